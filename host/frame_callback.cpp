@@ -1,0 +1,120 @@
+// The host work of one frame, run inside the cycle budget when a vertical
+// blank is raised with NMI enabled.
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/host.h"
+#include "host/video.h"
+#include "runtime/cpu.h"
+#include "runtime/crc32.h"
+#include "runtime/dispatch.h"
+#include "runtime/input.h"
+#include "runtime/ppu.h"
+#include "tools/tooling.h"
+
+namespace {
+
+void write_screenshot() {
+    char path[256];
+    if (!screenshot_take_request(path, sizeof path)) return;
+    static uint8_t rows[512 * FRAME_HEIGHT * 3];
+    const int width = host_video.width;
+    for (int i = 0; i < width * FRAME_HEIGHT; ++i) {
+        const uint32_t p = host_video.framebuffer[i];
+        rows[3 * i] = static_cast<uint8_t>(p >> 16);
+        rows[3 * i + 1] = static_cast<uint8_t>(p >> 8);
+        rows[3 * i + 2] = static_cast<uint8_t>(p);
+    }
+    png_write_screen(path, width, rows, width * 3);
+    std::printf("[Shot] %s\n", path);
+}
+
+bool smoke_active() { return smoke_state.frames != 0; }
+
+}  // namespace
+
+void smoke_write_report() {
+    FILE* out = stdout;
+    if (smoke_state.output) {
+        if (FILE* f = std::fopen(smoke_state.output, "w")) out = f;
+    }
+    const DispatchMissInfo& misses = dispatch_miss_info();
+    std::fprintf(out, "{\n");
+    std::fprintf(out, "  \"frames_run\": %llu,\n", static_cast<unsigned long long>(frame_timing.frame_counter));
+    std::fprintf(out, "  \"dispatch_miss_count\": %u,\n", misses.miss_count);
+    std::fprintf(out, "  \"dispatch_miss_unique\": %d,\n", misses.logged_count);
+    std::fprintf(out, "  \"dispatch_misses\": [");
+    for (int k = 0; k < misses.logged_count; ++k) std::fprintf(out, "%s\"$%04X\"", k ? ", " : "", misses.logged[k]);
+    std::fprintf(out, "],\n");
+    std::fprintf(out, "  \"frame_hashes\": {\n");
+    for (int k = 0; k < smoke_state.count; ++k)
+        std::fprintf(out, "    \"%d\": \"%08x\"%s\n", smoke_state.hash_frames[k], smoke_state.hashes[k],
+                     k + 1 < smoke_state.count ? "," : "");
+    std::fprintf(out, "  }\n");
+    std::fprintf(out, "}\n");
+    if (out != stdout) std::fclose(out);
+}
+
+void frame_callback() {
+    frame_timing.callback_count += 1;
+    if (runner_options.debug &&
+        (frame_timing.callback_count <= 100 || frame_timing.callback_count % 60 == 0))
+        std::printf("[VBlank] callback #%llu frame=%llu\n",
+                    static_cast<unsigned long long>(frame_timing.callback_count),
+                    static_cast<unsigned long long>(frame_timing.frame_counter));
+
+    if (!smoke_active()) {
+        host_poll_events();
+        host_update_light_gun();
+        host_read_pads();
+        script_step(frame_timing.frame_counter, cpu.ram);
+        debug_hook_pre_nmi();
+    }
+
+    if (runner_options.debug) {
+        watch_log("$46_mode", cpu.ram[0x46]);
+        watch_log("$68_palChg", cpu.ram[0x68]);
+        watch_log("$5E_state", cpu.ram[0x5E]);
+        watch_log("$66_ppuUpd", cpu.ram[0x66]);
+    }
+    ppu_regs.status = static_cast<uint8_t>((ppu_regs.status & 0x9F) | 0x80);
+    watch_log("NMI_enable", (ppu_regs.ctrl >> 7) & 1);
+    debug_frame_begin(frame_timing.frame_counter);
+
+    cpu_nmi_step();
+    if (vblank_depth() > 1) return;
+
+    debug_frame_end(frame_timing.frame_counter);
+    debug_hook_post_nmi();
+
+    if (!smoke_active()) host_queue_audio();
+
+    ppu_frame.sprite0_hit_line = ppu_sprite0_hit_line();
+    ppu_render_frame(host_video.framebuffer);
+    zapper_note_frame(host_video.framebuffer);
+    debug_hook_frame_rendered(host_video.framebuffer);
+
+    if (smoke_active()) {
+        if (frame_timing.frame_counter % static_cast<uint64_t>(smoke_state.interval) == 0 &&
+            smoke_state.count < SMOKE_MAX_HASHES) {
+            smoke_state.hash_frames[smoke_state.count] = static_cast<int32_t>(frame_timing.frame_counter);
+            smoke_state.hashes[smoke_state.count] =
+                crc32(host_video.framebuffer, static_cast<size_t>(host_video.width) * FRAME_HEIGHT * 4);
+            smoke_state.count += 1;
+        }
+        frame_timing.frame_counter += 1;
+        if (smoke_state.frames > static_cast<int>(frame_timing.frame_counter)) return;
+        smoke_write_report();
+        std::exit(0);
+    }
+
+    host_debug_oam_window();
+    write_screenshot();
+    const int status = script_exit_status();
+    if (status >= 0) std::exit(status);
+    frame_timing.frame_counter += 1;
+    host_draw_crosshair();
+    host_present();
+}
+
+uint32_t* host_framebuffer() { return host_video.framebuffer; }

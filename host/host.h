@@ -1,0 +1,74 @@
+// Host shell: launcher, runner, frame callback and their records.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+struct Cartridge {
+    uint8_t* prg;
+    int prg_banks;
+    uint8_t* chr;
+    int chr_banks;
+    int mapper;
+    int vertical_mirroring;
+};
+
+struct RunnerOptions {
+    const char* script_path;
+    const char* record_path;
+    const char* loadstate_path;
+    int debug;
+};
+
+constexpr int SMOKE_MAX_HASHES = 10000;
+
+struct SmokeState {
+    int frames;
+    int interval;
+    const char* output;
+    int32_t hash_frames[SMOKE_MAX_HASHES];
+    uint32_t hashes[SMOKE_MAX_HASHES];
+    int count;
+};
+
+constexpr int FRAME_HEIGHT = 240;
+constexpr int FRAMEBUFFER_PIXELS = 512 * FRAME_HEIGHT;  // room for the wide-screen frame
+constexpr int SAMPLES_PER_FRAME = 735;
+
+struct HostVideo {
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;
+    uint32_t framebuffer[FRAMEBUFFER_PIXELS];
+    int width;
+    uint32_t audio_device;
+    int16_t samples[SAMPLES_PER_FRAME];
+    SDL_Window* oam_window;
+    SDL_Renderer* oam_renderer;
+    SDL_Texture* oam_texture;
+    SDL_Window* watch_window;
+    SDL_Renderer* watch_renderer;
+    uint32_t last_tick;
+};
+
+extern Cartridge cartridge;
+extern RunnerOptions runner_options;
+extern SmokeState smoke_state;
+extern HostVideo host_video;
+
+int launcher_main(int argc, char** argv);
+int runner_main(int argc, char** argv);
+uint32_t expected_rom_crc();
+int rom_check_crc(uint32_t expected);
+void rom_cfg_name(char* buffer);
+const char* game_title();
+const uint8_t* cartridge_prg_bank(int bank);
+
+// Writes the smoke report to the "--smoke-output" file or stdout.
+void smoke_write_report();
+
+uint32_t* host_framebuffer();
+void host_present_frame(const uint32_t* frame);

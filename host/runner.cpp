@@ -1,0 +1,160 @@
+// The runner: options, the iNES loader, start-up in order, then the game.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host.h"
+#include "host/video.h"
+#include "runtime/cpu.h"
+#include "runtime/input.h"
+#include "runtime/mapper.h"
+#include "runtime/ppu.h"
+#include "tools/tooling.h"
+
+Cartridge cartridge;
+RunnerOptions runner_options;
+SmokeState smoke_state = {0, 100, nullptr, {}, {}, 0};
+HostVideo host_video = [] {
+    HostVideo v{};
+    v.width = 256;
+    return v;
+}();
+
+namespace {
+
+constexpr int PRG_BANK_BYTES = 16384;
+constexpr int CHR_BANK_BYTES = 8192;
+
+[[noreturn]] void fail(const char* message, const char* arg) {
+    std::fprintf(stderr, message, arg);
+    std::exit(1);
+}
+
+void parse_options(int argc, char** argv) {
+    int k = 2;
+    while (k < argc) {
+        const char* opt = argv[k];
+        const bool has_value = k + 1 < argc;
+        if (has_value && std::strcmp(opt, "--script") == 0) {
+            runner_options.script_path = argv[k + 1];
+        } else if (has_value && std::strcmp(opt, "--record") == 0) {
+            runner_options.record_path = argv[k + 1];
+        } else if (has_value && std::strcmp(opt, "--loadstate") == 0) {
+            runner_options.loadstate_path = argv[k + 1];
+        } else if (has_value && std::strcmp(opt, "--smoke") == 0) {
+            smoke_state.frames = static_cast<int>(std::strtol(argv[k + 1], nullptr, 10));
+        } else if (has_value && std::strcmp(opt, "--smoke-interval") == 0) {
+            smoke_state.interval = static_cast<int>(std::strtol(argv[k + 1], nullptr, 10));
+        } else if (has_value && std::strcmp(opt, "--smoke-output") == 0) {
+            smoke_state.output = argv[k + 1];
+        } else if (std::strcmp(opt, "--debug") == 0) {
+            runner_options.debug = 1;
+            k += 1;
+            continue;
+        } else {
+            if (!has_value) {
+                debug_parse_option(opt, nullptr);
+                break;
+            }
+            if (argv[k + 1][0] == '-') {
+                debug_parse_option(opt, nullptr);
+                k += 1;
+            } else {
+                k += debug_parse_option(opt, argv[k + 1]) ? 2 : 1;
+            }
+            continue;
+        }
+        k += 2;
+    }
+    // The interval divides the frame number; below 1 it means every frame.
+    if (smoke_state.interval < 1) smoke_state.interval = 1;
+    if (runner_options.debug) std::printf("[Debug] OAM debug window enabled\n");
+}
+
+void load_image(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) fail("Cannot open %s\n", path);
+    uint8_t header[16];
+    if (std::fread(header, 1, 16, f) != 16 || std::memcmp(header, "NES\x1A", 4) != 0) {
+        std::fclose(f);
+        fail("Not an iNES ROM\n", "");
+    }
+    cartridge.prg_banks = header[4];
+    cartridge.chr_banks = header[5];
+    cartridge.mapper = (header[7] & 0xF0) | (header[6] >> 4);
+    cartridge.vertical_mirroring = header[6] & 1;
+    std::printf("[Runner] ROM: %d PRG banks x 16KB, %d CHR banks x 8KB, Mapper %d\n", cartridge.prg_banks,
+                cartridge.chr_banks, cartridge.mapper);
+    if (cartridge.prg_banks == 0) {
+        std::fclose(f);
+        std::fprintf(stderr, "[Runner] The ROM image has no PRG banks\n");
+        std::exit(1);
+    }
+    if (header[6] & 0x04) std::fseek(f, 512, SEEK_CUR);
+    // Zero-filled, so a file shorter than its header promises leaves zeros.
+    cartridge.prg = static_cast<uint8_t*>(std::calloc(cartridge.prg_banks, PRG_BANK_BYTES));
+    if (!cartridge.prg) std::exit(1);
+    (void)std::fread(cartridge.prg, 1, static_cast<size_t>(cartridge.prg_banks) * PRG_BANK_BYTES, f);
+    if (cartridge.chr_banks != 0) {
+        cartridge.chr = static_cast<uint8_t*>(std::calloc(cartridge.chr_banks, CHR_BANK_BYTES));
+        if (cartridge.chr) {
+            size_t got = std::fread(cartridge.chr, 1, static_cast<size_t>(cartridge.chr_banks) * CHR_BANK_BYTES, f);
+            std::printf("[Runner] CHR ROM: loaded %zu bytes (%d banks)\n", got, cartridge.chr_banks);
+            std::memcpy(ppu_mem.pattern, cartridge.chr, CHR_BANK_BYTES);
+        }
+        ppu_mem.chr_is_rom = 1;
+    }
+    std::fclose(f);
+    const uint8_t* last = cartridge.prg + static_cast<size_t>(cartridge.prg_banks - 1) * PRG_BANK_BYTES;
+    auto word = [last](int offset) { return last[offset] | last[offset + 1] << 8; };
+    std::printf("[Runner] Vectors: NMI=$%04X RESET=$%04X IRQ=$%04X\n", word(0x3FFA), word(0x3FFC), word(0x3FFE));
+}
+
+[[noreturn]] void reset_returned() {
+    std::fprintf(stderr, "[Runner] The game's reset routine returned; stopping\n");
+    std::exit(1);
+}
+
+}  // namespace
+
+const char* game_title() { return "Zerrath"; }
+
+const uint8_t* cartridge_prg_bank(int bank) {
+    if (!cartridge.prg || bank < 0 || bank >= cartridge.prg_banks) return nullptr;
+    return cartridge.prg + static_cast<size_t>(bank) * PRG_BANK_BYTES;
+}
+
+int runner_main(int argc, char** argv) {
+    parse_options(argc, argv);
+    load_image(argv[1]);
+
+    mapper_init(cartridge.prg, cartridge.prg_banks, cartridge.mapper, cartridge.vertical_mirroring);
+    if (cartridge.chr && cartridge.chr_banks != 0) mapper_init_chr(cartridge.chr, cartridge.chr_banks);
+    debug_state.rom_path = argv[1];
+    runtime_init();
+    host_input_init(argv[0]);
+    debug_init();
+    host_light_gun_init();
+    if (runner_options.loadstate_path) savestate_load(runner_options.loadstate_path);
+    if (runner_options.record_path) {
+        recorder_start(runner_options.record_path);
+        std::atexit(recorder_close);
+    }
+    if (runner_options.script_path) script_load(runner_options.script_path);
+
+    if (smoke_state.frames != 0) {
+        std::printf("[Smoke] Headless mode: running %d frames, hashing every %d\n", smoke_state.frames,
+                    smoke_state.interval);
+        std::memset(host_video.framebuffer, 0, sizeof host_video.framebuffer);
+        run_reset();
+        reset_returned();
+    }
+
+    host_video_open();
+    std::printf("[Runner] Starting main game loop...\n");
+    run_reset();
+    host_video_close();
+    std::free(cartridge.prg);
+    cartridge.prg = nullptr;
+    reset_returned();
+}

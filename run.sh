@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and runs it:
+#   ./run.sh path/to/game.nes [options]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/scripts/install-deps.sh"
+cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRIK_BUILD_TESTS=OFF -DTOVRIK_BUILD_BENCH=OFF >/dev/null
+cmake --build "$here/build"
+if [ ! -x "$here/build/tovrik" ]; then
+  echo "run.sh: the game's routines are not part of this build yet; nothing to run" >&2
+  exit 1
+fi
+exec "$here/build/tovrik" "$@"

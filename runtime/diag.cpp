@@ -1,0 +1,149 @@
+// Routine-name stack, stack-check records, loop watchdog and BRK policy.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "runtime/cpu.h"
+#include "runtime/mapper.h"
+#include "runtime/names.h"
+#include "tools/tooling.h"
+
+NameStack name_stack = {{}, 0, "(none)"};
+
+namespace {
+
+constexpr double WATCHDOG_SECONDS = 10.0;
+
+struct BailLog {
+    int opened_once;
+    FILE* file;
+};
+BailLog bail_log;
+
+struct Watchdog {
+    std::clock_t start;
+    uint64_t last_reported_frame;
+};
+Watchdog watchdog = {0, ~0ull};
+
+struct BrkState {
+    int policy;
+    int32_t last_key;
+};
+BrkState brk_state = {0, -1};
+
+const char* name_or(const char* name, const char* fallback) { return name ? name : fallback; }
+
+}  // namespace
+
+void stack_check_fail(uint16_t call_site, uint8_t expected_s) {
+    BailRecord r;
+    r.frame = frame_timing.frame_counter;
+    r.call_site = call_site;
+    r.expected_s = expected_s;
+    r.actual_s = cpu.s;
+    r.depth = name_stack.depth;
+    r.top_name = name_stack.depth >= 1 ? name_stack.names[name_stack.depth - 1] : "(none)";
+    r.second_name = name_stack.depth >= 2 ? name_stack.names[name_stack.depth - 2] : "(none)";
+    if (!bail_log.opened_once) {
+        bail_log.opened_once = 1;
+        bail_log.file = std::fopen("bail_trace.log", "w");
+        if (bail_log.file) {
+            std::fputs("frame,caller_pc,exp_sp,act_sp,stk_top,fn0,fn1\n", bail_log.file);
+            std::fflush(bail_log.file);
+        }
+    }
+    if (bail_log.file) {
+        std::fprintf(bail_log.file, "%llu,$%04X,$%02X,$%02X,%d,%s,%s\n",
+                     static_cast<unsigned long long>(r.frame), r.call_site, r.expected_s, r.actual_s,
+                     r.depth, name_or(r.top_name, "?"), name_or(r.second_name, "?"));
+        std::fflush(bail_log.file);
+    }
+}
+
+void watchdog_reset() { watchdog.start = std::clock(); }
+
+void watchdog_tick() {
+    vblank_deliver_pending();
+    double elapsed = static_cast<double>(std::clock() - watchdog.start) / CLOCKS_PER_SEC;
+    if (elapsed > WATCHDOG_SECONDS && frame_timing.frame_counter != watchdog.last_reported_frame) {
+        watchdog.last_reported_frame = frame_timing.frame_counter;
+        std::fprintf(stderr, "\n=== WATCHDOG: Frame %llu exceeded %.1fs ===\n",
+                     static_cast<unsigned long long>(frame_timing.frame_counter), elapsed);
+        std::fputs("Call stack (most recent first):\n", stderr);
+        for (int k = name_stack.depth - 1; k >= 0; --k)
+            std::fprintf(stderr, "  [%d] %s\n", k, name_or(name_stack.names[k], "(null)"));
+        std::fprintf(stderr, "CPU: A=%02X X=%02X Y=%02X S=%02X bank=%d\n", cpu.a, cpu.x, cpu.y, cpu.s,
+                     mapper_state.current_bank);
+        std::fputs("=== Continuing (forced VBlank trigger) ===\n\n", stderr);
+        watchdog.start = std::clock();
+    }
+}
+
+void cpu_brk(uint16_t addr) {
+    const int bank = mapper_state.current_bank;
+    const int32_t key = bank << 16 | addr;
+    const auto frame = static_cast<unsigned long long>(frame_timing.frame_counter);
+    if (key != brk_state.last_key) {
+        std::printf(
+            "[BRK] executed at $%04X bank=%d (frame %llu) \xE2\x80\x94 BRK is silently skipped under DIAG; "
+            "consider real implementation if this site matters.\n",
+            addr, bank, frame);
+        std::fflush(stdout);
+        brk_state.last_key = key;
+    }
+    if (brk_state.policy == 1) {
+        std::fprintf(stderr, "[runtime] FATAL: BRK at $%04X (bank=%d, frame=%llu). Policy=fatal.\n", addr,
+                     bank, frame);
+        std::fflush(stderr);
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    if (brk_state.policy == 2) {
+        char text[64];
+        std::snprintf(text, sizeof text, "BRK at $%04X (bank=%d)", addr, bank);
+        debug_send_event(text);
+    }
+}
+
+void runtime_fatal(const char* kind, uint16_t addr, int bank, const char* cls, uint16_t ctx) {
+    std::fprintf(stderr,
+                 "[runtime] FATAL: %s miss at $%04X (bank=%d, class=%s, ctx=$%04X, frame=%llu). "
+                 "Policy=fatal.\n",
+                 kind, addr, bank, cls, ctx, static_cast<unsigned long long>(frame_timing.frame_counter));
+    std::fflush(stderr);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+void set_brk_policy(int policy) { brk_state.policy = policy; }
+
+void brk_policy_read_env() {
+    const char* value = std::getenv("TOVRIK_BRK");
+    if (!value || !*value) return;
+    if (std::strcmp(value, "diag") == 0) {
+        brk_state.policy = 0;
+    } else if (std::strcmp(value, "fatal") == 0) {
+        brk_state.policy = 1;
+    } else if (std::strcmp(value, "trap") == 0) {
+        brk_state.policy = 2;
+    } else {
+        brk_state.policy = 0;
+        std::fprintf(stderr,
+                     "[runtime] TOVRIK_BRK='%s' not recognized (expected diag|fatal|trap); using diag\n",
+                     value);
+    }
+}
+
+void watchdog_backdate_for_tests(double seconds) {
+    watchdog.start -= static_cast<std::clock_t>(seconds * CLOCKS_PER_SEC);
+}
+
+void diag_reset_for_tests() {
+    if (bail_log.file) std::fclose(bail_log.file);
+    bail_log = BailLog{};
+    watchdog = Watchdog{std::clock(), ~0ull};
+    brk_state = BrkState{0, -1};
+    name_stack = NameStack{{}, 0, "(none)"};
+}

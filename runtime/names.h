@@ -1,0 +1,55 @@
+// Routine-name stack and run-time diagnostics: stack check, watchdog, BRK.
+#pragma once
+
+#include <cstdint>
+
+constexpr int NAME_STACK_LIMIT = 16;
+
+struct NameStack {
+    const char* names[NAME_STACK_LIMIT];
+    int32_t depth;
+    const char* current;
+};
+
+struct BailRecord {
+    uint64_t frame;
+    uint16_t call_site;
+    uint8_t expected_s;
+    uint8_t actual_s;
+    int32_t depth;
+    const char* top_name;
+    const char* second_name;
+};
+
+extern NameStack name_stack;
+
+inline void name_push(const char* name) {
+    if (name_stack.depth < NAME_STACK_LIMIT) name_stack.names[name_stack.depth++] = name;
+    name_stack.current = name;
+}
+
+inline const char* name_pop() {
+    if (name_stack.depth >= 1) {
+        name_stack.depth -= 1;
+        name_stack.current =
+            name_stack.depth > 0 ? name_stack.names[name_stack.depth - 1] : "(none)";
+    } else {
+        name_stack.current = "(none)";
+    }
+    return name_stack.current;
+}
+
+void stack_check_fail(uint16_t call_site, uint8_t expected_s);
+void watchdog_reset();
+void watchdog_tick();
+void cpu_brk(uint16_t addr);
+[[noreturn]] void runtime_fatal(const char* kind, uint16_t addr, int bank, const char* cls,
+                                uint16_t ctx);
+void set_brk_policy(int policy);
+void brk_policy_read_env();
+
+// Test support: moves the watchdog's start back by the given processor seconds.
+void watchdog_backdate_for_tests(double seconds);
+
+// Test support: forget the bail log, BRK and watchdog memories of this run.
+void diag_reset_for_tests();

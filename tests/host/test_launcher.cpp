@@ -1,0 +1,201 @@
+// The launcher, the runner's options and loader, and the smoke run, tested
+// on the program built with the test game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/support.h"
+
+namespace {
+
+using testsupport::InesBuilder;
+using testsupport::ProcessResult;
+using testsupport::TempDir;
+
+const std::string program = TOVRIK_TESTGAME_PATH;
+
+// The test game with a grey backdrop and a white tile, mapper 1, CHR RAM.
+InesBuilder test_image() {
+    InesBuilder image;
+    image.put(image.fixed_bank(), 0xFFF0, {0x00, 0x30, 0x10, 0x20, 0x0F, 0x16, 0x27, 0x30});
+    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    return image;
+}
+
+ProcessResult run(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    return testsupport::run_process(program, args, dir.path(), env);
+}
+
+TEST(Launcher, NoRomPrintsUsageAndReturnsOne) {
+    TempDir dir;
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--debug"}}) {
+        ProcessResult r = run(dir, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "[Launcher] No ROM specified and no file picker available on this platform.\n"
+                  "Usage: TovrikGame <rom.nes>\n"
+                  "[Launcher] No ROM selected \xE2\x80\x94 exiting.\n");
+    }
+    testsupport::write_file(dir.file("rom.cfg"), "");
+    EXPECT_EQ(run(dir, {}).status, 1) << "an empty rom.cfg is no ROM";
+}
+
+TEST(Launcher, RomCfgLineIsStrippedAndRewritten) {
+    TempDir dir;
+    test_image().write(dir.file("game.nes"));
+    testsupport::write_file(dir.file("rom.cfg"), "game.nes\r\n");
+    ProcessResult r = run(dir, {"--smoke", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[Launcher] ROM: game.nes\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\"frames_run\": 1"), std::string::npos) << "options start at the first argument";
+    EXPECT_EQ(testsupport::read_file(dir.file("rom.cfg")), "game.nes\n");
+}
+
+TEST(Launcher, RomArgumentNeverTouchesRomCfg) {
+    TempDir dir;
+    test_image().write(dir.file("game.nes"));
+    ProcessResult r = run(dir, {"game.nes", "--smoke", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("rom.cfg")));
+}
+
+TEST(Launcher, PassesAtMostSixtyOneOptions) {
+    TempDir dir;
+    test_image().write(dir.file("game.nes"));
+    // 60 ignored options, then "--smoke 2" as options 61 and 62: only 61 pass,
+    // so "--smoke" is the last entry, has no value and no smoke run starts.
+    std::vector<std::string> args = {"game.nes"};
+    for (int k = 0; k < 60; ++k) args.push_back("-x");
+    args.push_back("--smoke");
+    args.push_back("2");
+    for (int k = 0; k < 6; ++k) args.push_back("-y");
+    ProcessResult r = run(dir, args);
+    EXPECT_EQ(r.out.find("[Smoke]"), std::string::npos);
+    // With the options one place earlier both reach the runner.
+    args.erase(args.begin() + 1);
+    r = run(dir, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[Smoke] Headless mode: running 2 frames, hashing every 100\n"), std::string::npos);
+}
+
+TEST(Runner, LoaderRejectsBadImages) {
+    TempDir dir;
+    struct Case {
+        std::string content;
+        std::string message;
+    };
+    std::vector<uint8_t> no_prg = test_image().bytes();
+    no_prg[4] = 0;
+    const Case cases[] = {
+        {"", "Not an iNES ROM\n"},
+        {"NES\x1A\x01", "Not an iNES ROM\n"},
+        {std::string("NEZ\x1A", 4) + std::string(20, '\0'), "Not an iNES ROM\n"},
+        {std::string(no_prg.begin(), no_prg.end()), "[Runner] The ROM image has no PRG banks\n"},
+    };
+    for (const Case& c : cases) {
+        testsupport::write_file(dir.file("bad.nes"), c.content);
+        ProcessResult r = run(dir, {"bad.nes", "--smoke", "1"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.message);
+    }
+    ProcessResult r = run(dir, {"missing.nes"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot open missing.nes\n");
+}
+
+TEST(Runner, HeaderFieldsAndShortFile) {
+    TempDir dir;
+    InesBuilder image = test_image();
+    std::vector<uint8_t> bytes = image.bytes();
+    bytes[6] = 0x12;
+    bytes[7] = 0x40;
+    // Cut the file short: the missing PRG bytes read as zero.
+    bytes.resize(16 + 8 * 16384 - 100);
+    testsupport::write_file(dir.file("short.nes"), std::string(bytes.begin(), bytes.end()));
+    ProcessResult r = run(dir, {"short.nes", "--smoke", "1"});
+    EXPECT_NE(r.out.find("[Runner] ROM: 8 PRG banks x 16KB, 0 CHR banks x 8KB, Mapper 65\n"), std::string::npos);
+    EXPECT_NE(r.out.find("[Runner] Vectors: NMI=$0000 RESET=$0000 IRQ=$0000\n"), std::string::npos);
+}
+
+std::vector<std::string> hash_lines(const std::string& report) {
+    std::vector<std::string> lines;
+    std::regex re("    \"(\\d+)\": \"([0-9a-f]{8})\",?");
+    for (std::sregex_iterator it(report.begin(), report.end(), re), end; it != end; ++it)
+        lines.push_back((*it)[1].str() + "=" + (*it)[2].str());
+    return lines;
+}
+
+TEST(Smoke, ReportIsExactAndRepeatable) {
+    TempDir dir;
+    test_image().write(dir.file("game.nes"));
+    ProcessResult a = run(dir, {"game.nes", "--smoke", "3", "--smoke-interval", "1", "--smoke-output", "a.json"});
+    ProcessResult b = run(dir, {"game.nes", "--smoke", "3", "--smoke-interval", "1", "--smoke-output", "b.json"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    std::string report = testsupport::read_file(dir.file("a.json"));
+    EXPECT_EQ(report, testsupport::read_file(dir.file("b.json")));
+    std::regex shape(
+        "\\{\n"
+        "  \"frames_run\": 3,\n"
+        "  \"dispatch_miss_count\": 0,\n"
+        "  \"dispatch_miss_unique\": 0,\n"
+        "  \"dispatch_misses\": \\[\\],\n"
+        "  \"frame_hashes\": \\{\n"
+        "    \"0\": \"[0-9a-f]{8}\",\n"
+        "    \"1\": \"[0-9a-f]{8}\",\n"
+        "    \"2\": \"[0-9a-f]{8}\"\n"
+        "  \\}\n"
+        "\\}\n");
+    EXPECT_TRUE(std::regex_match(report, shape)) << report;
+}
+
+TEST(Smoke, DefaultIntervalAndStdout) {
+    TempDir dir;
+    test_image().write(dir.file("game.nes"));
+    ProcessResult r = run(dir, {"game.nes", "--smoke", "250"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> hashes = hash_lines(r.out);
+    ASSERT_EQ(hashes.size(), 3u) << r.out;
+    EXPECT_EQ(hashes[0].substr(0, 2), "0=");
+    EXPECT_EQ(hashes[1].substr(0, 4), "100=");
+    EXPECT_EQ(hashes[2].substr(0, 4), "200=");
+    EXPECT_NE(r.out.find("\"frames_run\": 250,"), std::string::npos);
+}
+
+TEST(Smoke, IntervalBelowOneHashesEveryFrame) {
+    TempDir dir;
+    test_image().write(dir.file("game.nes"));
+    ProcessResult r = run(dir, {"game.nes", "--smoke", "2", "--smoke-interval", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("hashing every 1\n"), std::string::npos);
+    EXPECT_EQ(hash_lines(r.out).size(), 2u);
+}
+
+TEST(Smoke, NegativeFrameCountEndsAfterTheFirstFrame) {
+    TempDir dir;
+    test_image().write(dir.file("game.nes"));
+    ProcessResult r = run(dir, {"game.nes", "--smoke", "-4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"frames_run\": 1,"), std::string::npos);
+}
+
+TEST(Smoke, UnwritableOutputFallsBackToStdout) {
+    TempDir dir;
+    test_image().write(dir.file("game.nes"));
+    ProcessResult r = run(dir, {"game.nes", "--smoke", "1", "--smoke-output", "no/such/dir/out.json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"frames_run\": 1,"), std::string::npos);
+}
+
+TEST(Smoke, ScriptOptionSwallowsTheNextEntry) {
+    TempDir dir;
+    test_image().write(dir.file("game.nes"));
+    ProcessResult r = run(dir, {"game.nes", "--script", "--debug", "--smoke", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("[Debug] OAM debug window enabled"), std::string::npos) << "debug stays off";
+}
+
+}  // namespace

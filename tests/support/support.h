@@ -1,0 +1,83 @@
+// Test support: synthetic iNES images, a full runtime reset, a recorder of
+// bus accesses outside work RAM, temporary directories and subprocesses.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "runtime/dispatch.h"
+
+namespace testsupport {
+
+// Builds an iNES image. PRG bytes are placed by bank and 6502 address:
+// addresses $8000-$BFFF go to the given bank, $C000-$FFFF to the given bank
+// too (use fixed_bank() for the last one).
+struct InesBuilder {
+    int prg_banks = 8;
+    int chr_banks = 0;
+    int mapper = 1;
+    int vertical_mirroring = 0;
+    bool trainer = false;
+    std::vector<uint8_t> prg;  // prg_banks * 16384, zero-filled on first put
+    std::vector<uint8_t> chr;  // chr_banks * 8192
+
+    int fixed_bank() const { return prg_banks - 1; }
+    InesBuilder& put(int bank, uint16_t addr, std::initializer_list<uint8_t> bytes);
+    InesBuilder& put(int bank, uint16_t addr, const std::vector<uint8_t>& bytes);
+    InesBuilder& put_chr(int offset, std::initializer_list<uint8_t> bytes);
+    // Sets the NMI, RESET and IRQ vectors of the last bank.
+    InesBuilder& vectors(uint16_t nmi, uint16_t reset, uint16_t irq);
+    std::vector<uint8_t> bytes() const;  // header + trainer + PRG + CHR
+    void write(const std::string& path) const;
+};
+
+// Resets every piece of emulated state to process start, then loads the
+// image (mapper, CHR) and runs runtime_init, as the runner does.
+void reset_runtime();
+void load_image(const InesBuilder& image);
+
+// Replaces the dispatch table with the given entries (empty: every lookup
+// misses). Restored to the program's own lists by reset_runtime().
+void use_dispatch_entries(const std::vector<DispatchEntry>& entries);
+
+// Records bus accesses that leave the inline work-RAM path.
+struct BusAccess {
+    char kind;  // 'R' or 'W'
+    uint16_t addr;
+    uint8_t value;
+    bool operator==(const BusAccess&) const = default;
+};
+void bus_record_start();
+std::vector<BusAccess> bus_record_stop();
+
+// A fresh temporary directory, made the working directory until the
+// returned guard is destroyed.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+    std::string old_cwd_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& content);
+
+struct ProcessResult {
+    int status;  // exit status, or -1 when killed
+    std::string out;
+    std::string err;
+};
+// Runs a program with arguments in a directory, with extra environment
+// entries ("NAME=value"), capturing stdout and stderr.
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& cwd, const std::vector<std::string>& env = {},
+                          int timeout_seconds = 60);
+
+}  // namespace testsupport
