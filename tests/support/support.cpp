@@ -20,6 +20,7 @@
 #include "runtime/cpu.h"
 #include "runtime/input.h"
 #include "runtime/mapper.h"
+#include "runtime/palette.h"
 #include "runtime/names.h"
 #include "runtime/ppu.h"
 
@@ -98,6 +99,7 @@ void reset_runtime() {
     bus_observer = nullptr;
     bus_widescreen_capture = 0;
     ppu_reset_for_tests();
+    palette_reset_for_tests();
     mapper_reset_for_tests();
     diag_reset_for_tests();
     test_entries.clear();
