@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <time.h>
 
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
@@ -21,11 +22,26 @@ struct BailLog {
 };
 BailLog bail_log;
 
+// Processor time is what counts, but reading it is a system call. Since the
+// game runs on one thread, processor time never runs ahead of wall time, so
+// a cheap coarse wall clock gates the processor-time read: until 10 s of wall
+// time have passed since the last reset, 10 s of processor time cannot have.
 struct Watchdog {
     std::clock_t start;
+    int64_t wall_start_ns;
     uint64_t last_reported_frame;
 };
-Watchdog watchdog = {0, ~0ull};
+int64_t wall_now_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Until the first frame resets it, the watchdog counts from process start.
+Watchdog watchdog = {0, wall_now_ns(), ~0ull};
+
+// The coarse clock may lag by a tick; stay well on the safe side of 10 s.
+constexpr int64_t WALL_GATE_NS = 9'500'000'000;
 
 struct BrkState {
     int policy;
@@ -62,10 +78,15 @@ void stack_check_fail(uint16_t call_site, uint8_t expected_s) {
     }
 }
 
-void watchdog_reset() { watchdog.start = std::clock(); }
+void watchdog_reset() {
+    watchdog.start = std::clock();
+    watchdog.wall_start_ns = wall_now_ns();
+}
 
 void watchdog_tick() {
     vblank_deliver_pending();
+    if (wall_now_ns() - watchdog.wall_start_ns < WALL_GATE_NS) [[likely]]
+        return;
     double elapsed = static_cast<double>(std::clock() - watchdog.start) / CLOCKS_PER_SEC;
     if (elapsed > WATCHDOG_SECONDS && frame_timing.frame_counter != watchdog.last_reported_frame) {
         watchdog.last_reported_frame = frame_timing.frame_counter;
@@ -77,7 +98,7 @@ void watchdog_tick() {
         std::fprintf(stderr, "CPU: A=%02X X=%02X Y=%02X S=%02X bank=%d\n", cpu.a, cpu.x, cpu.y, cpu.s,
                      mapper_state.current_bank);
         std::fputs("=== Continuing (forced VBlank trigger) ===\n\n", stderr);
-        watchdog.start = std::clock();
+        watchdog_reset();
     }
 }
 
@@ -138,12 +159,13 @@ void brk_policy_read_env() {
 
 void watchdog_backdate_for_tests(double seconds) {
     watchdog.start -= static_cast<std::clock_t>(seconds * CLOCKS_PER_SEC);
+    watchdog.wall_start_ns -= static_cast<int64_t>(seconds * 1e9);
 }
 
 void diag_reset_for_tests() {
     if (bail_log.file) std::fclose(bail_log.file);
     bail_log = BailLog{};
-    watchdog = Watchdog{std::clock(), ~0ull};
+    watchdog = Watchdog{std::clock(), wall_now_ns(), ~0ull};
     brk_state = BrkState{0, -1};
     name_stack = NameStack{{}, 0, "(none)"};
 }

@@ -23,6 +23,35 @@ struct DispatchList {
     size_t count;
 };
 
+// Rows of a dispatch list, spelled from the routine's address so that the
+// address, the function and its name always agree:
+//   DISPATCH_ROW(C0D9)             {0xC0D9, DISPATCH_FIXED, func_C0D9, "func_C0D9"}
+//   DISPATCH_ROW_BANK(8000, 3)     {0x8000, 3, func_8000_b3, "func_8000_b3"}
+//   DISPATCH_ROW_BANK(C2BF, 1)     a per-bank copy of a fixed-bank routine
+//   DISPATCH_ROW_AS(8420, 7, func_C420)
+//                                  a routine listed at another address: the
+//                                  fixed-bank code seen at $8000-$BFFF while
+//                                  bank 7 is mapped there
+// A routine that does not exist fails to link.
+#define DISPATCH_ROW(HHHH) {0x##HHHH, DISPATCH_FIXED, func_##HHHH, "func_" #HHHH}
+#define DISPATCH_ROW_BANK(HHHH, N) {0x##HHHH, N, func_##HHHH##_b##N, "func_" #HHHH "_b" #N}
+#define DISPATCH_ROW_AS(HHHH, N, FN) {0x##HHHH, N, FN, #FN}
+
+// Each subsystem lists its translated entry points beside its code, in one
+// file of its directory:
+//
+//   namespace {
+//   const DispatchEntry rows[] = {
+//       DISPATCH_ROW(C0D9),
+//       DISPATCH_ROW_BANK(C2BF, 1),
+//   };
+//   }  // namespace
+//   extern const DispatchList game_core_dispatch = {rows, std::size(rows)};
+//
+// and game/dispatch_lists.cpp joins them into dispatch_lists (one
+// declaration and one line per list). A test program defines dispatch_lists
+// itself.
+
 // The lists of every subsystem linked into the program.
 extern const DispatchList dispatch_lists[];
 extern const size_t dispatch_list_count;

@@ -28,109 +28,37 @@
 //         RTI
 //
 // The palette bytes come from PRG at $FFF0 (the image decides the colours).
-#include "runtime/bus.h"
-#include "runtime/cpu.h"
+#include <iterator>
+
 #include "runtime/dispatch.h"
-#include "runtime/names.h"
-
-namespace {
-
-void set_nz(uint8_t v) {
-    cpu.n = v >> 7;
-    cpu.z = v == 0;
-}
-
-void lda_imm(uint8_t v) {
-    cpu_add_cycles(2);
-    cpu.a = v;
-    set_nz(cpu.a);
-}
-
-void lda_abs(uint16_t a) {
-    cpu_add_cycles(4);
-    cpu.a = bus_read(a);
-    set_nz(cpu.a);
-}
-
-void sta_abs(uint16_t a) {
-    cpu_add_cycles(4);
-    bus_write(a, cpu.a);
-}
-
-void inc_abs(uint16_t a) {
-    cpu_add_cycles(6);
-    uint8_t v = static_cast<uint8_t>(bus_read(a) + 1);
-    bus_write(a, v);
-    set_nz(v);
-}
-
-void push(uint8_t v) {
-    cpu.ram[0x100 + cpu.s] = v;
-    cpu.s = static_cast<uint8_t>(cpu.s - 1);
-}
-
-uint8_t pull() {
-    cpu.s = static_cast<uint8_t>(cpu.s + 1);
-    return cpu.ram[0x100 + cpu.s];
-}
-
-void branch_back() {
-    cpu_add_cycles(2);
-    watchdog_tick();
-}
-
-}  // namespace
+#include "runtime/ops.h"
 
 void func_FFB0() {
-    name_push("func_FFB0");
-    cpu_add_cycles(2);
-    cpu.i = 1;
-    cpu_add_cycles(2);
-    cpu.x = 0xFF;
-    set_nz(cpu.x);
-    cpu_add_cycles(2);
-    cpu.s = cpu.x;
+    ROUTINE();
+    sei();
+    ldx_imm(0xFF);
+    txs();
     lda_imm(0x3F);
     sta_abs(0x2006);
     lda_imm(0x00);
     sta_abs(0x2006);
-    cpu_add_cycles(2);
-    cpu.x = 0;
-    set_nz(cpu.x);
+    ldx_imm(0x00);
 L_FFBE:
-    cpu_add_cycles(4);
-    cpu.a = bus_read(static_cast<uint16_t>(0xFFF0 + cpu.x));
-    set_nz(cpu.a);
+    lda_absx(0xFFF0);
     sta_abs(0x2007);
-    cpu_add_cycles(2);
-    cpu.x = static_cast<uint8_t>(cpu.x + 1);
-    set_nz(cpu.x);
-    cpu_add_cycles(2);
-    cpu.c = cpu.x >= 8;
-    set_nz(static_cast<uint8_t>(cpu.x - 8));
-    cpu_add_cycles(2);
-    if (!cpu.z) {
-        branch_back();
-        goto L_FFBE;
-    }
+    inx();
+    cpx_imm(0x08);
+    if (bne_back()) goto L_FFBE;
     lda_imm(0x00);
     sta_abs(0x2006);
     lda_imm(0x10);
     sta_abs(0x2006);
     lda_imm(0xFF);
-    cpu_add_cycles(2);
-    cpu.x = 8;
-    set_nz(cpu.x);
+    ldx_imm(0x08);
 L_FFD4:
     sta_abs(0x2007);
-    cpu_add_cycles(2);
-    cpu.x = static_cast<uint8_t>(cpu.x - 1);
-    set_nz(cpu.x);
-    cpu_add_cycles(2);
-    if (!cpu.z) {
-        branch_back();
-        goto L_FFD4;
-    }
+    dex();
+    if (bne_back()) goto L_FFD4;
     lda_imm(0x40);
     sta_abs(0x0200);
     lda_imm(0x01);
@@ -144,111 +72,55 @@ L_FFD4:
     lda_imm(0x80);
     sta_abs(0x2000);
 L_C000:
-    cpu_add_cycles(3);
-    cpu.a = bus_read(0x001A);
-    set_nz(cpu.a);
-    cpu_add_cycles(2);
-    if (cpu.z) {
-        branch_back();
-        goto L_C000;
-    }
+    lda_zp(0x1A);
+    if (beq_back()) goto L_C000;
     lda_imm(0x00);
-    cpu_add_cycles(3);
-    bus_write(0x001A, cpu.a);
+    sta_zp(0x1A);
     inc_abs(0x0200);
     inc_abs(0x0203);
-    cpu_add_cycles(5);
-    {
-        uint8_t v = static_cast<uint8_t>(bus_read(0x0010) + 1);
-        bus_write(0x0010, v);
-        set_nz(v);
-    }
-    cpu_add_cycles(3);
-    goto L_C000;
+    inc_zp(0x10);
+    jmp(); goto L_C000;
 }
 
+// The NMI routine: a body (entry 0 only), named by nmi_entry or by its entry
+// function below.
 void func_C0D9(int entry) {
-    cpu_add_cycles(3);
-    push(cpu.a);
-    cpu_add_cycles(2);
-    cpu.a = cpu.x;
-    set_nz(cpu.a);
-    cpu_add_cycles(3);
-    push(cpu.a);
-    cpu_add_cycles(2);
-    cpu.a = cpu.y;
-    set_nz(cpu.a);
-    cpu_add_cycles(3);
-    push(cpu.a);
+    pha();
+    txa();
+    pha();
+    tya();
+    pha();
     lda_imm(0x02);
     sta_abs(0x4014);
     lda_imm(0x01);
     sta_abs(0x4016);
     lda_imm(0x00);
     sta_abs(0x4016);
-    cpu_add_cycles(2);
-    cpu.x = 8;
-    set_nz(cpu.x);
+    ldx_imm(0x08);
 L_C0EA:
     lda_abs(0x4016);
-    cpu_add_cycles(2);
-    cpu.c = cpu.a & 1;
-    cpu.a = cpu.a >> 1;
-    set_nz(cpu.a);
-    cpu_add_cycles(5);
-    {
-        uint8_t m = bus_read(0x0012);
-        uint8_t r = static_cast<uint8_t>(m << 1 | cpu.c);
-        bus_write(0x0012, r);
-        cpu.c = m >> 7;
-        set_nz(r);
-    }
-    cpu_add_cycles(2);
-    cpu.x = static_cast<uint8_t>(cpu.x - 1);
-    set_nz(cpu.x);
-    cpu_add_cycles(2);
-    if (!cpu.z) {
-        branch_back();
-        goto L_C0EA;
-    }
+    lsr_a();
+    rol_zp(0x12);
+    dex();
+    if (bne_back()) goto L_C0EA;
     lda_imm(0x01);
-    cpu_add_cycles(3);
-    bus_write(0x001A, cpu.a);
-    cpu_add_cycles(4);
-    cpu.a = pull();
-    set_nz(cpu.a);
-    cpu_add_cycles(2);
-    cpu.y = cpu.a;
-    set_nz(cpu.y);
-    cpu_add_cycles(4);
-    cpu.a = pull();
-    set_nz(cpu.a);
-    cpu_add_cycles(2);
-    cpu.x = cpu.a;
-    set_nz(cpu.x);
-    cpu_add_cycles(4);
-    cpu.a = pull();
-    set_nz(cpu.a);
-    // RTI
-    cpu_add_cycles(6);
-    cpu_split_p(cpu.ram[0x100 + static_cast<uint8_t>(cpu.s + 1)]);
-    return_target = static_cast<uint16_t>(cpu.ram[0x100 + static_cast<uint8_t>(cpu.s + 3)] << 8 |
-                                          cpu.ram[0x100 + static_cast<uint8_t>(cpu.s + 2)]);
-    cpu.s = static_cast<uint8_t>(cpu.s + 3);
+    sta_zp(0x1A);
+    pla();
+    tay();
+    pla();
+    tax();
+    pla();
+    return rti();
 }
 
-void func_C0D9() {
-    name_push("func_C0D9");
-    func_C0D9(0);
-    name_pop();
-}
+void func_C0D9() { ROUTINE_ENTRY(func_C0D9, 0); }
 
 namespace {
 const DispatchEntry test_game_entries[] = {
-    {0xFFB0, DISPATCH_FIXED, func_FFB0, "func_FFB0"},
-    {0xC0D9, DISPATCH_FIXED, static_cast<void (*)()>(func_C0D9), "func_C0D9"},
+    DISPATCH_ROW(FFB0),
+    DISPATCH_ROW(C0D9),
 };
 }  // namespace
 
-const DispatchList dispatch_lists[] = {{test_game_entries, 2}};
-const size_t dispatch_list_count = 1;
+const DispatchList dispatch_lists[] = {{test_game_entries, std::size(test_game_entries)}};
+const size_t dispatch_list_count = std::size(dispatch_lists);

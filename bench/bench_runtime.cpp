@@ -1,0 +1,184 @@
+// Runtime benchmarks: translated instructions against a native loop doing the
+// same work, and whole frames of the test game run headless.
+#include <benchmark/benchmark.h>
+#include <ucontext.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "host/host.h"
+#include "runtime/bus.h"
+#include "runtime/ops.h"
+#include "runtime/ppu.h"
+#include "tests/support/support.h"
+
+namespace {
+
+// LDX #$00
+// B002  LDA $0300,X / STA $0400,X / CMP $10 / INX / BNE $B002
+//       RTS
+void func_B000() {
+    ROUTINE();
+    ldx_imm(0x00);
+L_B002:
+    lda_absx(0x0300);
+    sta_absx(0x0400);
+    cmp_zp(0x10);
+    inx();
+    if (bne_back()) goto L_B002;
+    return rts();
+}
+constexpr int B000_INSTRUCTIONS = 1 + 256 * 5 + 1;
+
+// The same loop closed by JMP, which ticks no watchdog:
+// LDX #$00
+// B102  LDA $0300,X / STA $0400,X / CMP $10 / INX / BEQ $B110 / JMP $B102
+// B110  RTS
+void func_B100() {
+    ROUTINE();
+    ldx_imm(0x00);
+L_B102:
+    lda_absx(0x0300);
+    sta_absx(0x0400);
+    cmp_zp(0x10);
+    inx();
+    if (beq()) goto L_B110;
+    jmp(); goto L_B102;
+L_B110:
+    return rts();
+}
+constexpr int B100_INSTRUCTIONS = 1 + 256 * 6 - 1 + 1;
+
+void prepare_ram() {
+    testsupport::load_image(testsupport::InesBuilder{});
+    for (int k = 0; k < 256; ++k) cpu.ram[0x300 + k] = static_cast<uint8_t>(k * 7);
+    cpu.ram[0x10] = 0x80;
+    cpu.s = 0xFD;
+    ppu_regs.ctrl = 0x00;  // NMI off: vertical blanks are raised, no frame runs
+}
+
+void per_instruction(benchmark::State& state, int instructions) {
+    state.counters["ns_per_instruction"] = benchmark::Counter(
+        static_cast<double>(instructions), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_TranslatedLoopBne(benchmark::State& state) {
+    prepare_ram();
+    for (auto _ : state) {
+        func_B000();
+        cpu.s = 0xFD;
+    }
+    per_instruction(state, B000_INSTRUCTIONS);
+    testsupport::reset_runtime();
+}
+BENCHMARK(BM_TranslatedLoopBne);
+
+void BM_TranslatedLoopJmp(benchmark::State& state) {
+    prepare_ram();
+    for (auto _ : state) {
+        func_B100();
+        cpu.s = 0xFD;
+    }
+    per_instruction(state, B100_INSTRUCTIONS);
+    testsupport::reset_runtime();
+}
+BENCHMARK(BM_TranslatedLoopJmp);
+
+// The loop's loads, stores and compares written natively, counted per
+// 6502 instruction of the translated loop.
+void BM_NativeLoop(benchmark::State& state) {
+    prepare_ram();
+    for (auto _ : state) {
+        uint8_t* ram = cpu.ram;
+        const uint8_t k = ram[0x10];
+        unsigned above = 0;
+        for (int x = 0; x < 256; ++x) {
+            const uint8_t a = ram[0x300 + x];
+            ram[0x400 + x] = a;
+            above += a >= k;
+        }
+        benchmark::DoNotOptimize(above);
+        benchmark::ClobberMemory();
+    }
+    per_instruction(state, B000_INSTRUCTIONS);
+    testsupport::reset_runtime();
+}
+BENCHMARK(BM_NativeLoop);
+
+// The same without vector instructions: one load, store and compare at a time.
+[[gnu::noinline, gnu::optimize("no-tree-vectorize")]] unsigned native_scalar_pass(uint8_t* ram) {
+    const uint8_t k = ram[0x10];
+    unsigned above = 0;
+    for (int x = 0; x < 256; ++x) {
+        const uint8_t a = ram[0x300 + x];
+        ram[0x400 + x] = a;
+        above += a >= k;
+    }
+    return above;
+}
+
+void BM_NativeLoopScalar(benchmark::State& state) {
+    prepare_ram();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(native_scalar_pass(cpu.ram));
+        benchmark::ClobberMemory();
+    }
+    per_instruction(state, B000_INSTRUCTIONS);
+    testsupport::reset_runtime();
+}
+BENCHMARK(BM_NativeLoopScalar);
+
+// One loop back-edge's watchdog tick on its own (nothing pending).
+void BM_WatchdogTick(benchmark::State& state) {
+    prepare_ram();
+    for (auto _ : state) watchdog_tick();
+    testsupport::reset_runtime();
+}
+BENCHMARK(BM_WatchdogTick);
+
+// Whole frames of the test game: the game runs from its reset routine on a
+// stack of its own and hands control back at every OAM DMA, which its NMI
+// routine does once a frame.
+struct GameFiber {
+    ucontext_t bench;
+    ucontext_t game;
+    std::vector<char> stack;
+};
+GameFiber fiber;
+
+void yield_at_frame(char kind, uint16_t addr, uint8_t) {
+    if (kind == 'W' && addr == 0x4014) swapcontext(&fiber.game, &fiber.bench);
+}
+
+void run_game() { reset_entry(); }
+
+void BM_TestGameFrames(benchmark::State& state) {
+    testsupport::InesBuilder image;
+    image.put(image.fixed_bank(), 0xFFF0, {0x00, 0x30, 0x10, 0x20, 0x0F, 0x16, 0x27, 0x30});
+    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    testsupport::load_image(image);
+    smoke_state.frames = INT_MAX;  // headless frames that never end the run
+
+    fiber.stack.assign(1 << 20, 0);
+    getcontext(&fiber.game);
+    fiber.game.uc_stack.ss_sp = fiber.stack.data();
+    fiber.game.uc_stack.ss_size = fiber.stack.size();
+    fiber.game.uc_link = nullptr;
+    makecontext(&fiber.game, run_game, 0);
+    bus_observer = yield_at_frame;
+
+    const uint64_t first = frame_timing.frame_counter;
+    for (auto _ : state) swapcontext(&fiber.bench, &fiber.game);
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
+    state.counters["frames_counted"] = static_cast<double>(frame_timing.frame_counter - first);
+    // The game's stack is abandoned where it stands; the runtime starts over.
+    bus_observer = nullptr;
+    testsupport::reset_runtime();
+}
+BENCHMARK(BM_TestGameFrames)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
