@@ -14,21 +14,6 @@
 
 namespace {
 
-void write_screenshot() {
-    char path[256];
-    if (!screenshot_take_request(path, sizeof path)) return;
-    static uint8_t rows[512 * FRAME_HEIGHT * 3];
-    const int width = host_video.width;
-    for (int i = 0; i < width * FRAME_HEIGHT; ++i) {
-        const uint32_t p = host_video.framebuffer[i];
-        rows[3 * i] = static_cast<uint8_t>(p >> 16);
-        rows[3 * i + 1] = static_cast<uint8_t>(p >> 8);
-        rows[3 * i + 2] = static_cast<uint8_t>(p);
-    }
-    png_write_screen(path, width, rows, width * 3);
-    std::printf("[Shot] %s\n", path);
-}
-
 bool smoke_active() { return smoke_state.frames != 0; }
 
 }  // namespace
@@ -109,12 +94,16 @@ void frame_callback() {
     }
 
     host_debug_oam_window();
-    write_screenshot();
+    host_screenshot();
     const int status = script_exit_status();
     if (status >= 0) std::exit(status);
     frame_timing.frame_counter += 1;
     host_draw_crosshair();
+    // Turbo shows one frame in 16 and never waits.
+    if (input_state.turbo && frame_timing.frame_counter % TURBO_PRESENT_EVERY != 0) return;
     host_present();
+    if (input_state.turbo) return;
+    host_pace();
 }
 
 uint32_t* host_framebuffer() { return host_video.framebuffer; }

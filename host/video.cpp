@@ -1,24 +1,312 @@
-// SDL side of the host. The window, audio and input devices are not part of
-// this build yet: only the headless smoke run is available.
-#include <cstdio>
-#include <cstdlib>
-
+// SDL side of the host: window, renderer and texture, queued audio, events
+// and hotkeys, pads, the OAM debug window, presenting and pacing.
 #include "host/video.h"
 
-void host_input_init(const char*) {}
-void host_light_gun_init() {}
+#include <SDL.h>
+#include <sys/stat.h>
 
-void host_video_open() {
-    std::fprintf(stderr, "[Runner] The window is not available in this build; run with --smoke <frames>\n");
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host.h"
+#include "host/keybinds.h"
+#include "runtime/apu.h"
+#include "runtime/cpu.h"
+#include "runtime/input.h"
+#include "runtime/palette.h"
+#include "runtime/ppu.h"
+#include "tools/tooling.h"
+
+const char* const QUICKSAVE_PATH = "C:/temp/quicksave.sav";
+
+namespace {
+
+constexpr int OAM_VIEW_SIZE = 256;
+constexpr int OAM_WINDOW_SIZE = 512;
+constexpr int WATCH_WINDOW_W = 560;
+constexpr int WATCH_WINDOW_H = 152;
+constexpr uint8_t OAM_HIDDEN_Y = 0xEF;
+
+uint32_t converted_frame[FRAMEBUFFER_PIXELS];
+uint32_t oam_view[OAM_VIEW_SIZE * OAM_VIEW_SIZE];
+uint8_t screenshot_rows[FRAMEBUFFER_PIXELS * 3];
+
+[[noreturn]] void sdl_fail(const char* what) {
+    std::fprintf(stderr, "%s: %s\n", what, SDL_GetError());
     std::exit(1);
 }
 
-void host_video_close() {}
-void host_poll_events() {}
-void host_update_light_gun() {}
-void host_read_pads() {}
-void host_queue_audio() {}
-void host_debug_oam_window() {}
-void host_draw_crosshair() {}
-void host_present() {}
-void host_pace() {}
+// An audio back end that cannot even start counts as a missing device.
+void open_audio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "[APU] SDL_OpenAudioDevice: %s (continuing without audio)\n", SDL_GetError());
+        return;
+    }
+    SDL_AudioSpec want{};
+    want.freq = AUDIO_SAMPLE_RATE;
+    want.format = AUDIO_S16LSB;
+    want.channels = 1;
+    want.samples = AUDIO_BUFFER_SAMPLES;
+    want.callback = nullptr;
+    SDL_AudioSpec have{};
+    host_video.audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (host_video.audio_device == 0) {
+        std::fprintf(stderr, "[APU] SDL_OpenAudioDevice: %s (continuing without audio)\n", SDL_GetError());
+        return;
+    }
+    SDL_PauseAudioDevice(host_video.audio_device, 0);
+    std::printf("[APU] Audio device opened: %d Hz, %d ch\n", have.freq, have.channels);
+}
+
+void open_debug_windows() {
+    HostVideo& v = host_video;
+    v.oam_window = SDL_CreateWindow("OAM Debug", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, OAM_WINDOW_SIZE,
+                                    OAM_WINDOW_SIZE, SDL_WINDOW_SHOWN);
+    if (!v.oam_window) {
+        std::fprintf(stderr, "[Debug] SDL_CreateWindow: %s\n", SDL_GetError());
+    } else if (!(v.oam_renderer = SDL_CreateRenderer(v.oam_window, -1, SDL_RENDERER_ACCELERATED))) {
+        std::fprintf(stderr, "[Debug] SDL_CreateRenderer: %s\n", SDL_GetError());
+    } else if (!(v.oam_texture = SDL_CreateTexture(v.oam_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                   SDL_TEXTUREACCESS_STREAMING, OAM_VIEW_SIZE, OAM_VIEW_SIZE))) {
+        std::fprintf(stderr, "[Debug] SDL_CreateTexture: %s\n", SDL_GetError());
+    } else {
+        std::printf("[Debug] OAM window created (256x256 content, 512x512 display)\n");
+    }
+    v.watch_window = SDL_CreateWindow("RAM Watch", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, WATCH_WINDOW_W,
+                                      WATCH_WINDOW_H, SDL_WINDOW_SHOWN);
+    if (v.watch_window) v.watch_renderer = SDL_CreateRenderer(v.watch_window, -1, SDL_RENDERER_ACCELERATED);
+    if (v.watch_window && v.watch_renderer) std::printf("[Debug] Watch window created (%d entries)\n", 0);
+}
+
+void toggle_fullscreen() {
+    if (!host_video.window) return;
+    const uint32_t flags = SDL_GetWindowFlags(host_video.window);
+    const bool full = flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(host_video.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void handle_key(const SDL_KeyboardEvent& key) {
+    switch (key.keysym.sym) {
+        case SDLK_ESCAPE:
+            std::exit(0);
+        case SDLK_F5:
+            input_state.turbo ^= 1;
+            break;
+        case SDLK_F6:
+            host_make_temp_dir();
+            savestate_write(QUICKSAVE_PATH);
+            break;
+        case SDLK_F7:
+            recorder_note_load_state(frame_timing.frame_counter, QUICKSAVE_PATH);
+            savestate_load(QUICKSAVE_PATH);
+            recorder_set_frame(frame_timing.frame_counter);
+            break;
+        case SDLK_F11:
+            toggle_fullscreen();
+            break;
+        case SDLK_RETURN:
+            if (key.keysym.mod & KMOD_ALT) toggle_fullscreen();
+            break;
+        default:
+            break;
+    }
+}
+
+void present_texture(const uint32_t* pixels) {
+    SDL_UpdateTexture(host_video.texture, nullptr, pixels, host_video.width * 4);
+    SDL_RenderClear(host_video.renderer);
+    SDL_RenderCopy(host_video.renderer, host_video.texture, nullptr, nullptr);
+    SDL_RenderPresent(host_video.renderer);
+}
+
+// A directory that cannot be made is left to the writer's own failure message.
+void make_dir(const char* path) { (void)mkdir(path, 0777); }
+
+}  // namespace
+
+void host_input_init(const char* program_path) { keybinds_init(program_path); }
+
+void host_light_gun_init() { zapper_startup(); }
+
+void host_video_open() {
+    HostVideo& v = host_video;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) sdl_fail("SDL_Init");
+    controllers_init();
+    open_audio();
+
+    char title[64];
+    std::snprintf(title, sizeof title, "Tovrik - %s", game_title());
+    v.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_SCALE * v.width,
+                                WINDOW_SCALE * FRAME_HEIGHT, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (!v.window) sdl_fail("SDL_CreateWindow");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!v.renderer) sdl_fail("SDL_CreateRenderer");
+    SDL_RenderSetLogicalSize(v.renderer, v.width, FRAME_HEIGHT);
+    SDL_RenderSetIntegerScale(v.renderer, SDL_TRUE);
+    v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, v.width,
+                                  FRAME_HEIGHT);
+    if (!v.texture) sdl_fail("SDL_CreateTexture");
+    SDL_RenderSetLogicalSize(v.renderer, v.width, FRAME_HEIGHT);
+
+    std::memset(v.framebuffer, 0, sizeof v.framebuffer);
+    palette_init();
+    if (light_gun.enabled && zapper_mouse_enabled() && zapper_crosshair_enabled()) SDL_ShowCursor(SDL_DISABLE);
+    if (runner_options.debug) open_debug_windows();
+}
+
+void host_video_close() {
+    HostVideo& v = host_video;
+    if (v.texture) SDL_DestroyTexture(v.texture);
+    if (v.renderer) SDL_DestroyRenderer(v.renderer);
+    if (v.window) SDL_DestroyWindow(v.window);
+    v.texture = nullptr;
+    v.renderer = nullptr;
+    v.window = nullptr;
+    SDL_Quit();
+}
+
+void host_video_reset_for_tests() {
+    HostVideo& v = host_video;
+    if (v.oam_texture) SDL_DestroyTexture(v.oam_texture);
+    if (v.oam_renderer) SDL_DestroyRenderer(v.oam_renderer);
+    if (v.oam_window) SDL_DestroyWindow(v.oam_window);
+    if (v.watch_renderer) SDL_DestroyRenderer(v.watch_renderer);
+    if (v.watch_window) SDL_DestroyWindow(v.watch_window);
+    v.oam_texture = nullptr;
+    v.oam_renderer = nullptr;
+    v.oam_window = nullptr;
+    v.watch_renderer = nullptr;
+    v.watch_window = nullptr;
+    if (v.audio_device) SDL_CloseAudioDevice(v.audio_device);
+    v.audio_device = 0;
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) controllers_close_all();
+    controller_slots = ControllerSlots{};
+    host_video_close();
+    v.last_tick = 0;
+}
+
+void host_poll_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        controllers_handle_event(&event);
+        switch (event.type) {
+            case SDL_QUIT:
+                std::exit(0);
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) std::exit(0);
+                break;
+            case SDL_KEYDOWN:
+                handle_key(event.key);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void host_update_light_gun() { zapper_update_from_mouse(host_video.window, host_video.renderer, host_video.width); }
+
+void host_read_pads() {
+    const uint8_t* state = SDL_GetKeyboardState(nullptr);
+    const uint8_t kb1 = keyboard_pad_bits(state, 1);
+    const uint8_t gp1 = gamepad_pad_bits(1);
+    const uint8_t player = static_cast<uint8_t>(kb1 | gp1);
+    recorder_frame(frame_timing.frame_counter, player, input_state.turbo);
+    const int override_pad = debug_input_override();
+    const int script_pad = script_held_buttons();
+    if (override_pad >= 0)
+        input_state.pad1 = static_cast<uint8_t>(override_pad);
+    else if (script_pad >= 0)
+        input_state.pad1 = static_cast<uint8_t>(script_pad);
+    else
+        input_state.pad1 = player;
+    input_state.pad2 = static_cast<uint8_t>(keyboard_pad_bits(state, 2) | gamepad_pad_bits(2));
+}
+
+void host_queue_audio() {
+    const uint32_t device = host_video.audio_device;
+    if (device == 0 || input_state.turbo) return;
+    if (SDL_GetQueuedAudioSize(device) > AUDIO_QUEUE_LIMIT) return;
+    apu_generate(host_video.samples, SAMPLES_PER_FRAME);
+    SDL_QueueAudio(device, host_video.samples, sizeof host_video.samples);
+}
+
+void host_debug_oam_window() {
+    HostVideo& v = host_video;
+    if (!runner_options.debug || !v.oam_texture) return;
+    const uint64_t frame = frame_timing.frame_counter;
+    if (frame % OAM_WINDOW_EVERY != 0) return;
+    ppu_render_oam_view(oam_view);
+    SDL_UpdateTexture(v.oam_texture, nullptr, oam_view, OAM_VIEW_SIZE * 4);
+    SDL_RenderClear(v.oam_renderer);
+    SDL_RenderCopy(v.oam_renderer, v.oam_texture, nullptr, nullptr);
+    SDL_RenderPresent(v.oam_renderer);
+    int visible = 0;
+    for (int k = 0; k < 64; ++k)
+        if (ppu_mem.oam[4 * k] < OAM_HIDDEN_Y) visible += 1;
+    char title[80];
+    std::snprintf(title, sizeof title, "OAM Debug  frame=%llu  visible=%d  sprCHR=$%04X",
+                  static_cast<unsigned long long>(frame), visible, (ppu_regs.ctrl & 0x08) ? 0x1000 : 0);
+    SDL_SetWindowTitle(v.oam_window, title);
+}
+
+void host_make_temp_dir() {
+    make_dir("C:");
+    make_dir("C:/temp");
+}
+
+int host_write_screenshot(const char* path) {
+    const int width = host_video.width;
+    for (int i = 0; i < width * FRAME_HEIGHT; ++i) {
+        const uint32_t p = host_video.framebuffer[i];
+        screenshot_rows[3 * i] = static_cast<uint8_t>(p >> 16);
+        screenshot_rows[3 * i + 1] = static_cast<uint8_t>(p >> 8);
+        screenshot_rows[3 * i + 2] = static_cast<uint8_t>(p);
+    }
+    if (std::strncmp(path, "C:/temp/", 8) == 0) host_make_temp_dir();
+    if (!png_write_screen(path, width, screenshot_rows, width * 3)) {
+        std::fprintf(stderr, "[Shot] Could not write %s\n", path);
+        return 0;
+    }
+    std::printf("[Shot] %s\n", path);
+    return 1;
+}
+
+void host_screenshot() {
+    char path[256];
+    if (screenshot_take_request(path, sizeof path)) host_write_screenshot(path);
+}
+
+void host_draw_crosshair() { zapper_draw_crosshair(host_video.framebuffer, host_video.width); }
+
+void host_present() {
+    HostVideo& v = host_video;
+    if (!v.texture || !v.renderer) return;
+    if (palette_is_identity()) {
+        present_texture(v.framebuffer);
+    } else {
+        palette_convert_frame(v.framebuffer, converted_frame, v.width, FRAME_HEIGHT);
+        present_texture(converted_frame);
+    }
+}
+
+void host_pace() {
+    HostVideo& v = host_video;
+    const uint32_t now = SDL_GetTicks();
+    if (v.last_tick == 0) {
+        v.last_tick = now;
+        SDL_Delay(PACE_MS);
+    } else if (now - v.last_tick <= PACE_MS - 1) {
+        SDL_Delay(v.last_tick + PACE_MS - now);
+    }
+    v.last_tick = SDL_GetTicks();
+}
+
+void host_present_frame(const uint32_t* frame) {
+    HostVideo& v = host_video;
+    if (!v.texture || !v.renderer || !frame) return;
+    std::memcpy(v.framebuffer, frame, static_cast<size_t>(v.width) * FRAME_HEIGHT * 4);
+    present_texture(v.framebuffer);
+}

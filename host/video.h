@@ -2,6 +2,18 @@
 // Nothing here runs in a smoke run.
 #pragma once
 
+#include <cstdint>
+
+constexpr int AUDIO_SAMPLE_RATE = 44100;
+constexpr int AUDIO_BUFFER_SAMPLES = 512;
+// Audio is generated only while the device's queue holds at most this many bytes.
+constexpr uint32_t AUDIO_QUEUE_LIMIT = 8819;
+constexpr uint32_t PACE_MS = 16;
+constexpr uint64_t TURBO_PRESENT_EVERY = 16;
+constexpr uint64_t OAM_WINDOW_EVERY = 6;
+constexpr int WINDOW_SCALE = 3;
+extern const char* const QUICKSAVE_PATH;  // "C:/temp/quicksave.sav"
+
 void host_input_init(const char* program_path);  // "keybinds.ini" beside the program
 void host_light_gun_init();
 void host_video_open();   // SDL, audio device, window, renderer, texture, debug windows
@@ -13,6 +25,17 @@ void host_update_light_gun();
 void host_read_pads();
 void host_queue_audio();
 void host_debug_oam_window();
+void host_screenshot();  // serves a pending screenshot request
 void host_draw_crosshair();
-void host_present();  // returns without presenting in turbo frames not shown
+void host_present();
 void host_pace();
+
+// Makes the relative directory "C:/temp" (and "C:") when missing.
+void host_make_temp_dir();
+// Writes the framebuffer as a PNG; "[Shot] %s" on success, an error on
+// stderr when the file could not be written. Returns 1 on success.
+int host_write_screenshot(const char* path);
+
+// Test support: destroys every SDL object, closes the audio device and the
+// controllers, quits SDL and clears the objects in HostVideo.
+void host_video_reset_for_tests();

@@ -3,7 +3,7 @@
 # skipping the ones that are already there.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libstb-dev libgtest-dev libbenchmark-dev
-          xvfb xauth x11-apps imagemagick)
+          xvfb xauth x11-apps imagemagick libgl1-mesa-dri)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -31,7 +31,7 @@ int script_held_buttons() { return -1; }
 int script_exit_status() { return -1; }
 
 int screenshot_take_request(char*, size_t) { return 0; }
-void png_write_screen(const char*, int, const uint8_t*, int) {}
+int png_write_screen(const char*, int, const uint8_t*, int) { return 0; }
 
 int chr_override_active() { return 0; }
 void chr_capture_address(uint16_t) {}

@@ -45,7 +45,8 @@ int script_exit_status();
 
 // Screenshots.
 int screenshot_take_request(char* buffer, size_t size);
-void png_write_screen(const char* path, int width, const uint8_t* rgb_rows, int stride);
+// Returns 1 when the file was written, 0 when it could not be.
+int png_write_screen(const char* path, int width, const uint8_t* rgb_rows, int stride);
 
 // RAM watch log.
 void watch_log(const char* name, uint32_t value);

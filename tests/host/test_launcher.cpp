@@ -72,7 +72,9 @@ TEST(Launcher, PassesAtMostSixtyOneOptions) {
     args.push_back("--smoke");
     args.push_back("2");
     for (int k = 0; k < 6; ++k) args.push_back("-y");
-    ProcessResult r = run(dir, args);
+    // Without a smoke run the window would open: an unknown video driver
+    // makes that fail at once instead.
+    ProcessResult r = run(dir, args, {"SDL_VIDEODRIVER=no-such-driver"});
     EXPECT_EQ(r.out.find("[Smoke]"), std::string::npos);
     // With the options one place earlier both reach the runner.
     args.erase(args.begin() + 1);

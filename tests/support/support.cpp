@@ -15,6 +15,9 @@
 #include <stdexcept>
 
 #include "host/host.h"
+#include "host/keybinds.h"
+#include "host/video.h"
+#include "runtime/coroutine.h"
 #include "runtime/apu.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
@@ -110,6 +113,9 @@ void reset_runtime() {
     smoke_state.count = 0;
     runner_options = RunnerOptions{};
     host_video.last_tick = 0;
+    host_video_reset_for_tests();
+    keybinds_reset_for_tests();
+    coroutine_reset_for_tests();
     unsetenv("TOVRIK_DISPATCH_MISS");
     unsetenv("TOVRIK_BRK");
     runtime_init();

@@ -1,0 +1,447 @@
+// The frame callback's host steps, run in-process on SDL's dummy video
+// driver (software renderer; every present is saved as a BMP in the working
+// directory) with the test game's NMI routine: hotkeys, pads, audio
+// queueing, presenting with turbo and the palette, the OAM window, pacing.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/keybinds.h"
+#include "host/video.h"
+#include "runtime/apu.h"
+#include "runtime/bus.h"
+#include "runtime/cpu.h"
+#include "runtime/input.h"
+#include "runtime/palette.h"
+#include "runtime/ppu.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+testsupport::InesBuilder test_image() {
+    testsupport::InesBuilder image;
+    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    return image;
+}
+
+class FrameCallbackHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        dir_ = std::make_unique<TempDir>();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        testsupport::load_image(test_image());
+        keybinds_reset_for_tests();
+        palette_reset_for_tests();
+    }
+
+    void TearDown() override {
+        host_video_reset_for_tests();
+        for (const char* name : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_VIDEO_DUMMY_SAVE_FRAMES",
+                                 "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "TOVRIK_PALETTE",
+                                 "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS"})
+            unsetenv(name);
+        palette_reset_for_tests();
+        keybinds_reset_for_tests();
+        testsupport::reset_runtime();
+        dir_.reset();
+    }
+
+    // Opens the window and the audio device, then switches NMI and rendering on.
+    std::string open() {
+        testing::internal::CaptureStdout();
+        host_video_open();
+        std::string out = testing::internal::GetCapturedStdout();
+        bus_write(0x2001, 0x1E);
+        bus_write(0x2000, 0x80);
+        return out;
+    }
+
+    // One frame: the cycle budget passes and raises the vertical blank.
+    static void frame() { cpu_add_cycles(static_cast<int>(FRAME_BUDGET_CYCLES) + 1); }
+
+    static void push_key(SDL_Keycode key, uint16_t mod = KMOD_NONE, uint8_t repeat = 0) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.repeat = repeat;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        e.key.windowID = SDL_GetWindowID(host_video.window);
+        SDL_PushEvent(&e);
+    }
+
+    // Presents of the main window so far (one saved BMP each).
+    int presents() const {
+        const std::string prefix = "SDL_window" + std::to_string(SDL_GetWindowID(host_video.window)) + "-";
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_->path()))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) n += 1;
+        return n;
+    }
+
+    std::string last_present_path() const {
+        const std::string prefix = "SDL_window" + std::to_string(SDL_GetWindowID(host_video.window)) + "-";
+        std::string best;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_->path())) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && name > best) best = name;
+        }
+        return dir_->file(best);
+    }
+
+    static uint32_t queued() { return SDL_GetQueuedAudioSize(host_video.audio_device); }
+
+    // Pulse 1 at about 440 Hz, full constant volume, with a running length counter.
+    static void start_tone(bool halt) {
+        bus_write(0x4015, 0x01);
+        bus_write(0x4000, halt ? 0xBF : 0x9F);
+        bus_write(0x4002, 0xFD);
+        bus_write(0x4003, 0x08);  // length index 1: 254
+    }
+
+    std::unique_ptr<TempDir> dir_;
+};
+
+TEST_F(FrameCallbackHost, OpensWindowRendererTextureAndAudio) {
+    const std::string out = open();
+    EXPECT_NE(out.find("[APU] Audio device opened: 44100 Hz, 1 ch\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[Controller] No gamepad detected; keyboard active. Plug one in anytime.\n"),
+              std::string::npos);
+    EXPECT_EQ(out.find("[Debug]"), std::string::npos);
+    ASSERT_NE(host_video.window, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(host_video.window), "Tovrik - Zerrath");
+    int w = 0, h = 0;
+    SDL_GetWindowSize(host_video.window, &w, &h);
+    EXPECT_EQ(w, 768);
+    EXPECT_EQ(h, 720);
+    EXPECT_TRUE(SDL_GetWindowFlags(host_video.window) & SDL_WINDOW_RESIZABLE);
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "nearest");
+    SDL_RenderGetLogicalSize(host_video.renderer, &w, &h);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 240);
+    EXPECT_TRUE(SDL_RenderGetIntegerScale(host_video.renderer));
+    uint32_t format = 0;
+    int access = 0;
+    SDL_QueryTexture(host_video.texture, &format, &access, &w, &h);
+    EXPECT_EQ(format, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_EQ(access, SDL_TEXTUREACCESS_STREAMING);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 240);
+    EXPECT_NE(host_video.audio_device, 0u);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(host_video.audio_device), SDL_AUDIO_PLAYING);
+}
+
+TEST_F(FrameCallbackHost, PresentsEveryFrameScaledThreeTimesWithTheChosenPalette) {
+    setenv("TOVRIK_PALETTE", "2c02", 1);
+    open();
+    ppu_mem.palette[0] = 0x21;
+    frame();
+    frame();
+    EXPECT_EQ(presents(), 2);
+    EXPECT_EQ(frame_timing.frame_counter, 2u);
+    EXPECT_EQ(host_video.framebuffer[0], palette_canonical[0x21]) << "the framebuffer keeps canonical colours";
+
+    SDL_Surface* shot = SDL_LoadBMP(last_present_path().c_str());
+    ASSERT_NE(shot, nullptr) << SDL_GetError();
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+    ASSERT_EQ(argb->w, 768);
+    ASSERT_EQ(argb->h, 720);
+    const auto* px = static_cast<const uint32_t*>(argb->pixels);
+    const int pitch = argb->pitch / 4;
+    EXPECT_EQ(px[0] | 0xFF000000u, palette_2c02[0x21] | 0xFF000000u);
+    EXPECT_EQ(px[719 * pitch + 767] | 0xFF000000u, palette_2c02[0x21] | 0xFF000000u);
+    EXPECT_NE(palette_2c02[0x21], palette_canonical[0x21]) << "the test needs a colour that differs";
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(shot);
+}
+
+TEST_F(FrameCallbackHost, TurboPresentsEverySixteenthFrameWithoutAudioOrWaiting) {
+    open();
+    SDL_PauseAudioDevice(host_video.audio_device, 1);  // keep what is queued
+    push_key(SDLK_F5);
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < 40; ++k) frame();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(input_state.turbo, 1);
+    EXPECT_EQ(frame_timing.frame_counter, 40u);
+    EXPECT_EQ(presents(), 2) << "frames 16 and 32";
+    EXPECT_EQ(queued(), 0u) << "no audio in turbo";
+    EXPECT_LT(elapsed, std::chrono::milliseconds(400)) << "40 paced frames would take 640 ms";
+
+    // A key repeat toggles as well: turbo off again.
+    push_key(SDLK_F5, KMOD_NONE, 1);
+    const auto paced_start = std::chrono::steady_clock::now();
+    for (int k = 0; k < 3; ++k) frame();
+    const auto paced = std::chrono::steady_clock::now() - paced_start;
+    EXPECT_EQ(input_state.turbo, 0);
+    EXPECT_EQ(presents(), 5);
+    EXPECT_EQ(queued(), 3u * 1470u);
+    EXPECT_GE(paced, std::chrono::milliseconds(40));
+}
+
+TEST_F(FrameCallbackHost, AudioIsGeneratedOnlyWhileTheQueueHoldsAtMost8819Bytes) {
+    open();
+    SDL_PauseAudioDevice(host_video.audio_device, 1);
+    start_tone(false);
+    static const std::vector<uint8_t> filler(9000, 0);
+    struct Case {
+        uint32_t already;
+        bool generated;
+    };
+    const Case cases[] = {{0, true}, {8819, true}, {8820, false}, {9000, false}};
+    for (const Case& c : cases) {
+        SDL_ClearQueuedAudio(host_video.audio_device);
+        if (c.already) SDL_QueueAudio(host_video.audio_device, filler.data(), c.already);
+        ASSERT_EQ(queued(), c.already);
+        const uint8_t length = apu.pulse1.length;
+        frame();
+        EXPECT_EQ(queued(), c.already + (c.generated ? 1470u : 0u)) << c.already;
+        if (c.generated)
+            EXPECT_LT(apu.pulse1.length, length) << "the audio processor advanced";
+        else
+            EXPECT_EQ(apu.pulse1.length, length) << "the audio processor did not advance";
+    }
+    // From empty, the queue stops growing at six frames' worth.
+    SDL_ClearQueuedAudio(host_video.audio_device);
+    for (int k = 0; k < 10; ++k) frame();
+    EXPECT_EQ(queued(), 6u * 1470u);
+}
+
+TEST_F(FrameCallbackHost, DiskAudioHoldsTheToneAndNeverRunsFarAhead) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", dir_->file("audio.raw").c_str(), 1);
+    open();
+    ASSERT_NE(host_video.audio_device, 0u);
+    start_tone(true);
+    uint32_t most = 0;
+    for (int k = 0; k < 45; ++k) {
+        frame();
+        most = std::max(most, queued());
+    }
+    EXPECT_LE(most, 8819u + 1470u);
+    host_video_reset_for_tests();  // closes the device and its file
+    const std::string raw = testsupport::read_file(dir_->file("audio.raw"));
+    ASSERT_GT(raw.size(), 20000u);
+    int loud = 0;
+    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+        const int16_t s = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8);
+        if (s > 2000 || s < -2000) loud += 1;
+    }
+    // 45 frames generate 33075 samples; at most 5145 of them can still be
+    // queued when the device closes, and half of a square wave is high.
+    EXPECT_GT(loud, 10000) << "the tone reaches the file";
+}
+
+TEST_F(FrameCallbackHost, QuitEscapeAndWindowCloseExitWithZero) {
+    open();
+    EXPECT_EXIT(
+        {
+            push_key(SDLK_ESCAPE);
+            frame();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            frame();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+            e.window.windowID = SDL_GetWindowID(host_video.window);
+            SDL_PushEvent(&e);
+            frame();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FrameCallbackHost, QuickSaveMakesTheTempDirectoryAndQuickLoadReadsTheSameFile) {
+    open();
+    ASSERT_FALSE(std::filesystem::exists(dir_->file("C:/temp")));
+    for (int k = 0; k < 3; ++k) frame();
+    cpu.ram[0x300] = 0x55;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    push_key(SDLK_F6);
+    frame();
+    std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::is_directory(dir_->file("C:/temp"))) << "made before the save";
+    EXPECT_NE(said.find("C:/temp/quicksave.sav"), std::string::npos) << said;
+    const bool saved = std::filesystem::exists(dir_->file("C:/temp/quicksave.sav"));
+
+    for (int k = 0; k < 5; ++k) frame();
+    cpu.ram[0x300] = 0x66;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    push_key(SDLK_F7);
+    frame();
+    said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("C:/temp/quicksave.sav"), std::string::npos) << said;
+    if (saved) {
+        // With save states available, the load restores the saved frame.
+        EXPECT_EQ(frame_timing.frame_counter, 3u + 1u);
+        EXPECT_EQ(cpu.ram[0x300], 0x55);
+    }
+}
+
+TEST_F(FrameCallbackHost, F11AndAltReturnToggleDesktopFullscreen) {
+    open();
+    auto fullscreen = [] { return (SDL_GetWindowFlags(host_video.window) & SDL_WINDOW_FULLSCREEN) != 0; };
+    ASSERT_FALSE(fullscreen());
+    push_key(SDLK_F11);
+    frame();
+    EXPECT_TRUE(fullscreen());
+    EXPECT_EQ(SDL_GetWindowFlags(host_video.window) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    push_key(SDLK_RETURN);  // without Alt: nothing
+    frame();
+    EXPECT_TRUE(fullscreen());
+    push_key(SDLK_RETURN, KMOD_RALT);
+    frame();
+    EXPECT_FALSE(fullscreen());
+    push_key(SDLK_RETURN, KMOD_LALT);
+    frame();
+    EXPECT_TRUE(fullscreen());
+}
+
+TEST_F(FrameCallbackHost, ControllerButtonsReachTheGameThroughThePorts) {
+    // The dummy window never has keyboard focus; SDL drops presses without it.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    open();
+    SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    testing::internal::CaptureStdout();
+    frame();  // hot plug in the event step
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[Controller] P1 connected: "), std::string::npos) << out;
+    EXPECT_NE(out.find("[Controller] P2 connected: "), std::string::npos) << out;
+    ASSERT_EQ(controllers_count(), 2);
+    SDL_Joystick* p1 = SDL_GameControllerGetJoystick(controller_slots.controller[0]);
+    SDL_Joystick* p2 = SDL_GameControllerGetJoystick(controller_slots.controller[1]);
+    SDL_JoystickSetVirtualButton(p1, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualButton(p1, SDL_CONTROLLER_BUTTON_START, 1);
+    SDL_JoystickSetVirtualButton(p2, SDL_CONTROLLER_BUTTON_BACK, 1);
+    frame();
+    EXPECT_EQ(input_state.pad1, PAD_A | PAD_START);
+    EXPECT_EQ(input_state.pad2, PAD_SELECT);
+    EXPECT_EQ(cpu.ram[0x12], PAD_A | PAD_START) << "the NMI routine read pad 1 through $4016";
+}
+
+TEST_F(FrameCallbackHost, DebugWindowsAndTheOamViewEverySixthFrame) {
+    runner_options.debug = 1;
+    const std::string out = open();
+    EXPECT_NE(out.find("[Debug] OAM window created (256x256 content, 512x512 display)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[Debug] Watch window created (0 entries)\n"), std::string::npos) << out;
+    ASSERT_NE(host_video.oam_window, nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(host_video.oam_window, &w, &h);
+    EXPECT_EQ(w, 512);
+    EXPECT_EQ(h, 512);
+    SDL_GetWindowSize(host_video.watch_window, &w, &h);
+    EXPECT_EQ(w, 560);
+    EXPECT_EQ(h, 152);
+    EXPECT_STREQ(SDL_GetWindowTitle(host_video.oam_window), "OAM Debug");
+
+    for (int k = 0; k < 10; ++k) cpu.ram[0x200 + 4 * k] = static_cast<uint8_t>(0xEF + k);  // hidden rows
+    testing::internal::CaptureStdout();
+    for (int k = 0; k < 6; ++k) frame();
+    EXPECT_STREQ(SDL_GetWindowTitle(host_video.oam_window), "OAM Debug  frame=0  visible=54  sprCHR=$0000");
+    bus_write(0x2000, 0x88);
+    frame();
+    EXPECT_STREQ(SDL_GetWindowTitle(host_video.oam_window), "OAM Debug  frame=6  visible=54  sprCHR=$1000");
+    const std::string vblank = testing::internal::GetCapturedStdout();
+    EXPECT_NE(vblank.find("[VBlank] callback #7 frame=6\n"), std::string::npos) << vblank;
+}
+
+TEST_F(FrameCallbackHost, NestedCallbackOnlyMarksTheFrameDone) {
+    open();
+    frame();
+    const int before = presents();
+    frame_timing.vblank_depth = 2;
+    frame_callback();
+    EXPECT_EQ(cpu.ram[0x1A], 1);
+    EXPECT_EQ(cpu.ram[0x20], 1);
+    EXPECT_EQ(frame_timing.frame_counter, 1u);
+    EXPECT_EQ(presents(), before);
+    frame_timing.vblank_depth = 0;
+}
+
+TEST_F(FrameCallbackHost, CrosshairIsDrawnAfterRenderingWhenTheLightGunIsOn) {
+    open();
+    light_gun.enabled = 1;
+    keybinds.zapper.mouse = 1;
+    keybinds.zapper.crosshair = 1;
+    frame();
+    // The dummy mouse sits at the window's corner: aim (0, 0).
+    EXPECT_EQ(light_gun.aim_x, 0);
+    EXPECT_EQ(light_gun.aim_y, 0);
+    EXPECT_EQ(host_video.framebuffer[5], 0xFFFFFFFFu);
+    EXPECT_EQ(host_video.framebuffer[5 * 256], 0xFFFFFFFFu);
+    EXPECT_NE(host_video.framebuffer[6], 0xFFFFFFFFu);
+}
+
+TEST_F(FrameCallbackHost, ScreenshotThatCannotBeWrittenSaysSo) {
+    struct Case {
+        const char* path;
+        bool makes_temp;
+    };
+    const Case cases[] = {{"no/such/dir/shot.png", false}, {"C:/temp/shot.png", true}};
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int ok = host_write_screenshot(c.path);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::filesystem::is_directory(dir_->file("C:/temp")), c.makes_temp);
+        if (ok) {
+            EXPECT_EQ(out, std::string("[Shot] ") + c.path + "\n");
+            EXPECT_TRUE(std::filesystem::exists(dir_->file(c.path)));
+        } else {
+            EXPECT_EQ(out.find("[Shot]"), std::string::npos) << "no success line for a failed shot";
+            EXPECT_EQ(err, std::string("[Shot] Could not write ") + c.path + "\n");
+        }
+    }
+    EXPECT_EQ(host_write_screenshot("no/such/dir/shot.png"), 0);
+}
+
+TEST(Pacing, FirstFrameWaitsAndALateFrameDoesNot) {
+    host_video.last_tick = 0;
+    auto timed = [] {
+        const auto start = std::chrono::steady_clock::now();
+        host_pace();
+        return std::chrono::steady_clock::now() - start;
+    };
+    EXPECT_GE(timed(), std::chrono::milliseconds(16)) << "the first paced frame waits 16 ms";
+    EXPECT_NE(host_video.last_tick, 0u);
+
+    host_video.last_tick = SDL_GetTicks();
+    SDL_Delay(20);
+    EXPECT_LT(timed(), std::chrono::milliseconds(3)) << "a frame that took 20 ms does not wait";
+
+    host_video.last_tick = SDL_GetTicks();
+    SDL_Delay(5);
+    const auto waited = timed();
+    EXPECT_GE(waited, std::chrono::milliseconds(9)) << "a 5 ms frame is filled up to about 16 ms";
+    EXPECT_LT(waited, std::chrono::milliseconds(16));
+    EXPECT_LE(SDL_GetTicks() - host_video.last_tick, 1u) << "last_tick is taken after the wait";
+    host_video.last_tick = 0;
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The windowed program as a player runs it: the test game in a real window
+// under X (a screenshot of the display shows its picture scaled 3x), and
+// the start-up failures and the audio fallback on SDL's dummy video driver.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/palette.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+const std::string program = TOVRIK_TESTGAME_PATH;
+const char* const XWD = "/usr/bin/xwd";
+
+// Background colours of tile 0: colour (x + y) & 3 of palette 0.
+const uint8_t BG_PALETTE[4] = {0x0F, 0x16, 0x2A, 0x12};
+
+// The test game with CHR ROM: tile 0 (the whole background) is a diagonal
+// pattern of the four colours, tile 1 (the moving sprite) is transparent.
+testsupport::InesBuilder window_image() {
+    testsupport::InesBuilder image;
+    image.chr_banks = 1;
+    image.put(image.fixed_bank(), 0xFFF0,
+              {BG_PALETTE[0], BG_PALETTE[1], BG_PALETTE[2], BG_PALETTE[3], 0x0F, 0x16, 0x27, 0x30});
+    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    for (int row = 0; row < 8; ++row) {
+        uint8_t plane0 = 0, plane1 = 0;
+        for (int col = 0; col < 8; ++col) {
+            const int v = (col + row) & 3;
+            plane0 |= static_cast<uint8_t>((v & 1) << (7 - col));
+            plane1 |= static_cast<uint8_t>((v >> 1) << (7 - col));
+        }
+        image.put_chr(row, {plane0});
+        image.put_chr(8 + row, {plane1});
+    }
+    return image;
+}
+
+// A running copy of the program; output goes to files in the directory.
+struct Child {
+    pid_t pid = -1;
+    std::string out_path, err_path;
+};
+
+Child spawn(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    static int serial = 0;
+    serial += 1;
+    Child c;
+    c.out_path = dir.file("child" + std::to_string(serial) + ".out");
+    c.err_path = dir.file("child" + std::to_string(serial) + ".err");
+    c.pid = fork();
+    if (c.pid == 0) {
+        int out = open(c.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(c.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (chdir(dir.path().c_str()) != 0) _exit(127);
+        for (const std::string& e : env) putenv(strdup(e.c_str()));
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return c;
+}
+
+// Exit status (128 + signal when a signal ended it), or -1 when the child
+// had to be killed after the timeout.
+int wait_exit(const Child& c, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    int status = 0;
+    while (waitpid(c.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(c.pid, SIGKILL);
+            waitpid(c.pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits until the child's stdout holds the text; false on timeout or exit.
+bool wait_output(const Child& c, const std::string& text, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (testsupport::read_file(c.out_path).find(text) != std::string::npos) return true;
+        int status = 0;
+        if (waitpid(c.pid, &status, WNOHANG) != 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool still_running(const Child& c) {
+    int status = 0;
+    return waitpid(c.pid, &status, WNOHANG) == 0;
+}
+
+// The picture of an X window dump (XWD file, 24- or 32-bit TrueColor).
+struct XwdImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB
+};
+
+bool parse_xwd(const std::string& data, XwdImage* image, std::string* why) {
+    auto field = [&](int k) {
+        const auto* p = reinterpret_cast<const uint8_t*>(data.data()) + 4 * k;
+        return static_cast<uint32_t>(p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]);
+    };
+    if (data.size() < 100) return *why = "short file", false;
+    const uint32_t header_size = field(0), width = field(4), height = field(5), byte_order = field(7);
+    const uint32_t bpp = field(11), bytes_per_line = field(12), ncolors = field(19);
+    const uint32_t masks[3] = {field(14), field(15), field(16)};
+    if (bpp != 32) return *why = "bits per pixel " + std::to_string(bpp), false;
+    const size_t offset = header_size + static_cast<size_t>(ncolors) * 12;
+    if (data.size() < offset + static_cast<size_t>(bytes_per_line) * height) return *why = "truncated", false;
+    image->width = static_cast<int>(width);
+    image->height = static_cast<int>(height);
+    image->rgb.resize(static_cast<size_t>(width) * height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const uint8_t*>(data.data()) + offset + y * bytes_per_line + 4 * x;
+            const uint32_t v = byte_order == 0 ? static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24)
+                                               : static_cast<uint32_t>(p[3] | p[2] << 8 | p[1] << 16 | p[0] << 24);
+            uint32_t rgb = 0;
+            for (uint32_t m : masks) {
+                const int shift = m ? __builtin_ctz(m) : 0;
+                rgb = rgb << 8 | ((v & m) >> shift);
+            }
+            image->rgb[y * width + x] = rgb;
+        }
+    }
+    return true;
+}
+
+// Checks that the window shows the test picture with every frame pixel as a
+// 3 x 3 block. The top-left corner, where the unused sprite entries sit, is
+// left out.
+bool shows_test_picture(const XwdImage& img, std::string* why) {
+    if (img.width != 768 || img.height != 720)
+        return *why = "window is " + std::to_string(img.width) + " x " + std::to_string(img.height), false;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            if (x < 16 && y < 16) continue;
+            const uint32_t want = palette_canonical[BG_PALETTE[(x + y) & 3]] & 0xFFFFFF;
+            for (int dy = 0; dy < 3; ++dy) {
+                for (int dx = 0; dx < 3; ++dx) {
+                    const uint32_t got = img.rgb[(3 * y + dy) * 768 + 3 * x + dx];
+                    if (got != want) {
+                        char text[128];
+                        std::snprintf(text, sizeof text, "pixel (%d,%d) of the frame is %06X at (%d,%d), want %06X",
+                                      x, y, got, 3 * x + dx, 3 * y + dy, want);
+                        return *why = text, false;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+TEST(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (test.sh runs the suite under Xvfb)";
+    ASSERT_TRUE(std::filesystem::exists(XWD)) << "xwd is missing (scripts/install-deps.sh installs x11-apps)";
+    TempDir dir;
+    ASSERT_EQ(testsupport::run_process(XWD, {"-silent", "-root", "-out", "root.xwd"}, dir.path()).status, 0)
+        << "cannot reach the X display " << std::getenv("DISPLAY");
+    window_image().write(dir.file("game.nes"));
+    Child game = spawn(dir, {"game.nes"}, {"SDL_AUDIODRIVER=dummy"});
+
+    std::string why = "no window titled \"Tovrik - Zerrath\"";
+    bool shown = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!shown && std::chrono::steady_clock::now() < deadline && still_running(game)) {
+        testsupport::ProcessResult shot =
+            testsupport::run_process(XWD, {"-silent", "-name", "Tovrik - Zerrath", "-out", "shot.xwd"}, dir.path());
+        XwdImage image;
+        if (shot.status == 0 && parse_xwd(testsupport::read_file(dir.file("shot.xwd")), &image, &why))
+            shown = shows_test_picture(image, &why);
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(shown) << why << "\n" << testsupport::read_file(game.err_path);
+
+    kill(game.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(game, 10000), 0) << "SIGTERM arrives as SDL's quit event";
+    const std::string out = testsupport::read_file(game.out_path);
+    EXPECT_NE(out.find("[Runner] Starting main game loop...\n"), std::string::npos) << out;
+}
+
+// Runs on SDL's dummy video driver with the software renderer: no X needed.
+const std::vector<std::string> DUMMY_VIDEO = {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"};
+
+std::vector<std::string> with(std::vector<std::string> env, const std::vector<std::string>& more) {
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+}
+
+TEST(WindowRunner, WithoutAnAudioDeviceTheGameRunsOn) {
+    TempDir dir;
+    window_image().write(dir.file("game.nes"));
+    const std::vector<std::vector<std::string>> audio_cases = {
+        {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=no/such/dir/audio.raw"},  // the device cannot open
+        {"SDL_AUDIODRIVER=no-such-driver"},                                    // no audio back end at all
+    };
+    for (const auto& audio : audio_cases) {
+        Child game = spawn(dir, {"game.nes", "--debug"}, with(DUMMY_VIDEO, audio));
+        EXPECT_TRUE(wait_output(game, "[VBlank] callback #10 frame=9\n", 20000))
+            << "frames go on\n" << testsupport::read_file(game.out_path) << testsupport::read_file(game.err_path);
+        kill(game.pid, SIGTERM);
+        EXPECT_EQ(wait_exit(game, 10000), 0);
+        const std::string err = testsupport::read_file(game.err_path);
+        const std::string out = testsupport::read_file(game.out_path);
+        EXPECT_NE(err.find("[APU] SDL_OpenAudioDevice: "), std::string::npos) << err;
+        EXPECT_NE(err.find(" (continuing without audio)\n"), std::string::npos) << err;
+        EXPECT_EQ(out.find("[APU] Audio device opened"), std::string::npos);
+    }
+}
+
+TEST(WindowRunner, StartUpFailuresExitWithOne) {
+    TempDir dir;
+    window_image().write(dir.file("game.nes"));
+    struct Case {
+        std::vector<std::string> env;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"SDL_VIDEODRIVER=no-such-driver"}, "SDL_Init: "},
+        // The dummy driver has no accelerated renderer.
+        {{"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, "SDL_CreateRenderer: "},
+    };
+    for (const Case& c : cases) {
+        Child game = spawn(dir, {"game.nes"}, c.env);
+        EXPECT_EQ(wait_exit(game, 10000), 1);
+        const std::string err = testsupport::read_file(game.err_path);
+        EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(testsupport::read_file(game.out_path).find("Starting main game loop"), std::string::npos);
+    }
+}
+
+TEST(WindowRunner, DebugWindowsOpenBeforeTheGameStarts) {
+    TempDir dir;
+    window_image().write(dir.file("game.nes"));
+    Child game = spawn(dir, {"game.nes", "--debug"}, with(DUMMY_VIDEO, {"SDL_AUDIODRIVER=dummy"}));
+    EXPECT_TRUE(wait_output(game, "[Runner] Starting main game loop...\n", 20000));
+    kill(game.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(game, 10000), 0);
+    const std::string out = testsupport::read_file(game.out_path);
+    const char* const lines[] = {
+        "[Debug] OAM debug window enabled\n",
+        "[APU] Audio device opened: 44100 Hz, 1 ch\n",
+        "[Debug] OAM window created (256x256 content, 512x512 display)\n",
+        "[Debug] Watch window created (0 entries)\n",
+        "[Runner] Starting main game loop...\n",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "in order: " << line << "\n" << out;
+        if (found != std::string::npos) at = found;
+    }
+}
+
+}  // namespace
