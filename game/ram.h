@@ -8,6 +8,7 @@
 namespace game {
 
 // --- Zero page: pointers and coordinate step -------------------------------
+constexpr uint16_t ScratchBytes = 0x0000;  // $00-$0F: work bytes of many routines, by offset
 constexpr uint16_t Pointer0 = 0x0000;  // $00/$01
 constexpr uint16_t Pointer2 = 0x0002;  // $02/$03
 constexpr uint16_t DeltaRow = 0x0004;
@@ -42,6 +43,10 @@ constexpr uint16_t FrameTimerB = 0x002B;
 constexpr uint16_t SlowTimer = 0x002C;
 constexpr uint16_t FrameCounter = 0x002D;
 constexpr uint16_t RandomSeed = 0x002E;  // $2E/$2F
+constexpr uint8_t RandomSeedStartLow = 0x8B;   // $2E after the power-on set-up
+constexpr uint8_t RandomSeedStartHigh = 0x2C;  // $2F after the power-on set-up
+constexpr uint8_t RandomAddendLow = 0x05;      // added to $2E five times per random step
+constexpr uint8_t RandomAddendHigh = 0x13;     // added to $2F five times per random step
 constexpr uint16_t PauseFlag = 0x0031;
 
 // --- Zero page: areas, rooms, scrolling, objects ---------------------------
@@ -110,6 +115,7 @@ constexpr uint16_t PaletteSetFlag = 0x69B3;
 constexpr uint16_t EnemyExtTable = 0x6AF4;  // $6AF4-$6BF3
 constexpr uint16_t TitleDataCopy = 0x6E00;  // $6E00-$6E9F
 constexpr uint16_t WorldMap = 0x7000;       // $7000-$73FF, 32 x 32 room numbers
+constexpr uint16_t RecordSlotProgress = 0x77FE;  // $77FE + 16 x slot: each slot's progress block
 
 // --- ROM tables ---------------------------------------------------------------
 constexpr uint16_t GraphicsItemTable = 0xC6E0;  // 29 records of 7 bytes

@@ -1,0 +1,47 @@
+// The program's dispatch table: the entry-point lists of every translated
+// part of the game. Each list is defined beside its routines
+// (game/<subsystem>/*.cpp) as `extern const DispatchList game_<name>_dispatch`;
+// add its declaration and a line here when a new list appears.
+#include <iterator>
+
+#include "runtime/dispatch.h"
+
+// --- lists ---
+extern const DispatchList game_reset_dispatch;
+extern const DispatchList game_nmi_dispatch;
+extern const DispatchList game_state_dispatch_dispatch;
+extern const DispatchList game_screen_control_dispatch;
+extern const DispatchList game_banks_dispatch;
+extern const DispatchList game_modes_dispatch;
+extern const DispatchList game_screen_setup_dispatch;
+extern const DispatchList game_states_handlers_dispatch;
+extern const DispatchList game_states_area_start_dispatch;
+extern const DispatchList game_states_area_banks_dispatch;
+extern const DispatchList game_states_frame_driver_dispatch;
+extern const DispatchList game_states_sound_requests_dispatch;
+extern const DispatchList game_strings_dispatch;
+extern const DispatchList game_pads_dispatch;
+extern const DispatchList game_helpers_dispatch;
+extern const DispatchList game_area_jump_slots_dispatch;
+
+const DispatchList dispatch_lists[] = {
+    {nullptr, 0},  // keeps the array non-empty
+    // --- rows ---
+    game_reset_dispatch,
+    game_nmi_dispatch,
+    game_state_dispatch_dispatch,
+    game_screen_control_dispatch,
+    game_banks_dispatch,
+    game_modes_dispatch,
+    game_screen_setup_dispatch,
+    game_states_handlers_dispatch,
+    game_states_area_start_dispatch,
+    game_states_area_banks_dispatch,
+    game_states_frame_driver_dispatch,
+    game_states_sound_requests_dispatch,
+    game_strings_dispatch,
+    game_pads_dispatch,
+    game_helpers_dispatch,
+    game_area_jump_slots_dispatch,
+};
+const size_t dispatch_list_count = std::size(dispatch_lists);

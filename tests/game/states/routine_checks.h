@@ -1,0 +1,77 @@
+// Shared pieces of the area-bank, frame-driver and sound-request tests: a
+// call made as a JSR from a test call site, the program's dispatch rows with
+// test routines added or swapped in, and the count of rows for one address
+// and bank across every list of the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/dispatch.h"
+#include "runtime/ops.h"
+#include "tests/support/support.h"
+
+namespace statestest {
+
+// The JSR address of every call the tests make.
+constexpr uint16_t TEST_CALL_SITE = 0xF000;
+
+// Calls a routine as a JSR at the test call site; true when S came back changed.
+inline bool call(RoutineFn routine) { return jsr(TEST_CALL_SITE, routine); }
+inline bool call_dispatch(uint16_t addr) { return jsr_dispatch(TEST_CALL_SITE, addr); }
+
+// The return address that the JSR of the running routine's caller pushed.
+inline uint16_t pushed_return() {
+    return static_cast<uint16_t>(cpu.ram[0x100 + static_cast<uint8_t>(cpu.s + 1)] |
+                                 cpu.ram[0x100 + static_cast<uint8_t>(cpu.s + 2)] << 8);
+}
+
+// Every row of the program's lists, except those of the given addresses,
+// followed by the extra rows; installed as the dispatch table.
+inline void use_program_rows(const std::vector<DispatchEntry>& extra, const std::vector<uint16_t>& dropped = {}) {
+    std::vector<DispatchEntry> rows;
+    for (size_t l = 0; l < dispatch_list_count; ++l)
+        for (size_t k = 0; k < dispatch_lists[l].count; ++k) {
+            const DispatchEntry& e = dispatch_lists[l].entries[k];
+            bool drop = false;
+            for (uint16_t d : dropped) drop = drop || e.addr == d;
+            if (!drop) rows.push_back(e);
+        }
+    rows.insert(rows.end(), extra.begin(), extra.end());
+    testsupport::use_dispatch_entries(rows);
+}
+
+// Rows of the program's lists for this address and bank.
+inline int rows_for(uint16_t addr, int bank) {
+    int n = 0;
+    for (size_t l = 0; l < dispatch_list_count; ++l)
+        for (size_t k = 0; k < dispatch_lists[l].count; ++k)
+            n += dispatch_lists[l].entries[k].addr == addr && dispatch_lists[l].entries[k].bank == bank;
+    return n;
+}
+
+// One row that a Part lists: the address, the bank (DISPATCH_FIXED for a
+// routine of every bank) and the routine the dispatcher must run.
+struct ExpectedRow {
+    uint16_t addr;
+    int bank;
+    RoutineFn fn;
+    const char* name;
+};
+
+// Checks each row: listed exactly once, and the dispatcher runs its routine
+// for that address (and for a fixed row, with any bank mapped). Returns the
+// problems found, one per line.
+inline std::string check_rows(const std::vector<ExpectedRow>& expected) {
+    std::string problems;
+    for (const ExpectedRow& r : expected) {
+        const int n = rows_for(r.addr, r.bank);
+        if (n != 1) problems += std::string(r.name) + ": " + std::to_string(n) + " rows\n";
+        const int bank = r.bank == DISPATCH_FIXED ? 0 : r.bank;
+        if (dispatch_lookup(r.addr, bank) != r.fn) problems += std::string(r.name) + ": lookup runs another routine\n";
+    }
+    return problems;
+}
+
+}  // namespace statestest

@@ -1,0 +1,184 @@
+// Area start and play time: the area header copy, the per-area object clear
+// with its room-start hook, the play-time count of every NMI, and their
+// entry points in the dispatcher.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/core/routines.h"
+#include "game/ram.h"
+#include "game/standins.h"
+#include "game/states/routines.h"
+#include "runtime/cpu.h"
+#include "runtime/names.h"
+#include "runtime/ops.h"
+#include "tests/game/states/states_harness.h"
+
+namespace {
+
+using stateshelp::call;
+
+uint8_t& ram(uint16_t addr) { return cpu.ram[addr]; }
+uint8_t& cart(uint16_t addr) { return cart_ram.data[addr - 0x6000]; }
+
+void map_bank(int bank) {
+    ram(game::BankRequest) = static_cast<uint8_t>(bank + 1);
+    ASSERT_FALSE(call(func_C4DE));
+}
+
+class AreaStart : public ::testing::Test {
+protected:
+    void SetUp() override { stateshelp::load_machine(); }
+    void TearDown() override {
+        standin_action = nullptr;
+        testsupport::reset_runtime();
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(AreaStart, HeaderOfTheMappedBankFillsAreaPointers) {
+    for (int bank : {1, 4}) {
+        SCOPED_TRACE(bank);
+        map_bank(bank);
+        ram(0x3A) = 0x77;
+        ram(0x49) = 0x77;
+        ASSERT_FALSE(call(func_C8B0));
+        for (int i = 0; i < 14; ++i)
+            EXPECT_EQ(ram(static_cast<uint16_t>(game::AreaPointers + i)), stateshelp::header_byte(bank, i)) << i;
+        EXPECT_EQ(ram(0x3A), 0x77);
+        EXPECT_EQ(ram(0x49), 0x77);
+        EXPECT_EQ(cpu.x, 0xFF);
+    }
+}
+
+TEST_F(AreaStart, ObjectClearEndsInTheRoomStartHookWithXZero) {
+    map_bank(stateshelp::AREA0_BANK);
+    stateshelp::hook_calls().clear();
+    for (int a = 0x90; a < 0x100; ++a) ram(static_cast<uint16_t>(a)) = 0xAA;
+    for (int a = 0x6AF0; a < 0x6C00; ++a) cart(static_cast<uint16_t>(a)) = 0xAA;
+    ram(0x01FF) = 0x5A;
+    cpu.x = 0x33;
+    ASSERT_FALSE(call(func_C8BB));
+    for (int a = 0x97; a <= 0xDE; ++a) EXPECT_EQ(ram(static_cast<uint16_t>(a)), 0x00) << std::hex << a;
+    EXPECT_EQ(ram(0x96), 0xAA);
+    EXPECT_EQ(ram(0xDF), 0xAA);
+    EXPECT_EQ(ram(0x92), 0x00);
+    for (int a = 0x6AF4; a <= 0x6BF3; ++a) EXPECT_EQ(cart(static_cast<uint16_t>(a)), 0x00) << std::hex << a;
+    EXPECT_EQ(cart(0x6AF3), 0xAA);
+    EXPECT_EQ(cart(0x6BF4), 0xAA);
+    EXPECT_EQ(cpu.x, 0x00);
+    EXPECT_EQ(cpu.a, 0x00);
+    EXPECT_EQ(stateshelp::hook_calls(), (std::vector<std::string>{"room_start_hook"}));
+    EXPECT_EQ(cpu.s, 0xFF);
+    EXPECT_EQ(name_stack.depth, 0);
+}
+
+// Without a translated hook for the mapped bank the JMP misses and the
+// routine leaves with its return address still on the stack: the caller's
+// check sees it.
+TEST_F(AreaStart, ObjectClearWithoutAHookIsCaughtByTheCallersCheck) {
+    map_bank(0);  // the title bank has no room-start hook
+    EXPECT_TRUE(call(func_C8BB));
+    EXPECT_EQ(ram(0x92), 0x00);
+}
+
+// The play-time count, one NMI per case.
+TEST_F(AreaStart, PlayTimeCountsInThePlayStateWhenFrameCounterIsZero) {
+    using Bytes = std::array<uint8_t, 4>;
+    const struct {
+        const char* name;
+        uint8_t title_mode, state, frame;
+        Bytes before, after;
+    } cases[] = {
+        {"counts", 0, 3, 0, {0x00, 0x00, 0x00, 0x00}, {0x01, 0x00, 0x00, 0x00}},
+        {"$CE to $CF, no carry", 0, 3, 0, {0xCE, 0x05, 0x00, 0x00}, {0xCF, 0x05, 0x00, 0x00}},
+        {"$CF wraps into $687E", 0, 3, 0, {0xCF, 0x05, 0x00, 0x00}, {0x00, 0x06, 0x00, 0x00}},
+        {"$687E wraps into $687F", 0, 3, 0, {0xCF, 0xFF, 0x07, 0x00}, {0x00, 0x00, 0x08, 0x00}},
+        {"into $6880", 0, 3, 0, {0xCF, 0xFF, 0xFF, 0x02}, {0x00, 0x00, 0x00, 0x03}},
+        {"the top wrap is lost", 0, 3, 0, {0xCF, 0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00, 0x00}},
+        {"above $CF still wraps", 0, 3, 0, {0xE0, 0x01, 0x00, 0x00}, {0x00, 0x02, 0x00, 0x00}},
+        {"frame not 0", 0, 3, 1, {0x10, 0x00, 0x00, 0x00}, {0x10, 0x00, 0x00, 0x00}},
+        {"title mode", 1, 3, 0, {0x10, 0x00, 0x00, 0x00}, {0x10, 0x00, 0x00, 0x00}},
+        {"pause", 0, 5, 0, {0x10, 0x00, 0x00, 0x00}, {0x10, 0x00, 0x00, 0x00}},
+        {"start sequence", 0, 8, 0, {0x10, 0x00, 0x00, 0x00}, {0x10, 0x00, 0x00, 0x00}},
+        {"hold", 0, 9, 0, {0x10, 0x00, 0x00, 0x00}, {0x10, 0x00, 0x00, 0x00}},
+        {"state 2", 0, 2, 0, {0x10, 0x00, 0x00, 0x00}, {0x10, 0x00, 0x00, 0x00}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ram(game::TitleMode) = c.title_mode;
+        ram(game::GameState) = c.state;
+        ram(game::FrameCounter) = c.frame;
+        for (int i = 0; i < 4; ++i) cart(static_cast<uint16_t>(game::PlayTime + i)) = c.before[i];
+        cart(game::PlayTime + 4) = 0x5A;
+        ASSERT_FALSE(call(func_C97E));
+        Bytes after;
+        for (int i = 0; i < 4; ++i) after[i] = cart(static_cast<uint16_t>(game::PlayTime + i));
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(cart(game::PlayTime + 4), 0x5A);
+    }
+}
+
+// The NMI routine counts: every NMI of one long main-loop pass that finds
+// FrameCounter at 0 in the play state adds one.
+TEST(PlayTimeInNmi, EachNmiOfALongPassCounts) {
+    testsupport::TempDir dir;
+    stateshelp::start_machine();
+    ram(game::BankRequest) = stateshelp::AREA0_BANK + 1;
+    ASSERT_FALSE(call(func_C4DE));
+    ram(game::GameState) = 3;
+    ram(game::FrameCounter) = 0;
+    ram(game::NmiDoneFlag) = 1;  // a pass is running
+    cart(game::PlayTime) = 0x10;
+    const uint32_t nmis = frame_timing.nmi_count;
+    for (int k = 0; k < 3 * 29780 / 2 && frame_timing.nmi_count - nmis < 2; ++k) nop();
+    ASSERT_EQ(frame_timing.nmi_count - nmis, 2u);
+    EXPECT_EQ(cart(game::PlayTime), 0x12);
+    standin_action = nullptr;
+    testsupport::reset_runtime();
+}
+
+TEST(AreaStartRows, EveryEntryPointHasOneRow) {
+    const uint16_t addresses[] = {
+        0xC8B0,
+        0xC8BB, 0xC8BD, 0xC8BE, 0xC8C4, 0xC8C8, 0xC8C9, 0xC8CA, 0xC8CE,
+        0xC97E, 0xC980, 0xC982, 0xC984, 0xC986, 0xC988, 0xC98A, 0xC996, 0xC998, 0xC99B, 0xC9A0,
+    };
+    testsupport::reset_runtime();
+    for (uint16_t addr : addresses) {
+        char name[16];
+        std::snprintf(name, sizeof name, "func_%04X", addr);
+        SCOPED_TRACE(name);
+        std::vector<DispatchEntry> rows;
+        for (size_t l = 0; l < dispatch_list_count; ++l)
+            for (size_t k = 0; k < dispatch_lists[l].count; ++k)
+                if (dispatch_lists[l].entries[k].addr == addr) rows.push_back(dispatch_lists[l].entries[k]);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].bank, DISPATCH_FIXED);
+        EXPECT_STREQ(rows[0].name, name);
+        for (int bank = 0; bank < 8; ++bank) EXPECT_EQ(dispatch_lookup(addr, bank), rows[0].fn) << bank;
+    }
+    EXPECT_EQ(dispatch_lookup(0xC97E, 2), func_C97E);
+    EXPECT_EQ(dispatch_lookup(0xC8BB, 2), func_C8BB);
+}
+
+// Entries of the play-time count run from their own instruction.
+TEST_F(AreaStart, PlayTimeCarryEntriesUseTheCallersX) {
+    cart(game::PlayTime) = 0x44;
+    cart(game::PlayTime + 1) = 0xFF;
+    cart(game::PlayTime + 2) = 0x01;
+    cpu.x = 0;
+    ASSERT_FALSE(call(func_C996));  // $687D = 0, then the carry from X = 0
+    EXPECT_EQ(cart(game::PlayTime), 0x00);
+    EXPECT_EQ(cart(game::PlayTime + 1), 0x00);
+    EXPECT_EQ(cart(game::PlayTime + 2), 0x02);
+
+    cpu.x = 2;
+    ASSERT_FALSE(call(func_C9A0));  // INC $687D,X with X = 2
+    EXPECT_EQ(cart(game::PlayTime + 2), 0x03);
+}
+
+}  // namespace
