@@ -4,7 +4,10 @@
 // and bank across every list of the program.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -72,6 +75,25 @@ inline std::string check_rows(const std::vector<ExpectedRow>& expected) {
         if (dispatch_lookup(r.addr, bank) != r.fn) problems += std::string(r.name) + ": lookup runs another routine\n";
     }
     return problems;
+}
+
+// Each address has exactly one row, for every bank, named after its address,
+// and the dispatcher runs it whatever bank is mapped.
+inline void expect_single_rows(const std::vector<uint16_t>& addresses) {
+    testsupport::reset_runtime();
+    for (uint16_t addr : addresses) {
+        char name[16];
+        std::snprintf(name, sizeof name, "func_%04X", addr);
+        SCOPED_TRACE(name);
+        std::vector<DispatchEntry> rows;
+        for (size_t l = 0; l < dispatch_list_count; ++l)
+            for (size_t k = 0; k < dispatch_lists[l].count; ++k)
+                if (dispatch_lists[l].entries[k].addr == addr) rows.push_back(dispatch_lists[l].entries[k]);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].bank, DISPATCH_FIXED);
+        EXPECT_STREQ(rows[0].name, name);
+        for (int bank = 0; bank < 8; ++bank) EXPECT_EQ(dispatch_lookup(addr, bank), rows[0].fn) << bank;
+    }
 }
 
 }  // namespace statestest

@@ -15,6 +15,7 @@
 #include "runtime/cpu.h"
 #include "runtime/names.h"
 #include "runtime/ops.h"
+#include "tests/game/states/routine_checks.h"
 #include "tests/game/states/states_harness.h"
 
 namespace {
@@ -147,20 +148,7 @@ TEST(AreaStartRows, EveryEntryPointHasOneRow) {
         0xC8BB, 0xC8BD, 0xC8BE, 0xC8C4, 0xC8C8, 0xC8C9, 0xC8CA, 0xC8CE,
         0xC97E, 0xC980, 0xC982, 0xC984, 0xC986, 0xC988, 0xC98A, 0xC996, 0xC998, 0xC99B, 0xC9A0,
     };
-    testsupport::reset_runtime();
-    for (uint16_t addr : addresses) {
-        char name[16];
-        std::snprintf(name, sizeof name, "func_%04X", addr);
-        SCOPED_TRACE(name);
-        std::vector<DispatchEntry> rows;
-        for (size_t l = 0; l < dispatch_list_count; ++l)
-            for (size_t k = 0; k < dispatch_lists[l].count; ++k)
-                if (dispatch_lists[l].entries[k].addr == addr) rows.push_back(dispatch_lists[l].entries[k]);
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].bank, DISPATCH_FIXED);
-        EXPECT_STREQ(rows[0].name, name);
-        for (int bank = 0; bank < 8; ++bank) EXPECT_EQ(dispatch_lookup(addr, bank), rows[0].fn) << bank;
-    }
+    statestest::expect_single_rows(std::vector<uint16_t>(std::begin(addresses), std::end(addresses)));
     EXPECT_EQ(dispatch_lookup(0xC97E, 2), func_C97E);
     EXPECT_EQ(dispatch_lookup(0xC8BB, 2), func_C8BB);
 }

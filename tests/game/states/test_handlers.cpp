@@ -16,6 +16,7 @@
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ppu.h"
+#include "tests/game/states/routine_checks.h"
 #include "tests/game/states/states_harness.h"
 
 namespace {
@@ -461,20 +462,7 @@ TEST(StateHandlerRows, EveryEntryPointHasOneRow) {
         0xC9D7, 0xC9DF, 0xC9E1, 0xC9E8, 0xC9EB, 0xC9F0, 0xC9F2, 0xC9F9, 0xCA00, 0xCA02, 0xCA03,
         0xCA07, 0xCA0A, 0xCA0C, 0xCA10,
     };
-    testsupport::reset_runtime();
-    for (uint16_t addr : addresses) {
-        char name[16];
-        std::snprintf(name, sizeof name, "func_%04X", addr);
-        SCOPED_TRACE(name);
-        std::vector<DispatchEntry> rows;
-        for (size_t l = 0; l < dispatch_list_count; ++l)
-            for (size_t k = 0; k < dispatch_lists[l].count; ++k)
-                if (dispatch_lists[l].entries[k].addr == addr) rows.push_back(dispatch_lists[l].entries[k]);
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].bank, DISPATCH_FIXED);
-        EXPECT_STREQ(rows[0].name, name);
-        for (int bank = 0; bank < 8; ++bank) EXPECT_EQ(dispatch_lookup(addr, bank), rows[0].fn) << bank;
-    }
+    statestest::expect_single_rows(std::vector<uint16_t>(std::begin(addresses), std::end(addresses)));
     EXPECT_EQ(dispatch_lookup(0xC801, 3), func_C801);
     EXPECT_EQ(dispatch_lookup(0xC81D, 3), func_C81D);
     EXPECT_EQ(dispatch_lookup(0x8801, 7), func_C801);
