@@ -29,8 +29,13 @@ __attribute__((weak)) void* operator new(std::size_t size) {
     if (!p) std::abort();
     return p;
 }
+__attribute__((weak)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++apu_test_new_count;
+    return std::malloc(size ? size : 1);
+}
 __attribute__((weak)) void operator delete(void* p) noexcept { std::free(p); }
 __attribute__((weak)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((weak)) void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
