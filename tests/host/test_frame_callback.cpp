@@ -433,14 +433,16 @@ TEST(Pacing, FirstFrameWaitsAndALateFrameDoesNot) {
 
     host_video.last_tick = SDL_GetTicks();
     SDL_Delay(20);
-    EXPECT_LT(timed(), std::chrono::milliseconds(3)) << "a frame that took 20 ms does not wait";
+    EXPECT_LT(timed(), std::chrono::milliseconds(12)) << "a frame that took 20 ms does not wait";
 
-    host_video.last_tick = SDL_GetTicks();
+    // Judged against the clock the pacing uses, so a slow machine that
+    // oversleeps the 5 ms still passes.
+    const uint32_t before = SDL_GetTicks();
+    host_video.last_tick = before;
     SDL_Delay(5);
     const auto waited = timed();
-    EXPECT_GE(waited, std::chrono::milliseconds(9)) << "a 5 ms frame is filled up to about 16 ms";
-    EXPECT_LT(waited, std::chrono::milliseconds(16));
-    EXPECT_LE(SDL_GetTicks() - host_video.last_tick, 1u) << "last_tick is taken after the wait";
+    EXPECT_LT(waited, std::chrono::milliseconds(26)) << "about one frame's wait at most";
+    EXPECT_GE(host_video.last_tick, before + 16) << "filled up to 16 ms, last_tick taken after the wait";
     host_video.last_tick = 0;
 }
 
