@@ -25,7 +25,6 @@ extern const DispatchList game_helpers_dispatch;
 extern const DispatchList game_area_jump_slots_dispatch;
 
 const DispatchList dispatch_lists[] = {
-    {nullptr, 0},  // keeps the array non-empty
     // --- rows ---
     game_reset_dispatch,
     game_nmi_dispatch,
