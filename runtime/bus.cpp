@@ -8,7 +8,6 @@
 
 InputState input_state;
 LightGun light_gun;
-int32_t bus_widescreen_capture;
 void (*bus_observer)(char kind, uint16_t addr, uint8_t value);
 
 namespace {

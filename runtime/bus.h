@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "runtime/cpu.h"
+#include "runtime/ppu.h"
 
-extern int32_t bus_widescreen_capture;  // mirrors WideScreen.enabled for the inline path
 // Test hook: sees every access that leaves the inline work-RAM path.
 extern void (*bus_observer)(char kind, uint16_t addr, uint8_t value);
 
@@ -23,7 +23,7 @@ inline uint8_t bus_read(uint16_t addr) {
 inline void bus_write(uint16_t addr, uint8_t value) {
     if (addr < 0x2000) [[likely]] {
         cpu.ram[addr & 0x07FF] = value;
-        if (bus_widescreen_capture) [[unlikely]]
+        if (wide_screen.enabled) [[unlikely]]
             bus_widescreen_ram_write(addr, value);
         return;
     }
