@@ -63,27 +63,18 @@ void per_instruction(benchmark::State& state, int instructions) {
         static_cast<double>(instructions), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_TranslatedLoopBne(benchmark::State& state) {
+// One translated loop, run as a JSR would run it.
+void BM_TranslatedLoop(benchmark::State& state, void (*routine)(), int instructions) {
     prepare_ram();
     for (auto _ : state) {
-        func_B000();
+        routine();
         cpu.s = 0xFD;
     }
-    per_instruction(state, B000_INSTRUCTIONS);
+    per_instruction(state, instructions);
     testsupport::reset_runtime();
 }
-BENCHMARK(BM_TranslatedLoopBne);
-
-void BM_TranslatedLoopJmp(benchmark::State& state) {
-    prepare_ram();
-    for (auto _ : state) {
-        func_B100();
-        cpu.s = 0xFD;
-    }
-    per_instruction(state, B100_INSTRUCTIONS);
-    testsupport::reset_runtime();
-}
-BENCHMARK(BM_TranslatedLoopJmp);
+BENCHMARK_CAPTURE(BM_TranslatedLoop, Bne, func_B000, B000_INSTRUCTIONS);
+BENCHMARK_CAPTURE(BM_TranslatedLoop, Jmp, func_B100, B100_INSTRUCTIONS);
 
 // The loop's loads, stores and compares written natively, counted per
 // 6502 instruction of the translated loop.

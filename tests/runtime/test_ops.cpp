@@ -11,6 +11,7 @@
 #include "runtime/cpu.h"
 #include "runtime/ops.h"
 #include "runtime/ppu.h"
+#include "tests/runtime/ops_checks.h"
 #include "tests/support/support.h"
 
 namespace testsupport {
@@ -22,25 +23,12 @@ namespace testsupport {
 
 namespace {
 
+using opscheck::charged;
+using opscheck::Charge;
+using opscheck::flags_text;
+using opscheck::set_flags;
+
 using testsupport::BusAccess;
-
-// Flags as six characters in the order N V D I Z C: a letter is set, '.' clear.
-void set_flags(const char* f) {
-    cpu.n = f[0] != '.';
-    cpu.v = f[1] != '.';
-    cpu.d = f[2] != '.';
-    cpu.i = f[3] != '.';
-    cpu.z = f[4] != '.';
-    cpu.c = f[5] != '.';
-}
-
-std::string flags_text(const CpuState& s) {
-    std::string t = "......";
-    const uint8_t bits[6] = {s.n, s.v, s.d, s.i, s.z, s.c};
-    for (int k = 0; k < 6; ++k)
-        if (bits[k]) t[k] = "NVDIZC"[k];
-    return t;
-}
 
 void poke(uint16_t addr, uint8_t value) {
     if (addr < 0x0800) {
@@ -83,24 +71,6 @@ std::string machine_diff(const Machine& want) {
     for (int k = 0; k < 0x800; ++k) reg(("ram $" + std::to_string(k)).c_str(), want.cpu.ram[k], cpu.ram[k]);
     for (int k = 0; k < 0x2000; ++k) reg("cart byte", want.cart.data[k], cart_ram.data[k]);
     return out.str();
-}
-
-struct Charge {
-    uint32_t cycles;
-    uint32_t calls;
-    bool operator==(const Charge&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Charge& c) {
-    return os << c.cycles << " cycles in " << c.calls << " calls";
-}
-
-// Runs f and returns the cycles it charged and the calls of cpu_add_cycles.
-template <typename F>
-Charge charged(F&& f) {
-    const uint32_t cycles = frame_timing.total_cycles, calls = frame_timing.cycle_calls;
-    f();
-    return Charge{frame_timing.total_cycles - cycles, frame_timing.cycle_calls - calls};
 }
 
 class Ops : public ::testing::Test {

@@ -15,9 +15,15 @@
 #include "runtime/mapper.h"
 #include "runtime/ops.h"
 #include "runtime/ppu.h"
+#include "tests/runtime/ops_checks.h"
 #include "tests/support/support.h"
 
 namespace {
+
+using opscheck::charged;
+using opscheck::Charge;
+using opscheck::flags_text;
+using opscheck::set_flags;
 
 using testsupport::TempDir;
 
@@ -28,40 +34,6 @@ std::string names_now() {
     std::string s;
     for (int k = 0; k < name_stack.depth; ++k) s += (k ? ">" : "") + std::string(name_stack.names[k]);
     return s;
-}
-
-void set_flags(const char* f) {
-    cpu.n = f[0] != '.';
-    cpu.v = f[1] != '.';
-    cpu.d = f[2] != '.';
-    cpu.i = f[3] != '.';
-    cpu.z = f[4] != '.';
-    cpu.c = f[5] != '.';
-}
-
-std::string flags_text() {
-    std::string t = "......";
-    const uint8_t bits[6] = {cpu.n, cpu.v, cpu.d, cpu.i, cpu.z, cpu.c};
-    for (int k = 0; k < 6; ++k)
-        if (bits[k]) t[k] = "NVDIZC"[k];
-    return t;
-}
-
-struct Charge {
-    uint32_t cycles;
-    uint32_t calls;
-    bool operator==(const Charge&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Charge& c) {
-    return os << c.cycles << " cycles in " << c.calls << " calls";
-}
-
-template <typename F>
-Charge charged(F&& f) {
-    const uint32_t cycles = frame_timing.total_cycles, calls = frame_timing.cycle_calls;
-    f();
-    return Charge{frame_timing.total_cycles - cycles, frame_timing.cycle_calls - calls};
 }
 
 // Calls a routine as a JSR at $D000 of the test would; true when S came back changed.

@@ -100,7 +100,6 @@ void reset_runtime() {
     input_state = InputState{};
     light_gun = LightGun{};
     bus_observer = nullptr;
-    bus_widescreen_capture = 0;
     ppu_reset_for_tests();
     palette_reset_for_tests();
     mapper_reset_for_tests();
@@ -137,10 +136,35 @@ void load_image(const InesBuilder& image) {
     runtime_init();
 }
 
-void use_dispatch_entries(const std::vector<DispatchEntry>& entries) {
+int use_dispatch_entries(const std::vector<DispatchEntry>& entries) {
     test_entries = entries;
     DispatchList list{test_entries.data(), test_entries.size()};
-    dispatch_build(&list, 1);
+    return dispatch_build(&list, 1);
+}
+
+std::vector<DispatchEntry> program_rows_with(const std::vector<DispatchEntry>& test_rows,
+                                             const std::vector<uint16_t>& dropped) {
+    auto left_out = [&](const DispatchEntry& e) {
+        for (uint16_t d : dropped)
+            if (d == e.addr) return true;
+        for (const DispatchEntry& t : test_rows)
+            if (t.addr == e.addr && t.bank == e.bank) return true;
+        return false;
+    };
+    std::vector<DispatchEntry> rows;
+    for (size_t l = 0; l < dispatch_list_count; ++l)
+        for (size_t k = 0; k < dispatch_lists[l].count; ++k)
+            if (!left_out(dispatch_lists[l].entries[k])) rows.push_back(dispatch_lists[l].entries[k]);
+    rows.insert(rows.end(), test_rows.begin(), test_rows.end());
+    return rows;
+}
+
+int program_rows_for(uint16_t addr, int bank) {
+    int n = 0;
+    for (size_t l = 0; l < dispatch_list_count; ++l)
+        for (size_t k = 0; k < dispatch_lists[l].count; ++k)
+            n += dispatch_lists[l].entries[k].addr == addr && dispatch_lists[l].entries[k].bank == bank;
+    return n;
 }
 
 void bus_record_start() {

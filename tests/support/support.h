@@ -39,8 +39,18 @@ void reset_runtime();
 void load_image(const InesBuilder& image);
 
 // Replaces the dispatch table with the given entries (empty: every lookup
-// misses). Restored to the program's own lists by reset_runtime().
-void use_dispatch_entries(const std::vector<DispatchEntry>& entries);
+// misses) and returns the problems the table build found. Restored to the
+// program's own lists by reset_runtime().
+int use_dispatch_entries(const std::vector<DispatchEntry>& entries);
+
+// Every row of the program's own dispatch lists, less the rows at the
+// dropped addresses and those a test row replaces (same address and bank),
+// followed by the test rows.
+std::vector<DispatchEntry> program_rows_with(const std::vector<DispatchEntry>& test_rows,
+                                             const std::vector<uint16_t>& dropped = {});
+
+// The number of rows the program's own lists give one address and bank.
+int program_rows_for(uint16_t addr, int bank);
 
 // Records bus accesses that leave the inline work-RAM path.
 struct BusAccess {

@@ -94,12 +94,7 @@ void visit_probe() {
 // The program's dispatch lists plus the given rows (for addresses the game
 // does not list). reset_runtime() goes back to the program's lists.
 inline void add_dispatch_rows(const std::vector<DispatchEntry>& rows) {
-    static std::vector<DispatchEntry> extra;
-    static std::vector<DispatchList> lists;
-    extra = rows;
-    lists.assign(dispatch_lists, dispatch_lists + dispatch_list_count);
-    lists.push_back({extra.data(), extra.size()});
-    ASSERT_EQ(dispatch_build(lists.data(), lists.size()), 0);
+    ASSERT_EQ(testsupport::use_dispatch_entries(testsupport::program_rows_with(rows)), 0);
 }
 
 class CoreRoutineTest : public ::testing::Test {

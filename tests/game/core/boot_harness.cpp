@@ -177,22 +177,8 @@ testsupport::InesBuilder boot_image() {
     return image;
 }
 
-std::vector<DispatchEntry> program_rows_with(const std::vector<DispatchEntry>& test_rows) {
-    std::vector<DispatchEntry> out;
-    auto replaced = [&test_rows](const DispatchEntry& e) {
-        for (const DispatchEntry& t : test_rows)
-            if (t.addr == e.addr && t.bank == e.bank) return true;
-        return false;
-    };
-    for (size_t l = 0; l < dispatch_list_count; ++l)
-        for (size_t k = 0; k < dispatch_lists[l].count; ++k)
-            if (!replaced(dispatch_lists[l].entries[k])) out.push_back(dispatch_lists[l].entries[k]);
-    out.insert(out.end(), test_rows.begin(), test_rows.end());
-    return out;
-}
-
 std::vector<DispatchEntry> boot_dispatch_entries() {
-    return program_rows_with(std::vector<DispatchEntry>(std::begin(test_rows), std::end(test_rows)));
+    return testsupport::program_rows_with(std::vector<DispatchEntry>(std::begin(test_rows), std::end(test_rows)));
 }
 
 void run_boot(const BootConfig& c) {

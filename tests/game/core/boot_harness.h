@@ -80,9 +80,6 @@ struct BootConfig {
     std::string report_path;  // the smoke report
 };
 
-// The program's rows, less those with the address and bank of a test row,
-// plus the test rows.
-std::vector<DispatchEntry> program_rows_with(const std::vector<DispatchEntry>& test_rows);
 
 // The rows of a boot: the program's, with test stand-ins at $8000, $988A,
 // $8AC7, $9A07 and $A93E of bank 0 and $B3E4 of banks 0-5.

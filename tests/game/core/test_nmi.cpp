@@ -63,7 +63,7 @@ class Nmi : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::load_image(testsupport::InesBuilder{});
-        rows_ = boothelp::program_rows_with(test_rows());
+        rows_ = testsupport::program_rows_with(test_rows());
         testsupport::use_dispatch_entries(rows_);
         cpu.ram[game::Mmc1ControlShadow] = 0x0E;
         cpu.ram[game::MirroringShadow] = 0x47;

@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         alarm(20);  // time cap for the waits
         testsupport::load_image(testsupport::InesBuilder{});
-        rows_ = boothelp::program_rows_with(test_rows());
+        rows_ = testsupport::program_rows_with(test_rows());
         testsupport::use_dispatch_entries(rows_);
         smoke_state.frames = INT_MAX;  // headless frames
         cpu.ram[game::Mmc1ControlShadow] = 0x0E;

@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         alarm(20);  // time cap: a handler that waits for an NMI that never comes
         testsupport::load_image(testsupport::InesBuilder{});
-        rows_ = boothelp::program_rows_with(test_rows(sound_entry));
+        rows_ = testsupport::program_rows_with(test_rows(sound_entry));
         testsupport::use_dispatch_entries(rows_);
         smoke_state.frames = INT_MAX;  // headless frames
         cpu.ram[game::Mmc1ControlShadow] = 0x0E;
@@ -98,7 +98,7 @@ TEST_F(StateDispatch, EachStateRunsItsHandler) {
         SCOPED_TRACE(state);
         EXPECT_EXIT(
             {
-                rows_ = boothelp::program_rows_with(test_rows(report_interrupted_routine));
+                rows_ = testsupport::program_rows_with(test_rows(report_interrupted_routine));
                 testsupport::use_dispatch_entries(rows_);
                 cpu.ram[game::GameState] = static_cast<uint8_t>(state);
                 cpu.ram[game::NmiDoneFlag] = 1;  // the NMI does only DMA, sound and play time

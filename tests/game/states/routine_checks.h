@@ -30,29 +30,14 @@ inline uint16_t pushed_return() {
                                  cpu.ram[0x100 + static_cast<uint8_t>(cpu.s + 2)] << 8);
 }
 
-// Every row of the program's lists, except those of the given addresses,
-// followed by the extra rows; installed as the dispatch table.
+// The program's rows, except those of the given addresses, followed by the
+// extra rows; installed as the dispatch table.
 inline void use_program_rows(const std::vector<DispatchEntry>& extra, const std::vector<uint16_t>& dropped = {}) {
-    std::vector<DispatchEntry> rows;
-    for (size_t l = 0; l < dispatch_list_count; ++l)
-        for (size_t k = 0; k < dispatch_lists[l].count; ++k) {
-            const DispatchEntry& e = dispatch_lists[l].entries[k];
-            bool drop = false;
-            for (uint16_t d : dropped) drop = drop || e.addr == d;
-            if (!drop) rows.push_back(e);
-        }
-    rows.insert(rows.end(), extra.begin(), extra.end());
-    testsupport::use_dispatch_entries(rows);
+    testsupport::use_dispatch_entries(testsupport::program_rows_with(extra, dropped));
 }
 
 // Rows of the program's lists for this address and bank.
-inline int rows_for(uint16_t addr, int bank) {
-    int n = 0;
-    for (size_t l = 0; l < dispatch_list_count; ++l)
-        for (size_t k = 0; k < dispatch_lists[l].count; ++k)
-            n += dispatch_lists[l].entries[k].addr == addr && dispatch_lists[l].entries[k].bank == bank;
-    return n;
-}
+inline int rows_for(uint16_t addr, int bank) { return testsupport::program_rows_for(addr, bank); }
 
 // One row that a Part lists: the address, the bank (DISPATCH_FIXED for a
 // routine of every bank) and the routine the dispatcher must run.

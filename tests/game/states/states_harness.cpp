@@ -107,17 +107,11 @@ testsupport::InesBuilder state_image() {
 
 void load_machine() {
     testsupport::load_image(state_image());
+    // A test row stands for every bank's row at its address.
     const std::vector<DispatchEntry> extra = test_rows();
-    std::vector<DispatchEntry> rows;
-    for (size_t l = 0; l < dispatch_list_count; ++l)
-        for (size_t k = 0; k < dispatch_lists[l].count; ++k) {
-            const DispatchEntry& e = dispatch_lists[l].entries[k];
-            bool replaced = false;
-            for (const DispatchEntry& t : extra) replaced = replaced || t.addr == e.addr;
-            if (!replaced) rows.push_back(e);
-        }
-    rows.insert(rows.end(), extra.begin(), extra.end());
-    testsupport::use_dispatch_entries(rows);
+    std::vector<uint16_t> replaced;
+    for (const DispatchEntry& t : extra) replaced.push_back(t.addr);
+    testsupport::use_dispatch_entries(testsupport::program_rows_with(extra, replaced));
     hooks.clear();
     standin_calls().clear();
     standin_action = nullptr;

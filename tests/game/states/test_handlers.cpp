@@ -466,13 +466,7 @@ TEST(StateHandlerRows, EveryEntryPointHasOneRow) {
     EXPECT_EQ(dispatch_lookup(0xC801, 3), func_C801);
     EXPECT_EQ(dispatch_lookup(0xC81D, 3), func_C81D);
     EXPECT_EQ(dispatch_lookup(0x8801, 7), func_C801);
-    int view_rows = 0;
-    for (size_t l = 0; l < dispatch_list_count; ++l)
-        for (size_t k = 0; k < dispatch_lists[l].count; ++k) {
-            const DispatchEntry& e = dispatch_lists[l].entries[k];
-            view_rows += e.addr == 0x8801 && e.bank == 7;
-        }
-    EXPECT_EQ(view_rows, 1);
+    EXPECT_EQ(testsupport::program_rows_for(0x8801, 7), 1);
 }
 
 }  // namespace
