@@ -16,9 +16,16 @@ namespace {
 
 bool smoke_active() { return smoke_state.frames != 0; }
 
+bool smoke_report_written = false;
+
 }  // namespace
 
+void smoke_report_at_exit() {
+    if (!smoke_report_written) smoke_write_report();
+}
+
 void smoke_write_report() {
+    smoke_report_written = true;
     FILE* out = stdout;
     if (smoke_state.output) {
         if (FILE* f = std::fopen(smoke_state.output, "w")) out = f;

@@ -69,6 +69,10 @@ const uint8_t* cartridge_prg_bank(int bank);
 
 // Writes the smoke report to the "--smoke-output" file or stdout.
 void smoke_write_report();
+// Registered with atexit by a smoke run: a run that ends before its last
+// frame (the reset routine returned, a fatal miss or BRK) still reports the
+// frames run so far. Does nothing once the report is written.
+void smoke_report_at_exit();
 
 uint32_t* host_framebuffer();
 void host_present_frame(const uint32_t* frame);

@@ -274,12 +274,40 @@ void keybinds_init(const char* program_path) {
     std::printf("[Keybinds] Generated %s\n", keybinds.path);
 }
 
+namespace {
+
+// True when the line just read ends in the buffer. Otherwise the rest of the
+// line is read and dropped (its tail must not be taken for a line of its
+// own) and the result is false. A line that fills the buffer exactly, before
+// its line end or the end of the file, fits.
+bool line_fits(FILE* f, const char* line) {
+    if (std::strchr(line, '\n') || std::strlen(line) < static_cast<size_t>(LINE_CAPACITY - 1)) return true;
+    int c = std::fgetc(f);
+    if (c == '\r') {
+        const int next = std::fgetc(f);
+        if (next == '\n' || next == EOF) return true;
+        c = next;
+    }
+    if (c == '\n' || c == EOF) return true;
+    while (c != '\n' && c != EOF) c = std::fgetc(f);
+    return false;
+}
+
+}  // namespace
+
 void keybinds_load() {
     FILE* f = std::fopen(keybinds.path, "r");
     if (!f) return;
     char line[LINE_CAPACITY];
     Section section = SECTION_NONE;
+    int number = 0;
     while (std::fgets(line, sizeof line, f)) {
+        number += 1;
+        if (!line_fits(f, line)) {
+            std::fprintf(stderr, "[Keybinds] Line %d of %s is longer than %d characters; skipped\n", number,
+                         keybinds.path, LINE_CAPACITY - 1);
+            continue;
+        }
         keybinds_trim(line);
         if (line[0] == 0 || line[0] == '#' || line[0] == ';') continue;
         if (line[0] == '[') {

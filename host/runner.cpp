@@ -146,6 +146,7 @@ int runner_main(int argc, char** argv) {
         std::printf("[Smoke] Headless mode: running %d frames, hashing every %d\n", smoke_state.frames,
                     smoke_state.interval);
         std::memset(host_video.framebuffer, 0, sizeof host_video.framebuffer);
+        std::atexit(smoke_report_at_exit);
         run_reset();
         reset_returned();
     }

@@ -19,6 +19,7 @@ constexpr double WATCHDOG_SECONDS = 10.0;
 struct BailLog {
     int opened_once;
     FILE* file;
+    int records;
 };
 BailLog bail_log;
 
@@ -70,7 +71,16 @@ void stack_check_fail(uint16_t call_site, uint8_t expected_s) {
             std::fflush(bail_log.file);
         }
     }
+    if (bail_log.file && bail_log.records >= BAIL_TRACE_LIMIT) {
+        // Failed checks are normal play: a long session would grow the file
+        // without end.
+        std::fclose(bail_log.file);
+        bail_log.file = nullptr;
+        std::fprintf(stderr, "[runtime] bail_trace.log holds %d records; no more are written this run\n",
+                     BAIL_TRACE_LIMIT);
+    }
     if (bail_log.file) {
+        bail_log.records += 1;
         std::fprintf(bail_log.file, "%llu,$%04X,$%02X,$%02X,%d,%s,%s\n",
                      static_cast<unsigned long long>(r.frame), r.call_site, r.expected_s, r.actual_s,
                      r.depth, name_or(r.top_name, "?"), name_or(r.second_name, "?"));

@@ -78,6 +78,7 @@ int dispatch_build(const DispatchList* lists, size_t count) {
     // Count the translations of each address first: an address with a
     // single translation gets one row for every bank.
     std::vector<uint8_t> translations(65536, 0);
+    std::vector<RoutineFn> fixed(0x4000, nullptr);  // the fixed-bank routine of each $C000-$FFFF address
     for (size_t l = 0; l < count; ++l)
         for (size_t k = 0; k < lists[l].count; ++k)
             if (translations[lists[l].entries[k].addr] < 255) translations[lists[l].entries[k].addr] += 1;
@@ -123,7 +124,19 @@ int dispatch_build(const DispatchList* lists, size_t count) {
                 continue;
             }
             *target = e.fn;
+            if (e.bank == DISPATCH_FIXED && e.addr >= 0xC000) fixed[e.addr - 0xC000] = e.fn;
         }
+    }
+
+    // An address in $8000-$BFFF with per-bank rows shows, while bank 7 is
+    // mapped there, the fixed-bank bytes at address + $4000: its bank-7 row
+    // is the fixed-bank routine of that address, unless a list gives one.
+    for (uint32_t addr = 0x8000; addr < 0xC000; ++addr) {
+        const uint16_t slot = table.slot[addr];
+        if (!slot) continue;
+        AddressRows& rows = table.rows[slot];
+        if (rows.unkeyed || rows.per_bank[7]) continue;
+        rows.per_bank[7] = fixed[addr - 0x8000];
     }
     return problems;
 }

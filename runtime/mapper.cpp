@@ -63,10 +63,23 @@ int gxrom_first_half(int bank32) {
     return wrap(bank32, pairs) * 2;
 }
 
-// Trace rows are flushed at once so the file is complete at any exit.
+// Rows of the trace written since it was opened.
+int trace_rows = 0;
+
+// Trace rows are flushed at once so the file is complete at any exit. Once
+// the file once holds MAPPER_TRACE_LIMIT rows nothing more is written: every
+// run with the trace directory present would grow it without end.
 __attribute__((format(printf, 1, 2))) void trace_row(const char* fmt, ...) {
     FILE* f = mapper_state.trace_file;
     if (!f) return;
+    if (trace_rows >= MAPPER_TRACE_LIMIT) {
+        if (trace_rows == MAPPER_TRACE_LIMIT)
+            std::fprintf(stderr, "[Mapper] %s holds %d rows; no more are written this run\n", TRACE_PATH,
+                         MAPPER_TRACE_LIMIT);
+        trace_rows = MAPPER_TRACE_LIMIT + 1;
+        return;
+    }
+    trace_rows += 1;
     va_list args;
     va_start(args, fmt);
     std::vfprintf(f, fmt, args);
@@ -306,6 +319,7 @@ void mapper_init(const uint8_t* prg, int prg_banks16, int mapper, int vertical_m
     }
 
     m.trace_file = std::fopen(TRACE_PATH, "w");
+    trace_rows = 0;
     if (m.trace_file) {
         std::fputs("EVENT,bank,PC,FRAME\n", m.trace_file);
         std::fflush(m.trace_file);
@@ -489,4 +503,5 @@ const ChrSwitchRecord* mapper_chr_log() { return mapper_state.chr_log; }
 void mapper_reset_for_tests() {
     if (mapper_state.trace_file) std::fclose(mapper_state.trace_file);
     mapper_state = power_on_state();
+    trace_rows = 0;
 }

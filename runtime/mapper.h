@@ -51,6 +51,9 @@ struct MapperState {
     int32_t chr_log_index, chr_log_count;
 };
 
+// Rows that "C:/temp/mapper_trace.csv" takes per run, after its header.
+constexpr int MAPPER_TRACE_LIMIT = 50000;
+
 // Save-state form, 44 bytes little-endian (see mapper_save).
 struct MapperSnapshot {
     uint8_t bytes[44];

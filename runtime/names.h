@@ -39,6 +39,9 @@ inline const char* name_pop() {
     return name_stack.current;
 }
 
+// Records that "bail_trace.log" takes per run; later failures are not written.
+constexpr int BAIL_TRACE_LIMIT = 10000;
+
 void stack_check_fail(uint16_t call_site, uint8_t expected_s);
 void watchdog_reset();
 void watchdog_tick();

@@ -247,16 +247,24 @@ void func_C5D0() {
 // Items $15, $00, $1B (only when PaletteSetFlag != 0), $14, $17, $18, $19,
 // $16. Entries: 0 $C5D7, 1 $C5DC, 2 $C5E1, 3 $C5F0, 4 $C601.
 //
-//   C5D7  LDY #$15    C5D9  JSR $C7AB
-//   C5DC  LDY #$00    C5DE  JSR $C7AB
+//   C5D7  LDY #$15
+//   C5D9  JSR $C7AB
+//   C5DC  LDY #$00
+//   C5DE  JSR $C7AB
 //   C5E1  LDA $69B3        PaletteSetFlag
 //   C5E4  BEQ $C5EB
-//   C5E6  LDY #$1B    C5E8  JSR $C7AB
-//   C5EB  LDY #$14    C5ED  JSR $C7AB
-//   C5F0  LDY #$17    C5F2  JSR $C7AB
-//   C5F5  LDY #$18    C5F7  JSR $C7AB
-//   C5FA  LDY #$19    C5FC  JSR $C7AB
-//   C5FF  LDY #$16    C601  JMP $C7AB
+//   C5E6  LDY #$1B
+//   C5E8  JSR $C7AB
+//   C5EB  LDY #$14
+//   C5ED  JSR $C7AB
+//   C5F0  LDY #$17
+//   C5F2  JSR $C7AB
+//   C5F5  LDY #$18
+//   C5F7  JSR $C7AB
+//   C5FA  LDY #$19
+//   C5FC  JSR $C7AB
+//   C5FF  LDY #$16
+//   C601  JMP $C7AB
 void func_C5D7(int entry) {
     switch (entry) {
         case 1: goto L_C5DC;
@@ -299,12 +307,18 @@ void func_C601() { ROUTINE_ENTRY(func_C5D7, 4); }
 // Items $03, $04, $05, $06, $19, $16. Entries: 0 $C604, 1 $C606, 2 $C60B,
 // 3 $C61F.
 //
-//   C604  LDY #$03    C606  JSR $C7AB
-//   C609  LDY #$04    C60B  JSR $C7AB
-//   C60E  LDY #$05    C610  JSR $C7AB
-//   C613  LDY #$06    C615  JSR $C7AB
-//   C618  LDY #$19    C61A  JSR $C7AB
-//   C61D  LDY #$16    C61F  JMP $C7AB
+//   C604  LDY #$03
+//   C606  JSR $C7AB
+//   C609  LDY #$04
+//   C60B  JSR $C7AB
+//   C60E  LDY #$05
+//   C610  JSR $C7AB
+//   C613  LDY #$06
+//   C615  JSR $C7AB
+//   C618  LDY #$19
+//   C61A  JSR $C7AB
+//   C61D  LDY #$16
+//   C61F  JMP $C7AB
 void func_C604(int entry) {
     switch (entry) {
         case 1: goto L_C606;
@@ -336,13 +350,20 @@ void func_C61F() { ROUTINE_ENTRY(func_C604, 3); }
 
 // Items $04, $05, $07, $08, $09, $19, $16. Entries: 0 $C622, 1 $C633.
 //
-//   C622  LDY #$04    C624  JSR $C7AB
-//   C627  LDY #$05    C629  JSR $C7AB
-//   C62C  LDY #$07    C62E  JSR $C7AB
-//   C631  LDY #$08    C633  JSR $C7AB
-//   C636  LDY #$09    C638  JSR $C7AB
-//   C63B  LDY #$19    C63D  JSR $C7AB
-//   C640  LDY #$16    C642  JMP $C7AB
+//   C622  LDY #$04
+//   C624  JSR $C7AB
+//   C627  LDY #$05
+//   C629  JSR $C7AB
+//   C62C  LDY #$07
+//   C62E  JSR $C7AB
+//   C631  LDY #$08
+//   C633  JSR $C7AB
+//   C636  LDY #$09
+//   C638  JSR $C7AB
+//   C63B  LDY #$19
+//   C63D  JSR $C7AB
+//   C640  LDY #$16
+//   C642  JMP $C7AB
 void func_C622(int entry) {
     switch (entry) {
         case 1: goto L_C633;
@@ -371,16 +392,26 @@ void func_C633() { ROUTINE_ENTRY(func_C622, 1); }
 // Items $05, $0A, $0B, $0C, $0D, $0E, $1A, $1C, $19, $16. Entries: 0 $C645,
 // 1 $C64C, 2 $C660, 3 $C663.
 //
-//   C645  LDY #$05    C647  JSR $C7AB
-//   C64A  LDY #$0A    C64C  JSR $C7AB
-//   C64F  LDY #$0B    C651  JSR $C7AB
-//   C654  LDY #$0C    C656  JSR $C7AB
-//   C659  LDY #$0D    C65B  JSR $C7AB
-//   C65E  LDY #$0E    C660  JSR $C7AB
-//   C663  LDY #$1A    C665  JSR $C7AB
-//   C668  LDY #$1C    C66A  JSR $C7AB
-//   C66D  LDY #$19    C66F  JSR $C7AB
-//   C672  LDY #$16    C674  JMP $C7AB
+//   C645  LDY #$05
+//   C647  JSR $C7AB
+//   C64A  LDY #$0A
+//   C64C  JSR $C7AB
+//   C64F  LDY #$0B
+//   C651  JSR $C7AB
+//   C654  LDY #$0C
+//   C656  JSR $C7AB
+//   C659  LDY #$0D
+//   C65B  JSR $C7AB
+//   C65E  LDY #$0E
+//   C660  JSR $C7AB
+//   C663  LDY #$1A
+//   C665  JSR $C7AB
+//   C668  LDY #$1C
+//   C66A  JSR $C7AB
+//   C66D  LDY #$19
+//   C66F  JSR $C7AB
+//   C672  LDY #$16
+//   C674  JMP $C7AB
 void func_C645(int entry) {
     switch (entry) {
         case 1: goto L_C64C;
@@ -421,14 +452,22 @@ void func_C663() { ROUTINE_ENTRY(func_C645, 3); }
 // Items $04, $05, $0A, $0F, $10, $11, $19, $16. Entries: 0 $C677, 1 $C681,
 // 2 $C688.
 //
-//   C677  LDY #$04    C679  JSR $C7AB
-//   C67C  LDY #$05    C67E  JSR $C7AB
-//   C681  LDY #$0A    C683  JSR $C7AB
-//   C686  LDY #$0F    C688  JSR $C7AB
-//   C68B  LDY #$10    C68D  JSR $C7AB
-//   C690  LDY #$11    C692  JSR $C7AB
-//   C695  LDY #$19    C697  JSR $C7AB
-//   C69A  LDY #$16    C69C  JMP $C7AB
+//   C677  LDY #$04
+//   C679  JSR $C7AB
+//   C67C  LDY #$05
+//   C67E  JSR $C7AB
+//   C681  LDY #$0A
+//   C683  JSR $C7AB
+//   C686  LDY #$0F
+//   C688  JSR $C7AB
+//   C68B  LDY #$10
+//   C68D  JSR $C7AB
+//   C690  LDY #$11
+//   C692  JSR $C7AB
+//   C695  LDY #$19
+//   C697  JSR $C7AB
+//   C69A  LDY #$16
+//   C69C  JMP $C7AB
 void func_C677(int entry) {
     switch (entry) {
         case 1: goto L_C681;
@@ -461,13 +500,20 @@ void func_C688() { ROUTINE_ENTRY(func_C677, 2); }
 
 // Items $04, $05, $0A, $12, $13, $19, $16. Entries: 0 $C69F, 1 $C6A4.
 //
-//   C69F  LDY #$04    C6A1  JSR $C7AB
-//   C6A4  LDY #$05    C6A6  JSR $C7AB
-//   C6A9  LDY #$0A    C6AB  JSR $C7AB
-//   C6AE  LDY #$12    C6B0  JSR $C7AB
-//   C6B3  LDY #$13    C6B5  JSR $C7AB
-//   C6B8  LDY #$19    C6BA  JSR $C7AB
-//   C6BD  LDY #$16    C6BF  JMP $C7AB
+//   C69F  LDY #$04
+//   C6A1  JSR $C7AB
+//   C6A4  LDY #$05
+//   C6A6  JSR $C7AB
+//   C6A9  LDY #$0A
+//   C6AB  JSR $C7AB
+//   C6AE  LDY #$12
+//   C6B0  JSR $C7AB
+//   C6B3  LDY #$13
+//   C6B5  JSR $C7AB
+//   C6B8  LDY #$19
+//   C6BA  JSR $C7AB
+//   C6BD  LDY #$16
+//   C6BF  JMP $C7AB
 void func_C69F(int entry) {
     switch (entry) {
         case 1: goto L_C6A4;
@@ -496,10 +542,14 @@ void func_C6A4() { ROUTINE_ENTRY(func_C69F, 1); }
 // Items $01, $02, $19, $16. Entries: 0 $C6C2, 1 $C6C4, 2 $C6C9, 3 $C6CC,
 // 4 $C6CE, 5 $C6D1.
 //
-//   C6C2  LDY #$01    C6C4  JSR $C7AB
-//   C6C7  LDY #$02    C6C9  JSR $C7AB
-//   C6CC  LDY #$19    C6CE  JSR $C7AB
-//   C6D1  LDY #$16    C6D3  JMP $C7AB
+//   C6C2  LDY #$01
+//   C6C4  JSR $C7AB
+//   C6C7  LDY #$02
+//   C6C9  JSR $C7AB
+//   C6CC  LDY #$19
+//   C6CE  JSR $C7AB
+//   C6D1  LDY #$16
+//   C6D3  JMP $C7AB
 void func_C6C2(int entry) {
     switch (entry) {
         case 1: goto L_C6C4;
@@ -533,8 +583,10 @@ void func_C6D1() { ROUTINE_ENTRY(func_C6C2, 5); }
 
 // Items $17, $16.
 //
-//   C6D6  LDY #$17    C6D8  JSR $C7AB
-//   C6DB  LDY #$16    C6DD  JMP $C7AB
+//   C6D6  LDY #$17
+//   C6D8  JSR $C7AB
+//   C6DB  LDY #$16
+//   C6DD  JMP $C7AB
 //   C6E0  GraphicsItemTable (data, up to $C7AA)
 void func_C6D6() {
     ROUTINE();
@@ -631,7 +683,6 @@ void func_C7D0() { ROUTINE_ENTRY(func_C7AB, 1); }
 //   C7F9  INC $02          next 256 bytes of the source ...
 //   C7FB  INC $04          ... and of the target
 //   C7FD  JMP $C7DB
-//   C800  RTS
 void func_C7D5(int entry) {
     switch (entry) {
         case 1: goto L_C7DB;

@@ -34,6 +34,7 @@
 //   CA2B  STA $24          BankRequest
 //   CA2D  JMP $C4DE        serve it; that routine's return ends this one
 //   CA30  AreaToBankTable, five bytes (data)
+//   CA95  RTS              the record swap's tail
 void func_CA18(int entry) {
     switch (entry) {
         case 1: goto L_CA20;

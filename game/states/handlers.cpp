@@ -17,13 +17,8 @@
 #include "runtime/dispatch.h"
 #include "runtime/ops.h"
 
-// An entry function for a further entry point of a handler body: pushes its
-// own name and runs the body from that address.
-#define STATE_ENTRY(BODY, HHHH) \
-    void func_##HHHH() { ROUTINE_ENTRY(func_##BODY, 0x##HHHH); }
-
 // ---------------------------------------------------------------------------
-// C800  RTS                   the lone RTS that ends the graphics copy loop
+//   C800  RTS                   the lone RTS that ends the graphics copy loop
 void func_C800() {
     ROUTINE();
     return rts();
@@ -34,118 +29,118 @@ void func_C800() {
 // set-up builds the area's first room, copies it to name table 0 and ends in
 // state 2.
 //
-// C801  LDA #$00
-// C803  STA $FD               ScrollX
-// C805  STA $FC               ScrollY
-// C807  LDA $FF
-// C809  AND #$FC              name table 0
-// C80B  STA $FF
-// C80D  INC $1E               state 0 -> 1
-// C80F  LDA $14
-// C811  AND #$C0              A and B of pad 1, held now
-// C813  STA $F0
-// C815  JSR $C1A3             hide all sprites
-// C818  LDA #$10
-// C81A  JSR $CA18             no effect outside the play state
-// C81D  LDY #$01              (state 1 enters here)
-// C81F  STY $1C               PpuStringRequest
-// C821  LDX #$FF
-// C823  STX $75
-// C825  INX
-// C826  STX $6883
-// C829  STX $56               ScrollRequest
-// C82B  STX $58
-// C82D  STX $71
-// C82F  TXA
-// C830  CPX #$65              clear $7A-$DE and $0300-$03FE
-// C832  BCS $C836
-// C834  STA $7A,X
-// C836  CPX #$FF
-// C838  BEQ $C83D
-// C83A  STA $0300,X
-// C83D  INX
-// C83E  BNE $C830
-// C840  JSR $C439             screen off, wait for the NMI
-// C843  JSR $C158             fill the name tables
-// C846  JSR $C1A3             hide all sprites
-// C849  JSR $C8BB             clear the area objects, room-start hook; X = 0
-// C84C  STX $6C               DoorBits
-// C84E  STX $6D
-// C850  INX
-// C851  STX $30
-// C853  INX
-// C854  STX $49               ScrollDirection = 2
-// C856  LDA $95D7
-// C859  STA $50               MapColumn
-// C85B  LDA $95D8
-// C85E  STA $4F               MapRow
-// C860  LDA $95DA
-// C863  STA $76
-// C865  LDA #$FF
-// C867  STA $5A               RoomNumber
-// C869  JSR $C8B0             AreaPointers from the area header
-// C86C  JSR $E720             world-map lookup: RoomNumber
-// C86F  JSR $EA2B             one room-builder step
-// C872  LDX $5A
-// C874  INX
-// C875  BNE $C86F             until RoomNumber is $FF
-// C877  LDA $39               Pointer0 = RoomRamBase
-// C879  STA $00
-// C87B  LDA $3A
-// C87D  STA $01
-// C87F  LDA $FF
-// C881  AND #$FB              address increment 1
-// C883  STA $FF
-// C885  STA $2000
-// C888  LDA $2002             reset the address latch
-// C88B  LDA #$20
-// C88D  STA $2006
-// C890  LDY #$00
-// C892  STY $2006
-// C895  LDX #$04              four pages to $2000-$23FF
-// C897  LDA ($00),Y
-// C899  STA $2007
-// C89C  INY
-// C89D  BNE $C897
-// C89F  INC $01
-// C8A1  DEX
-// C8A2  BNE $C897
-// C8A4  STX $91
-// C8A6  INX
-// C8A7  STX $1C               PpuStringRequest = 1
-// C8A9  STX $30
-// C8AB  INC $1E               state 1 -> 2
-// C8AD  JMP $C447             screen on, wait for the NMI
+//   C801  LDA #$00
+//   C803  STA $FD               ScrollX
+//   C805  STA $FC               ScrollY
+//   C807  LDA $FF
+//   C809  AND #$FC              name table 0
+//   C80B  STA $FF
+//   C80D  INC $1E               state 0 -> 1
+//   C80F  LDA $14
+//   C811  AND #$C0              A and B of pad 1, held now
+//   C813  STA $F0
+//   C815  JSR $C1A3             hide all sprites
+//   C818  LDA #$10
+//   C81A  JSR $CA18             no effect outside the play state
+//   C81D  LDY #$01              (state 1 enters here)
+//   C81F  STY $1C               PpuStringRequest
+//   C821  LDX #$FF
+//   C823  STX $75
+//   C825  INX
+//   C826  STX $6883
+//   C829  STX $56               ScrollRequest
+//   C82B  STX $58
+//   C82D  STX $71
+//   C82F  TXA
+//   C830  CPX #$65              clear $7A-$DE and $0300-$03FE
+//   C832  BCS $C836
+//   C834  STA $7A,X
+//   C836  CPX #$FF
+//   C838  BEQ $C83D
+//   C83A  STA $0300,X
+//   C83D  INX
+//   C83E  BNE $C830
+//   C840  JSR $C439             screen off, wait for the NMI
+//   C843  JSR $C158             fill the name tables
+//   C846  JSR $C1A3             hide all sprites
+//   C849  JSR $C8BB             clear the area objects, room-start hook; X = 0
+//   C84C  STX $6C               DoorBits
+//   C84E  STX $6D
+//   C850  INX
+//   C851  STX $30
+//   C853  INX
+//   C854  STX $49               ScrollDirection = 2
+//   C856  LDA $95D7
+//   C859  STA $50               MapColumn
+//   C85B  LDA $95D8
+//   C85E  STA $4F               MapRow
+//   C860  LDA $95DA
+//   C863  STA $76
+//   C865  LDA #$FF
+//   C867  STA $5A               RoomNumber
+//   C869  JSR $C8B0             AreaPointers from the area header
+//   C86C  JSR $E720             world-map lookup: RoomNumber
+//   C86F  JSR $EA2B             one room-builder step
+//   C872  LDX $5A
+//   C874  INX
+//   C875  BNE $C86F             until RoomNumber is $FF
+//   C877  LDA $39               Pointer0 = RoomRamBase
+//   C879  STA $00
+//   C87B  LDA $3A
+//   C87D  STA $01
+//   C87F  LDA $FF
+//   C881  AND #$FB              address increment 1
+//   C883  STA $FF
+//   C885  STA $2000
+//   C888  LDA $2002             reset the address latch
+//   C88B  LDA #$20
+//   C88D  STA $2006
+//   C890  LDY #$00
+//   C892  STY $2006
+//   C895  LDX #$04              four pages to $2000-$23FF
+//   C897  LDA ($00),Y
+//   C899  STA $2007
+//   C89C  INY
+//   C89D  BNE $C897
+//   C89F  INC $01
+//   C8A1  DEX
+//   C8A2  BNE $C897
+//   C8A4  STX $91
+//   C8A6  INX
+//   C8A7  STX $1C               PpuStringRequest = 1
+//   C8A9  STX $30
+//   C8AB  INC $1E               state 1 -> 2
+//   C8AD  JMP $C447             screen on, wait for the NMI
 void func_C801(int entry) {
     switch (entry) {
-        case 0xC803: goto L_C803;
-        case 0xC805: goto L_C805;
-        case 0xC807: goto L_C807;
-        case 0xC809: goto L_C809;
-        case 0xC80D: goto L_C80D;
-        case 0xC80F: goto L_C80F;
-        case 0xC811: goto L_C811;
-        case 0xC81D: goto L_C81D;
-        case 0xC81F: goto L_C81F;
-        case 0xC821: goto L_C821;
-        case 0xC82F: goto L_C82F;
-        case 0xC830: goto L_C830;
-        case 0xC832: goto L_C832;
-        case 0xC834: goto L_C834;
-        case 0xC836: goto L_C836;
-        case 0xC838: goto L_C838;
-        case 0xC84C: goto L_C84C;
-        case 0xC85B: goto L_C85B;
-        case 0xC869: goto L_C869;
-        case 0xC877: goto L_C877;
-        case 0xC885: goto L_C885;
-        case 0xC88D: goto L_C88D;
-        case 0xC892: goto L_C892;
-        case 0xC895: goto L_C895;
-        case 0xC897: goto L_C897;
-        case 0xC8A2: goto L_C8A2;
-        case 0xC8A9: goto L_C8A9;
-        case 0xC8AB: goto L_C8AB;
+        case 1: goto L_C803;
+        case 2: goto L_C805;
+        case 3: goto L_C807;
+        case 4: goto L_C809;
+        case 5: goto L_C80D;
+        case 6: goto L_C80F;
+        case 7: goto L_C811;
+        case 8: goto L_C81D;
+        case 9: goto L_C81F;
+        case 10: goto L_C821;
+        case 11: goto L_C82F;
+        case 12: goto L_C830;
+        case 13: goto L_C832;
+        case 14: goto L_C834;
+        case 15: goto L_C836;
+        case 16: goto L_C838;
+        case 17: goto L_C84C;
+        case 18: goto L_C85B;
+        case 19: goto L_C869;
+        case 20: goto L_C877;
+        case 21: goto L_C885;
+        case 22: goto L_C88D;
+        case 23: goto L_C892;
+        case 24: goto L_C895;
+        case 25: goto L_C897;
+        case 26: goto L_C8A2;
+        case 27: goto L_C8A9;
+        case 28: goto L_C8AB;
     }
 L_C801:
     lda_imm(0x00);
@@ -263,103 +258,103 @@ L_C8AB:
 }
 
 void func_C801() { ROUTINE_ENTRY(func_C801, 0); }
-void func_C81D() { ROUTINE_ENTRY(func_C801, 0xC81D); }
-STATE_ENTRY(C801, C803)
-STATE_ENTRY(C801, C805)
-STATE_ENTRY(C801, C807)
-STATE_ENTRY(C801, C809)
-STATE_ENTRY(C801, C80D)
-STATE_ENTRY(C801, C80F)
-STATE_ENTRY(C801, C811)
-STATE_ENTRY(C801, C81F)
-STATE_ENTRY(C801, C821)
-STATE_ENTRY(C801, C82F)
-STATE_ENTRY(C801, C830)
-STATE_ENTRY(C801, C832)
-STATE_ENTRY(C801, C834)
-STATE_ENTRY(C801, C836)
-STATE_ENTRY(C801, C838)
-STATE_ENTRY(C801, C84C)
-STATE_ENTRY(C801, C85B)
-STATE_ENTRY(C801, C869)
-STATE_ENTRY(C801, C877)
-STATE_ENTRY(C801, C885)
-STATE_ENTRY(C801, C88D)
-STATE_ENTRY(C801, C892)
-STATE_ENTRY(C801, C895)
-STATE_ENTRY(C801, C897)
-STATE_ENTRY(C801, C8A2)
-STATE_ENTRY(C801, C8A9)
-STATE_ENTRY(C801, C8AB)
+void func_C81D() { ROUTINE_ENTRY(func_C801, 8); }
+void func_C803() { ROUTINE_ENTRY(func_C801, 1); }
+void func_C805() { ROUTINE_ENTRY(func_C801, 2); }
+void func_C807() { ROUTINE_ENTRY(func_C801, 3); }
+void func_C809() { ROUTINE_ENTRY(func_C801, 4); }
+void func_C80D() { ROUTINE_ENTRY(func_C801, 5); }
+void func_C80F() { ROUTINE_ENTRY(func_C801, 6); }
+void func_C811() { ROUTINE_ENTRY(func_C801, 7); }
+void func_C81F() { ROUTINE_ENTRY(func_C801, 9); }
+void func_C821() { ROUTINE_ENTRY(func_C801, 10); }
+void func_C82F() { ROUTINE_ENTRY(func_C801, 11); }
+void func_C830() { ROUTINE_ENTRY(func_C801, 12); }
+void func_C832() { ROUTINE_ENTRY(func_C801, 13); }
+void func_C834() { ROUTINE_ENTRY(func_C801, 14); }
+void func_C836() { ROUTINE_ENTRY(func_C801, 15); }
+void func_C838() { ROUTINE_ENTRY(func_C801, 16); }
+void func_C84C() { ROUTINE_ENTRY(func_C801, 17); }
+void func_C85B() { ROUTINE_ENTRY(func_C801, 18); }
+void func_C869() { ROUTINE_ENTRY(func_C801, 19); }
+void func_C877() { ROUTINE_ENTRY(func_C801, 20); }
+void func_C885() { ROUTINE_ENTRY(func_C801, 21); }
+void func_C88D() { ROUTINE_ENTRY(func_C801, 22); }
+void func_C892() { ROUTINE_ENTRY(func_C801, 23); }
+void func_C895() { ROUTINE_ENTRY(func_C801, 24); }
+void func_C897() { ROUTINE_ENTRY(func_C801, 25); }
+void func_C8A2() { ROUTINE_ENTRY(func_C801, 26); }
+void func_C8A9() { ROUTINE_ENTRY(func_C801, 27); }
+void func_C8AB() { ROUTINE_ENTRY(func_C801, 28); }
 
 // ---------------------------------------------------------------------------
 // State 2, enter play: player status, position and energy, mirroring by area,
 // the start sound; state 8 with SlowTimer 38.
 //
-// C8D1  LDA #$08
-// C8D3  STA $1E               GameState = 8
-// C8D5  LDA #$26
-// C8D7  STA $2C               SlowTimer = 38
-// C8D9  JSR $CBFD             SoundRequests $0684 |= $80
-// C8DC  LDA #$14
-// C8DE  STA $0300             player status 20
-// C8E1  LDX #$00
-// C8E3  STX $70               CollisionGate
-// C8E5  DEX
-// C8E6  STX $0728             RespawnTable
-// C8E9  STX $0730
-// C8EC  STX $0732
-// C8EF  STX $0738
-// C8F2  STX $010A             CountdownTimer: none
-// C8F5  STX $010B
-// C8F8  STX $8B
-// C8FA  STX $8E
-// C8FC  LDX #$27
-// C8FE  LDA $74               AreaNumber
-// C900  AND #$0F
-// C902  BEQ $C908
-// C904  LSR $49               ScrollDirection
-// C906  LDX #$2F
-// C908  STX $FA               MirroringShadow
-// C90A  STX $93
-// C90C  STX $94
-// C90E  LDA $95D9
-// C911  STA $030D             player row
-// C914  LDA #$80
-// C916  STA $030E             player column
-// C919  LDA $FF
-// C91B  AND #$01
-// C91D  STA $030C             player name table
-// C920  LDA #$00
-// C922  STA $0106             PlayerEnergy = $0300 (30 in BCD)
-// C925  LDA #$03
-// C927  STA $0107
-// C92A  RTS
+//   C8D1  LDA #$08
+//   C8D3  STA $1E               GameState = 8
+//   C8D5  LDA #$26
+//   C8D7  STA $2C               SlowTimer = 38
+//   C8D9  JSR $CBFD             SoundRequests $0684 |= $80
+//   C8DC  LDA #$14
+//   C8DE  STA $0300             player status 20
+//   C8E1  LDX #$00
+//   C8E3  STX $70               CollisionGate
+//   C8E5  DEX
+//   C8E6  STX $0728             RespawnTable
+//   C8E9  STX $0730
+//   C8EC  STX $0732
+//   C8EF  STX $0738
+//   C8F2  STX $010A             CountdownTimer: none
+//   C8F5  STX $010B
+//   C8F8  STX $8B
+//   C8FA  STX $8E
+//   C8FC  LDX #$27
+//   C8FE  LDA $74               AreaNumber
+//   C900  AND #$0F
+//   C902  BEQ $C908
+//   C904  LSR $49               ScrollDirection
+//   C906  LDX #$2F
+//   C908  STX $FA               MirroringShadow
+//   C90A  STX $93
+//   C90C  STX $94
+//   C90E  LDA $95D9
+//   C911  STA $030D             player row
+//   C914  LDA #$80
+//   C916  STA $030E             player column
+//   C919  LDA $FF
+//   C91B  AND #$01
+//   C91D  STA $030C             player name table
+//   C920  LDA #$00
+//   C922  STA $0106             PlayerEnergy = $0300 (30 in BCD)
+//   C925  LDA #$03
+//   C927  STA $0107
+//   C92A  RTS
 void func_C8D1(int entry) {
     switch (entry) {
-        case 0xC8D7: goto L_C8D7;
-        case 0xC8DE: goto L_C8DE;
-        case 0xC8E9: goto L_C8E9;
-        case 0xC8EC: goto L_C8EC;
-        case 0xC8F5: goto L_C8F5;
-        case 0xC8FA: goto L_C8FA;
-        case 0xC900: goto L_C900;
-        case 0xC902: goto L_C902;
-        case 0xC904: goto L_C904;
-        case 0xC906: goto L_C906;
-        case 0xC908: goto L_C908;
-        case 0xC90A: goto L_C90A;
-        case 0xC90C: goto L_C90C;
-        case 0xC90E: goto L_C90E;
-        case 0xC911: goto L_C911;
-        case 0xC914: goto L_C914;
-        case 0xC916: goto L_C916;
-        case 0xC919: goto L_C919;
-        case 0xC91B: goto L_C91B;
-        case 0xC91D: goto L_C91D;
-        case 0xC920: goto L_C920;
-        case 0xC925: goto L_C925;
-        case 0xC92A: goto L_C92A;
+        case 1: goto L_C8D7;
+        case 2: goto L_C8DE;
+        case 3: goto L_C8E9;
+        case 4: goto L_C8EC;
+        case 5: goto L_C8F5;
+        case 6: goto L_C8FA;
+        case 7: goto L_C900;
+        case 8: goto L_C902;
+        case 9: goto L_C904;
+        case 10: goto L_C906;
+        case 11: goto L_C908;
+        case 12: goto L_C90A;
+        case 13: goto L_C90C;
+        case 14: goto L_C90E;
+        case 15: goto L_C911;
+        case 16: goto L_C914;
+        case 17: goto L_C916;
+        case 18: goto L_C919;
+        case 19: goto L_C91B;
+        case 20: goto L_C91D;
+        case 21: goto L_C920;
+        case 22: goto L_C925;
+        case 23: goto L_C92A;
     }
 L_C8D1:
     lda_imm(0x08);
@@ -427,29 +422,29 @@ L_C92A:
 }
 
 void func_C8D1() { ROUTINE_ENTRY(func_C8D1, 0); }
-STATE_ENTRY(C8D1, C8D7)
-STATE_ENTRY(C8D1, C8DE)
-STATE_ENTRY(C8D1, C8E9)
-STATE_ENTRY(C8D1, C8EC)
-STATE_ENTRY(C8D1, C8F5)
-STATE_ENTRY(C8D1, C8FA)
-STATE_ENTRY(C8D1, C900)
-STATE_ENTRY(C8D1, C902)
-STATE_ENTRY(C8D1, C904)
-STATE_ENTRY(C8D1, C906)
-STATE_ENTRY(C8D1, C908)
-STATE_ENTRY(C8D1, C90A)
-STATE_ENTRY(C8D1, C90C)
-STATE_ENTRY(C8D1, C90E)
-STATE_ENTRY(C8D1, C911)
-STATE_ENTRY(C8D1, C914)
-STATE_ENTRY(C8D1, C916)
-STATE_ENTRY(C8D1, C919)
-STATE_ENTRY(C8D1, C91B)
-STATE_ENTRY(C8D1, C91D)
-STATE_ENTRY(C8D1, C920)
-STATE_ENTRY(C8D1, C925)
-STATE_ENTRY(C8D1, C92A)
+void func_C8D7() { ROUTINE_ENTRY(func_C8D1, 1); }
+void func_C8DE() { ROUTINE_ENTRY(func_C8D1, 2); }
+void func_C8E9() { ROUTINE_ENTRY(func_C8D1, 3); }
+void func_C8EC() { ROUTINE_ENTRY(func_C8D1, 4); }
+void func_C8F5() { ROUTINE_ENTRY(func_C8D1, 5); }
+void func_C8FA() { ROUTINE_ENTRY(func_C8D1, 6); }
+void func_C900() { ROUTINE_ENTRY(func_C8D1, 7); }
+void func_C902() { ROUTINE_ENTRY(func_C8D1, 8); }
+void func_C904() { ROUTINE_ENTRY(func_C8D1, 9); }
+void func_C906() { ROUTINE_ENTRY(func_C8D1, 10); }
+void func_C908() { ROUTINE_ENTRY(func_C8D1, 11); }
+void func_C90A() { ROUTINE_ENTRY(func_C8D1, 12); }
+void func_C90C() { ROUTINE_ENTRY(func_C8D1, 13); }
+void func_C90E() { ROUTINE_ENTRY(func_C8D1, 14); }
+void func_C911() { ROUTINE_ENTRY(func_C8D1, 15); }
+void func_C914() { ROUTINE_ENTRY(func_C8D1, 16); }
+void func_C916() { ROUTINE_ENTRY(func_C8D1, 17); }
+void func_C919() { ROUTINE_ENTRY(func_C8D1, 18); }
+void func_C91B() { ROUTINE_ENTRY(func_C8D1, 19); }
+void func_C91D() { ROUTINE_ENTRY(func_C8D1, 20); }
+void func_C920() { ROUTINE_ENTRY(func_C8D1, 21); }
+void func_C925() { ROUTINE_ENTRY(func_C8D1, 22); }
+void func_C92A() { ROUTINE_ENTRY(func_C8D1, 23); }
 
 // ---------------------------------------------------------------------------
 // State 3, play, once per frame: two scroll steps, the play frame, holds after
@@ -461,57 +456,57 @@ STATE_ENTRY(C8D1, C92A)
 // the game to state 9, an increment would give state 10, which has no handler.
 // In every other frame the stored 4 is the incremented 3.
 //
-// C92B  JSR $E1F1             scroll step
-// C92E  JSR $E1F1             scroll step
-// C931  LDA $69B2             SpecialPasswordFlag
-// C934  BEQ $C945
-// C936  LDA #$03
-// C938  STA $0107
-// C93B  LDA #$FF
-// C93D  STA $6878             ItemBits
-// C940  LDA #$05
-// C942  STA $6879             MissileCount
-// C945  JSR $CB29             the play frame
-// C948  LDA $0108             EnemyHoldRequest
-// C94B  ORA $0109             ItemHoldRequest
-// C94E  BEQ $C95F
-// C950  LDA #$00
-// C952  STA $0108
-// C955  STA $0109
-// C958  LDA #$15
-// C95A  LDX #$03
-// C95C  JSR $C4AA             state 9 for 21 slow ticks, then 3
-// C95F  LDA $0300             player status
-// C962  CMP #$08
-// C964  BNE $C92A             (RTS of state 2)
-// C966  LDA $0304             player frame_delay
-// C969  BNE $C92A             (RTS of state 2)
-// C96B  JSR $CB8E             SoundRequests $0680 |= $01
-// C96E  LDX #$04
-// C970  LDA $98               AreaEventStage
-// C972  CMP #$0A
-// C974  BNE $C979
-// C976  STX $1E               GameState = 4 at once
-// C978  RTS
-// C979  LDA #$04
-// C97B  JMP $C4AA             state 4 after 4 slow ticks
+//   C92B  JSR $E1F1             scroll step
+//   C92E  JSR $E1F1             scroll step
+//   C931  LDA $69B2             SpecialPasswordFlag
+//   C934  BEQ $C945
+//   C936  LDA #$03
+//   C938  STA $0107
+//   C93B  LDA #$FF
+//   C93D  STA $6878             ItemBits
+//   C940  LDA #$05
+//   C942  STA $6879             MissileCount
+//   C945  JSR $CB29             the play frame
+//   C948  LDA $0108             EnemyHoldRequest
+//   C94B  ORA $0109             ItemHoldRequest
+//   C94E  BEQ $C95F
+//   C950  LDA #$00
+//   C952  STA $0108
+//   C955  STA $0109
+//   C958  LDA #$15
+//   C95A  LDX #$03
+//   C95C  JSR $C4AA             state 9 for 21 slow ticks, then 3
+//   C95F  LDA $0300             player status
+//   C962  CMP #$08
+//   C964  BNE $C92A             (RTS of state 2)
+//   C966  LDA $0304             player frame_delay
+//   C969  BNE $C92A             (RTS of state 2)
+//   C96B  JSR $CB8E             SoundRequests $0680 |= $01
+//   C96E  LDX #$04
+//   C970  LDA $98               AreaEventStage
+//   C972  CMP #$0A
+//   C974  BNE $C979
+//   C976  STX $1E               GameState = 4 at once
+//   C978  RTS
+//   C979  LDA #$04
+//   C97B  JMP $C4AA             state 4 after 4 slow ticks
 void func_C92B(int entry) {
     switch (entry) {
-        case 0xC92E: goto L_C92E;
-        case 0xC934: goto L_C934;
-        case 0xC936: goto L_C936;
-        case 0xC93B: goto L_C93B;
-        case 0xC942: goto L_C942;
-        case 0xC948: goto L_C948;
-        case 0xC94B: goto L_C94B;
-        case 0xC952: goto L_C952;
-        case 0xC958: goto L_C958;
-        case 0xC95A: goto L_C95A;
-        case 0xC969: goto L_C969;
-        case 0xC96B: goto L_C96B;
-        case 0xC96E: goto L_C96E;
-        case 0xC970: goto L_C970;
-        case 0xC974: goto L_C974;
+        case 1: goto L_C92E;
+        case 2: goto L_C934;
+        case 3: goto L_C936;
+        case 4: goto L_C93B;
+        case 5: goto L_C942;
+        case 6: goto L_C948;
+        case 7: goto L_C94B;
+        case 8: goto L_C952;
+        case 9: goto L_C958;
+        case 10: goto L_C95A;
+        case 11: goto L_C969;
+        case 12: goto L_C96B;
+        case 13: goto L_C96E;
+        case 14: goto L_C970;
+        case 15: goto L_C974;
     }
 L_C92B:
     if (jsr(0xC92B, func_E1F1)) return;
@@ -569,35 +564,35 @@ L_C979:
 }
 
 void func_C92B() { ROUTINE_ENTRY(func_C92B, 0); }
-STATE_ENTRY(C92B, C92E)
-STATE_ENTRY(C92B, C934)
-STATE_ENTRY(C92B, C936)
-STATE_ENTRY(C92B, C93B)
-STATE_ENTRY(C92B, C942)
-STATE_ENTRY(C92B, C948)
-STATE_ENTRY(C92B, C94B)
-STATE_ENTRY(C92B, C952)
-STATE_ENTRY(C92B, C958)
-STATE_ENTRY(C92B, C95A)
-STATE_ENTRY(C92B, C969)
-STATE_ENTRY(C92B, C96B)
-STATE_ENTRY(C92B, C96E)
-STATE_ENTRY(C92B, C970)
-STATE_ENTRY(C92B, C974)
+void func_C92E() { ROUTINE_ENTRY(func_C92B, 1); }
+void func_C934() { ROUTINE_ENTRY(func_C92B, 2); }
+void func_C936() { ROUTINE_ENTRY(func_C92B, 3); }
+void func_C93B() { ROUTINE_ENTRY(func_C92B, 4); }
+void func_C942() { ROUTINE_ENTRY(func_C92B, 5); }
+void func_C948() { ROUTINE_ENTRY(func_C92B, 6); }
+void func_C94B() { ROUTINE_ENTRY(func_C92B, 7); }
+void func_C952() { ROUTINE_ENTRY(func_C92B, 8); }
+void func_C958() { ROUTINE_ENTRY(func_C92B, 9); }
+void func_C95A() { ROUTINE_ENTRY(func_C92B, 10); }
+void func_C969() { ROUTINE_ENTRY(func_C92B, 11); }
+void func_C96B() { ROUTINE_ENTRY(func_C92B, 12); }
+void func_C96E() { ROUTINE_ENTRY(func_C92B, 13); }
+void func_C970() { ROUTINE_ENTRY(func_C92B, 14); }
+void func_C974() { ROUTINE_ENTRY(func_C92B, 15); }
 
 // ---------------------------------------------------------------------------
 // State 4, after the player's death: title state 28, bank 0 requested, screen
 // off.
 //
-// C9A6  LDA #$1C
-// C9A8  STA $1F               TitleState = 28
-// C9AA  LDA #$01
-// C9AC  STA $24               BankRequest: bank 0
-// C9AE  JMP $C439             screen off, wait for the NMI
+//   C9A6  LDA #$1C
+//   C9A8  STA $1F               TitleState = 28
+//   C9AA  LDA #$01
+//   C9AC  STA $24               BankRequest: bank 0
+//   C9AE  JMP $C439             screen off, wait for the NMI
 void func_C9A6(int entry) {
     switch (entry) {
-        case 0xC9A8: goto L_C9A8;
-        case 0xC9AA: goto L_C9AA;
+        case 1: goto L_C9A8;
+        case 2: goto L_C9AA;
     }
 L_C9A6:
     lda_imm(0x1C);
@@ -610,29 +605,29 @@ L_C9AA:
 }
 
 void func_C9A6() { ROUTINE_ENTRY(func_C9A6, 0); }
-STATE_ENTRY(C9A6, C9A8)
-STATE_ENTRY(C9A6, C9AA)
+void func_C9A8() { ROUTINE_ENTRY(func_C9A6, 1); }
+void func_C9AA() { ROUTINE_ENTRY(func_C9A6, 2); }
 
 // ---------------------------------------------------------------------------
 // State 5, pause: pad 2 holding A and Up, with no countdown running, leads to
 // the password display (state 6).
 //
-// C9B1  LDA $15               PadHeld, pad 2
-// C9B3  AND #$88
-// C9B5  CMP #$88              A and Up
-// C9B7  BNE $C9C3
-// C9B9  LDX $010B             CountdownTimer high: $FF = none
-// C9BC  INX
-// C9BD  BNE $C9C3
-// C9BF  STX $31               PauseFlag = 0
-// C9C1  INC $1E               state 5 -> 6
-// C9C3  RTS
+//   C9B1  LDA $15               PadHeld, pad 2
+//   C9B3  AND #$88
+//   C9B5  CMP #$88              A and Up
+//   C9B7  BNE $C9C3
+//   C9B9  LDX $010B             CountdownTimer high: $FF = none
+//   C9BC  INX
+//   C9BD  BNE $C9C3
+//   C9BF  STX $31               PauseFlag = 0
+//   C9C1  INC $1E               state 5 -> 6
+//   C9C3  RTS
 void func_C9B1(int entry) {
     switch (entry) {
-        case 0xC9B5: goto L_C9B5;
-        case 0xC9B9: goto L_C9B9;
-        case 0xC9C1: goto L_C9C1;
-        case 0xC9C3: goto L_C9C3;
+        case 1: goto L_C9B5;
+        case 2: goto L_C9B9;
+        case 3: goto L_C9C1;
+        case 4: goto L_C9C3;
     }
 L_C9B1:
     lda_zp(game::PadHeld + 1);
@@ -652,26 +647,26 @@ L_C9C3:
 }
 
 void func_C9B1() { ROUTINE_ENTRY(func_C9B1, 0); }
-STATE_ENTRY(C9B1, C9B5)
-STATE_ENTRY(C9B1, C9B9)
-STATE_ENTRY(C9B1, C9C1)
-STATE_ENTRY(C9B1, C9C3)
+void func_C9B5() { ROUTINE_ENTRY(func_C9B1, 1); }
+void func_C9B9() { ROUTINE_ENTRY(func_C9B1, 2); }
+void func_C9C1() { ROUTINE_ENTRY(func_C9B1, 3); }
+void func_C9C3() { ROUTINE_ENTRY(func_C9B1, 4); }
 
 // ---------------------------------------------------------------------------
 // State 6, password display from the pause: title state 25, bank 0
 // requested, a sound request, screen off.
 //
-// C9C4  LDA #$19
-// C9C6  STA $1F               TitleState = 25
-// C9C8  LDA #$01
-// C9CA  STA $24               BankRequest: bank 0
-// C9CC  LDA $0680
-// C9CF  ORA #$01
-// C9D1  STA $0680             SoundRequests $0680 |= $01
-// C9D4  JMP $C439             screen off, wait for the NMI
+//   C9C4  LDA #$19
+//   C9C6  STA $1F               TitleState = 25
+//   C9C8  LDA #$01
+//   C9CA  STA $24               BankRequest: bank 0
+//   C9CC  LDA $0680
+//   C9CF  ORA #$01
+//   C9D1  STA $0680             SoundRequests $0680 |= $01
+//   C9D4  JMP $C439             screen off, wait for the NMI
 void func_C9C4(int entry) {
     switch (entry) {
-        case 0xC9D1: goto L_C9D1;
+        case 1: goto L_C9D1;
     }
 L_C9C4:
     lda_imm(0x19);
@@ -686,7 +681,7 @@ L_C9D1:
 }
 
 void func_C9C4() { ROUTINE_ENTRY(func_C9C4, 0); }
-STATE_ENTRY(C9C4, C9D1)
+void func_C9D1() { ROUTINE_ENTRY(func_C9C4, 1); }
 
 // ---------------------------------------------------------------------------
 // State 8, the start sequence: while SlowTimer runs the player blinks in
@@ -694,48 +689,48 @@ STATE_ENTRY(C9C4, C9D1)
 // when SlowTimer is 0 the area's music starts and play begins (state 3).
 // The table's base is the operand byte of the STY $1C at $C9FE.
 //
-// C9D7  JSR $C1A3             hide all sprites
-// C9DA  LDY $0300             player status
-// C9DD  LDA $2C               SlowTimer
-// C9DF  BNE $C9F2
-// C9E1  STA $79               SpecialRoomState = 0
-// C9E3  LDA #$FF
-// C9E5  STA $0300             player status $FF
-// C9E8  JSR $D92C             the area's music request
-// C9EB  JSR $CB73             the player palette string
-// C9EE  LDA #$03
-// C9F0  STA $1E               GameState = 3
-// C9F2  CPY #$1F
-// C9F4  BCS $C9C3             (RTS of state 5)
-// C9F6  CMP $C9FF,Y           step table
-// C9F9  BNE $CA00
-// C9FB  INC $0300
-// C9FE  STY $1C               PpuStringRequest = the old status
-// CA00  LDA $2D               FrameCounter
-// CA02  LSR A
-// CA03  BCS $C9C3             (RTS of state 5): odd frames draw nothing
-// CA05  LDA #$04
-// CA07  JSR $CF6B             restart the player's animation at 4
-// CA0A  LDA #$00
-// CA0C  STA $5B               OamIndex
-// CA0E  STA $4B               ObjectSlot
-// CA10  JMP $DE47             step and draw the player
+//   C9D7  JSR $C1A3             hide all sprites
+//   C9DA  LDY $0300             player status
+//   C9DD  LDA $2C               SlowTimer
+//   C9DF  BNE $C9F2
+//   C9E1  STA $79               SpecialRoomState = 0
+//   C9E3  LDA #$FF
+//   C9E5  STA $0300             player status $FF
+//   C9E8  JSR $D92C             the area's music request
+//   C9EB  JSR $CB73             the player palette string
+//   C9EE  LDA #$03
+//   C9F0  STA $1E               GameState = 3
+//   C9F2  CPY #$1F
+//   C9F4  BCS $C9C3             (RTS of state 5)
+//   C9F6  CMP $C9FF,Y           step table
+//   C9F9  BNE $CA00
+//   C9FB  INC $0300
+//   C9FE  STY $1C               PpuStringRequest = the old status
+//   CA00  LDA $2D               FrameCounter
+//   CA02  LSR A
+//   CA03  BCS $C9C3             (RTS of state 5): odd frames draw nothing
+//   CA05  LDA #$04
+//   CA07  JSR $CF6B             restart the player's animation at 4
+//   CA0A  LDA #$00
+//   CA0C  STA $5B               OamIndex
+//   CA0E  STA $4B               ObjectSlot
+//   CA10  JMP $DE47             step and draw the player
 void func_C9D7(int entry) {
     switch (entry) {
-        case 0xC9DF: goto L_C9DF;
-        case 0xC9E1: goto L_C9E1;
-        case 0xC9E8: goto L_C9E8;
-        case 0xC9EB: goto L_C9EB;
-        case 0xC9F0: goto L_C9F0;
-        case 0xC9F2: goto L_C9F2;
-        case 0xC9F9: goto L_C9F9;
-        case 0xCA00: goto L_CA00;
-        case 0xCA02: goto L_CA02;
-        case 0xCA03: goto L_CA03;
-        case 0xCA07: goto L_CA07;
-        case 0xCA0A: goto L_CA0A;
-        case 0xCA0C: goto L_CA0C;
-        case 0xCA10: goto L_CA10;
+        case 1: goto L_C9DF;
+        case 2: goto L_C9E1;
+        case 3: goto L_C9E8;
+        case 4: goto L_C9EB;
+        case 5: goto L_C9F0;
+        case 6: goto L_C9F2;
+        case 7: goto L_C9F9;
+        case 8: goto L_CA00;
+        case 9: goto L_CA02;
+        case 10: goto L_CA03;
+        case 11: goto L_CA07;
+        case 12: goto L_CA0A;
+        case 13: goto L_CA0C;
+        case 14: goto L_CA10;
     }
 L_C9D7:
     if (jsr(0xC9D7, func_C1A3)) return;
@@ -781,20 +776,20 @@ L_CA10:
 }
 
 void func_C9D7() { ROUTINE_ENTRY(func_C9D7, 0); }
-STATE_ENTRY(C9D7, C9DF)
-STATE_ENTRY(C9D7, C9E1)
-STATE_ENTRY(C9D7, C9E8)
-STATE_ENTRY(C9D7, C9EB)
-STATE_ENTRY(C9D7, C9F0)
-STATE_ENTRY(C9D7, C9F2)
-STATE_ENTRY(C9D7, C9F9)
-STATE_ENTRY(C9D7, CA00)
-STATE_ENTRY(C9D7, CA02)
-STATE_ENTRY(C9D7, CA03)
-STATE_ENTRY(C9D7, CA07)
-STATE_ENTRY(C9D7, CA0A)
-STATE_ENTRY(C9D7, CA0C)
-STATE_ENTRY(C9D7, CA10)
+void func_C9DF() { ROUTINE_ENTRY(func_C9D7, 1); }
+void func_C9E1() { ROUTINE_ENTRY(func_C9D7, 2); }
+void func_C9E8() { ROUTINE_ENTRY(func_C9D7, 3); }
+void func_C9EB() { ROUTINE_ENTRY(func_C9D7, 4); }
+void func_C9F0() { ROUTINE_ENTRY(func_C9D7, 5); }
+void func_C9F2() { ROUTINE_ENTRY(func_C9D7, 6); }
+void func_C9F9() { ROUTINE_ENTRY(func_C9D7, 7); }
+void func_CA00() { ROUTINE_ENTRY(func_C9D7, 8); }
+void func_CA02() { ROUTINE_ENTRY(func_C9D7, 9); }
+void func_CA03() { ROUTINE_ENTRY(func_C9D7, 10); }
+void func_CA07() { ROUTINE_ENTRY(func_C9D7, 11); }
+void func_CA0A() { ROUTINE_ENTRY(func_C9D7, 12); }
+void func_CA0C() { ROUTINE_ENTRY(func_C9D7, 13); }
+void func_CA10() { ROUTINE_ENTRY(func_C9D7, 14); }
 
 // ---------------------------------------------------------------------------
 // Every entry point of the handlers.

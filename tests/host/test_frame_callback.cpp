@@ -172,14 +172,15 @@ TEST_F(FrameCallbackHost, TurboPresentsEverySixteenthFrameWithoutAudioOrWaiting)
     open();
     SDL_PauseAudioDevice(host_video.audio_device, 1);  // keep what is queued
     push_key(SDLK_F5);
-    const auto start = std::chrono::steady_clock::now();
+    // The pacing clock's mark moves at every paced frame: judged by it, not
+    // by wall time, a loaded machine passes too.
+    const uint32_t mark = host_video.last_tick;
     for (int k = 0; k < 40; ++k) frame();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(input_state.turbo, 1);
     EXPECT_EQ(frame_timing.frame_counter, 40u);
     EXPECT_EQ(presents(), 2) << "frames 16 and 32";
     EXPECT_EQ(queued(), 0u) << "no audio in turbo";
-    EXPECT_LT(elapsed, std::chrono::milliseconds(400)) << "40 paced frames would take 640 ms";
+    EXPECT_EQ(host_video.last_tick, mark) << "no frame waited for the pacing clock";
 
     // A key repeat toggles as well: turbo off again.
     push_key(SDLK_F5, KMOD_NONE, 1);
@@ -190,6 +191,7 @@ TEST_F(FrameCallbackHost, TurboPresentsEverySixteenthFrameWithoutAudioOrWaiting)
     EXPECT_EQ(presents(), 5);
     EXPECT_EQ(queued(), 3u * 1470u);
     EXPECT_GE(paced, std::chrono::milliseconds(40));
+    EXPECT_NE(host_video.last_tick, mark) << "paced again";
 }
 
 TEST_F(FrameCallbackHost, AudioIsGeneratedOnlyWhileTheQueueHoldsAtMost8819Bytes) {

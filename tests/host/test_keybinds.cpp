@@ -206,6 +206,44 @@ TEST_F(KeybindsFile, KeyboardSections) {
     }
 }
 
+TEST_F(KeybindsFile, OverLongLinesAreSkippedWhole) {
+    TempDir dir;
+    keybinds_reset_for_tests();
+    const int32_t default_a = keybinds.keys[1].keys[A];
+    // 255 characters fit the line buffer; the 256th does not.
+    const std::string fits = "b = N" + std::string(250, ' ');
+    const std::string comment = "# " + std::string(253, 'x') + "a = M";  // its tail reads as a binding
+    struct Case {
+        std::string content;
+        int32_t a, b;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"[player2]\n" + comment + "\nb = N\n", default_a, SDL_SCANCODE_N, "Line 2 "},
+        {"[player2]\n" + comment + "\r\nb = N\r\n", default_a, SDL_SCANCODE_N, "Line 2 "},
+        {"[player2]\nb = N\n" + comment, default_a, SDL_SCANCODE_N, "Line 3 "},  // no line end
+        {"[player2]\n" + fits + "\na = M\n", SDL_SCANCODE_M, SDL_SCANCODE_N, nullptr},
+        {"[player2]\n" + fits + "\r\na = M\n", SDL_SCANCODE_M, SDL_SCANCODE_N, nullptr},
+        {"[player2]\na = M\n" + fits, SDL_SCANCODE_M, SDL_SCANCODE_N, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.size());
+        testing::internal::CaptureStderr();
+        const std::string out = load(dir, c.content);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out, "[Keybinds] Loaded keybinds.ini\n");
+        EXPECT_EQ(keybinds.keys[1].keys[A], c.a);
+        EXPECT_EQ(keybinds.keys[1].keys[B], c.b);
+        if (c.warning) {
+            EXPECT_EQ(err, std::string("[Keybinds] ") + c.warning +
+                               "of keybinds.ini is longer than 255 characters; skipped\n");
+        } else {
+            EXPECT_EQ(err, "");
+        }
+        EXPECT_EQ(testsupport::read_file(dir.file("keybinds.ini")), c.content) << "never rewritten";
+    }
+}
+
 TEST_F(KeybindsFile, GamepadAndZapperSections) {
     TempDir dir;
     struct Case {

@@ -152,6 +152,54 @@ TEST(Smoke, ReportIsExactAndRepeatable) {
         "  \\}\n"
         "\\}\n");
     EXPECT_TRUE(std::regex_match(report, shape)) << report;
+    // The sprite moves one pixel a frame in a colour of its own: every frame
+    // looks different.
+    std::vector<std::string> hashes = hash_lines(report);
+    ASSERT_EQ(hashes.size(), 3u);
+    EXPECT_NE(hashes[0].substr(2), hashes[1].substr(2));
+    EXPECT_NE(hashes[1].substr(2), hashes[2].substr(2));
+    EXPECT_NE(hashes[0].substr(2), hashes[2].substr(2));
+}
+
+// A run that stops before its last frame still reports, and keeps exit 1.
+TEST(Smoke, ReportOnEveryStop) {
+    TempDir dir;
+    // After 3 frames the reset routine jumps through $FFEC to $1234, which
+    // has no translation.
+    InesBuilder image = test_image();
+    image.put(image.fixed_bank(), 0xFFEC, {0x34, 0x12, 0x03});
+    image.write(dir.file("game.nes"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+        const char* output;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the reset routine returns", {}, nullptr, "[Runner] The game's reset routine returned; stopping\n"},
+        {"to the output file", {}, "out.json", "[Runner] The game's reset routine returned; stopping\n"},
+        {"a fatal miss", {"TOVRIK_DISPATCH_MISS=fatal"}, "out.json", "[runtime] FATAL: dispatch miss at $1234"},
+    };
+    const std::string expected =
+        "{\n"
+        "  \"frames_run\": 3,\n"
+        "  \"dispatch_miss_count\": 1,\n"
+        "  \"dispatch_miss_unique\": 1,\n"
+        "  \"dispatch_misses\": [\"$1234\"],\n"
+        "  \"frame_hashes\": {\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"game.nes", "--smoke", "100", "--smoke-interval", "1"};
+        if (c.output) args.insert(args.end(), {"--smoke-output", c.output});
+        std::filesystem::remove(dir.file("out.json"));
+        ProcessResult r = run(dir, args, c.env);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        const std::string report = c.output ? testsupport::read_file(dir.file(c.output)) : r.out;
+        EXPECT_NE(report.find(expected), std::string::npos) << report;
+        EXPECT_EQ(hash_lines(report).size(), 3u) << report;
+        EXPECT_EQ(report.find("\"frames_run\""), report.rfind("\"frames_run\"")) << "one report";
+    }
 }
 
 TEST(Smoke, DefaultIntervalAndStdout) {

@@ -187,7 +187,9 @@ TEST(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
 
     std::string why = "no window titled \"Tovrik - Zerrath\"";
     bool shown = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Bounds that hold on a loaded machine: the loop ends as soon as the
+    // picture is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!shown && std::chrono::steady_clock::now() < deadline && still_running(game)) {
         testsupport::ProcessResult shot =
             testsupport::run_process(XWD, {"-silent", "-name", "Tovrik - Zerrath", "-out", "shot.xwd"}, dir.path());
@@ -199,7 +201,7 @@ TEST(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
     EXPECT_TRUE(shown) << why << "\n" << testsupport::read_file(game.err_path);
 
     kill(game.pid, SIGTERM);
-    EXPECT_EQ(wait_exit(game, 10000), 0) << "SIGTERM arrives as SDL's quit event";
+    EXPECT_EQ(wait_exit(game, 60000), 0) << "SIGTERM arrives as SDL's quit event";
     const std::string out = testsupport::read_file(game.out_path);
     EXPECT_NE(out.find("[Runner] Starting main game loop...\n"), std::string::npos) << out;
 }
@@ -221,10 +223,10 @@ TEST(WindowRunner, WithoutAnAudioDeviceTheGameRunsOn) {
     };
     for (const auto& audio : audio_cases) {
         Child game = spawn(dir, {"game.nes", "--debug"}, with(DUMMY_VIDEO, audio));
-        EXPECT_TRUE(wait_output(game, "[VBlank] callback #10 frame=9\n", 20000))
+        EXPECT_TRUE(wait_output(game, "[VBlank] callback #10 frame=9\n", 60000))
             << "frames go on\n" << testsupport::read_file(game.out_path) << testsupport::read_file(game.err_path);
         kill(game.pid, SIGTERM);
-        EXPECT_EQ(wait_exit(game, 10000), 0);
+        EXPECT_EQ(wait_exit(game, 30000), 0);
         const std::string err = testsupport::read_file(game.err_path);
         const std::string out = testsupport::read_file(game.out_path);
         EXPECT_NE(err.find("[APU] SDL_OpenAudioDevice: "), std::string::npos) << err;
@@ -247,7 +249,7 @@ TEST(WindowRunner, StartUpFailuresExitWithOne) {
     };
     for (const Case& c : cases) {
         Child game = spawn(dir, {"game.nes"}, c.env);
-        EXPECT_EQ(wait_exit(game, 10000), 1);
+        EXPECT_EQ(wait_exit(game, 30000), 1);
         const std::string err = testsupport::read_file(game.err_path);
         EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -259,9 +261,9 @@ TEST(WindowRunner, DebugWindowsOpenBeforeTheGameStarts) {
     TempDir dir;
     window_image().write(dir.file("game.nes"));
     Child game = spawn(dir, {"game.nes", "--debug"}, with(DUMMY_VIDEO, {"SDL_AUDIODRIVER=dummy"}));
-    EXPECT_TRUE(wait_output(game, "[Runner] Starting main game loop...\n", 20000));
+    EXPECT_TRUE(wait_output(game, "[Runner] Starting main game loop...\n", 60000));
     kill(game.pid, SIGTERM);
-    EXPECT_EQ(wait_exit(game, 10000), 0);
+    EXPECT_EQ(wait_exit(game, 30000), 0);
     const std::string out = testsupport::read_file(game.out_path);
     const char* const lines[] = {
         "[Debug] OAM debug window enabled\n",

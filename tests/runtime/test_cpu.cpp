@@ -157,7 +157,9 @@ TEST_F(CycleBudget, PendingDelivery) {
         SCOPED_TRACE(c.depth);
         EXPECT_EQ(frame_timing.vblank_pending, 0);
         EXPECT_EQ(ppu_regs.status & 0x80, 0x80);
-        if (!c.nmi_on) EXPECT_EQ(frame_timing.frame_cycles, 0u);
+        if (!c.nmi_on) {
+            EXPECT_EQ(frame_timing.frame_cycles, 0u);
+        }
         EXPECT_EQ(cpu.ram[0x1A], c.ram_1a);
         EXPECT_EQ(frame_timing.frame_counter, c.frames);
         EXPECT_EQ(frame_timing.vblank_depth, c.depth);
@@ -230,6 +232,28 @@ TEST_F(CycleBudget, NmiStepRestoresTheInterruptedRegisters) {
     EXPECT_EQ(cpu.ram[0x1F0], 0x00);
     EXPECT_EQ(cpu.ram[0x1EF], 0x00);
     EXPECT_EQ(cpu.ram[0x1EE], 0xE9);
+    EXPECT_EQ(name_stack.depth, 0);
+}
+
+// The test game's NMI routine with $07F0 set leaves A, X, Y, every flag and
+// S changed and ends with an RTS: only the runtime puts them back.
+TEST_F(CycleBudget, NmiStepRestoresWhatAnUntidyRoutineLeaves) {
+    ppu_regs.ctrl = 0x80;
+    cpu.ram[0x07F0] = 0x5A;
+    cpu.a = 0x11;
+    cpu.x = 0x22;
+    cpu.y = 0x33;
+    cpu.s = 0xF0;
+    cpu_split_p(0xE9);  // N V D C set, I Z clear
+    frame_timing.vblank_depth = 1;
+    cpu_nmi_step();
+    EXPECT_EQ(cpu.ram[0x07F1], 0xEA - 3) << "outer frame, the entry's frame and three pushes";
+    EXPECT_EQ(cpu.ram[0x1A], 0) << "the untidy path";
+    EXPECT_EQ((std::array<uint8_t, 4>{cpu.a, cpu.x, cpu.y, cpu.s}), (std::array<uint8_t, 4>{0x11, 0x22, 0x33, 0xF0}));
+    EXPECT_EQ((std::array<uint8_t, 6>{cpu.n, cpu.v, cpu.d, cpu.i, cpu.z, cpu.c}),
+              (std::array<uint8_t, 6>{1, 1, 1, 0, 0, 1}));
+    EXPECT_EQ(cpu.ram[0x1EE], 0xE9) << "the outer frame's P";
+    EXPECT_EQ(cpu.ram[0x1EB], 0xE9) << "the entry's frame below it";
     EXPECT_EQ(name_stack.depth, 0);
 }
 

@@ -1,6 +1,8 @@
 // Routine-name stack, stack-check records, BRK policy and the watchdog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -55,6 +57,17 @@ TEST_F(Diagnostics, BailTraceLog) {
     EXPECT_EQ(testsupport::read_file("bail_trace.log"),
               "frame,caller_pc,exp_sp,act_sp,stk_top,fn0,fn1\n"
               "42,$C789,$10,$F3,0,(none),(none)\n");
+}
+
+TEST_F(Diagnostics, BailTraceStopsAfterItsRecordLimit) {
+    TempDir dir;
+    testing::internal::CaptureStderr();
+    for (int k = 0; k < BAIL_TRACE_LIMIT + 5; ++k) stack_check_fail(0xC123, 0xF1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string text = testsupport::read_file("bail_trace.log");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), BAIL_TRACE_LIMIT + 1) << "header and the limit";
+    EXPECT_EQ(text.substr(text.size() - 15), ",(none),(none)\n") << "the last record is whole";
+    EXPECT_EQ(err, "[runtime] bail_trace.log holds 10000 records; no more are written this run\n");
 }
 
 TEST_F(Diagnostics, NoFailureNoFile) {

@@ -24,6 +24,16 @@ void func_C2BF_b3() { calls.push_back("func_C2BF_b3"); }
 void func_8100_b1() { calls.push_back("func_8100_b1"); }
 void func_8100_b2() { calls.push_back("func_8100_b2"); }
 void func_8100_b7() { calls.push_back("func_8100_b7"); }
+void func_C100() { calls.push_back("func_C100"); }
+void func_8200_b1() { calls.push_back("func_8200_b1"); }
+void func_8200_b3() { calls.push_back("func_8200_b3"); }
+void func_C200() { calls.push_back("func_C200"); }
+void func_8300_b1() { calls.push_back("func_8300_b1"); }
+void func_8300_b3() { calls.push_back("func_8300_b3"); }
+void func_82BF_b1() { calls.push_back("func_82BF_b1"); }
+void func_82BF_b2() { calls.push_back("func_82BF_b2"); }
+void func_9100_b2() { calls.push_back("func_9100_b2"); }
+void func_D100() { calls.push_back("func_D100"); }
 
 const std::vector<DispatchEntry> entries = {
     {0x9000, 2, func_9000_b2, "func_9000_b2"},
@@ -33,6 +43,17 @@ const std::vector<DispatchEntry> entries = {
     {0x8100, 1, func_8100_b1, "func_8100_b1"},
     {0x8100, 2, func_8100_b2, "func_8100_b2"},
     {0x8100, 7, func_8100_b7, "func_8100_b7"},
+    {0xC100, DISPATCH_FIXED, func_C100, "func_C100"},
+    // Per-bank rows and a fixed-bank routine at address + $4000: bank 7 runs it.
+    {0x8200, 1, func_8200_b1, "func_8200_b1"},
+    {0x8200, 3, func_8200_b3, "func_8200_b3"},
+    {0xC200, DISPATCH_FIXED, func_C200, "func_C200"},
+    {0x8300, 1, func_8300_b1, "func_8300_b1"},
+    {0x8300, 3, func_8300_b3, "func_8300_b3"},
+    {0x82BF, 1, func_82BF_b1, "func_82BF_b1"},
+    {0x82BF, 2, func_82BF_b2, "func_82BF_b2"},
+    {0x9100, 2, func_9100_b2, "func_9100_b2"},
+    {0xD100, DISPATCH_FIXED, func_D100, "func_D100"},
 };
 
 class Dispatch : public ::testing::Test {
@@ -73,6 +94,11 @@ TEST_F(Dispatch, LookupRules) {
         {0x8100, 2, "func_8100_b2"}, {0x8100, 7, "func_8100_b7"},
         {0x8100, 3, "miss"},         {0x8100, 8, "miss"},         {0x8100, 15, "miss"},
         {0x1234, 0, "miss"},         {0x8101, 1, "miss"},
+        // Bank 7 at an address with per-bank rows: the fixed-bank routine at
+        // address + $4000 (its own, not a bank copy), unless a row is listed.
+        {0x8200, 7, "func_C200"},    {0x8200, 2, "miss"},         {0x8200, 8, "miss"},
+        {0x8100, 7, "func_8100_b7"}, {0x8300, 7, "miss"},         {0x82BF, 7, "func_C2BF"},
+        {0x9100, 7, "func_9100_b2"},  // one translation: no bank rows, D100 plays no part
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.addr, c.bank), c.expect) << std::hex << c.addr << " bank " << c.bank;
 }

@@ -2,6 +2,8 @@
 // scanline counter, GxROM, CHR loads into pattern memory, the bank-switch
 // trace, the MMC3 logs and the 44-byte snapshot.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -720,6 +722,25 @@ TEST_F(MapperTest, TraceCarriesTheFrameOfEachRow) {
     EXPECT_EQ(std::string(TRACE_HEADER) + "BANK_SWITCH,bank=3,PC=?,F=4886718345\n" +
                   "BANK_SWITCH,bank=4,PC=?,F=4886718346\n",
               trace());
+}
+
+TEST_F(MapperTest, TraceStopsAfterItsRowLimit) {
+    with_trace_dir();
+    init(66, 8, 4);
+    testing::internal::CaptureStderr();
+    // Each write switches the CHR bank: one row each.
+    for (int k = 0; k < MAPPER_TRACE_LIMIT + 3; ++k) mapper_write(0x8000, static_cast<uint8_t>(k & 1));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string text = trace();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), MAPPER_TRACE_LIMIT + 1) << "header and the limit";
+    EXPECT_EQ(text.rfind("GXROM_CHR,bank=1,F=0\n"), text.size() - 21) << "the last row is whole";
+    EXPECT_EQ(err, "[Mapper] C:/temp/mapper_trace.csv holds 50000 rows; no more are written this run\n");
+    // The next run starts a fresh file with rows of its own.
+    init(66, 8, 4);
+    mapper_write(0x8000, 0x01);
+    mapper_write(0x8000, 0x00);
+    EXPECT_EQ(trace().substr(trace().size() - 21), "GXROM_CHR,bank=0,F=0\n");
+    EXPECT_LT(trace().size(), 200u);
 }
 
 TEST_F(MapperTest, TraceSilentlyAbsentWithoutDirectory) {

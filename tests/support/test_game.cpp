@@ -5,6 +5,9 @@
 //         LDA #$3F / STA $2006 / LDA #$00 / STA $2006     palette from $3F00
 //         LDX #$00
 //   FFBE  LDA $FFF0,X / STA $2007 / INX / CPX #$08 / BNE $FFBE
+//         LDA #$3F / STA $2006 / LDA #$10 / STA $2006     the same 8 from $3F10
+//         LDX #$00
+//   FFCA  LDA $FFF0,X / STA $2007 / INX / CPX #$08 / BNE $FFCA
 //         LDA #$00 / STA $2006 / LDA #$10 / STA $2006     tile 1 of CHR RAM
 //         LDA #$FF / LDX #$08
 //   FFD4  STA $2007 / DEX / BNE $FFD4
@@ -16,9 +19,14 @@
 //         LDA #$00 / STA $1A
 //         INC $0200 / INC $0203                            move the sprite
 //         INC $10
-//         JMP $C000
+//         LDA $FFEE / BEQ $C020                            $FFEE = 0: run on
+//         CMP $10 / BNE $C020
+//         JMP ($FFEC)                                      frame $FFEE: leave
+//   C020  JMP $C000
 //
 //   C0D9  PHA / TXA / PHA / TYA / PHA
+//         TSX / STX $07F1                                  S after the pushes
+//         LDA $07F0 / BNE $C130                            $07F0 set: leave untidily
 //         LDA #$02 / STA $4014                             OAM DMA
 //         LDA #$01 / STA $4016 / LDA #$00 / STA $4016     strobe the pads
 //         LDX #$08
@@ -26,8 +34,14 @@
 //         LDA #$01 / STA $1A
 //         PLA / TAY / PLA / TAX / PLA
 //         RTI
+//   C130  LDX #$88 / LDY #$77 / CLC / CLV / CLD / SEI
+//         RTS                                              registers, flags and S changed
 //
-// The palette bytes come from PRG at $FFF0 (the image decides the colours).
+// The palette bytes come from PRG at $FFF0 (the image decides the colours);
+// the sprites take the same colours as the background. An image with $FFEE
+// not 0 ends the reset routine after that many frames, through the pointer
+// at $FFEC (an address without a translation is a miss, and the routine
+// returns).
 #include <iterator>
 
 #include "runtime/dispatch.h"
@@ -49,6 +63,17 @@ L_FFBE:
     inx();
     cpx_imm(0x08);
     if (bne_back()) goto L_FFBE;
+    lda_imm(0x3F);
+    sta_abs(0x2006);
+    lda_imm(0x10);
+    sta_abs(0x2006);
+    ldx_imm(0x00);
+L_FFCA:
+    lda_absx(0xFFF0);
+    sta_abs(0x2007);
+    inx();
+    cpx_imm(0x08);
+    if (bne_back()) goto L_FFCA;
     lda_imm(0x00);
     sta_abs(0x2006);
     lda_imm(0x10);
@@ -79,6 +104,12 @@ L_C000:
     inc_abs(0x0200);
     inc_abs(0x0203);
     inc_zp(0x10);
+    lda_abs(0xFFEE);
+    if (beq()) goto L_C020;
+    cmp_zp(0x10);
+    if (bne()) goto L_C020;
+    return jmp_ind(0xFFEC);
+L_C020:
     jmp(); goto L_C000;
 }
 
@@ -90,6 +121,10 @@ void func_C0D9(int entry) {
     pha();
     tya();
     pha();
+    tsx();
+    stx_abs(0x07F1);
+    lda_abs(0x07F0);
+    if (bne()) goto L_C130;
     lda_imm(0x02);
     sta_abs(0x4014);
     lda_imm(0x01);
@@ -111,6 +146,14 @@ L_C0EA:
     tax();
     pla();
     return rti();
+L_C130:
+    ldx_imm(0x88);
+    ldy_imm(0x77);
+    clc();
+    clv();
+    cld();
+    sei();
+    return rts();
 }
 
 void func_C0D9() { ROUTINE_ENTRY(func_C0D9, 0); }

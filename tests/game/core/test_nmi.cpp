@@ -120,6 +120,8 @@ TEST_F(Nmi, AfterAFinishedPassDoesTheScreenWorkInOrder) {
     const int hook = first(r, 'W', TITLE_HOOK_MARK);
     const int ctrl = first(r, 'W', 0x2000);
     const int mask = first(r, 'W', 0x2001);
+    const int scroll = first(r, 'W', 0x2005);
+    const int pads = first(r, 'W', 0x4016);
     const int sound = first(r, 'W', SOUND_MARK);
     ASSERT_GE(hook, 2) << "the title hook runs after the DMA";
     EXPECT_EQ(r[hook].value, 1) << "the hook gets A = TitleMode";
@@ -127,7 +129,10 @@ TEST_F(Nmi, AfterAFinishedPassDoesTheScreenWorkInOrder) {
     EXPECT_EQ(r[ctrl].value, 0x90);
     ASSERT_EQ(mask, ctrl + 1);
     EXPECT_EQ(r[mask].value, 0x1E);
-    EXPECT_GT(sound, mask) << "the sound step follows the screen work";
+    // The order of the whole pass: hook, control, mask, scroll, pads, sound.
+    EXPECT_GT(scroll, mask);
+    EXPECT_GT(pads, scroll);
+    EXPECT_GT(sound, pads) << "the sound step follows the screen work";
 
     EXPECT_EQ(cpu.ram[game::NmiDoneFlag], 1);
     EXPECT_EQ(cpu.a, 0x12);

@@ -1,0 +1,673 @@
+#!/usr/bin/env python3
+"""Checks that every translated routine in game/ agrees with its listing.
+
+Each routine carries its 6502 listing in the comment block right above it,
+one line per instruction:
+
+    //   C8B0  LDX #$0D         comment
+
+and its body has one kit call per listing line, in the same order, with a
+label L_HHHH: before the call of every instruction a branch or jump reaches.
+This script pairs the two and reports every line where the mnemonic, the
+addressing mode, the operand, a branch or jump target, a JSR's own address or
+a label differs, every listing line without a call and every call without a
+line. Entry functions (ROUTINE_ENTRY) must name an index that the body's
+entry switch sends to the entry function's own address, with indices 0..n.
+
+    check_listings.py [--root DIR] [--allow FILE] [files...]
+    check_listings.py --self-test
+
+The allow-list names routines the check skips, one per line with a reason:
+    func_HHHH   why its listing and body cannot be paired line by line
+Exit status 0 when everything agrees, 1 otherwise.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+BRANCHES = {"BPL", "BMI", "BVC", "BVS", "BCC", "BCS", "BNE", "BEQ"}
+SHIFTS = {"ASL", "LSR", "ROL", "ROR"}
+IMPLIED = {"INX", "INY", "DEX", "DEY", "TAX", "TAY", "TXA", "TYA", "TSX", "TXS", "PHA", "PHP",
+           "PLA", "PLP", "CLC", "SEC", "CLI", "SEI", "CLV", "CLD", "SED", "NOP"}
+MNEMONICS = BRANCHES | SHIFTS | IMPLIED | {
+    "LDA", "LDX", "LDY", "STA", "STX", "STY", "ADC", "SBC", "AND", "ORA", "EOR", "CMP", "CPX",
+    "CPY", "BIT", "INC", "DEC", "JMP", "JSR", "RTS", "RTI", "BRK", "SAX", "SLO", "RLA", "SRE",
+    "RRA", "DCP", "ISC"}
+# Calls that leave a routine for another one (a branch or jump target, or a
+# routine that simply runs on into the next one).
+TRANSFERS = {"transfer", "transfer_entry", "transfer_dispatch"}
+
+LISTING_RE = re.compile(r"^\s*//\s+([0-9A-F]{4})  ([A-Z]{3})(?=\s|$)(.*)$")
+OPERAND_RE = re.compile(
+    r"^\s*(#\$[0-9A-Fa-f]{1,2}|#[A-Za-z_]\w*|\(\$[0-9A-Fa-f]{1,4}(?:,X\)|\),Y|\))|\$[0-9A-Fa-f]{1,4}(?:,[XY])?|A)(?=\s|$)")
+FUNC_RE = re.compile(r"^void (func_([0-9A-F]{4})(?:_b(\d+))?)\s*\((int\s+\w+)?\)\s*\{")
+TOKEN_RE = re.compile(
+    r"\b(?P<label>L_[0-9A-F]{4})\s*:(?!:)"
+    r"|\bgoto\s+(?P<goto>L_[0-9A-F]{4})\s*;"
+    r"|\bswitch\s*\(\s*entry\s*\)"
+    r"|\b(?P<call>[a-z_][a-z0-9_]*)\s*\(")
+CONST_RE = re.compile(r"\bconstexpr\s+(?:uint8_t|uint16_t|int|unsigned)\s+(\w+)\s*=\s*([^;]+);")
+
+
+def strip_comments(text):
+    """Blanks // and /* */ comments and string literals, keeping offsets."""
+    out = list(text)
+    k, n = 0, len(text)
+    while k < n:
+        if text.startswith("//", k):
+            while k < n and text[k] != "\n":
+                out[k] = " "
+                k += 1
+        elif text.startswith("/*", k):
+            end = text.find("*/", k + 2)
+            end = n if end < 0 else end + 2
+            for j in range(k, end):
+                if text[j] != "\n":
+                    out[j] = " "
+            k = end
+        elif text[k] in "\"'":
+            quote, j = text[k], k + 1
+            while j < n and text[j] != quote:
+                j += 2 if text[j] == "\\" else 1
+            k = j + 1
+        else:
+            k += 1
+    return "".join(out)
+
+
+def call_args(text, start):
+    """The argument text of the call whose '(' is at start, and the end offset."""
+    depth, k = 0, start
+    while k < len(text):
+        if text[k] == "(":
+            depth += 1
+        elif text[k] == ")":
+            depth -= 1
+            if depth == 0:
+                return text[start + 1:k], k + 1
+        k += 1
+    return text[start + 1:], len(text)
+
+
+def split_args(args):
+    parts, depth, cur = [], 0, ""
+    for ch in args:
+        if ch in "(<[":
+            depth += 1
+        elif ch in ")>]":
+            depth -= 1
+        if ch == "," and depth == 0:
+            parts.append(cur.strip())
+            cur = ""
+        else:
+            cur += ch
+    if cur.strip():
+        parts.append(cur.strip())
+    return parts
+
+
+class Symbols:
+    """Named constants of game/ (game::Name, local names), for operand values."""
+
+    def __init__(self):
+        self.values = {}
+
+    def add_source(self, text):
+        for name, expr in CONST_RE.findall(strip_comments(text)):
+            value = self.evaluate(expr)
+            if value is not None:
+                self.values.setdefault(name, value)
+
+    def evaluate(self, expr):
+        expr = re.sub(r"\b\w+::", "", expr.strip())
+        expr = re.sub(r"\b0[xX]([0-9A-Fa-f]+)[uU]?\b", lambda m: str(int(m.group(1), 16)), expr)
+        expr = re.sub(r"\b(\d+)[uU]\b", r"\1", expr)
+
+        def name(m):
+            if m.group(0) in self.values:
+                return str(self.values[m.group(0)])
+            raise KeyError(m.group(0))
+
+        try:
+            expr = re.sub(r"\b[A-Za-z_]\w*\b", name, expr)
+        except KeyError:
+            return None
+        if not re.fullmatch(r"[\d\s()+\-*|&<>^~]*", expr):
+            return None
+        try:
+            return int(eval(expr, {"__builtins__": {}}))  # digits and operators only
+        except Exception:
+            return None
+
+
+class Listing:
+    def __init__(self, addr, mnemonic, operand, line):
+        self.addr, self.mnemonic, self.operand, self.line = addr, mnemonic, operand, line
+
+    def __repr__(self):
+        return "%04X %s %s" % (self.addr, self.mnemonic, self.operand or "")
+
+
+def parse_listing(lines):
+    result = []
+    for number, text in lines:
+        m = LISTING_RE.match(text)
+        if not m or m.group(2) not in MNEMONICS:
+            continue
+        mnemonic = m.group(2)
+        operand = None
+        if mnemonic not in IMPLIED and mnemonic not in {"RTS", "RTI", "BRK"}:
+            om = OPERAND_RE.match(m.group(3))
+            if om:
+                operand = om.group(1)
+                if not operand.startswith("#") or operand.startswith("#$"):
+                    operand = operand.upper()
+        result.append(Listing(int(m.group(1), 16), mnemonic, operand, number))
+    return result
+
+
+def operand_mode(mnemonic, operand):
+    """Addressing mode suffix and value of a listing operand; None when malformed."""
+    if mnemonic in SHIFTS and operand in (None, "A"):
+        return "a", None
+    if operand is None:
+        return None, None
+    if operand.startswith("#$"):
+        return "imm", int(operand[2:], 16)
+    if operand.startswith("#"):
+        return "imm", operand[1:]  # a named constant
+    m = re.fullmatch(r"\(\$([0-9A-F]+),X\)", operand)
+    if m:
+        return "indx", int(m.group(1), 16)
+    m = re.fullmatch(r"\(\$([0-9A-F]+)\),Y", operand)
+    if m:
+        return "indy", int(m.group(1), 16)
+    m = re.fullmatch(r"\(\$([0-9A-F]+)\)", operand)
+    if m:
+        return "ind", int(m.group(1), 16)
+    m = re.fullmatch(r"\$([0-9A-F]+)(?:,([XY]))?", operand)
+    if m:
+        digits, index = m.group(1), m.group(2)
+        base = "zp" if len(digits) <= 2 else "abs"
+        return base + (index.lower() if index else ""), int(digits, 16)
+    return None, None
+
+
+def instruction_size(item):
+    if item.mnemonic in BRANCHES:
+        return 2
+    if item.mnemonic in ("JMP", "JSR"):
+        return 3
+    mode, _ = operand_mode(item.mnemonic, item.operand)
+    if mode in (None, "a"):
+        return 1
+    return 3 if mode.startswith("abs") or mode == "ind" else 2
+
+
+def target_of(token):
+    """The 6502 address that a goto, transfer or call token names, or None."""
+    kind, name, args = token["kind"], token.get("name"), token.get("args", [])
+    if kind == "goto":
+        return int(token["label"][2:], 16)
+    if name in ("transfer", "jmp_to") and args:
+        m = re.fullmatch(r"func_([0-9A-F]{4})(?:_b\d+)?", args[0])
+        return int(m.group(1), 16) if m else None
+    if name in ("transfer_entry", "jmp_to_entry") and len(args) >= 3:
+        m = re.fullmatch(r'"func_([0-9A-F]{4})(?:_b\d+)?"', args[2])
+        return int(m.group(1), 16) if m else None
+    if name in ("transfer_dispatch", "jmp_dispatch") and args:
+        m = re.fullmatch(r"0x([0-9A-Fa-f]{1,4})", args[0])
+        return int(m.group(1), 16) if m else None
+    return None
+
+
+class Checker:
+    def __init__(self, helpers, symbols, allow):
+        self.helpers, self.symbols, self.allow = helpers, symbols, allow
+        self.errors = []
+        self.bodies = {}    # body name -> (path, line, entry map, first address)
+        self.entries = []   # (path, line, function name, address, body, index)
+        self.routines = 0
+
+    def error(self, path, line, text):
+        self.errors.append("%s:%d: %s" % (path, line, text))
+
+    def tokens(self, code, offset_line):
+        """Labels, gotos and kit calls of a body, in order."""
+        result = []
+        k = 0
+        while True:
+            m = TOKEN_RE.search(code, k)
+            if not m:
+                return result
+            line = offset_line + code.count("\n", 0, m.start())
+            if m.group("label"):
+                result.append({"kind": "label", "label": m.group("label"), "line": line})
+                k = m.end()
+            elif m.group("goto"):
+                result.append({"kind": "goto", "label": m.group("goto"), "line": line})
+                k = m.end()
+            elif m.group("call"):
+                name = m.group("call")
+                args, end = call_args(code, m.end() - 1)
+                if name in self.helpers:
+                    result.append({"kind": "call", "name": name, "args": split_args(args), "line": line})
+                    k = m.end()  # the arguments may hold calls of their own
+                else:
+                    k = m.end()
+            else:  # the entry switch: case N: goto L_HHHH;
+                brace = code.find("{", m.end())
+                depth, j = 0, brace
+                while j < len(code):
+                    depth += code[j] == "{"
+                    depth -= code[j] == "}"
+                    if depth == 0:
+                        break
+                    j += 1
+                result.append({"kind": "entries", "text": code[brace:j + 1], "line": line})
+                k = j + 1
+
+    def check_file(self, path, rel):
+        text = open(path, encoding="utf-8").read()
+        raw_lines = text.split("\n")
+        code = strip_comments(text)
+        code_lines = code.split("\n")
+        listing_by_addr = {}
+        k = 0
+        while k < len(code_lines):
+            m = FUNC_RE.match(code_lines[k])
+            if not m:
+                k += 1
+                continue
+            name, addr = m.group(1), int(m.group(2), 16)
+            # The body: from the opening brace to its match.
+            start = sum(len(x) + 1 for x in code_lines[:k]) + code_lines[k].index("{")
+            depth, j = 0, start
+            while j < len(code):
+                depth += code[j] == "{"
+                depth -= code[j] == "}"
+                if depth == 0:
+                    break
+                j += 1
+            body = code[start:j + 1]
+            def_line = k + 1
+            k = code.count("\n", 0, j) + 1
+            entry = re.search(r"\bROUTINE_ENTRY\s*\(\s*(func_[0-9A-F]{4})\s*,\s*([^)]*)\)", body)
+            if entry:
+                self.entries.append((rel, def_line, name, addr, entry.group(1), entry.group(2).strip()))
+                continue
+            if name in self.allow:
+                continue
+            self.routines += 1
+            # The comment block right above the definition.
+            block, b = [], def_line - 2
+            while b >= 0 and raw_lines[b].lstrip().startswith("//"):
+                block.insert(0, (b + 1, raw_lines[b]))
+                b -= 1
+            listing = parse_listing(block)
+            if not listing:
+                # A per-bank copy may share the listing of the routine of its
+                # address above it.
+                listing = listing_by_addr.get(addr)
+                if not listing:
+                    if body.strip("{} \n") == "":
+                        continue
+                    self.error(rel, def_line, "%s has no listing above it" % name)
+                    continue
+            listing_by_addr.setdefault(addr, listing)
+            self.check_routine(rel, def_line, name, addr, listing, self.tokens(body, def_line - 1 + 0))
+
+    def check_routine(self, path, line, name, addr, listing, tokens):
+        entries = {}
+        stream = []
+        for t in tokens:
+            if t["kind"] == "entries":
+                for index, label in re.findall(r"case\s+(\w+)\s*:\s*goto\s+(L_[0-9A-F]{4})\s*;", t["text"]):
+                    try:
+                        index = int(index, 0)
+                    except ValueError:
+                        self.error(path, t["line"], "%s: entry index %s is not a number" % (name, index))
+                        continue
+                    entries[index] = int(label[2:], 16)
+            else:
+                stream.append(t)
+        if entries:
+            if sorted(entries) != list(range(1, len(entries) + 1)):
+                self.error(path, line, "%s: entry indices %s are not 1..n (0 is the body's own address)"
+                           % (name, sorted(entries)))
+        self.bodies[name] = (path, line, entries, listing[0].addr)
+        if listing[0].addr != addr:
+            self.error(path, line, "%s: listing starts at %04X" % (name, listing[0].addr))
+        known = {x.addr for x in listing}
+        for index, target in entries.items():
+            if target not in known:
+                self.error(path, line, "%s: entry %d goes to L_%04X, not a listing line" % (name, index, target))
+
+        pos = 0
+        where = lambda: stream[pos]["line"] if pos < len(stream) else line
+
+        def take(kinds=("call",)):
+            nonlocal pos
+            if pos < len(stream) and stream[pos]["kind"] in kinds:
+                pos += 1
+                return stream[pos - 1]
+            return None
+
+        previous = None
+        for item in listing:
+            # Labels before this instruction must carry its address; a
+            # transfer here means the code ran on into another routine after
+            # the previous line and the listing resumes at a label further on.
+            while pos < len(stream):
+                t = stream[pos]
+                if t["kind"] == "label":
+                    label = int(t["label"][2:], 16)
+                    if label != item.addr:
+                        self.error(path, t["line"], "%s: label L_%04X stands before the line of %04X %s"
+                                   % (name, label, item.addr, item.mnemonic))
+                elif t["kind"] == "call" and t["name"] in TRANSFERS and previous is not None:
+                    got = target_of(t)
+                    after = previous.addr + instruction_size(previous)
+                    if got is not None and got != after:
+                        self.error(path, t["line"], "%s: runs on into %04X after the line of %04X, next is %04X"
+                                   % (name, got, previous.addr, after))
+                else:
+                    break
+                pos += 1
+            here = where()
+            call = take()
+            if call is None:
+                self.error(path, here, "%s: listing line %r has no kit call beside it" % (name, item))
+                break
+            problem = self.compare(item, call, stream, pos)
+            if isinstance(problem, tuple):
+                problem, consumed = problem
+                pos += consumed
+            if problem:
+                self.error(path, call["line"], "%s: %s" % (name, problem))
+            previous = item
+        # What may follow the last line: labels, a routine that runs on into
+        # the next one.
+        while pos < len(stream):
+            t = stream[pos]
+            if t["kind"] == "call" and t["name"] in TRANSFERS and pos == len(stream) - 1:
+                pos += 1
+                continue
+            what = t.get("name") or t.get("label")
+            self.error(path, t["line"], "%s: %s %s has no listing line" % (name, t["kind"], what))
+            pos += 1
+
+    def operand_value(self, arg):
+        return self.symbols.evaluate(arg)
+
+    def compare(self, item, call, stream, pos):
+        """None when the call matches the listing line, else the problem text.
+        Returns (problem, tokens consumed) when it takes the following tokens."""
+        m, fn, args = item.mnemonic, call["name"], call["args"]
+        label = "listing %r, call %s(%s)" % (item, fn, ", ".join(args))
+        following = stream[pos] if pos < len(stream) else None
+        if m in BRANCHES:
+            if fn not in (m.lower(), m.lower() + "_back"):
+                return "mnemonic differs: " + label
+            want = operand_mode("JMP", item.operand)[1]
+            if following is None or not (following["kind"] == "goto" or
+                                         (following["kind"] == "call" and following["name"] in TRANSFERS)):
+                return ("branch %r has no goto or transfer after it" % item, 0)
+            got = target_of(following)
+            if want is not None and got is not None and got != want:
+                return ("branch target differs: listing %04X, code %04X" % (want, got), 1)
+            if following["kind"] == "goto" and want is not None:
+                back = want <= item.addr
+                if back != fn.endswith("_back"):
+                    return ("%s branch to %04X written as %s" % ("backward" if back else "forward", want, fn), 1)
+            return (None, 1)
+        if m == "JMP":
+            mode, want = operand_mode(m, item.operand)
+            if mode == "ind":
+                if fn != "jmp_ind":
+                    return "mode differs: " + label
+                return self.check_value(item, want, args[0] if args else "")
+            if fn == "jmp":
+                if following is None or following["kind"] != "goto":
+                    return ("jmp() without a goto after it", 0)
+                got = target_of(following)
+                if want is not None and got != want:
+                    return ("jump target differs: listing %04X, code %04X" % (want, got), 1)
+                return (None, 1)
+            if fn not in ("jmp_to", "jmp_to_entry", "jmp_dispatch"):
+                return "mnemonic differs: " + label
+            got = target_of(call)
+            if want is not None and got is not None and got != want:
+                return "jump target differs: listing %04X, code %04X" % (want, got)
+            return None
+        if m == "JSR":
+            if fn not in ("jsr", "jsr_entry", "jsr_dispatch", "jump_table"):
+                return "mnemonic differs: " + label
+            at = self.operand_value(args[0]) if args else None
+            if at != item.addr:
+                return "JSR at %04X passes its own address as %s" % (item.addr, args[0] if args else "nothing")
+            if fn == "jump_table":
+                # The table's cases are part of this line.
+                k = pos
+                while k < len(stream) and not (stream[k]["kind"] == "call" and
+                                              stream[k]["name"] == "jump_table_miss"):
+                    k += 1
+                return (None, min(k + 1, len(stream)) - pos)
+            want = operand_mode(m, item.operand)[1]
+            got = None
+            if fn == "jsr" and len(args) >= 2:
+                mm = re.fullmatch(r"func_([0-9A-F]{4})(?:_b\d+)?", args[1])
+                got = int(mm.group(1), 16) if mm else None
+            elif fn == "jsr_entry" and len(args) >= 4:
+                mm = re.fullmatch(r'"func_([0-9A-F]{4})(?:_b\d+)?"', args[3])
+                got = int(mm.group(1), 16) if mm else None
+            elif fn == "jsr_dispatch" and len(args) >= 2:
+                got = self.operand_value(args[1])
+            if want is not None and got is not None and got != want:
+                return "JSR target differs: listing %04X, code %04X" % (want, got)
+            return None
+        if m in ("RTS", "RTI"):
+            return None if fn == m.lower() else "mnemonic differs: " + label
+        if m == "BRK":
+            if fn != "brk":
+                return "mnemonic differs: " + label
+            at = self.operand_value(args[0]) if args else None
+            return None if at == item.addr else "BRK at %04X passes %s" % (item.addr, args[0] if args else "nothing")
+        if m in IMPLIED:
+            return None if fn == m.lower() else "mnemonic differs: " + label
+        mode, want = operand_mode(m, item.operand)
+        if mode is None:
+            return "listing line %r has no operand the check understands" % item
+        expected = "%s_%s" % (m.lower(), mode)
+        if fn != expected:
+            prefix = "mnemonic" if not fn.startswith(m.lower() + "_") else "addressing mode"
+            return "%s differs: %s (expected %s)" % (prefix, label, expected)
+        if mode == "a":
+            return None
+        return self.check_value(item, want, args[0] if args else "")
+
+    def check_value(self, item, want, arg):
+        if isinstance(want, str):
+            want = self.symbols.evaluate(want)
+        got = self.operand_value(arg)
+        if got is None or want is None:
+            return None  # an expression the check cannot evaluate: the mode was checked
+        if got != want:
+            return "operand differs: listing %r, code %s = $%X" % (item, arg, got)
+        return None
+
+    def check_entries(self):
+        for path, line, name, addr, body, index_text in self.entries:
+            if body not in self.bodies:
+                if body not in self.allow:
+                    self.error(path, line, "%s: body %s not found" % (name, body))
+                continue
+            try:
+                index = int(index_text, 0)
+            except ValueError:
+                self.error(path, line, "%s: entry index %s is not a number" % (name, index_text))
+                continue
+            _, _, entries, first = self.bodies[body]
+            target = first if index == 0 else entries.get(index)
+            if target is None:
+                self.error(path, line, "%s: %s has no entry %d" % (name, body, index))
+            elif target != addr and not (name.endswith("_b7") and 0x8000 <= addr < 0xC000 and
+                                         target == addr + 0x4000):
+                self.error(path, line, "%s: entry %d of %s starts at %04X, not at its own address"
+                           % (name, index, body, target))
+
+
+def kit_helpers(ops_path):
+    text = open(ops_path, encoding="utf-8").read()
+    names = set(re.findall(r"^(?:\[\[nodiscard\]\]\s*)?TOVRIK_OP\s+\w+\s+(\w+)\s*\(", text, re.M))
+    return {n for n in names if n not in ("call_entry",)}
+
+
+def game_sources(root):
+    for base, _, files in sorted(os.walk(os.path.join(root, "game"))):
+        for f in sorted(files):
+            if f.endswith(".cpp") and f != "standins.cpp":
+                yield os.path.join(base, f)
+
+
+def read_allow(path):
+    allow = set()
+    if path and os.path.exists(path):
+        for text in open(path, encoding="utf-8"):
+            text = text.split("#", 1)[0].strip()
+            if text:
+                allow.add(text.split()[0])
+    return allow
+
+
+def run(root, files, allow, helpers=None):
+    helpers = helpers or kit_helpers(os.path.join(root, "runtime", "ops.h"))
+    symbols = Symbols()
+    for path in [os.path.join(root, "game", "ram.h")] + list(files):
+        if os.path.exists(path):
+            symbols.add_source(open(path, encoding="utf-8").read())
+    checker = Checker(helpers, symbols, allow)
+    for path in files:
+        checker.check_file(path, os.path.relpath(path, root))
+    checker.check_entries()
+    return checker
+
+
+SAMPLE = """
+namespace { constexpr uint16_t Counter = 0x0040; }
+// A sample routine.
+//
+//   C5A0  LDY #$00
+//   C5A2  LDA ($00),Y      next byte
+//   C5A4  BEQ $C5B2
+//   C5A6  STA $07A1,X
+//   C5A9  INX
+//   C5AA  INC $40          Counter
+//   C5AC  CPX #$4F
+//   C5AE  BCC $C5A2
+//   C5B0  JMP $C620
+//   C5B2  JSR $C6B0
+//   C5B5  ASL A
+//   C5B6  JMP ($000C)
+void func_C5A0(int entry) {
+    switch (entry) {
+        case 1: goto L_C5A2;
+        case 2: goto L_C5B2;
+    }
+L_C5A0:
+    ldy_imm(0x00);
+L_C5A2:
+    lda_indy(0x00);
+    if (beq()) goto L_C5B2;
+    sta_absx(0x07A1);
+    inx();
+    inc_zp(Counter);
+    cpx_imm(0x4F);
+    if (bcc_back()) goto L_C5A2;
+    return jmp_to(func_C620);
+L_C5B2:
+    if (jsr(0xC5B2, func_C6B0)) return;
+    asl_a();
+    return jmp_ind(0x000C);
+}
+
+void func_C5A0() { ROUTINE_ENTRY(func_C5A0, 0); }
+void func_C5A2() { ROUTINE_ENTRY(func_C5A0, 1); }
+void func_C5B2() { ROUTINE_ENTRY(func_C5A0, 2); }
+void func_C5B2_b1() { ROUTINE_ENTRY(func_C5A0, 2); }
+"""
+
+# Each fault: (what, text replaced, replacement).
+FAULTS = [
+    ("swapped operand", "sta_absx(0x07A1)", "sta_absx(0x07A2)"),
+    ("named operand", "inc_zp(Counter)", "inc_zp(Counter + 1)"),
+    ("addressing mode", "lda_indy(0x00)", "lda_indx(0x00)"),
+    ("zero page for absolute", "sta_absx(0x07A1)", "sta_zpx(0xA1)"),
+    ("mnemonic", "    inx();", "    iny();"),
+    ("accumulator form", "asl_a()", "lsr_a()"),
+    ("swapped lines", "    inx();\n    inc_zp(Counter);", "    inc_zp(Counter);\n    inx();"),
+    ("missing call", "    cpx_imm(0x4F);\n", ""),
+    ("extra call", "    inx();\n", "    inx();\n    inx();\n"),
+    ("branch target", "if (beq()) goto L_C5B2;", "if (beq()) goto L_C5A2;"),
+    ("back-edge form", "if (bcc_back()) goto L_C5A2;", "if (bcc()) goto L_C5A2;"),
+    ("jump target", "jmp_to(func_C620)", "jmp_to(func_C630)"),
+    ("JSR site", "jsr(0xC5B2, func_C6B0)", "jsr(0xC5B5, func_C6B0)"),
+    ("label address", "L_C5B2:\n    if (jsr", "L_C5B3:\n    if (jsr"),
+    ("entry index", "void func_C5B2() { ROUTINE_ENTRY(func_C5A0, 2); }",
+     "void func_C5B2() { ROUTINE_ENTRY(func_C5A0, 1); }"),
+    ("address as entry index", "case 2: goto L_C5B2;", "case 0xC5B2: goto L_C5B2;"),
+    ("listing line", "//   C5A9  INX", "//   C5A9  DEX"),
+    ("no listing", "//   C5B6  JMP ($000C)\nvoid", "//   C5B6  JMP ($000C)\n\nvoid"),
+]
+
+
+def self_test():
+    import tempfile
+    helpers = {"ldy_imm", "lda_indy", "beq", "sta_absx", "sta_zpx", "inx", "iny", "dex", "inc_zp",
+               "cpx_imm", "bcc", "bcc_back", "jmp_to", "jsr", "asl_a", "lsr_a", "jmp_ind", "lda_indx"}
+    failures = 0
+    with tempfile.TemporaryDirectory() as root:
+        os.makedirs(os.path.join(root, "game"))
+        path = os.path.join(root, "game", "sample.cpp")
+
+        def check(text):
+            with open(path, "w") as f:
+                f.write(text)
+            return run(root, [path], set(), helpers).errors
+
+        clean = check(SAMPLE)
+        if clean:
+            print("self-test: the clean sample fails:\n  " + "\n  ".join(clean))
+            failures += 1
+        for what, old, new in FAULTS:
+            assert old in SAMPLE, what
+            if not check(SAMPLE.replace(old, new, 1)):
+                print("self-test: a fault passes: " + what)
+                failures += 1
+    print("self-test: %d faults, %d failures" % (len(FAULTS), failures))
+    return 1 if failures else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--root", default=os.path.dirname(here))
+    parser.add_argument("--allow", default=os.path.join(here, "listing_allow.txt"))
+    parser.add_argument("--self-test", action="store_true")
+    parser.add_argument("files", nargs="*")
+    opts = parser.parse_args()
+    if opts.self_test:
+        return self_test()
+    files = [os.path.abspath(f) for f in opts.files] or list(game_sources(opts.root))
+    checker = run(opts.root, files, read_allow(opts.allow))
+    for text in checker.errors:
+        print(text)
+    print("listing check: %d routines, %d entry functions, %d problems"
+          % (checker.routines, len(checker.entries), len(checker.errors)))
+    return 1 if checker.errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
