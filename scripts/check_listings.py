@@ -544,12 +544,27 @@ def read_allow(path):
 
 def run(root, files, allow, helpers=None):
     helpers = helpers or kit_helpers(os.path.join(root, "runtime", "ops.h"))
-    symbols = Symbols()
-    for path in [os.path.join(root, "game", "ram.h")] + list(files):
+    # The names every file sees (game/ram.h and the other headers of game/);
+    # each file's own constants come first for that file.
+    shared = Symbols()
+    headers = [os.path.join(root, "game", "ram.h")]
+    for base, _, names in sorted(os.walk(os.path.join(root, "game"))):
+        headers += [os.path.join(base, n) for n in sorted(names) if n.endswith(".h")]
+    for path in headers:
         if os.path.exists(path):
-            symbols.add_source(open(path, encoding="utf-8").read())
-    checker = Checker(helpers, symbols, allow)
+            shared.add_source(open(path, encoding="utf-8").read())
+    checker = Checker(helpers, shared, allow)
     for path in files:
+        local = Symbols()
+        local.values = dict(shared.values)
+        own = Symbols()
+        own.values = local.values
+        text = open(path, encoding="utf-8").read()
+        for name, expr in CONST_RE.findall(strip_comments(text)):
+            value = own.evaluate(expr)
+            if value is not None:
+                local.values[name] = value
+        checker.symbols = local
         checker.check_file(path, os.path.relpath(path, root))
     checker.check_entries()
     return checker
