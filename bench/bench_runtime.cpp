@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "runtime/bus.h"
+#include "runtime/names.h"
 #include "runtime/ops.h"
 #include "runtime/ppu.h"
 #include "tests/support/support.h"
@@ -127,6 +128,30 @@ void BM_WatchdogTick(benchmark::State& state) {
     testsupport::reset_runtime();
 }
 BENCHMARK(BM_WatchdogTick);
+
+// One failed stack check's record in "bail_trace.log", with the once-a-frame
+// flush of six records (the off-screen enemies of a busy frame).
+void BM_StackCheckRecord(benchmark::State& state) {
+    testsupport::TempDir dir;
+    prepare_ram();
+    name_push("func_C100");
+    name_push("func_C200");
+    int records = 0;
+    for (auto _ : state) {
+        stack_check_fail(0xC123, 0xF1);
+        if (++records % 6 == 0) bail_log_flush();
+        if (records == BAIL_TRACE_LIMIT - 6) {  // a fresh file before the limit
+            state.PauseTiming();
+            diag_reset_for_tests();
+            name_push("func_C100");
+            name_push("func_C200");
+            records = 0;
+            state.ResumeTiming();
+        }
+    }
+    testsupport::reset_runtime();
+}
+BENCHMARK(BM_StackCheckRecord);
 
 // Whole frames of the test game: the game runs from its reset routine on a
 // stack of its own and hands control back at every OAM DMA, which its NMI

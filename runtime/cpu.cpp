@@ -53,6 +53,7 @@ void light_gun_restore(const PollMemory& before) {
 }
 
 void run_frame_callback() {
+    bail_log_flush();
     frame_timing.nmi_count += 1;
     frame_callback();
     frame_timing.vblank_depth -= 1;

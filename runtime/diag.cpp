@@ -20,8 +20,12 @@ struct BailLog {
     int opened_once;
     FILE* file;
     int records;
+    int unflushed;  // records in the file's buffer
 };
 BailLog bail_log;
+// The file's own buffer: records are formatted into it and reach the file
+// once per frame (bail_log_flush), when it fills, and at exit.
+char bail_buffer[1 << 16];
 
 // Processor time is what counts, but reading it is a system call. Since the
 // game runs on one thread, processor time never runs ahead of wall time, so
@@ -67,6 +71,7 @@ void stack_check_fail(uint16_t call_site, uint8_t expected_s) {
         bail_log.opened_once = 1;
         bail_log.file = std::fopen("bail_trace.log", "w");
         if (bail_log.file) {
+            std::setvbuf(bail_log.file, bail_buffer, _IOFBF, sizeof bail_buffer);
             std::fputs("frame,caller_pc,exp_sp,act_sp,stk_top,fn0,fn1\n", bail_log.file);
             std::fflush(bail_log.file);
         }
@@ -84,8 +89,15 @@ void stack_check_fail(uint16_t call_site, uint8_t expected_s) {
         std::fprintf(bail_log.file, "%llu,$%04X,$%02X,$%02X,%d,%s,%s\n",
                      static_cast<unsigned long long>(r.frame), r.call_site, r.expected_s, r.actual_s,
                      r.depth, name_or(r.top_name, "?"), name_or(r.second_name, "?"));
-        std::fflush(bail_log.file);
+        bail_log.unflushed = 1;
     }
+}
+
+void bail_log_flush() {
+    if (!bail_log.unflushed) [[likely]]
+        return;
+    bail_log.unflushed = 0;
+    if (bail_log.file) std::fflush(bail_log.file);
 }
 
 void watchdog_reset() {
@@ -93,8 +105,10 @@ void watchdog_reset() {
     watchdog.wall_start_ns = wall_now_ns();
 }
 
-void watchdog_tick() {
-    vblank_deliver_pending();
+int32_t watchdog_countdown = WATCHDOG_CLOCK_EVERY;
+
+void watchdog_check_clock() {
+    watchdog_countdown = WATCHDOG_CLOCK_EVERY;
     if (wall_now_ns() - watchdog.wall_start_ns < WALL_GATE_NS) [[likely]]
         return;
     double elapsed = static_cast<double>(std::clock() - watchdog.start) / CLOCKS_PER_SEC;
@@ -170,12 +184,14 @@ void brk_policy_read_env() {
 void watchdog_backdate_for_tests(double seconds) {
     watchdog.start -= static_cast<std::clock_t>(seconds * CLOCKS_PER_SEC);
     watchdog.wall_start_ns -= static_cast<int64_t>(seconds * 1e9);
+    watchdog_countdown = 1;  // the next back-edge reads the clock
 }
 
 void diag_reset_for_tests() {
     if (bail_log.file) std::fclose(bail_log.file);
     bail_log = BailLog{};
     watchdog = Watchdog{std::clock(), wall_now_ns(), ~0ull};
+    watchdog_countdown = WATCHDOG_CLOCK_EVERY;
     brk_state = BrkState{0, -1};
     name_stack = NameStack{{}, 0, "(none)"};
 }

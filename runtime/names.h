@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "runtime/cpu.h"
+
 constexpr int NAME_STACK_LIMIT = 16;
 
 struct NameStack {
@@ -43,8 +45,29 @@ inline const char* name_pop() {
 constexpr int BAIL_TRACE_LIMIT = 10000;
 
 void stack_check_fail(uint16_t call_site, uint8_t expected_s);
+// Writes the buffered "bail_trace.log" records to the file; the runtime calls
+// it once per frame (and the C library at exit).
+void bail_log_flush();
 void watchdog_reset();
-void watchdog_tick();
+
+// Back-edges between two readings of the watchdog's clock. A loop that runs
+// for 10 s takes millions of back-edges, so the report comes at most this
+// many back-edges late.
+constexpr int32_t WATCHDOG_CLOCK_EVERY = 1024;
+extern int32_t watchdog_countdown;
+// The clock reading of the watchdog: reports a frame that has used more than
+// 10 s of processor time.
+void watchdog_check_clock();
+
+// Every taken back-edge: delivers a vertical blank that waits, and now and
+// then reads the watchdog's clock. Inline: a flag test and a countdown.
+inline void watchdog_tick() {
+    if (frame_timing.vblank_pending) [[unlikely]]
+        vblank_deliver_pending();
+    if (--watchdog_countdown > 0) [[likely]]
+        return;
+    watchdog_check_clock();
+}
 void cpu_brk(uint16_t addr);
 [[noreturn]] void runtime_fatal(const char* kind, uint16_t addr, int bank, const char* cls,
                                 uint16_t ctx);

@@ -438,6 +438,7 @@ void frame_timing_set(uint32_t cycles, int32_t depth) {
 }
 
 void ppu_reset_for_tests() {
+    ppu_render_forget_deferred();
     // A trace left open by an earlier test would keep its descriptor forever.
     if (ppu_trace.file != nullptr) std::fclose(ppu_trace.file);
     ppu_regs = PpuRegisters{};

@@ -124,6 +124,15 @@ void frame_timing_set(uint32_t cycles, int32_t depth);
 
 // Renderer.
 void ppu_render_frame(uint32_t* framebuffer);
+// The same for a frame whose pixels nobody looks at (a headless frame that is
+// not hashed): everything the game can observe happens exactly as in
+// ppu_render_frame (split, scanline counter and interrupts, the sprite-0
+// hit), but only the lines of sprite 0 are drawn. What the picture is drawn
+// from is kept, so that a later frame that shows it (rendering switched off
+// keeps the last picture) draws it exactly.
+void ppu_render_frame_unseen(uint32_t* framebuffer);
+// Test support: drops a kept picture.
+void ppu_render_forget_deferred();
 int ppu_sprite0_hit_line();
 void ppu_render_oam_view(uint32_t* out256x256);
 

@@ -3,6 +3,7 @@
 // One pass per frame from the registers and memories as the NMI left them;
 // nothing is allocated.
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
@@ -121,153 +122,184 @@ void run_line_interrupt() {
     if (ppu_regs.vram_addr != before) ppu_scroll_from_v();
 }
 
-void render_background(uint32_t* framebuffer, const Extents& ext, uint32_t backdrop) {
-    ppu_set_vram_addr(ppu_get_t() & 0x3FFF);
-    if (ppu_get_second_scroll_write()) ppu_scroll_from_t();
-    ppu_snapshot_render_start();
+// Bit 2k of SPREAD[b] is bit 7 - k of b: a pattern byte spread over the
+// eight pixels of a tile row, leftmost first, two bits per pixel.
+struct SpreadTable {
+    uint16_t v[256];
+};
+constexpr SpreadTable make_spread() {
+    SpreadTable t{};
+    for (int b = 0; b < 256; ++b)
+        for (int k = 0; k < 8; ++k) t.v[b] = static_cast<uint16_t>(t.v[b] | ((b >> (7 - k)) & 1) << (2 * k));
+    return t;
+}
+constexpr SpreadTable SPREAD = make_spread();
 
-    // Sprite-0 split: the scroll latched by the status poll rule is used
-    // above a line derived from sprite 0, and kept for a few frames after
-    // the game last polled for it.
-    const int y0 = ppu_mem.oam[0];
-    bool split = false;
-    if (ppu_regs.split_seen) {
-        ppu_frame.split_hold = SPLIT_HOLD_FRAMES;
-        ppu_frame.split_line = std::min((y0 + 15) & ~7, SCREEN_LINES);
-        split = y0 <= 224;
-    } else if (ppu_frame.split_hold >= 1) {
-        ppu_frame.split_hold -= 1;
-        split = ppu_frame.split_line < SCREEN_LINES;
-    }
-    const int split_line = ppu_frame.split_line;
+// The four colours of each background attribute: value 0 shows palette
+// entry 0 whatever the attribute.
+using Quads = uint32_t[4][4];
 
-    const int mode = mapper_mirroring();
-    uint32_t colours[16];
-    load_colours(colours, 0);
-
-    int counter = -1;
-    int raw_fine = 0, raw_coarse = 0, raw_table = 0;
-    bool raw = false;
-    bool prev_region = false;
-    int prev_sy = 0, prev_ysel = 0;
-
-    for (int y = 0; y < SCREEN_LINES; ++y) {
-        if (mapper_clock_scanline()) {
-            run_line_interrupt();
-            load_colours(colours, 0);
-        }
-
-        const bool region = split && y < split_line;
-        const int sx = region ? ppu_regs.split_scroll_x : ppu_regs.scroll_x;
-        const int sy = region ? ppu_regs.split_scroll_y : ppu_regs.scroll_y;
-        const uint8_t ctl = region ? ppu_regs.split_ctrl : ppu_regs.ctrl;
-        const int ysel = (ctl >> 1) & 1;
-        const int xsel = ctl & 1;
-        const int pattern_base = (ctl & 0x10) ? 0x1000 : 0;
-
-        const bool scroll_changed = y == 0 || sy != prev_sy || ysel != prev_ysel;
-        if (scroll_changed || region != prev_region) {
-            raw = sy >= 240;
-            if (raw) {
-                raw_fine = sy & 7;
-                raw_coarse = sy >> 3;
-                raw_table = ysel;
-            }
-            if (scroll_changed) counter = sy + 240 * ysel;
-        }
-        prev_region = region;
-        prev_sy = sy;
-        prev_ysel = ysel;
-
-        int row, fine_y, table_y;
-        if (raw) {
-            row = raw_coarse;
-            fine_y = raw_fine;
-            table_y = raw_table;
-        } else {
-            const int e = counter >= 480 ? counter - 480 : counter;
-            row = (e % 240) / 8;
-            fine_y = e % 8;
-            table_y = e >= 240 ? 1 : 0;
-        }
-
-        // One tile at a time: name-table, attribute and pattern bytes are
-        // fetched once per 8-pixel span.
-        uint32_t* out = framebuffer + ext.margin_left + y * ext.width;
-        const int x_origin = xsel * 256 + sx;
-        const int x_end = 255 + ext.right;
-        const int attr_row = 0x3C0 + (row / 4) * 8;
-        const int attr_shift_row = row & 2;
-        for (int x = -ext.left; x <= x_end;) {
-            const int big_x = x_origin + x;
-            const int column = (big_x >> 3) & 31;
-            const int base = table_base(mode, table_y, big_x);
-            const uint8_t tile = ppu_mem.name_tables[(base + row * 32 + column) & 0xFFF];
-            const int addr = (tile * 16 + pattern_base + fine_y) & 0x1FFF;
-            const uint8_t lo = ppu_mem.pattern[addr];
-            const uint8_t hi = ppu_mem.pattern[(addr + 8) & 0x1FFF];
-            const uint8_t attr_byte = ppu_mem.name_tables[(base + attr_row + column / 4) & 0xFFF];
-            const int attribute =
-                (attr_byte >> ((attr_shift_row + ((big_x >> 4) & 1)) * 2)) & 3;
-            // Value 0 shows palette entry 0 whatever the attribute.
-            const uint32_t quad[4] = {colours[0], colours[attribute * 4 + 1],
-                                      colours[attribute * 4 + 2], colours[attribute * 4 + 3]};
-            const int first_bit = 7 - (big_x & 7);
-            const int span = std::min(first_bit + 1, x_end - x + 1);
-            for (int i = 0; i < span; ++i) {
-                const int bit = first_bit - i;
-                out[x + i] = quad[((lo >> bit) & 1) | (((hi >> bit) & 1) << 1)];
-            }
-            x += span;
-        }
-        if (!(ppu_regs.mask & 0x02)) std::fill(out, out + 8, backdrop);
-
-        if (raw) {
-            raw_fine += 1;
-            if (raw_fine > 7) {
-                raw_fine = 0;
-                if (raw_coarse == 29) {
-                    raw_coarse = 0;
-                    raw_table ^= 1;
-                } else {
-                    raw_coarse = (raw_coarse + 1) & 31;
-                }
-            }
-        } else {
-            counter += 1;
-        }
+void make_quads(Quads& q, const uint32_t* colours) {
+    for (int a = 0; a < 4; ++a) {
+        q[a][0] = colours[0];
+        q[a][1] = colours[a * 4 + 1];
+        q[a][2] = colours[a * 4 + 2];
+        q[a][3] = colours[a * 4 + 3];
     }
 }
 
-void render_sprites(uint32_t* framebuffer, const Extents& ext, uint32_t backdrop, uint8_t mask) {
-    uint32_t colours[16];
-    load_colours(colours, 16);
-    const uint8_t ctrl = ppu_regs.ctrl;
+// Two neighbouring pixels' colours for each pair of values (first pixel in
+// the low half), per attribute, for the colours last asked for.
+struct PairTable {
+    const void* quads;  // the colours they were made from
+    uint32_t source[4][4];
+    uint64_t pair[4][16];
+};
+PairTable pair_table;
+
+const PairTable& pairs_for(const Quads& quads) {
+    PairTable& t = pair_table;
+    if (t.quads == &quads && std::equal(&quads[0][0], &quads[0][0] + 16, &t.source[0][0])) [[likely]]
+        return t;
+    t.quads = &quads;
+    std::copy(&quads[0][0], &quads[0][0] + 16, &t.source[0][0]);
+    for (int a = 0; a < 4; ++a)
+        for (int i = 0; i < 16; ++i) t.pair[a][i] = quads[a][i & 3] | static_cast<uint64_t>(quads[a][i >> 2]) << 32;
+    return t;
+}
+
+// What one background line is drawn from.
+struct LineParams {
+    int32_t x_origin;
+    int16_t row;
+    int16_t fine_y;
+    int16_t table_y;
+    int16_t pattern_base;
+    int16_t colour_set;
+    uint8_t hide_left;
+};
+
+// One background line from its parameters, the name tables and the pattern
+// table. A tile's name-table, attribute and pattern bytes are fetched once;
+// a whole tile is written as one 8-pixel span.
+void draw_background_line(uint32_t* framebuffer, int y, const Extents& ext, int mode, const LineParams& p,
+                          const Quads& quads, const uint8_t* name_tables, const uint8_t* pattern,
+                          uint32_t backdrop) {
+    uint32_t* out = framebuffer + ext.margin_left + y * ext.width;
+    const int x_end = 255 + ext.right;
+    const int row = p.row;
+    const int attr_row = 0x3C0 + (row / 4) * 8;
+    const int attr_shift_row = row & 2;
+    const PairTable& pairs = pairs_for(quads);
+    // Whole tiles: the row of each name table, the pattern rows of this line
+    // (no sum below wraps its table).
+    const uint8_t* rows[2] = {name_tables + table_base(mode, p.table_y, 0) + row * 32,
+                              name_tables + table_base(mode, p.table_y, 256) + row * 32};
+    const uint8_t* attrs[2] = {name_tables + table_base(mode, p.table_y, 0) + attr_row,
+                               name_tables + table_base(mode, p.table_y, 256) + attr_row};
+    const uint8_t* tile_rows = pattern + p.pattern_base + p.fine_y;
+    for (int x = -ext.left; x <= x_end;) {
+        const int big_x = p.x_origin + x;
+        if ((big_x & 7) == 0 && x + 7 <= x_end) {
+            const int half = (big_x >> 8) & 1;
+            const int column = (big_x >> 3) & 31;
+            const int tile = rows[half][column];
+            const unsigned v = SPREAD.v[tile_rows[tile * 16]] | SPREAD.v[tile_rows[tile * 16 + 8]] << 1;
+            const int attribute = (attrs[half][column / 4] >> ((attr_shift_row + ((big_x >> 4) & 1)) * 2)) & 3;
+            const uint64_t* pair = pairs.pair[attribute];
+            const uint64_t four[4] = {pair[v & 15], pair[(v >> 4) & 15], pair[(v >> 8) & 15], pair[v >> 12]};
+            std::memcpy(out + x, four, sizeof four);
+            x += 8;
+            continue;
+        }
+        const int column = (big_x >> 3) & 31;
+        const int base = table_base(mode, p.table_y, big_x);
+        const uint8_t tile = name_tables[(base + row * 32 + column) & 0xFFF];
+        const int addr = (tile * 16 + p.pattern_base + p.fine_y) & 0x1FFF;
+        const uint8_t lo = pattern[addr];
+        const uint8_t hi = pattern[(addr + 8) & 0x1FFF];
+        const uint8_t attr_byte = name_tables[(base + attr_row + column / 4) & 0xFFF];
+        const int attribute = (attr_byte >> ((attr_shift_row + ((big_x >> 4) & 1)) * 2)) & 3;
+        const uint32_t* quad = quads[attribute];
+        const int first_bit = 7 - (big_x & 7);
+        const int span = std::min(first_bit + 1, x_end - x + 1);
+        for (int i = 0; i < span; ++i) {
+            const int bit = first_bit - i;
+            out[x + i] = quad[((lo >> bit) & 1) | (((hi >> bit) & 1) << 1)];
+        }
+        x += span;
+    }
+    if (p.hide_left) std::fill(out, out + 8, backdrop);
+}
+
+// The frame's fill: backdrop over the picture, black margins beyond the
+// drawn columns of a wide frame. Lines first..last only. A frame of 256
+// columns whose background is drawn needs none: every background line
+// writes all its pixels.
+void fill_lines(uint32_t* framebuffer, const Extents& ext, uint32_t backdrop, int first, int last,
+                bool background) {
+    if (first > last) return;
+    if (ext.width == SCREEN_WIDTH) {
+        if (background) return;
+        std::fill(framebuffer + first * SCREEN_WIDTH, framebuffer + (last + 1) * SCREEN_WIDTH, backdrop);
+        return;
+    }
+    std::fill(framebuffer + first * ext.width, framebuffer + (last + 1) * ext.width, 0xFF000000u);
+    for (int y = first; y <= last; ++y) {
+        uint32_t* out = framebuffer + ext.margin_left + y * ext.width;
+        std::fill(out - ext.left, out + 256 + ext.right, backdrop);
+    }
+}
+
+// Sprites drawn from the end-of-frame state, on lines first..last only.
+struct SpriteSource {
+    const uint8_t* oam;
+    const uint8_t* pattern;
+    const int16_t* wide_x;  // column of each sprite in wide-screen mode, else null
+    const uint32_t* colours;
+    uint8_t ctrl;
+    uint8_t mask;
+};
+
+void draw_sprites(uint32_t* framebuffer, const Extents& ext, uint32_t backdrop, const SpriteSource& src,
+                  int first, int last, bool record_hit) {
+    const uint8_t mask = src.mask;
     const bool left_sprites = (mask & 0x04) != 0;
-    const bool hit_enabled = (mask & 0x18) == 0x18;
+    const bool hit_enabled = record_hit && (mask & 0x18) == 0x18;
     const bool hit_left = (mask & 0x06) == 0x06;
     const int col_min = -ext.left;
     const int col_max = 255 + ext.right;
+    const int height = (src.ctrl & 0x20) ? 16 : 8;
 
     for (int n = 63; n >= 0; --n) {
-        const int y = ppu_mem.oam[4 * n];
+        const int y = src.oam[4 * n];
         if (y > 238) continue;
-        const uint8_t tile = ppu_mem.oam[4 * n + 1];
-        const uint8_t attr = ppu_mem.oam[4 * n + 2];
-        const int x0 = sprite_column(n);
-        const SpriteShape shape = sprite_shape(ctrl, tile);
-        const uint32_t* sprite_colours = colours + (attr & 3) * 4;
+        if (y + height < first || y + 1 > last) continue;
+        const uint8_t tile = src.oam[4 * n + 1];
+        const uint8_t attr = src.oam[4 * n + 2];
+        const int x0 = src.wide_x ? src.wide_x[n] : src.oam[4 * n + 3];
+        const SpriteShape shape = sprite_shape(src.ctrl, tile);
+        const uint32_t* sprite_colours = src.colours + (attr & 3) * 4;
         const bool behind = (attr & 0x20) != 0;
+        const bool flip_x = (attr & 0x40) != 0;
 
-        for (int r = 0; r < shape.height; ++r) {
+        for (int r = std::max(0, first - y - 1); r < shape.height; ++r) {
             const int line = y + 1 + r;
-            if (line > 239) break;
-            uint8_t lo, hi;
-            sprite_row_bytes(shape, attr, r, &lo, &hi);
+            if (line > 239 || line > last) break;
+            int row = (attr & 0x80) ? shape.height - 1 - r : r;
+            int row_tile = shape.top_tile;
+            if (row >= 8) {
+                row_tile += 1;
+                row -= 8;
+            }
+            const int addr = (shape.base + row_tile * 16 + row) & 0x1FFF;
+            const uint8_t lo = src.pattern[addr];
+            const uint8_t hi = src.pattern[(addr + 8) & 0x1FFF];
             if ((lo | hi) == 0) continue;
             uint32_t* out = framebuffer + ext.margin_left + line * ext.width;
             for (int k = 0; k < 8; ++k) {
-                const int value = sprite_pixel(lo, hi, attr, k);
+                const int bit = flip_x ? k : 7 - k;
+                const int value = ((lo >> bit) & 1) | (((hi >> bit) & 1) << 1);
                 if (value == 0) continue;
                 const int col = x0 + k;
                 if (col < col_min || col > col_max) continue;
@@ -289,31 +321,253 @@ void render_sprites(uint32_t* framebuffer, const Extents& ext, uint32_t backdrop
     }
 }
 
-}  // namespace
+// A frame whose pixels nobody looked at: everything its picture is drawn
+// from, so that a later frame that shows it (rendering switched off keeps
+// the last picture) can still draw it exactly.
+struct DeferredPicture {
+    bool pending;
+    Extents ext;
+    uint32_t backdrop;
+    int mode;
+    bool background;
+    bool sprites;
+    LineParams lines[SCREEN_LINES];
+    Quads quads[SCREEN_LINES + 1];
+    uint32_t sprite_colours[16];
+    uint8_t ctrl, mask;
+    bool wide;
+    int16_t wide_x[64];
+    uint8_t oam[256];
+    uint8_t name_tables[4096];
+    uint8_t pattern[8192];
+};
+DeferredPicture deferred;
 
-void ppu_render_frame(uint32_t* framebuffer) {
-    if (framebuffer == nullptr) return;
-    const uint8_t mask = ppu_regs.mask;
-    if ((mask & 0x18) == 0) return;
+// The state of one frame's rendering.
+struct FrameRender {
+    uint32_t* framebuffer;
+    Extents ext;
+    uint32_t backdrop;
+    int mode;
+    bool lazy;       // lines are only computed, not drawn (yet)
+    int colour_sets;
+    LineParams lines[SCREEN_LINES];
+    Quads quads[SCREEN_LINES + 1];
+};
+FrameRender frame_render;
 
-    const uint32_t backdrop = palette_colour(ppu_mem.palette[0]);
-    const Extents ext = frame_extents();
-    if (ext.width == SCREEN_WIDTH) {
-        std::fill(framebuffer, framebuffer + SCREEN_WIDTH * SCREEN_LINES, backdrop);
-    } else {
-        std::fill(framebuffer, framebuffer + ext.width * SCREEN_LINES, 0xFF000000u);
-        for (int y = 0; y < SCREEN_LINES; ++y) {
-            uint32_t* out = framebuffer + ext.margin_left + y * ext.width;
-            std::fill(out - ext.left, out + 256 + ext.right, backdrop);
+// Draws the lines computed so far and draws every further line at once.
+void materialise(FrameRender& f, int lines_done) {
+    if (!f.lazy) return;
+    f.lazy = false;
+    fill_lines(f.framebuffer, f.ext, f.backdrop, 0, SCREEN_LINES - 1, true);
+    for (int y = 0; y < lines_done; ++y)
+        draw_background_line(f.framebuffer, y, f.ext, f.mode, f.lines[y], f.quads[f.lines[y].colour_set],
+                             ppu_mem.name_tables, ppu_mem.pattern, f.backdrop);
+}
+
+void render_background(FrameRender& f) {
+    ppu_set_vram_addr(ppu_get_t() & 0x3FFF);
+    if (ppu_get_second_scroll_write()) ppu_scroll_from_t();
+    ppu_snapshot_render_start();
+
+    // Sprite-0 split: the scroll latched by the status poll rule is used
+    // above a line derived from sprite 0, and kept for a few frames after
+    // the game last polled for it.
+    const int y0 = ppu_mem.oam[0];
+    bool split = false;
+    if (ppu_regs.split_seen) {
+        ppu_frame.split_hold = SPLIT_HOLD_FRAMES;
+        ppu_frame.split_line = std::min((y0 + 15) & ~7, SCREEN_LINES);
+        split = y0 <= 224;
+    } else if (ppu_frame.split_hold >= 1) {
+        ppu_frame.split_hold -= 1;
+        split = ppu_frame.split_line < SCREEN_LINES;
+    }
+    const int split_line = ppu_frame.split_line;
+
+    uint32_t colours[16];
+    load_colours(colours, 0);
+    f.colour_sets = 1;
+    make_quads(f.quads[0], colours);
+
+    int counter = -1;
+    int raw_fine = 0, raw_coarse = 0, raw_table = 0;
+    bool raw = false;
+    bool prev_region = false;
+    int prev_sy = 0, prev_ysel = 0;
+
+    for (int y = 0; y < SCREEN_LINES; ++y) {
+        if (mapper_clock_scanline()) {
+            // The interrupt routine may write picture memory: the lines
+            // above are drawn from the memory as it is now.
+            materialise(f, y);
+            run_line_interrupt();
+            load_colours(colours, 0);
+            make_quads(f.quads[f.colour_sets], colours);
+            f.colour_sets += 1;
+        }
+
+        const bool region = split && y < split_line;
+        const int sx = region ? ppu_regs.split_scroll_x : ppu_regs.scroll_x;
+        const int sy = region ? ppu_regs.split_scroll_y : ppu_regs.scroll_y;
+        const uint8_t ctl = region ? ppu_regs.split_ctrl : ppu_regs.ctrl;
+        const int ysel = (ctl >> 1) & 1;
+        const int xsel = ctl & 1;
+
+        const bool scroll_changed = y == 0 || sy != prev_sy || ysel != prev_ysel;
+        if (scroll_changed || region != prev_region) {
+            raw = sy >= 240;
+            if (raw) {
+                raw_fine = sy & 7;
+                raw_coarse = sy >> 3;
+                raw_table = ysel;
+            }
+            if (scroll_changed) counter = sy + 240 * ysel;
+        }
+        prev_region = region;
+        prev_sy = sy;
+        prev_ysel = ysel;
+
+        LineParams& p = f.lines[y];
+        if (raw) {
+            p.row = static_cast<int16_t>(raw_coarse);
+            p.fine_y = static_cast<int16_t>(raw_fine);
+            p.table_y = static_cast<int16_t>(raw_table);
+        } else {
+            const int e = counter >= 480 ? counter - 480 : counter;
+            p.row = static_cast<int16_t>((e % 240) / 8);
+            p.fine_y = static_cast<int16_t>(e % 8);
+            p.table_y = static_cast<int16_t>(e >= 240 ? 1 : 0);
+        }
+        p.x_origin = xsel * 256 + sx;
+        p.pattern_base = static_cast<int16_t>((ctl & 0x10) ? 0x1000 : 0);
+        p.colour_set = static_cast<int16_t>(f.colour_sets - 1);
+        p.hide_left = !(ppu_regs.mask & 0x02);
+        if (!f.lazy)
+            draw_background_line(f.framebuffer, y, f.ext, f.mode, p, f.quads[p.colour_set], ppu_mem.name_tables,
+                                 ppu_mem.pattern, f.backdrop);
+
+        if (raw) {
+            raw_fine += 1;
+            if (raw_fine > 7) {
+                raw_fine = 0;
+                if (raw_coarse == 29) {
+                    raw_coarse = 0;
+                    raw_table ^= 1;
+                } else {
+                    raw_coarse = (raw_coarse + 1) & 31;
+                }
+            }
+        } else {
+            counter += 1;
         }
     }
+}
 
-    if (mask & 0x08) render_background(framebuffer, ext, backdrop);
+SpriteSource live_sprites(uint32_t* colours, uint8_t mask) {
+    load_colours(colours, 16);
+    return SpriteSource{ppu_mem.oam, ppu_mem.pattern, wide_screen.enabled ? wide_screen.sprite_x : nullptr,
+                        colours, ppu_regs.ctrl, mask};
+}
+
+// Keeps what the frame's picture is drawn from.
+void defer_picture(const FrameRender& f, bool background, bool sprites, const SpriteSource& src) {
+    DeferredPicture& d = deferred;
+    d.pending = true;
+    d.ext = f.ext;
+    d.backdrop = f.backdrop;
+    d.mode = f.mode;
+    d.background = background;
+    d.sprites = sprites;
+    if (background) {
+        std::copy(f.lines, f.lines + SCREEN_LINES, d.lines);
+        std::copy(&f.quads[0][0][0], &f.quads[0][0][0] + f.colour_sets * 16, &d.quads[0][0][0]);
+        std::copy(ppu_mem.name_tables, ppu_mem.name_tables + sizeof ppu_mem.name_tables, d.name_tables);
+    }
+    std::copy(ppu_mem.pattern, ppu_mem.pattern + sizeof ppu_mem.pattern, d.pattern);
+    if (sprites) {
+        std::copy(src.colours, src.colours + 16, d.sprite_colours);
+        std::copy(src.oam, src.oam + 256, d.oam);
+        d.wide = src.wide_x != nullptr;
+        if (src.wide_x) std::copy(src.wide_x, src.wide_x + 64, d.wide_x);
+        d.ctrl = src.ctrl;
+        d.mask = src.mask;
+    }
+}
+
+void draw_deferred(uint32_t* framebuffer) {
+    const DeferredPicture& d = deferred;
+    fill_lines(framebuffer, d.ext, d.backdrop, 0, SCREEN_LINES - 1, d.background);
+    if (d.background)
+        for (int y = 0; y < SCREEN_LINES; ++y)
+            draw_background_line(framebuffer, y, d.ext, d.mode, d.lines[y], d.quads[d.lines[y].colour_set],
+                                 d.name_tables, d.pattern, d.backdrop);
+    if (d.sprites) {
+        const SpriteSource src{d.oam, d.pattern, d.wide ? d.wide_x : nullptr, d.sprite_colours, d.ctrl, d.mask};
+        draw_sprites(framebuffer, d.ext, d.backdrop, src, 0, SCREEN_LINES - 1, false);
+    }
+}
+
+void render(uint32_t* framebuffer, bool unseen) {
+    if (framebuffer == nullptr) return;
+    const uint8_t mask = ppu_regs.mask;
+    if ((mask & 0x18) == 0) {
+        // The picture stays the last one drawn; draw it now if it was kept
+        // for later.
+        if (!unseen && deferred.pending) {
+            draw_deferred(framebuffer);
+            deferred.pending = false;
+        }
+        return;
+    }
+    deferred.pending = false;
+
+    FrameRender& f = frame_render;
+    f.framebuffer = framebuffer;
+    f.backdrop = palette_colour(ppu_mem.palette[0]);
+    f.ext = frame_extents();
+    f.mode = mapper_mirroring();
+    f.lazy = unseen;
+    f.colour_sets = 0;
+    const bool background = (mask & 0x08) != 0;
+    if (!f.lazy) fill_lines(framebuffer, f.ext, f.backdrop, 0, SCREEN_LINES - 1, background);
+
+    if (background) render_background(f);
 
     // An interrupt routine may have changed the mask during the lines.
     const uint8_t sprite_mask = ppu_regs.mask;
-    if (sprite_mask & 0x10) render_sprites(framebuffer, ext, backdrop, sprite_mask);
+    const bool sprites = (sprite_mask & 0x10) != 0;
+    uint32_t colours[16];
+    const SpriteSource src = live_sprites(colours, sprite_mask);
+    if (!f.lazy) {
+        if (sprites) draw_sprites(framebuffer, f.ext, f.backdrop, src, 0, SCREEN_LINES - 1, true);
+        return;
+    }
+
+    // Nobody looks at this frame: only the lines of sprite 0, where its hit
+    // is decided, are drawn.
+    const int y0 = ppu_mem.oam[0];
+    if (sprites && (sprite_mask & 0x18) == 0x18 && y0 <= 238) {
+        const int first = y0 + 1;
+        const int last = std::min(y0 + ((src.ctrl & 0x20) ? 16 : 8), SCREEN_LINES - 1);
+        fill_lines(framebuffer, f.ext, f.backdrop, first, last, background);
+        if (background)
+            for (int y = first; y <= last; ++y)
+                draw_background_line(framebuffer, y, f.ext, f.mode, f.lines[y], f.quads[f.lines[y].colour_set],
+                                     ppu_mem.name_tables, ppu_mem.pattern, f.backdrop);
+        draw_sprites(framebuffer, f.ext, f.backdrop, src, first, last, true);
+    }
+    defer_picture(f, background, sprites, src);
 }
+
+}  // namespace
+
+void ppu_render_frame(uint32_t* framebuffer) { render(framebuffer, false); }
+
+void ppu_render_frame_unseen(uint32_t* framebuffer) { render(framebuffer, true); }
+
+void ppu_render_forget_deferred() { deferred.pending = false; }
 
 int ppu_sprite0_hit_line() {
     const uint8_t mask = ppu_regs.mask;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "runtime/cpu.h"
@@ -47,6 +48,10 @@ TEST_F(Diagnostics, BailTraceLog) {
     cpu.s = 0xF3;
     stack_check_fail(0xC123, 0xF1);
     stack_check_fail(0xC456, 0xF3);
+    std::stringstream raw;
+    raw << std::ifstream("bail_trace.log").rdbuf();
+    EXPECT_EQ(raw.str(), "frame,caller_pc,exp_sp,act_sp,stk_top,fn0,fn1\n")
+        << "records reach the file once a frame (read_file flushes them)";
     EXPECT_EQ(testsupport::read_file("bail_trace.log"),
               "frame,caller_pc,exp_sp,act_sp,stk_top,fn0,fn1\n"
               "42,$C123,$F1,$F3,2,func_C200,func_C100\n"

@@ -193,6 +193,7 @@ TempDir::~TempDir() {
 }
 
 std::string read_file(const std::string& path) {
+    bail_log_flush();  // stack-check records reach their file once a frame
     std::ifstream f(path, std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
