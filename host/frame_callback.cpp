@@ -82,13 +82,21 @@ void frame_callback() {
     if (!smoke_active()) host_queue_audio();
 
     ppu_frame.sprite0_hit_line = ppu_sprite0_hit_line();
-    ppu_render_frame(host_video.framebuffer);
+    // A headless frame that is not hashed is looked at by nobody (the light
+    // gun would look): the renderer only does what the game can observe.
+    const bool hashed = smoke_active() &&
+                        frame_timing.frame_counter % static_cast<uint64_t>(smoke_state.interval) == 0 &&
+                        smoke_state.count < SMOKE_MAX_HASHES;
+    if (smoke_active() && !hashed && !light_gun.enabled) {
+        ppu_render_frame_unseen(host_video.framebuffer);
+    } else {
+        ppu_render_frame(host_video.framebuffer);
+    }
     zapper_note_frame(host_video.framebuffer);
     debug_hook_frame_rendered(host_video.framebuffer);
 
     if (smoke_active()) {
-        if (frame_timing.frame_counter % static_cast<uint64_t>(smoke_state.interval) == 0 &&
-            smoke_state.count < SMOKE_MAX_HASHES) {
+        if (hashed) {
             smoke_state.hash_frames[smoke_state.count] = static_cast<int32_t>(frame_timing.frame_counter);
             smoke_state.hashes[smoke_state.count] =
                 crc32(host_video.framebuffer, static_cast<size_t>(host_video.width) * FRAME_HEIGHT * 4);

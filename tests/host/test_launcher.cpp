@@ -161,6 +161,20 @@ TEST(Smoke, ReportIsExactAndRepeatable) {
     EXPECT_NE(hashes[0].substr(2), hashes[2].substr(2));
 }
 
+// Frames that are not hashed are not drawn: the hashed ones come out the
+// same as when every frame is drawn.
+TEST(Smoke, UnhashedFramesDoNotChangeTheHashedOnes) {
+    TempDir dir;
+    test_image().write(dir.file("game.nes"));
+    ProcessResult every = run(dir, {"game.nes", "--smoke", "9", "--smoke-interval", "1"});
+    ProcessResult third = run(dir, {"game.nes", "--smoke", "9", "--smoke-interval", "3"});
+    ASSERT_EQ(every.status, 0) << every.err;
+    ASSERT_EQ(third.status, 0) << third.err;
+    const std::vector<std::string> all = hash_lines(every.out);
+    ASSERT_EQ(all.size(), 9u);
+    EXPECT_EQ(hash_lines(third.out), (std::vector<std::string>{all[0], all[3], all[6]}));
+}
+
 // A run that stops before its last frame still reports, and keeps exit 1.
 TEST(Smoke, ReportOnEveryStop) {
     TempDir dir;

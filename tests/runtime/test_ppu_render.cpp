@@ -475,6 +475,10 @@ TEST_F(PpuRender, SpriteZeroHit) {
         EXPECT_EQ((ppu_regs.status & 0x40) != 0, c.hit);
         const int width = static_cast<int>(std::string(c.line).size());
         EXPECT_EQ(row(50, c.x, c.x + width - 1), c.line);
+        // A frame nobody looks at decides the hit the same way.
+        ppu_regs.status = 0x00;
+        ppu_render_frame_unseen(fb.data());
+        EXPECT_EQ((ppu_regs.status & 0x40) != 0, c.hit) << "unseen frame";
     }
 }
 
@@ -486,6 +490,64 @@ TEST_F(PpuRender, SpriteZeroHitAgainstAHigherSprite) {
     render();
     EXPECT_NE(ppu_regs.status & 0x40, 0);
     EXPECT_EQ(row(50, 100, 107), "ssssssss");
+    ppu_regs.status = 0x00;
+    ppu_render_frame_unseen(fb.data());
+    EXPECT_NE(ppu_regs.status & 0x40, 0) << "unseen frame";
+}
+
+// A frame nobody looks at is not drawn, but a later frame that shows it
+// (rendering switched off keeps the last picture) gets it exactly, and a
+// later drawn frame shows nothing of it.
+TEST_F(PpuRender, UnseenFrameKeepsItsPictureForALaterFrame) {
+    put_tile(0x0000, 1, FRAME);
+    put_tile(0x0000, 2, ARROW);
+    put_tile(0x0000, 3, SOLID3);
+    auto scene_a = [] {
+        for (int i = 0; i < 0x3C0; ++i) ppu_mem.name_tables[i] = static_cast<uint8_t>(i % 3 + 1);
+        for (int i = 0; i < 64; ++i) ppu_mem.name_tables[0x3C0 + i] = static_cast<uint8_t>(i * 37);
+        for (int n = 0; n < 64; ++n) put_sprite(n, (n * 29) % 224, n % 4, (n * 0x45) & 0xE3, (n * 53) % 248);
+        ppu_regs.scroll_x = 13;
+        ppu_regs.scroll_y = 5;
+        ppu_regs.mask = 0x1E;
+    };
+    auto scene_b = [] {
+        fill_table(0, 3);
+        for (int n = 0; n < 64; ++n) put_sprite(n, 0xF8, 0, 0, 0);
+        put_sprite(5, 100, 2, 0x41, 60);
+        ppu_regs.scroll_x = 0;
+        ppu_regs.scroll_y = 0;
+        ppu_regs.mask = 0x1E;
+    };
+    scene_a();
+    render();
+    const std::vector<uint32_t> picture_a = fb;
+    scene_b();
+    render();
+    const std::vector<uint32_t> picture_b = fb;
+    ASSERT_NE(picture_a, picture_b);
+
+    struct Case {
+        const char* name;
+        bool second_frame_on;  // scene B with rendering on, else switched off
+        const std::vector<uint32_t>* shown;
+    };
+    const Case cases[] = {
+        {"switched off: the unseen picture", false, &picture_a},
+        {"drawn: nothing of the unseen one", true, &picture_b},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fb.assign(fb.size(), SENTINEL);
+        scene_a();
+        ppu_render_frame_unseen(fb.data());
+        scene_b();
+        if (!c.second_frame_on) {
+            ppu_regs.mask = 0x00;
+            ppu_render_frame_unseen(fb.data());  // another unseen frame, switched off
+        }
+        render();
+        EXPECT_TRUE(fb == *c.shown);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -502,6 +564,9 @@ TEST_F(PpuRender, ScanlineCounterClockedOncePerLineWithBackgroundOn) {
     ppu_regs.mask = 0x08;
     render();
     EXPECT_EQ(mapper_state.irq_counter, 255 - 239);
+    mapper_state.irq_reload = 1;
+    ppu_render_frame_unseen(fb.data());
+    EXPECT_EQ(mapper_state.irq_counter, 255 - 239) << "unseen frame";
 }
 
 TEST_F(PpuRender, WideScreenMargins) {
