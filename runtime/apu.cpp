@@ -240,11 +240,44 @@ void run_pass(int16_t* out, int n) {
     int dmc_live = dmc.silence ^ 1;
 
     PassLevels lv;
+#if defined(__SSE2__)
+    // The two pulses, the triangle and the noise advance side by side, one
+    // lane each, by the same single-precision operations as advance_phase.
+    __m128 phases = _mm_setr_ps(p1_phase, p2_phase, tri_phase, noi_phase);
+    const __m128 periods = _mm_setr_ps(p1_period, p2_period, tri_period, noi_period);
+    const __m128 cycles = _mm_set1_ps(CPU_CYCLES_PER_SAMPLE);
+#endif
     for (int i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+        const __m128 added = _mm_add_ps(phases, cycles);
+        const __m128 due = _mm_cmpge_ps(added, periods);
+        phases = _mm_sub_ps(added, _mm_and_ps(due, periods));
+        const int first = _mm_movemask_ps(due);
+        int steps[4] = {first & 1, (first >> 1) & 1, (first >> 2) & 1, (first >> 3) & 1};
+        if (_mm_movemask_ps(_mm_cmpge_ps(phases, periods))) [[unlikely]] {
+            // A period below one sample's cycles: further steps, lane by lane.
+            alignas(16) float lane_phase[4];
+            alignas(16) float lane_period[4];
+            _mm_store_ps(lane_phase, phases);
+            _mm_store_ps(lane_period, periods);
+            for (int k = 0; k < 4; ++k) {
+                while (lane_phase[k] >= lane_period[k]) {
+                    lane_phase[k] -= lane_period[k];
+                    ++steps[k];
+                }
+            }
+            phases = _mm_load_ps(lane_phase);
+        }
+        p1_step = (p1_step + steps[0]) & 7;
+        p2_step = (p2_step + steps[1]) & 7;
+        tri_step = (tri_step + steps[2]) & 31;
+        const int noi_steps = steps[3];
+#else
         p1_step = (p1_step + advance_phase(p1_phase, p1_period)) & 7;
         p2_step = (p2_step + advance_phase(p2_phase, p2_period)) & 7;
         tri_step = (tri_step + advance_phase(tri_phase, tri_period)) & 31;
         const int noi_steps = advance_phase(noi_phase, noi_period);
+#endif
         const uint32_t shifted = noise_shift(lfsr, noi_tap);
         lfsr ^= (lfsr ^ shifted) & -static_cast<uint32_t>(noi_steps != 0);
         for (int s = 1; s < noi_steps; ++s) lfsr = noise_shift(lfsr, noi_tap);
@@ -276,6 +309,14 @@ void run_pass(int16_t* out, int n) {
         lv.dmc[i] = static_cast<uint8_t>(dmc_out);
     }
 
+#if defined(__SSE2__)
+    alignas(16) float final_phase[4];
+    _mm_store_ps(final_phase, phases);
+    p1_phase = final_phase[0];
+    p2_phase = final_phase[1];
+    tri_phase = final_phase[2];
+    noi_phase = final_phase[3];
+#endif
     p1.phase = p1_phase;
     p1.duty_step = static_cast<uint8_t>(p1_step);
     p2.phase = p2_phase;
@@ -305,13 +346,19 @@ void run_pass(int16_t* out, int n) {
         const __m128 w_noise = _mm_set1_ps(0.00494f), w_dmc = _mm_set1_ps(0.00335f);
         const __m128 scale = _mm_set1_ps(65534.0f);
         const __m128 hi = _mm_set1_ps(32767.0f), lo = _mm_set1_ps(-32767.0f);
-        const auto widen = [](const uint8_t* p) {
-            return _mm_cvtepi32_ps(_mm_setr_epi32(p[0], p[1], p[2], p[3]));
+        const __m128i zero = _mm_setzero_si128();
+        const auto bytes = [](const uint8_t* p) {
+            int32_t v;
+            std::memcpy(&v, p, 4);
+            return _mm_cvtsi32_si128(v);
         };
+        const auto widen_bytes = [zero](__m128i b) {
+            return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(b, zero), zero));
+        };
+        const auto widen = [&](const uint8_t* p) { return widen_bytes(bytes(p)); };
         for (; i + 4 <= n; i += 4) {
-            const __m128 pulses = _mm_cvtepi32_ps(
-                _mm_setr_epi32(lv.pulse1[i] + lv.pulse2[i], lv.pulse1[i + 1] + lv.pulse2[i + 1],
-                               lv.pulse1[i + 2] + lv.pulse2[i + 2], lv.pulse1[i + 3] + lv.pulse2[i + 3]));
+            // Pulse levels are at most 15: their byte sum is exact.
+            const __m128 pulses = widen_bytes(_mm_add_epi8(bytes(lv.pulse1 + i), bytes(lv.pulse2 + i)));
             __m128 s = _mm_add_ps(_mm_mul_ps(pulses, w_pulse), _mm_mul_ps(widen(lv.triangle + i), w_tri));
             s = _mm_add_ps(s, _mm_mul_ps(widen(lv.noise + i), w_noise));
             s = _mm_add_ps(s, _mm_mul_ps(widen(lv.dmc + i), w_dmc));
