@@ -1,18 +1,8 @@
-// Tooling that is not part of this build yet: save states, the input
-// recorder, scripts, screenshots and graphics overrides answer as inactive.
+// Tooling that is not part of this build yet: the input recorder, scripts,
+// screenshot requests and graphics overrides answer as inactive.
 #include <cstdio>
 
 #include "tools/tooling.h"
-
-int savestate_write(const char* path) {
-    std::fprintf(stderr, "[SaveState] Save states are not available in this build (%s)\n", path);
-    return 0;
-}
-
-int savestate_load(const char* path) {
-    std::fprintf(stderr, "[SaveState] Save states are not available in this build (%s)\n", path);
-    return 0;
-}
 
 void recorder_start(const char* path) {
     std::fprintf(stderr, "[Record] Recording is not available in this build (%s)\n", path);
@@ -31,7 +21,6 @@ int script_held_buttons() { return -1; }
 int script_exit_status() { return -1; }
 
 int screenshot_take_request(char*, size_t) { return 0; }
-int png_write_screen(const char*, int, const uint8_t*, int) { return 0; }
 
 int chr_override_active() { return 0; }
 void chr_capture_address(uint16_t) {}
