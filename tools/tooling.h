@@ -18,39 +18,151 @@ int savestate_load(const char* path);
 // The loader on file bytes already in memory; name is used in messages.
 int savestate_load_bytes(const uint8_t* data, size_t size, const char* name);
 
-// Debug options.
+// Debug options. The TCP server and the outside emulator of the verify and
+// emulated modes are not part of this build: their operations are empty.
+constexpr int32_t DEBUG_DEFAULT_PORT = 5370;
 struct DebugState {
     int32_t mode;  // 0 native, 1 verify, 2 emulated
-    const char* rom_path;
-    int32_t hooks_enabled;
     int32_t tcp_port;
-    const char* screenshot_prefix;
+    int32_t port_from_command_line;
+    int32_t hooks_enabled;
+    const char* rom_path;
 };
 extern DebugState debug_state;
 
 int debug_parse_option(const char* option, const char* value);
 void debug_init();
+// Reads "debug.ini" in the working directory; 1 when it could be opened.
+int debug_ini_load();
+// The "debug.ini" reader on text already in memory.
+int debug_ini_parse(const char* text, size_t size);
+void verify_fallback();
 void debug_frame_begin(uint64_t frame);
 void debug_frame_end(uint64_t frame);
+void debug_server_start(int32_t port);
 void debug_hook_pre_nmi();
 void debug_hook_post_nmi();
+void debug_hook_poll();
 void debug_hook_frame_rendered(const uint32_t* framebuffer);
 int debug_input_override();
 void debug_send_event(const char* text);
 int debug_dispatch_miss_hook(uint16_t addr);
+void debug_send_reply(const char* format, int number, const char* text);
+int debug_handle_command(const char* name, int id);
+
+struct DebugStatus {
+    uint8_t title_mode, game_state, title_state, bank_request, scroll_request, slow_timer;
+    uint8_t first_object, sound_request0, sound_request5, nmi_done, sprite0_y, sprite1_y;
+    uint8_t ram_c8, stack_108, stack_109, bank;
+};
+void debug_status_summary(DebugStatus* out);
+
+struct DebugSnapshot {
+    uint8_t a, x, y, s, reserved, n, v, d, i, z, c;
+    uint8_t ram[2048];
+    uint8_t cartridge_ram[8192];
+    uint8_t pattern[8192];
+    uint8_t oam[256];
+    uint8_t palette[32];
+    uint8_t name_tables[4096];
+    uint8_t ctrl, mask, status, scroll_x, scroll_y;
+    int32_t bank;
+    uint64_t frame;
+};
+struct DebugDiffEntry {
+    uint16_t address;
+    uint8_t before;
+    uint8_t after;
+    const char* region;  // "ram", "sram", "oam", "pal" or "nt"
+};
+void debug_snapshot_take(DebugSnapshot* snapshot);
+void debug_snapshot_restore(const DebugSnapshot* snapshot);
+// Counts every differing byte; fills at most capacity entries.
+int debug_snapshot_diff(const DebugSnapshot* first, const DebugSnapshot* second, DebugDiffEntry* entries,
+                        int capacity);
+// Test support: back to the start-up values.
+void debug_reset_for_tests();
 
 // Input recorder.
+struct RecorderState {
+    FILE* file;
+    const char* path;
+    int32_t first_entry;
+    uint64_t last_frame;
+    uint8_t last_pad;
+    int32_t last_turbo;
+    int32_t write_failed;
+};
+extern RecorderState recorder_state;
 void recorder_start(const char* path);
 void recorder_close();
 void recorder_frame(uint64_t frame, uint8_t pad1, int turbo);
 void recorder_note_load_state(uint64_t frame, const char* path);
 void recorder_set_frame(uint64_t frame);
 
-// Scripts.
+// Scripts: one command per line, parsed once by script_load.
+enum ScriptKind : int32_t {
+    SCRIPT_WAIT,
+    SCRIPT_HOLD,
+    SCRIPT_RELEASE,
+    SCRIPT_TURBO_ON,
+    SCRIPT_TURBO_OFF,
+    SCRIPT_SCREENSHOT,
+    SCRIPT_LOG,
+    SCRIPT_EXIT,
+    SCRIPT_WAIT_RAM8,
+    SCRIPT_ASSERT_RAM8,
+    SCRIPT_WRITE_RAM8,
+    SCRIPT_WRITE_SRAM8,
+    SCRIPT_DUMP_RAM,
+    SCRIPT_SAVE_STATE,
+    SCRIPT_LOAD_STATE,
+    SCRIPT_TRIGGER,
+    SCRIPT_TRIGGER_OFF,
+};
+
+struct ScriptCommand {
+    int32_t kind;   // ScriptKind
+    int32_t param;  // frame count, exit code, RAM address or aim x
+    uint8_t data;   // button mask, byte value, byte count or aim y
+    char text[128]; // file name, log text or assert label
+};
+
+struct ScriptState {
+    ScriptCommand* commands;  // grows as the script is read
+    int32_t capacity;
+    int32_t count;
+    int32_t pc;
+    int32_t wait_left;
+    int32_t active;
+    uint8_t held;
+    int32_t trigger;
+    uint64_t wait_ram_start;
+    int32_t exit_status;  // -1 none
+    int32_t screenshot_index;
+    char pending_screenshot[128];
+    char prefix[32];
+    int32_t failed;  // a rejected line or a failed check: 0 becomes 1 at the end
+};
+extern ScriptState script_state;
+
+struct ScriptButton {
+    const char* name;
+    uint8_t mask;
+};
+// A, B, SELECT, START, UP, DOWN, LEFT, RIGHT: the order recordings use.
+extern const ScriptButton SCRIPT_BUTTONS[8];
+
 int script_load(const char* path);
+// The loader on an open stream; path is used in messages.
+int script_load_stream(FILE* f, const char* path);
 void script_step(uint64_t frame, uint8_t* ram);
 int script_held_buttons();
 int script_exit_status();
+int script_trigger_active();
+void screenshot_set_prefix(const char* name);
+// Test support: back to the state before any script was loaded.
+void script_reset_for_tests();
 
 // Screenshots.
 int screenshot_take_request(char* buffer, size_t size);
