@@ -48,6 +48,12 @@ void smoke_write_report() {
 }
 
 void frame_callback() {
+    if (runner_options.loadstate_path) {
+        const char* path = runner_options.loadstate_path;
+        runner_options.loadstate_path = nullptr;
+        savestate_load(path);
+        recorder_set_frame(frame_timing.frame_counter);
+    }
     frame_timing.callback_count += 1;
     if (runner_options.debug &&
         (frame_timing.callback_count <= 100 || frame_timing.callback_count % 60 == 0))

@@ -135,7 +135,8 @@ int runner_main(int argc, char** argv) {
     host_input_init(argv[0]);
     debug_init();
     host_light_gun_init();
-    if (runner_options.loadstate_path) savestate_load(runner_options.loadstate_path);
+    // "--loadstate" waits for the first frame callback: the game's reset
+    // would clear the RAM and reprogram the mapper and video memory.
     if (runner_options.record_path) {
         recorder_start(runner_options.record_path);
         std::atexit(recorder_close);

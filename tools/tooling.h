@@ -4,56 +4,279 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
-// Save states.
+// Save states: a 5-byte header ("KVTX", version 1) and a 14,696-byte record.
+constexpr char SAVESTATE_MAGIC[5] = "KVTX";
+constexpr size_t SAVESTATE_HEADER_BYTES = 5;
+constexpr size_t SAVESTATE_RECORD_BYTES = 14696;
+constexpr size_t SAVESTATE_FILE_BYTES = SAVESTATE_HEADER_BYTES + SAVESTATE_RECORD_BYTES;
+// 1 when the file was written and has replaced the path, 0 otherwise.
 int savestate_write(const char* path);
+// 1 when the state was loaded; 0 with nothing live changed otherwise.
 int savestate_load(const char* path);
+// The loader on file bytes already in memory; name is used in messages.
+int savestate_load_bytes(const uint8_t* data, size_t size, const char* name);
 
-// Debug options.
+// Debug options. The TCP server and the outside emulator of the verify and
+// emulated modes are not part of this build: their operations are empty.
+constexpr int32_t DEBUG_DEFAULT_PORT = 5370;
 struct DebugState {
     int32_t mode;  // 0 native, 1 verify, 2 emulated
-    const char* rom_path;
-    int32_t hooks_enabled;
     int32_t tcp_port;
-    const char* screenshot_prefix;
+    int32_t port_from_command_line;
+    int32_t hooks_enabled;
+    const char* rom_path;
 };
 extern DebugState debug_state;
 
 int debug_parse_option(const char* option, const char* value);
 void debug_init();
+// Reads "debug.ini" in the working directory; 1 when it could be opened.
+int debug_ini_load();
+// The "debug.ini" reader on text already in memory.
+int debug_ini_parse(const char* text, size_t size);
+void verify_fallback();
 void debug_frame_begin(uint64_t frame);
 void debug_frame_end(uint64_t frame);
+void debug_server_start(int32_t port);
 void debug_hook_pre_nmi();
 void debug_hook_post_nmi();
+void debug_hook_poll();
 void debug_hook_frame_rendered(const uint32_t* framebuffer);
 int debug_input_override();
 void debug_send_event(const char* text);
 int debug_dispatch_miss_hook(uint16_t addr);
+void debug_send_reply(const char* format, int number, const char* text);
+int debug_handle_command(const char* name, int id);
+
+struct DebugStatus {
+    uint8_t title_mode, game_state, title_state, bank_request, scroll_request, slow_timer;
+    uint8_t first_object, sound_request0, sound_request5, nmi_done, sprite0_y, sprite1_y;
+    uint8_t ram_c8, stack_108, stack_109, bank;
+};
+void debug_status_summary(DebugStatus* out);
+
+struct DebugSnapshot {
+    uint8_t a, x, y, s, reserved, n, v, d, i, z, c;
+    uint8_t ram[2048];
+    uint8_t cartridge_ram[8192];
+    uint8_t pattern[8192];
+    uint8_t oam[256];
+    uint8_t palette[32];
+    uint8_t name_tables[4096];
+    uint8_t ctrl, mask, status, scroll_x, scroll_y;
+    int32_t bank;
+    uint64_t frame;
+};
+struct DebugDiffEntry {
+    uint16_t address;
+    uint8_t before;
+    uint8_t after;
+    const char* region;  // "ram", "sram", "oam", "pal" or "nt"
+};
+void debug_snapshot_take(DebugSnapshot* snapshot);
+void debug_snapshot_restore(const DebugSnapshot* snapshot);
+// Counts every differing byte; fills at most capacity entries.
+int debug_snapshot_diff(const DebugSnapshot* first, const DebugSnapshot* second, DebugDiffEntry* entries,
+                        int capacity);
+// Test support: back to the start-up values.
+void debug_reset_for_tests();
 
 // Input recorder.
+struct RecorderState {
+    FILE* file;
+    const char* path;
+    int32_t first_entry;
+    uint64_t last_frame;
+    uint8_t last_pad;
+    int32_t last_turbo;
+    int32_t write_failed;
+};
+extern RecorderState recorder_state;
 void recorder_start(const char* path);
 void recorder_close();
 void recorder_frame(uint64_t frame, uint8_t pad1, int turbo);
 void recorder_note_load_state(uint64_t frame, const char* path);
 void recorder_set_frame(uint64_t frame);
 
-// Scripts.
+// Scripts: one command per line, parsed once by script_load.
+enum ScriptKind : int32_t {
+    SCRIPT_WAIT,
+    SCRIPT_HOLD,
+    SCRIPT_RELEASE,
+    SCRIPT_TURBO_ON,
+    SCRIPT_TURBO_OFF,
+    SCRIPT_SCREENSHOT,
+    SCRIPT_LOG,
+    SCRIPT_EXIT,
+    SCRIPT_WAIT_RAM8,
+    SCRIPT_ASSERT_RAM8,
+    SCRIPT_WRITE_RAM8,
+    SCRIPT_WRITE_SRAM8,
+    SCRIPT_DUMP_RAM,
+    SCRIPT_SAVE_STATE,
+    SCRIPT_LOAD_STATE,
+    SCRIPT_TRIGGER,
+    SCRIPT_TRIGGER_OFF,
+};
+
+struct ScriptCommand {
+    int32_t kind;   // ScriptKind
+    int32_t param;  // frame count, exit code, RAM address or aim x
+    uint8_t data;   // button mask, byte value, byte count or aim y
+    char text[128]; // file name, log text or assert label
+};
+
+struct ScriptState {
+    ScriptCommand* commands;  // grows as the script is read
+    int32_t capacity;
+    int32_t count;
+    int32_t pc;
+    int32_t wait_left;
+    int32_t active;
+    uint8_t held;
+    int32_t trigger;
+    uint64_t wait_ram_start;
+    int32_t exit_status;  // -1 none
+    int32_t screenshot_index;
+    char pending_screenshot[128];
+    char prefix[32];
+    int32_t failed;  // a rejected line or a failed check: 0 becomes 1 at the end
+};
+extern ScriptState script_state;
+
+struct ScriptButton {
+    const char* name;
+    uint8_t mask;
+};
+// A, B, SELECT, START, UP, DOWN, LEFT, RIGHT: the order recordings use.
+extern const ScriptButton SCRIPT_BUTTONS[8];
+
 int script_load(const char* path);
+// The loader on an open stream; path is used in messages.
+int script_load_stream(FILE* f, const char* path);
 void script_step(uint64_t frame, uint8_t* ram);
 int script_held_buttons();
 int script_exit_status();
+int script_trigger_active();
+void screenshot_set_prefix(const char* name);
+// Test support: back to the state before any script was loaded.
+void script_reset_for_tests();
 
 // Screenshots.
 int screenshot_take_request(char* buffer, size_t size);
-// Returns 1 when the file was written, 0 when it could not be.
+
+// PNG writer: 8-bit RGB, one IDAT of stored deflate blocks. The writers
+// return 1 when the file was written, 0 otherwise (nothing is left behind).
+constexpr int PNG_MAX_PIXELS = 512 * 240;
+// A newly allocated zlib stream of stored blocks (free() it), or null.
+uint8_t* zlib_store(const uint8_t* data, size_t length, size_t* out_length);
+int png_write_chunk(FILE* file, const char* type, const uint8_t* data, uint32_t length);
+int png_write_ihdr(FILE* file, const uint8_t* ihdr);
+int png_write_iend(FILE* file);
+int png_write_rgb(const char* path, int width, int height, const uint8_t* rgb_rows, int stride);
 int png_write_screen(const char* path, int width, const uint8_t* rgb_rows, int stride);
+// Pixels are 32-bit alpha, red, green, blue from the top byte down.
+int argb_to_png(const char* path, const uint32_t* pixels, int width, int height);
+int framebuffer_to_png(const char* path);
 
 // RAM watch log.
 void watch_log(const char* name, uint32_t value);
+// Test support: forgets every name seen.
+void watch_log_reset_for_tests();
 
-// Graphics overrides.
+// Graphics overrides: runs of tile bytes written to pattern memory, dumped
+// as grey PNG assets with a manifest, or replaced by the manifest's overrides.
+constexpr int CHR_RUN_MAX = 8192;
+constexpr int CHR_MAX_ASSETS = 2048;
+constexpr int CHR_MAX_OVERRIDES = 256;
+
+struct ChrRun {
+    uint8_t data[CHR_RUN_MAX];
+    int32_t length;
+    uint16_t start;
+    uint16_t next;
+    int32_t active;
+    int32_t step;  // 1 or 32
+};
+
+struct ChrAsset {
+    uint16_t ppu_addr;
+    int32_t length;
+    uint32_t crc;
+    int32_t index;
+    int32_t lead_bytes;
+    int32_t trail_bytes;
+};
+
+struct ChrOverrideEntry {
+    uint16_t ppu_addr;
+    int32_t length;  // 0 or less: any length
+    uint32_t crc;    // 0: any CRC
+    int32_t lead_bytes;
+    int32_t trail_bytes;
+    uint8_t* data;  // owned (malloc)
+    int32_t data_size;
+    int32_t data_offset;  // where data goes after ppu_addr: lead_bytes when the tiles stand alone
+    std::string file;     // as written in the manifest
+    std::string path;
+    int64_t mtime;
+};
+
+struct ChrOverrideState {
+    int32_t initialised;
+    int32_t dump_mode;
+    int32_t dump_dir_made;
+    std::string base_dir;
+    std::string manifest_path;  // empty until a directory was loaded
+    int64_t manifest_mtime;
+    int32_t reload_tick;
+    ChrOverrideEntry overrides[CHR_MAX_OVERRIDES];
+    int32_t override_count;
+    ChrAsset assets[CHR_MAX_ASSETS];
+    int32_t asset_count;
+    int32_t runs_seen;
+    ChrRun run;
+};
+extern ChrOverrideState chr_state;
+
 int chr_override_active();
+void chr_override_init();
+void chr_override_set_dump_mode(int flag);
 void chr_capture_address(uint16_t ppu_addr);
 void chr_capture_data(uint16_t ppu_addr, uint8_t value);
 struct ChrSwitchRecord;
 void chr_override_on_chr_load(uint8_t* pattern, int size, void* user, const ChrSwitchRecord* record);
+void chr_override_flush();
+void chr_override_dump(uint16_t addr, const uint8_t* data, int length);
+void chr_override_apply(uint16_t addr, const uint8_t* data, int length);
+// Overrides loaded, 0 without a manifest, -1 when it cannot be read or is
+// not a JSON object (the table is then kept).
+int chr_override_load_dir(const char* directory);
+// Replaces the table with the text's overrides; -1 (table kept) when the
+// text is not an object.
+int chr_manifest_parse(const char* text, size_t length);
+void chr_override_reload();
+int chr_override_preconvert(const char* directory);
+void chr_override_stats(int* assets, int* runs);
+// One JSON string at pos (a double quote) before end; the position after it,
+// or null. At most capacity - 1 characters are kept.
+const char* json_read_string(const char* pos, const char* end, char* buffer, size_t capacity);
+const char* json_read_key(const char* pos, const char* end, char* buffer);  // capacity 32
+// A whole file in a new buffer (free()), zero-terminated; -1 when it cannot
+// be read or is empty.
+long read_whole_file(const char* path, uint8_t** out);
+// Writes beside the path and renames; 1 when the file was replaced.
+int write_file_atomically(const std::string& path, const void* data, size_t size);
+// Test support: everything off and empty.
+void chr_override_reset_for_tests();
+
+// CHR tile codec: 0 and a new tile buffer (free()), or -1 after a message.
+int chr_png_to_tiles(const char* path, uint8_t** out_tiles, int* out_size);
+int chr_png_bytes_to_tiles(const uint8_t* bytes, size_t length, const char* path, uint8_t** out_tiles,
+                           int* out_size);
+int chr_png_cached(const char* path, uint8_t** out_tiles, int* out_size);
+// 0 when the PNG was written, else -1.
+int chr_tiles_to_png(const char* path, const uint8_t* tiles, int size);

@@ -1,0 +1,57 @@
+// Arbitrary bytes as a save-state file: each input loads a valid record or
+// changes nothing.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "runtime/cpu.h"
+#include "runtime/mapper.h"
+#include "tests/fuzz/corpus.h"
+#include "tests/tools/savestate_oracle.h"
+#include "tools/tooling.h"
+
+namespace {
+
+std::vector<uint8_t> prg(8 * 16384);
+std::string baseline;
+
+std::string saved_state() {
+    const char* path = "fuzz_savestate_seed.tmp.sav";
+    savestate_write(path);
+    std::string bytes;
+    if (FILE* f = std::fopen(path, "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+        std::fclose(f);
+    }
+    std::remove(path);
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    mapper_init(prg.data(), 8, 1, 0);
+    runtime_init();
+    for (int k = 0; k < 2048; ++k) cpu.ram[k] = static_cast<uint8_t>(k * 13);
+    frame_timing.frame_counter = 1234;
+    baseline = saved_state();
+    if (baseline.size() != SAVESTATE_FILE_BYTES) std::abort();
+    const std::string dir = fuzzseed::corpus_dir(*argc, *argv);
+    fuzzseed::write_seed(dir, "valid", baseline);
+    fuzzseed::write_seed(dir, "truncated", baseline.substr(0, SAVESTATE_FILE_BYTES - 1));
+    fuzzseed::write_seed(dir, "header", baseline.substr(0, 5));
+    fuzzseed::write_seed(dir, "magic", baseline.substr(0, 4));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string problem = toolstest::savestate_check_input(data, size, baseline);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "save-state input: %s\n", problem.c_str());
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+// The property every save-state input must keep: it loads a record the
+// runtime can hold, or it changes no live byte. Shared by the fuzz target and
+// the random-input test.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "runtime/cpu.h"
+#include "runtime/mapper.h"
+#include "runtime/ppu.h"
+#include "tools/tooling.h"
+
+namespace toolstest {
+
+template <typename T>
+std::string raw_bytes(const T& v) {
+    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+inline std::string savestate_live_bytes() {
+    return raw_bytes(cpu) + raw_bytes(ppu_mem) + raw_bytes(ppu_regs) + raw_bytes(mapper_state) +
+           raw_bytes(frame_timing) + raw_bytes(cart_ram);
+}
+
+// Feeds one input; returns an empty string when the property holds, else
+// what went wrong. After a successful load the baseline file is loaded again.
+inline std::string savestate_check_input(const uint8_t* data, size_t size, const std::string& baseline) {
+    const std::string before = savestate_live_bytes();
+    if (!savestate_load_bytes(data, size, "input")) {
+        return savestate_live_bytes() == before ? "" : "a refused input changed live state";
+    }
+    const uint8_t* flags[7] = {&cpu.n, &cpu.v, &cpu.d, &cpu.i, &cpu.z, &cpu.c, &ppu_regs.write_toggle};
+    for (const uint8_t* f : flags)
+        if (*f > 1) return "a flag outside 0-1 was loaded";
+    if (mapper_state.current_bank < 0 || mapper_state.current_bank >= mapper_state.prg_banks16)
+        return "the $8000 window points outside the image";
+    if (mapper_state.mirroring < 0 || mapper_state.mirroring > 3) return "mirroring outside 0-3";
+    if (mapper_state.mmc1_writes < 0 || mapper_state.mmc1_writes > 4) return "mmc1 writes outside 0-4";
+    if (std::memcmp(cpu.ram, data + SAVESTATE_HEADER_BYTES + 11, sizeof cpu.ram) != 0) return "RAM not loaded";
+    savestate_load_bytes(reinterpret_cast<const uint8_t*>(baseline.data()), baseline.size(), "baseline");
+    return "";
+}
+
+}  // namespace toolstest

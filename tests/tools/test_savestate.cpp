@@ -1,0 +1,321 @@
+// Save states: the file layout, save-load round trip, refusal of bad files
+// with nothing changed, the atomic write, and "--loadstate" in a real run.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "runtime/apu.h"
+#include "runtime/cpu.h"
+#include "runtime/input.h"
+#include "runtime/mapper.h"
+#include "runtime/ppu.h"
+#include "tests/support/support.h"
+#include "tests/tools/child.h"
+#include "tests/tools/savestate_oracle.h"
+#include "tools/tooling.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+testsupport::InesBuilder test_image() {
+    testsupport::InesBuilder image;  // mapper 1, 8 PRG banks
+    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    return image;
+}
+
+template <typename T>
+std::string bytes_of(const T& v) {
+    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+std::string mapper_bytes() {
+    MapperSnapshot snap;
+    mapper_save(&snap);
+    return std::string(reinterpret_cast<const char*>(snap.bytes), sizeof snap.bytes);
+}
+
+// Every live byte a load could touch, and those it must never touch.
+std::string live_state() {
+    return bytes_of(cpu) + bytes_of(ppu_mem) + bytes_of(ppu_regs) + bytes_of(mapper_state) +
+           bytes_of(frame_timing) + bytes_of(cart_ram) + bytes_of(input_state) + bytes_of(apu);
+}
+
+// The fields a save state carries.
+std::string saved_fields() {
+    return bytes_of(cpu) + std::string(reinterpret_cast<const char*>(ppu_mem.pattern), 8192) +
+           std::string(reinterpret_cast<const char*>(ppu_mem.oam), 256) +
+           std::string(reinterpret_cast<const char*>(ppu_mem.palette), 32) +
+           std::string(reinterpret_cast<const char*>(ppu_mem.name_tables), 4096) +
+           std::to_string(ppu_regs.ctrl) + "," + std::to_string(ppu_regs.mask) + "," +
+           std::to_string(ppu_regs.status) + "," + std::to_string(ppu_regs.scroll_x) + "," +
+           std::to_string(ppu_regs.scroll_y) + "," + std::to_string(ppu_regs.vram_addr) + "," +
+           std::to_string(ppu_regs.write_toggle) + "," + mapper_bytes() +
+           std::to_string(frame_timing.frame_counter);
+}
+
+void set_distinct_state(uint8_t seed) {
+    cpu.a = 0x11 ^ seed;
+    cpu.x = 0x22 ^ seed;
+    cpu.y = 0x33 ^ seed;
+    cpu.s = 0x44 ^ seed;
+    cpu.reserved = 0x55 ^ seed;
+    const uint8_t flags[6] = {1, 0, 1, 0, 1, 1};
+    uint8_t* f[6] = {&cpu.n, &cpu.v, &cpu.d, &cpu.i, &cpu.z, &cpu.c};
+    for (int k = 0; k < 6; ++k) *f[k] = flags[k] ^ (seed & 1);
+    for (int k = 0; k < 2048; ++k) cpu.ram[k] = static_cast<uint8_t>(k * 7 + 3 + seed);
+    for (int k = 0; k < 8192; ++k) ppu_mem.pattern[k] = static_cast<uint8_t>(k * 5 + 1 + seed);
+    for (int k = 0; k < 256; ++k) ppu_mem.oam[k] = static_cast<uint8_t>(k * 3 + 2 + seed);
+    for (int k = 0; k < 32; ++k) ppu_mem.palette[k] = static_cast<uint8_t>(0x20 + k + seed);
+    for (int k = 0; k < 4096; ++k) ppu_mem.name_tables[k] = static_cast<uint8_t>(k * 11 + 9 + seed);
+    ppu_regs.ctrl = 0x90 ^ seed;
+    ppu_regs.mask = 0x1E ^ seed;
+    ppu_regs.status = 0x40 ^ seed;
+    ppu_regs.scroll_x = 0x12 ^ seed;
+    ppu_regs.scroll_y = 0x34 ^ seed;
+    ppu_regs.vram_addr = static_cast<uint16_t>(0x2345 ^ seed);
+    ppu_set_write_toggle(1 ^ (seed & 1));
+    mapper_state.mmc1_shift = 0x0A ^ seed;
+    mapper_state.mmc1_writes = 3 - (seed & 1);
+    mapper_state.mmc1_control = 0x0F ^ seed;
+    mapper_state.mmc1_chr0 = 0x01 ^ seed;
+    mapper_state.mmc1_chr1 = 0x02 ^ seed;
+    mapper_state.mmc1_prg = 0x05 ^ seed;
+    mapper_state.current_bank = 5 - (seed & 3);
+    mapper_state.mirroring = 2 - (seed & 1);
+    mapper_state.irq_latch = 0x66 ^ seed;
+    mapper_state.irq_reload = 0x77 ^ seed;
+    frame_timing.frame_counter = 0x0102030405060708ull + seed;
+}
+
+class SaveState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::make_unique<TempDir>();
+        testsupport::load_image(test_image());
+    }
+    void TearDown() override {
+        testsupport::reset_runtime();
+        dir_.reset();
+    }
+    std::string path(const std::string& name) const { return dir_->file(name); }
+
+    // Saves quietly and returns the file.
+    std::string save(const std::string& name) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(savestate_write(path(name).c_str()), 1);
+        testing::internal::GetCapturedStdout();
+        return testsupport::read_file(path(name));
+    }
+
+    std::unique_ptr<TempDir> dir_;
+};
+
+TEST_F(SaveState, FieldsStandAtTheirOffsetsLittleEndian) {
+    set_distinct_state(0);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(savestate_write(path("s.sav").c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[SaveState] Saved to " + path("s.sav") + " (frame 72623859790382856)\n");
+    const std::string file = testsupport::read_file(path("s.sav"));
+    ASSERT_EQ(file.size(), 14701u);
+    struct Case {
+        size_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {0, {'K', 'V', 'T', 'X', 1}},
+        {5, {0x11, 0x22, 0x33, 0x44, 0x55, 1, 0, 1, 0, 1, 1}},
+        {16, {3, 10, 17}},                               // RAM $0000..
+        {16 + 0x1FF, {static_cast<uint8_t>(0x1FF * 7 + 3)}},  // stack page
+        {2064, {1, 6, 11}},                              // pattern
+        {10256, {2, 5}},                                 // OAM
+        {10512, {0x20, 0x21}},                           // palette
+        {10544, {9, 20}},                                // name tables
+        {14640, {0x90, 0x1E, 0x40, 0x12, 0x34, 0x45, 0x23, 1, 1}},
+        {14649, {1, 0, 0, 0, 0x0A, 0, 0, 0, 3, 0, 0, 0, 0x0F, 0x01, 0x02, 0x05}},
+        {14649 + 16, {5, 0, 0, 0, 2, 0, 0, 0}},          // current_bank, mirroring
+        {14649 + 33, {0x66, 0, 0, 0x77, 0, 0, 0}},
+        {14693, {8, 7, 6, 5, 4, 3, 2, 1}},
+    };
+    for (const Case& c : cases)
+        for (size_t k = 0; k < c.bytes.size(); ++k)
+            EXPECT_EQ(static_cast<uint8_t>(file[c.offset + k]), c.bytes[k]) << "offset " << c.offset + k;
+}
+
+TEST_F(SaveState, LoadRestoresEveryFieldAndLeavesTheRestAlone) {
+    set_distinct_state(0);
+    const std::string saved = saved_fields();
+    save("s.sav");
+    set_distinct_state(0x81);
+    ASSERT_NE(saved_fields(), saved);
+    cart_ram.data[0x123] = 0xAB;
+    input_state.pad1 = 0x42;
+    input_state.turbo = 1;
+    apu_write_register(0x4015, 0x0F);
+    apu_write_register(0x4003, 0xF8);
+    const std::string kept = bytes_of(cart_ram) + bytes_of(input_state) + bytes_of(apu);
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(savestate_load(path("s.sav").c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[SaveState] Loaded from " + path("s.sav") + " (frame 72623859790382856)\n");
+    EXPECT_EQ(saved_fields(), saved);
+    EXPECT_EQ(cpu.reserved, 0x55);
+    EXPECT_EQ(bytes_of(cart_ram) + bytes_of(input_state) + bytes_of(apu), kept);
+}
+
+TEST_F(SaveState, BadFilesChangeNothing) {
+    set_distinct_state(0);
+    const std::string good = save("good.sav");
+    auto with = [&](size_t offset, std::vector<uint8_t> bytes) {
+        std::string f = good;
+        for (size_t k = 0; k < bytes.size(); ++k) f[offset + k] = static_cast<char>(bytes[k]);
+        return f;
+    };
+    constexpr size_t SNAP = 14649;
+    struct Case {
+        const char* what;
+        std::string content;  // "" with missing = true: no file
+        bool missing;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", "", true, "Cannot open: "},
+        {"empty", "", false, "Bad magic in "},
+        {"3 bytes", "KVT", false, "Bad magic in "},
+        {"magic only", "KVTX", false, "Version mismatch in "},
+        {"wrong magic", with(0, {'K', 'V', 'T', 'Y'}), false, "Bad magic in "},
+        {"version 2", with(4, {2}), false, "Version mismatch in "},
+        {"truncated", good.substr(0, 14700), false, "Truncated data in "},
+        {"flag N 2", with(10, {2}), false, "Invalid data in "},
+        {"flag C 255", with(15, {0xFF}), false, "Invalid data in "},
+        {"write toggle 2", with(14647, {2}), false, "Invalid data in "},
+        {"other mapper", with(SNAP, {4}), false, "Invalid data in "},
+        {"bank 8 of 8", with(SNAP + 16, {8}), false, "Invalid data in "},
+        {"bank -1", with(SNAP + 16, {0xFF, 0xFF, 0xFF, 0xFF}), false, "Invalid data in "},
+        {"mirroring 4", with(SNAP + 20, {4}), false, "Invalid data in "},
+        {"mirroring -1", with(SNAP + 20, {0xFF, 0xFF, 0xFF, 0xFF}), false, "Invalid data in "},
+        {"mmc1 writes 5", with(SNAP + 8, {5}), false, "Invalid data in "},
+        {"mmc1 writes huge", with(SNAP + 11, {0x40}), false, "Invalid data in "},
+    };
+    set_distinct_state(0x81);
+    const std::string before = live_state();
+    for (const Case& c : cases) {
+        const std::string p = path("bad.sav");
+        std::filesystem::remove(p);
+        if (!c.missing) testsupport::write_file(p, c.content);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(savestate_load(p.c_str()), 0) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("[SaveState] ") + c.message + p + "\n")
+            << c.what;
+        EXPECT_TRUE(live_state() == before) << c.what;
+    }
+
+    // The second toggle copy and bytes after the record are never looked at.
+    for (const std::string& ok : {with(14648, {9}), good + std::string(100, '\x7F')}) {
+        testsupport::write_file(path("ok.sav"), ok);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(savestate_load(path("ok.sav").c_str()), 1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ppu_regs.write_toggle, 1);
+    }
+}
+
+TEST_F(SaveState, FailedWriteKeepsTheOldFileAndLeavesNoTemp) {
+    set_distinct_state(0);
+    const std::string old = save("s.sav");
+    set_distinct_state(0x81);
+    const std::string p = path("s.sav");
+    const auto child = toolstest::run_with_file_limit(4096, path("err.txt"),
+                                                      [&] { return savestate_write(p.c_str()); });
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.err, "[SaveState] Write failed: " + p + "\n");
+    EXPECT_EQ(testsupport::read_file(p), old);
+    EXPECT_FALSE(std::filesystem::exists(p + ".tmp"));
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(savestate_write(path("no/dir/s.sav").c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[SaveState] Cannot open for write: " + path("no/dir/s.sav") + "\n");
+}
+
+TEST_F(SaveState, NextFrameCallbackCountsOnFromTheLoadedFrame) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    frame_timing.frame_counter = 41;
+    ppu_regs.ctrl = 0x80;
+    save("s.sav");
+    frame_timing.frame_counter = 7;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(savestate_load(path("s.sav").c_str()), 1);
+    cpu_add_cycles(static_cast<int>(FRAME_BUDGET_CYCLES) + 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(frame_timing.frame_counter, 42u);
+    unsetenv("SDL_VIDEODRIVER");
+}
+
+TEST(SaveStateRun, LoadStateTakesEffectAtTheFirstFrameCallback) {
+    TempDir dir;
+    test_image().write(dir.file("game.nes"));
+    // A state of the test game with marked RAM, NMI on, frame 1000.
+    testsupport::load_image(test_image());
+    cpu.ram[0x46] = 0x5A;
+    cpu.ram[0x5E] = 0x07;
+    cpu.s = 0xF0;
+    ppu_regs.ctrl = 0x80;
+    frame_timing.frame_counter = 1000;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(savestate_write(dir.file("s.sav").c_str()), 1);
+    testing::internal::GetCapturedStdout();
+    testsupport::reset_runtime();
+
+    const testsupport::ProcessResult r = testsupport::run_process(
+        TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "s.sav", "--smoke", "1", "--debug"}, dir.path(),
+        {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, 30);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[SaveState] Loaded from s.sav (frame 1000)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[LOG] $46_mode = 0x5A\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[LOG] $5E_state = 0x7\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"frames_run\": 1001,"), std::string::npos) << r.out;
+
+    const testsupport::ProcessResult bad = testsupport::run_process(
+        TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "none.sav", "--smoke", "1"}, dir.path(),
+        {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, 30);
+    EXPECT_EQ(bad.status, 0) << bad.err;
+    EXPECT_NE(bad.err.find("[SaveState] Cannot open: none.sav\n"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.out.find("\"frames_run\": 1,"), std::string::npos) << bad.out;
+}
+
+#ifndef TOVRIK_HAVE_FUZZ
+// Without the fuzz build: random damage to a valid file, a bounded number of times.
+TEST_F(SaveState, RandomInputsLoadValidRecordsOrChangeNothing) {
+    set_distinct_state(0);
+    const std::string valid = save("v.sav");
+    std::mt19937 rng(12345);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (int run = 0; run < 3000; ++run) {
+        std::string input = valid;
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = rng() % input.size();
+            input[at] = static_cast<char>(rng() % 4 == 0 ? rng() % 3 : rng());
+        }
+        if (rng() % 8 == 0) input.resize(rng() % (input.size() + 1));
+        const std::string problem = toolstest::savestate_check_input(
+            reinterpret_cast<const uint8_t*>(input.data()), input.size(), valid);
+        ASSERT_EQ(problem, "") << "run " << run;
+    }
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+}
+#endif
+
+}  // namespace

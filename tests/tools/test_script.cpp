@@ -1,0 +1,319 @@
+// Script runner: the parser, stepping frame by frame, and whole runs of the
+// test-game program driven by scripts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/cpu.h"
+#include "runtime/input.h"
+#include "tests/support/support.h"
+#include "tests/tools/input_oracles.h"
+#include "tools/tooling.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+struct Loaded {
+    int result;
+    std::string out, err;
+};
+
+Loaded load_script(const TempDir& dir, const std::string& text) {
+    script_reset_for_tests();
+    testsupport::write_file(dir.file("t.script"), text);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int r = script_load(dir.file("t.script").c_str());
+    return {r, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+}
+
+TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
+    TempDir dir;
+    struct Case {
+        std::string line;
+        int count;  // commands stored
+        int kind, param, data;
+        std::string text;
+        std::string err;  // "" when the line is accepted without a message
+    };
+    const std::string long_name(128, 'f');
+    const std::vector<Case> cases = {
+        {"WAIT 5", 1, SCRIPT_WAIT, 5, 0, "", ""},
+        {"wait 2   # two frames", 1, SCRIPT_WAIT, 2, 0, "", ""},
+        {"WAIT", 0, 0, 0, 0, "", "[Script] Unknown command: WAIT\n"},
+        {"WAIT 3x", 0, 0, 0, 0, "", "[Script] Line 1: bad argument: 3x\n"},
+        {"hold start", 1, SCRIPT_HOLD, 0, 0x10, "", ""},
+        {"HOLD", 0, 0, 0, 0, "", "[Script] Unknown command: HOLD\n"},
+        {"HOLD X", 1, SCRIPT_HOLD, 0, 0, "", "[Script] Unknown button: X\n"},
+        {"Release right", 1, SCRIPT_RELEASE, 0, 0x01, "", ""},
+        {"TURBO on", 1, SCRIPT_TURBO_ON, 0, 0, "", ""},
+        {"TURBO yes", 1, SCRIPT_TURBO_OFF, 0, 0, "", ""},
+        {"TURBO", 0, 0, 0, 0, "", "[Script] Unknown command: TURBO\n"},
+        {"SCREENSHOT", 1, SCRIPT_SCREENSHOT, 0, 0, "", ""},
+        {"SCREENSHOT a.png", 1, SCRIPT_SCREENSHOT, 0, 0, "a.png", ""},
+        {"LOG  two  words", 1, SCRIPT_LOG, 0, 0, " two  words", ""},
+        {"LOG #cut", 1, SCRIPT_LOG, 0, 0, "", ""},
+        {"LOG " + std::string(200, 'x'), 1, SCRIPT_LOG, 0, 0, std::string(127, 'x'), ""},
+        {"EXIT", 1, SCRIPT_EXIT, 0, 0, "", ""},
+        {"EXIT 255", 1, SCRIPT_EXIT, 255, 0, "", ""},
+        {"EXIT 256", 0, 0, 0, 0, "", "[Script] Line 1: exit code outside 0-255: 256\n"},
+        {"EXIT -1", 0, 0, 0, 0, "", "[Script] Line 1: exit code outside 0-255: -1\n"},
+        {"WAIT_RAM8 $1E 5", 1, SCRIPT_WAIT_RAM8, 0x1E, 5, "", ""},
+        {"WAIT_RAM8 0x1E 0X5", 1, SCRIPT_WAIT_RAM8, 0x1E, 5, "", ""},
+        {"WAIT_RAM8 1E 5", 1, SCRIPT_WAIT_RAM8, 0x1E, 5, "", ""},
+        {"WAIT_RAM8 FFFF 1FF", 1, SCRIPT_WAIT_RAM8, 0x7FF, 0xFF, "", ""},
+        {"WAIT_RAM8 1E", 0, 0, 0, 0, "", "[Script] Unknown command: WAIT_RAM8\n"},
+        {"WAIT_RAM8 $ 5", 0, 0, 0, 0, "", "[Script] Line 1: bad argument: $\n"},
+        {"WAIT_RAM8 1G 5", 0, 0, 0, 0, "", "[Script] Line 1: bad argument: 1G\n"},
+        {"ASSERT_RAM8 10 20 title  reached", 1, SCRIPT_ASSERT_RAM8, 0x10, 0x20, "title  reached", ""},
+        {"WRITE_RAM8 810 7", 1, SCRIPT_WRITE_RAM8, 0x10, 7, "", ""},
+        {"WRITE_SRAM8 6000 AB", 1, SCRIPT_WRITE_SRAM8, 0, 0xAB, "", ""},
+        {"WRITE_SRAM8 0 AB", 1, SCRIPT_WRITE_SRAM8, 0, 0xAB, "", ""},
+        {"DUMP_RAM 7F8 0", 1, SCRIPT_DUMP_RAM, 0x7F8, 0, "", ""},
+        {"DUMP_RAM 7F8", 0, 0, 0, 0, "", "[Script] Unknown command: DUMP_RAM\n"},
+        {"SAVE_STATE s.sav", 1, SCRIPT_SAVE_STATE, 0, 0, "s.sav", ""},
+        {"SAVE_STATE", 0, 0, 0, 0, "", "[Script] Unknown command: SAVE_STATE\n"},
+        {"SAVE_STATE " + long_name, 0, 0, 0, 0, "", "[Script] Line 1: word over 127 characters: " + long_name + "\n"},
+        {"LOAD_STATE s.sav", 1, SCRIPT_LOAD_STATE, 0, 0, "s.sav", ""},
+        {"TRIGGER", 1, SCRIPT_TRIGGER, 128, 120, "", ""},
+        {"TRIGGER 10", 1, SCRIPT_TRIGGER, 128, 120, "", ""},
+        {"TRIGGER 10 20", 1, SCRIPT_TRIGGER, 10, 20, "", ""},
+        {"TRIGGER_OFF", 1, SCRIPT_TRIGGER_OFF, 0, 0, "", ""},
+        {"JUMP 3", 0, 0, 0, 0, "", "[Script] Unknown command: JUMP\n"},
+        {std::string(64, 'W'), 0, 0, 0, 0, "",
+         "[Script] Line 1: command word over 63 characters: " + std::string(64, 'W') + "\n"},
+        {"LOG " + std::string(252, 'x'), 0, 0, 0, 0, "", "[Script] Line 1: line over 255 characters: dropped\n"},
+        {"   # only a comment", 0, 0, 0, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        const Loaded l = load_script(dir, c.line + "\n");
+        ASSERT_EQ(l.result, 1);
+        EXPECT_EQ(script_state.count, c.count) << c.line;
+        std::string err = c.err;
+        if (!err.empty())
+            err += "[Script] 1 line(s) of " + dir.file("t.script") + " had errors: the run will end with status 1\n";
+        EXPECT_EQ(l.err, err) << c.line;
+        EXPECT_EQ(script_state.failed, c.err.empty() ? 0 : 1) << c.line;
+        if (c.count != 1) continue;
+        const ScriptCommand& cmd = script_state.commands[0];
+        EXPECT_EQ(cmd.kind, c.kind) << c.line;
+        EXPECT_EQ(cmd.param, c.param) << c.line;
+        EXPECT_EQ(cmd.data, c.data) << c.line;
+        EXPECT_EQ(std::string(cmd.text), c.text) << c.line;
+    }
+    // A line of exactly 255 characters (CRLF ended) is taken; the table grows past 4096.
+    std::string many;
+    for (int k = 0; k < 5000; ++k) many += "WAIT 1\n";
+    many += "LOG " + std::string(251, 'y') + "\r\n";
+    const Loaded l = load_script(dir, many);
+    EXPECT_EQ(script_state.count, 5001);
+    EXPECT_EQ(l.out, "[Script] Loaded 5001 commands from " + dir.file("t.script") + "\n");
+    EXPECT_EQ(l.err, "");
+    EXPECT_EQ(load_script(dir, "").out, "[Script] Loaded 0 commands from " + dir.file("t.script") + "\n");
+    script_reset_for_tests();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(script_load(dir.file("none.script").c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Script] Cannot open: " + dir.file("none.script") + "\n");
+    EXPECT_EQ(script_held_buttons(), -1);
+}
+
+class ScriptStep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::reset_runtime();
+        screenshot_set_prefix("native_");
+    }
+    void TearDown() override {
+        script_reset_for_tests();
+        testsupport::reset_runtime();
+    }
+    void load(const std::string& text) {
+        const Loaded l = load_script(dir_, text);
+        ASSERT_EQ(l.err, "");
+        screenshot_set_prefix("native_");
+    }
+    // One step; returns its stdout.
+    std::string step(uint64_t frame) {
+        testing::internal::CaptureStdout();
+        script_step(frame, cpu.ram);
+        return testing::internal::GetCapturedStdout();
+    }
+    TempDir dir_;
+};
+
+TEST_F(ScriptStep, ButtonsAndWaits) {
+    load("HOLD A\nWAIT 1\nRELEASE A\n");
+    EXPECT_EQ(step(0), "[Script] HOLD 80 (held=80)\n[Script] RELEASE 80 (held=00)\n"
+                       "[Script] Script complete at frame 0\n");
+    EXPECT_EQ(script_held_buttons(), 0);
+    EXPECT_EQ(script_exit_status(), 0);
+
+    load("HOLD A\nWAIT 3\nHOLD B\nEXIT 4\n");
+    std::vector<int> held;
+    for (uint64_t f = 0; f < 4 && script_exit_status() < 0; ++f) {
+        step(f);
+        held.push_back(script_held_buttons());
+    }
+    EXPECT_EQ(held, (std::vector<int>{0x80, 0x80, 0xC0})) << "the two HOLDs two callbacks apart";
+    EXPECT_EQ(script_exit_status(), 4);
+    EXPECT_EQ(step(3), "") << "nothing runs once an exit is pending";
+}
+
+TEST_F(ScriptStep, WaitRam8PassesAtOnceOrTimesOut) {
+    cpu.ram[0x1E] = 5;
+    load("WAIT_RAM8 1E 5\nWAIT_RAM8 1F 1\nLOG next\n");
+    std::string out = step(10);
+    EXPECT_EQ(out, "[Script] WAIT_RAM8 $01E==05 satisfied at frame 10\n");
+    for (uint64_t f = 11; f <= 1810; ++f) script_step(f, cpu.ram);
+    EXPECT_EQ(script_state.pc, 1) << "still waiting 1800 frames after the start";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(step(1811), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Script] WAIT_RAM8 $01F==01 TIMEOUT (got 00)\n");
+    EXPECT_EQ(step(1812), "[Script] next\n[Script] Script complete at frame 1812\n");
+}
+
+TEST_F(ScriptStep, RamCommandsAndChecks) {
+    for (int k = 0; k < 2048; ++k) cpu.ram[k] = static_cast<uint8_t>(k);
+    load("DUMP_RAM 7F8 0\nWRITE_SRAM8 6000 AB\nWRITE_SRAM8 1 CD\nWRITE_SRAM8 0 EF\nWRITE_RAM8 10 99\n"
+         "ASSERT_RAM8 10 99 written\nASSERT_RAM8 11 0 wrong\n");
+    cart_ram.data[0x1FFF] = 0x11;
+    testing::internal::CaptureStderr();
+    const std::string out = step(2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Script] ASSERT FAIL: $011 expected 00 got 11 wrong\n");
+    EXPECT_EQ(out,
+              "[Script] DUMP_RAM $7F8-8F7:\n  $7F8: F8 F9 FA FB FC FD FE FF\n"
+              "[Script] WRITE_SRAM8 $6000=AB\n[Script] WRITE_SRAM8 $6001=CD\n[Script] WRITE_SRAM8 $6000=EF\n"
+              "[Script] WRITE_RAM8 $010=99\n[Script] ASSERT OK: $010==99 written\n"
+              "[Script] Script complete at frame 2\n");
+    EXPECT_EQ(cart_ram.data[0], 0xEF);
+    EXPECT_EQ(cart_ram.data[1], 0xCD);
+    EXPECT_EQ(cart_ram.data[0x1FFF], 0x11);
+    EXPECT_EQ(script_exit_status(), 1) << "a failed check turns completion into 1";
+
+    load("ASSERT_RAM8 0 1\nEXIT 0\n");
+    testing::internal::CaptureStderr();
+    step(0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(script_exit_status(), 1) << "EXIT 0 after a failed check";
+    load("ASSERT_RAM8 0 1\nEXIT 3\n");
+    testing::internal::CaptureStderr();
+    step(0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(script_exit_status(), 3) << "a non-zero code is kept";
+}
+
+TEST_F(ScriptStep, ScreenshotsTurboAndTrigger) {
+    load("SCREENSHOT\nSCREENSHOT\nTURBO ON\nTRIGGER 30 40\nWAIT 2\nSCREENSHOT /abs/x.png\nSCREENSHOT d:/y.png\n"
+         "SCREENSHOT sub/z.png\nTRIGGER_OFF\nTURBO x\n");
+    EXPECT_EQ(step(0),
+              "[Script] SCREENSHOT -> native_nes_script_001.png\n[Script] SCREENSHOT -> native_nes_script_002.png\n"
+              "[Script] TURBO ON\n[Script] TRIGGER at (30,40)\n");
+    EXPECT_EQ(input_state.turbo, 1);
+    EXPECT_EQ(light_gun.trigger, 1);
+    EXPECT_EQ(light_gun.aim_x, 30);
+    EXPECT_EQ(light_gun.aim_y, 40);
+    EXPECT_EQ(script_trigger_active(), 1);
+    char path[256];
+    ASSERT_EQ(screenshot_take_request(path, sizeof path), 1);
+    EXPECT_STREQ(path, "C:/temp/native_nes_script_002.png") << "one file, under the second name";
+    EXPECT_EQ(screenshot_take_request(path, sizeof path), 0);
+    step(1);
+    ASSERT_EQ(screenshot_take_request(path, sizeof path), 1);
+    EXPECT_STREQ(path, "C:/temp/sub/z.png");
+    EXPECT_EQ(input_state.turbo, 0);
+    EXPECT_EQ(light_gun.trigger, 0);
+    for (const char* name : {"/abs/x.png", "d:/y.png"}) {
+        script_state.pending_screenshot[0] = 0;
+        std::snprintf(script_state.pending_screenshot, sizeof script_state.pending_screenshot, "%s", name);
+        ASSERT_EQ(screenshot_take_request(path, sizeof path), 1);
+        EXPECT_STREQ(path, name) << "taken literally";
+    }
+}
+
+// Whole runs of the test game, driven by scripts, with the dummy video driver.
+class ScriptRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::InesBuilder image;
+        image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+        image.write(dir_.file("game.nes"));
+        std::filesystem::create_directories(dir_.file("C:/temp"));
+    }
+    testsupport::ProcessResult run(const std::string& script, std::vector<std::string> extra = {}) {
+        testsupport::write_file(dir_.file("run.script"), script);
+        std::vector<std::string> args = {"game.nes", "--script", "run.script"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return testsupport::run_process(TOVRIK_TESTGAME_PATH, args, dir_.path(),
+                                        {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                                         "SDL_AUDIODRIVER=dummy"},
+                                        60);
+    }
+    TempDir dir_;
+};
+
+TEST_F(ScriptRun, ExitStatusShotsAndStates) {
+    auto r = run("TURBO ON\nWAIT 3\nSCREENSHOT\nSAVE_STATE s.sav\nWRITE_RAM8 40 1\nLOAD_STATE s.sav\n"
+                 "ASSERT_RAM8 40 0 restored\nEXIT 3\n");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.out.find("[Shot] C:/temp/native_nes_script_001.png\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Script] ASSERT OK: $040==00 restored\n"), std::string::npos) << r.out;
+    EXPECT_EQ(testsupport::read_file(dir_.file("C:/temp/native_nes_script_001.png")).substr(1, 3), "PNG");
+    EXPECT_EQ(std::filesystem::file_size(dir_.file("s.sav")), 14701u);
+
+    struct Case {
+        const char* script;
+        int status;
+    };
+    const Case cases[] = {
+        {"TURBO ON\nWAIT 2\n", 0},
+        {"TURBO ON\nASSERT_RAM8 40 1\n", 1},
+        {"TURBO ON\nWAIT two\n", 1},
+        {"TURBO ON\nHOLD X\n", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.script).status, c.status) << c.script;
+}
+
+TEST_F(ScriptRun, RecordingEndsWithExitZeroWhateverTheStatus) {
+    auto r = run("WAIT 2\nEXIT 5\n", {"--record", "rec.txt"});
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_EQ(testsupport::read_file(dir_.file("rec.txt")), "# NES input recording\nEXIT 0\n");
+    // Neither the script nor the ROM can be recorded over.
+    const std::string rom_before = testsupport::read_file(dir_.file("game.nes"));
+    for (const char* target : {"./run.script", "game.nes"}) {
+        r = run("TURBO ON\nEXIT 0\n", {"--record", target});
+        EXPECT_NE(r.err.find(std::string("[Record] Refusing to record over the script or the ROM: ") + target),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(testsupport::read_file(dir_.file("run.script")), "TURBO ON\nEXIT 0\n");
+    EXPECT_EQ(testsupport::read_file(dir_.file("game.nes")), rom_before);
+}
+
+#ifndef TOVRIK_HAVE_FUZZ
+// Without the fuzz build: random text, a bounded number of times.
+TEST(ScriptParser, RandomTextsLoadOnlyCommandsTheRunnerCanHold) {
+    std::mt19937 rng(7);
+    const std::string pieces[] = {"WAIT ", "HOLD ", "EXIT ", "WAIT_RAM8 ", "DUMP_RAM ", "LOG ", "TRIGGER ", "$",
+                                  "0x", "-", "7FF", "99999999999", "#", "\n", "\r\n", " ", "\t", "A",
+                                  std::string(130, 'z'), "WRITE_SRAM8 "};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (int run = 0; run < 2000; ++run) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 40);
+        for (int k = 0; k < n; ++k)
+            text += rng() % 5 ? pieces[rng() % std::size(pieces)] : std::string(1, static_cast<char>(rng()));
+        ASSERT_EQ(toolstest::script_check_input(reinterpret_cast<const uint8_t*>(text.data()), text.size()), "");
+        ASSERT_EQ(toolstest::debug_ini_check_input(reinterpret_cast<const uint8_t*>(text.data()), text.size()), "");
+    }
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    script_reset_for_tests();
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,195 @@
+// CHR tile codec: grey PNG pictures to 2-bit planar tiles and back, with a
+// ".chr.bin" cache beside each picture. Only PNG is decoded.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/tooling.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_FAILURE_USERMSG
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#include "stb_image.h"
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr int TILE_BYTES = 16;
+constexpr int PATTERN_BYTES = 8192;
+constexpr long long MAX_PIXELS = (PATTERN_BYTES / TILE_BYTES) * 64;  // 512 tiles
+const uint8_t GREY[4] = {0, 85, 170, 255};
+
+uint8_t quantise(const uint8_t* rgb) {
+    const int grey = (rgb[0] + rgb[1] + rgb[2]) / 3;
+    return grey <= 42 ? 0 : grey <= 127 ? 1 : grey <= 212 ? 2 : 3;
+}
+
+long long file_mtime(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_mtime) : 0;
+}
+
+std::string cache_path_of(const char* png_path) {
+    const std::string p = png_path;
+    const size_t dot = p.rfind('.');
+    return (dot == std::string::npos ? p : p.substr(0, dot)) + ".chr.bin";
+}
+
+bool cache_size_ok(long size) { return size >= TILE_BYTES && size <= PATTERN_BYTES && size % TILE_BYTES == 0; }
+
+// Reads a cache that holds whole tiles of at most pattern memory.
+bool read_cache(const std::string& path, uint8_t** tiles, int* size) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    const long n = ok ? std::ftell(f) : -1;
+    ok = ok && cache_size_ok(n) && std::fseek(f, 0, SEEK_SET) == 0;
+    uint8_t* buffer = ok ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n))) : nullptr;
+    ok = buffer && std::fread(buffer, 1, static_cast<size_t>(n), f) == static_cast<size_t>(n);
+    std::fclose(f);
+    if (!ok) {
+        std::free(buffer);
+        return false;
+    }
+    *tiles = buffer;
+    *size = static_cast<int>(n);
+    return true;
+}
+
+}  // namespace
+
+int write_file_atomically(const std::string& path, const void* data, size_t size) {
+    const std::string temp = path + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return 0;
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
+    return ok ? 1 : 0;
+}
+
+int chr_png_bytes_to_tiles(const uint8_t* bytes, size_t length, const char* path, uint8_t** out_tiles,
+                           int* out_size) {
+    int w = 0, h = 0, comp = 0;
+    const int len = length > INT32_MAX ? INT32_MAX : static_cast<int>(length);
+    if (!stbi_info_from_memory(bytes, len, &w, &h, &comp)) {
+        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n", path, stbi_failure_reason());
+        return -1;
+    }
+    if (static_cast<long long>(w) * h > MAX_PIXELS) {
+        std::fprintf(stderr, "[ChrCodec] PNG %dx%d holds more tiles than pattern memory (512): %s\n", w, h, path);
+        return -1;
+    }
+    if (w % 8 != 0 || h % 8 != 0) {
+        std::fprintf(stderr, "[ChrCodec] PNG dimensions %dx%d must be multiples of 8: %s\n", w, h, path);
+        return -1;
+    }
+    uint8_t* rgb = stbi_load_from_memory(bytes, len, &w, &h, &comp, 3);
+    if (!rgb) {
+        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n", path, stbi_failure_reason());
+        return -1;
+    }
+    auto* values = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(w) * h + 1));
+    if (!values) {
+        stbi_image_free(rgb);
+        std::fprintf(stderr, "[ChrCodec] Quantization failed: %s\n", path);
+        return -1;
+    }
+    for (int i = 0; i < w * h; ++i) values[i] = quantise(rgb + 3 * i);
+    stbi_image_free(rgb);
+    const int columns = w / 8, rows = h / 8;
+    const int size = columns * rows * TILE_BYTES;
+    auto* tiles = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size) + 1, 1));
+    if (!tiles) {
+        std::free(values);
+        std::fprintf(stderr, "[ChrCodec] CHR encode failed: %s\n", path);
+        return -1;
+    }
+    for (int t = 0; t < columns * rows; ++t) {
+        const int tx = (t % columns) * 8, ty = (t / columns) * 8;
+        for (int y = 0; y < 8; ++y) {
+            uint8_t p0 = 0, p1 = 0;
+            for (int x = 0; x < 8; ++x) {
+                const uint8_t v = values[(ty + y) * w + tx + x];
+                p0 = static_cast<uint8_t>(p0 | (v & 1) << (7 - x));
+                p1 = static_cast<uint8_t>(p1 | ((v >> 1) & 1) << (7 - x));
+            }
+            tiles[t * TILE_BYTES + y] = p0;
+            tiles[t * TILE_BYTES + 8 + y] = p1;
+        }
+    }
+    std::free(values);
+    *out_tiles = tiles;
+    *out_size = size;
+    return 0;
+}
+
+int chr_png_to_tiles(const char* path, uint8_t** out_tiles, int* out_size) {
+    uint8_t* bytes = nullptr;
+    const long size = read_whole_file(path, &bytes);
+    if (size < 0) {
+        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n", path, "can't fopen");
+        return -1;
+    }
+    const int r = chr_png_bytes_to_tiles(bytes, static_cast<size_t>(size), path, out_tiles, out_size);
+    std::free(bytes);
+    return r;
+}
+
+int chr_png_cached(const char* path, uint8_t** out_tiles, int* out_size) {
+    const std::string cache = cache_path_of(path);
+    const long long png_time = file_mtime(path);
+    const long long cache_time = file_mtime(cache);
+    if (cache_time > 0 && cache_time >= png_time && read_cache(cache, out_tiles, out_size)) {
+        std::printf("[ChrCodec] Loaded cached: %s (%d bytes)\n", cache.c_str(), *out_size);
+        return 0;
+    }
+    const int r = chr_png_to_tiles(path, out_tiles, out_size);
+    if (r != 0) return r;
+    if (write_file_atomically(cache, *out_tiles, static_cast<size_t>(*out_size)))
+        std::printf("[ChrCodec] Converted + cached: %s -> %s (%d bytes)\n", path, cache.c_str(), *out_size);
+    else
+        std::printf("[ChrCodec] Converted: %s (%d bytes) [cache write failed]\n", path, *out_size);
+    return 0;
+}
+
+int chr_tiles_to_png(const char* path, const uint8_t* tiles, int size) {
+    if (size < TILE_BYTES || size % TILE_BYTES != 0) {
+        std::fprintf(stderr, "[ChrCodec] Invalid CHR size %d for PNG write\n", size);
+        return -1;
+    }
+    const int n = size / TILE_BYTES;
+    int columns = 16;
+    while (n % columns != 0) --columns;
+    const int width = columns * 8, height = (n / columns) * 8;
+    auto* rgb = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(width) * height * 3, 1));
+    if (!rgb) return -1;
+    for (int t = 0; t < n; ++t) {
+        const int tx = (t % columns) * 8, ty = (t / columns) * 8;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int v = ((tiles[t * TILE_BYTES + y] >> (7 - x)) & 1) |
+                              ((tiles[t * TILE_BYTES + 8 + y] >> (7 - x)) & 1) << 1;
+                uint8_t* px = rgb + 3 * (static_cast<size_t>(ty + y) * width + tx + x);
+                px[0] = px[1] = px[2] = GREY[v];
+            }
+    }
+    const int ok = png_write_rgb(path, width, height, rgb, 3 * width);
+    std::free(rgb);
+    if (!ok) {
+        std::fprintf(stderr, "[ChrCodec] Failed to write PNG: %s\n", path);
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,185 @@
+// Save states: the "KVTX" version-1 file that freezes the machine between two
+// frames. The writer replaces the file atomically; the loader checks the
+// whole file before it changes a single live byte.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/cpu.h"
+#include "runtime/mapper.h"
+#include "runtime/ppu.h"
+#include "tools/tooling.h"
+
+namespace {
+
+constexpr uint8_t VERSION = 1;
+
+// Record offsets (the file adds the 5-byte header in front).
+constexpr size_t REC_REGS = 0;       // a, x, y, s, reserved
+constexpr size_t REC_FLAGS = 5;      // n, v, d, i, z, c
+constexpr size_t REC_RAM = 11;
+constexpr size_t REC_PATTERN = 2059;
+constexpr size_t REC_OAM = 10251;
+constexpr size_t REC_PALETTE = 10507;
+constexpr size_t REC_NAMES = 10539;
+constexpr size_t REC_PPU = 14635;    // ctrl, mask, status, scroll_x, scroll_y, vram_addr
+constexpr size_t REC_TOGGLE = 14642; // two copies
+constexpr size_t REC_MAPPER = 14644;
+constexpr size_t REC_FRAME = 14688;
+static_assert(REC_FRAME + 8 == SAVESTATE_RECORD_BYTES);
+
+// Snapshot offsets checked before loading.
+constexpr size_t SNAP_MAPPER = 0;
+constexpr size_t SNAP_MMC1_WRITES = 8;
+constexpr size_t SNAP_BANK = 16;
+constexpr size_t SNAP_MIRRORING = 20;
+
+void put_u16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+int32_t get_i32(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+void fill_record(uint8_t* r) {
+    std::memset(r, 0, SAVESTATE_RECORD_BYTES);
+    const uint8_t regs[5] = {cpu.a, cpu.x, cpu.y, cpu.s, cpu.reserved};
+    std::memcpy(r + REC_REGS, regs, sizeof regs);
+    const uint8_t flags[6] = {cpu.n, cpu.v, cpu.d, cpu.i, cpu.z, cpu.c};
+    std::memcpy(r + REC_FLAGS, flags, sizeof flags);
+    std::memcpy(r + REC_RAM, cpu.ram, sizeof cpu.ram);
+    std::memcpy(r + REC_PATTERN, ppu_mem.pattern, sizeof ppu_mem.pattern);
+    std::memcpy(r + REC_OAM, ppu_mem.oam, sizeof ppu_mem.oam);
+    std::memcpy(r + REC_PALETTE, ppu_mem.palette, sizeof ppu_mem.palette);
+    std::memcpy(r + REC_NAMES, ppu_mem.name_tables, sizeof ppu_mem.name_tables);
+    r[REC_PPU + 0] = ppu_regs.ctrl;
+    r[REC_PPU + 1] = ppu_regs.mask;
+    r[REC_PPU + 2] = ppu_regs.status;
+    r[REC_PPU + 3] = ppu_regs.scroll_x;
+    r[REC_PPU + 4] = ppu_regs.scroll_y;
+    put_u16(r + REC_PPU + 5, ppu_regs.vram_addr);
+    ppu_get_write_toggle(r + REC_TOGGLE, r + REC_TOGGLE + 1);
+    MapperSnapshot snap;
+    mapper_save(&snap);
+    std::memcpy(r + REC_MAPPER, snap.bytes, sizeof snap.bytes);
+    for (int k = 0; k < 8; ++k) r[REC_FRAME + k] = static_cast<uint8_t>(frame_timing.frame_counter >> (8 * k));
+}
+
+// Every field whose value the runtime cannot take.
+bool record_is_valid(const uint8_t* r) {
+    for (size_t k = 0; k < 6; ++k)
+        if (r[REC_FLAGS + k] > 1) return false;
+    if (r[REC_TOGGLE] > 1) return false;
+    const uint8_t* snap = r + REC_MAPPER;
+    if (get_i32(snap + SNAP_MAPPER) != mapper_state.mapper) return false;
+    const int32_t bank = get_i32(snap + SNAP_BANK);
+    if (bank < 0 || bank >= mapper_state.prg_banks16) return false;
+    const int32_t mirroring = get_i32(snap + SNAP_MIRRORING);
+    if (mirroring < 0 || mirroring > 3) return false;
+    const int32_t writes = get_i32(snap + SNAP_MMC1_WRITES);
+    return writes >= 0 && writes <= 4;
+}
+
+void apply_record(const uint8_t* r) {
+    cpu.a = r[REC_REGS + 0];
+    cpu.x = r[REC_REGS + 1];
+    cpu.y = r[REC_REGS + 2];
+    cpu.s = r[REC_REGS + 3];
+    cpu.reserved = r[REC_REGS + 4];
+    cpu.n = r[REC_FLAGS + 0];
+    cpu.v = r[REC_FLAGS + 1];
+    cpu.d = r[REC_FLAGS + 2];
+    cpu.i = r[REC_FLAGS + 3];
+    cpu.z = r[REC_FLAGS + 4];
+    cpu.c = r[REC_FLAGS + 5];
+    std::memcpy(cpu.ram, r + REC_RAM, sizeof cpu.ram);
+    std::memcpy(ppu_mem.pattern, r + REC_PATTERN, sizeof ppu_mem.pattern);
+    std::memcpy(ppu_mem.oam, r + REC_OAM, sizeof ppu_mem.oam);
+    std::memcpy(ppu_mem.palette, r + REC_PALETTE, sizeof ppu_mem.palette);
+    std::memcpy(ppu_mem.name_tables, r + REC_NAMES, sizeof ppu_mem.name_tables);
+    ppu_regs.ctrl = r[REC_PPU + 0];
+    ppu_regs.mask = r[REC_PPU + 1];
+    ppu_regs.status = r[REC_PPU + 2];
+    ppu_regs.scroll_x = r[REC_PPU + 3];
+    ppu_regs.scroll_y = r[REC_PPU + 4];
+    ppu_regs.vram_addr = get_u16(r + REC_PPU + 5);
+    ppu_set_write_toggle(r[REC_TOGGLE]);
+    MapperSnapshot snap;
+    std::memcpy(snap.bytes, r + REC_MAPPER, sizeof snap.bytes);
+    mapper_load(&snap);
+    uint64_t frame = 0;
+    for (int k = 0; k < 8; ++k) frame |= static_cast<uint64_t>(r[REC_FRAME + k]) << (8 * k);
+    frame_timing.frame_counter = frame;
+}
+
+}  // namespace
+
+int savestate_write(const char* path) {
+    std::vector<uint8_t> file(SAVESTATE_FILE_BYTES);
+    std::memcpy(file.data(), SAVESTATE_MAGIC, 4);
+    file[4] = VERSION;
+    fill_record(file.data() + SAVESTATE_HEADER_BYTES);
+
+    // The new file is complete on disk before it replaces the old one.
+    const std::string temp = std::string(path) + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        std::fprintf(stderr, "[SaveState] Cannot open for write: %s\n", path);
+        return 0;
+    }
+    bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path) == 0;
+    if (!ok) {
+        std::remove(temp.c_str());
+        std::fprintf(stderr, "[SaveState] Write failed: %s\n", path);
+        return 0;
+    }
+    std::printf("[SaveState] Saved to %s (frame %llu)\n", path,
+                static_cast<unsigned long long>(frame_timing.frame_counter));
+    return 1;
+}
+
+int savestate_load_bytes(const uint8_t* data, size_t size, const char* name) {
+    if (size < 4 || std::memcmp(data, SAVESTATE_MAGIC, 4) != 0) {
+        std::fprintf(stderr, "[SaveState] Bad magic in %s\n", name);
+        return 0;
+    }
+    if (size < 5 || data[4] != VERSION) {
+        std::fprintf(stderr, "[SaveState] Version mismatch in %s\n", name);
+        return 0;
+    }
+    if (size < SAVESTATE_FILE_BYTES) {
+        std::fprintf(stderr, "[SaveState] Truncated data in %s\n", name);
+        return 0;
+    }
+    const uint8_t* record = data + SAVESTATE_HEADER_BYTES;
+    if (!record_is_valid(record)) {
+        std::fprintf(stderr, "[SaveState] Invalid data in %s\n", name);
+        return 0;
+    }
+    apply_record(record);
+    std::printf("[SaveState] Loaded from %s (frame %llu)\n", name,
+                static_cast<unsigned long long>(frame_timing.frame_counter));
+    return 1;
+}
+
+int savestate_load(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        std::fprintf(stderr, "[SaveState] Cannot open: %s\n", path);
+        return 0;
+    }
+    // Bytes after the record are never read.
+    std::vector<uint8_t> data(SAVESTATE_FILE_BYTES);
+    const size_t got = std::fread(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    return savestate_load_bytes(data.data(), got, path);
+}

@@ -1,0 +1,491 @@
+// Script runner: a plain-text script drives pad 1 frame by frame, waits for
+// and checks RAM, writes RAM, dumps RAM, takes screenshots, saves and loads
+// states, aims the light gun and ends the run with an exit status.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/cpu.h"
+#include "runtime/input.h"
+#include "tools/tooling.h"
+
+ScriptState script_state = [] {
+    ScriptState s{};
+    s.exit_status = -1;
+    s.screenshot_index = 1;
+    return s;
+}();
+
+const ScriptButton SCRIPT_BUTTONS[8] = {{"A", 0x80},    {"B", 0x40},    {"SELECT", 0x20}, {"START", 0x10},
+                                        {"UP", 0x08},   {"DOWN", 0x04}, {"LEFT", 0x02},   {"RIGHT", 0x01}};
+
+namespace {
+
+constexpr int LINE_MAX_CHARS = 255;
+constexpr size_t COMMAND_WORD_MAX = 63;
+constexpr size_t ARG_WORD_MAX = 127;
+constexpr size_t TEXT_MAX = 127;
+constexpr uint64_t WAIT_RAM_TIMEOUT = 1800;
+constexpr int32_t TRIGGER_DEFAULT_X = 128;
+constexpr int32_t TRIGGER_DEFAULT_Y = 120;
+
+bool is_space(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f'; }
+
+void to_upper(char* s) {
+    for (; *s; ++s) *s = static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
+}
+
+int hex_digit(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return -1;
+}
+
+// A whole word as a number: optional sign, for hexadecimal an optional '$'
+// or 0x prefix, at least one digit and nothing after the digits.
+bool parse_number(const char* word, int base, int64_t* out) {
+    const char* p = word;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (base == 16) {
+        if (*p == '$')
+            ++p;
+        else if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+            p += 2;
+    }
+    int64_t value = 0;
+    int digits = 0;
+    for (; *p; ++p) {
+        const int d = hex_digit(*p);
+        if (d < 0 || d >= base) return false;
+        value = value * base + d;
+        if (value > 0xFFFFFFFFll) return false;
+        ++digits;
+    }
+    if (digits == 0) return false;
+    *out = negative ? -value : value;
+    return true;
+}
+
+int button_mask(const char* word) {
+    for (const ScriptButton& b : SCRIPT_BUTTONS)
+        if (std::strcmp(word, b.name) == 0) return b.mask;
+    return -1;
+}
+
+struct ParsedLine {
+    char cmd[LINE_MAX_CHARS + 1];
+    char arg[2][LINE_MAX_CHARS + 1];
+    int words;
+    const char* after_first_space;  // the LOG text
+    const char* after_third_word;   // the ASSERT_RAM8 label
+};
+
+// Splits the cleaned line into up to three words.
+void split(const char* line, ParsedLine* out) {
+    out->words = 0;
+    out->cmd[0] = out->arg[0][0] = out->arg[1][0] = 0;
+    const char* space = line;
+    while (*space && !is_space(*space)) ++space;
+    out->after_first_space = *space ? space + 1 : space;
+    const char* p = line;
+    out->after_third_word = p + std::strlen(p);
+    for (int w = 0; w < 3; ++w) {
+        while (*p && is_space(*p)) ++p;
+        if (!*p) break;
+        const char* start = p;
+        while (*p && !is_space(*p)) ++p;
+        char* dest = w == 0 ? out->cmd : out->arg[w - 1];
+        std::memcpy(dest, start, static_cast<size_t>(p - start));
+        dest[p - start] = 0;
+        out->words = w + 1;
+        if (w == 2) {
+            while (*p && is_space(*p)) ++p;
+            out->after_third_word = p;
+        }
+    }
+}
+
+struct Loader {
+    const char* path;
+    int line_number;
+    int errors;
+};
+
+void reject(Loader& ld, const char* what, const char* word) {
+    std::fprintf(stderr, "[Script] Line %d: %s: %s\n", ld.line_number, what, word);
+    ld.errors += 1;
+}
+
+void copy_text(char* dest, const char* src) { std::snprintf(dest, TEXT_MAX + 1, "%s", src); }
+
+// Builds one command; false when the line is rejected (message printed).
+bool build_command(Loader& ld, const char* line, ScriptCommand* c) {
+    ParsedLine w;
+    split(line, &w);
+    if (std::strlen(w.cmd) > COMMAND_WORD_MAX) {
+        reject(ld, "command word over 63 characters", w.cmd);
+        return false;
+    }
+    to_upper(w.cmd);
+    std::memset(c, 0, sizeof *c);
+    const char* cmd = w.cmd;
+    const bool is_log = std::strcmp(cmd, "LOG") == 0;
+    if (!is_log) {
+        for (int k = 0; k + 1 < w.words; ++k)
+            if (std::strlen(w.arg[k]) > ARG_WORD_MAX) {
+                reject(ld, "word over 127 characters", w.arg[k]);
+                return false;
+            }
+    }
+    auto unknown = [&] {
+        std::fprintf(stderr, "[Script] Unknown command: %s\n", cmd);
+        ld.errors += 1;
+        return false;
+    };
+    auto number = [&](int k, int base, int64_t* out) {
+        if (parse_number(w.arg[k], base, out)) return true;
+        reject(ld, "bad argument", w.arg[k]);
+        return false;
+    };
+    auto button = [&](ScriptKind kind) {
+        c->kind = kind;
+        to_upper(w.arg[0]);
+        const int mask = button_mask(w.arg[0]);
+        if (mask < 0) {
+            std::fprintf(stderr, "[Script] Unknown button: %s\n", w.arg[0]);
+            ld.errors += 1;
+        }
+        c->data = static_cast<uint8_t>(mask < 0 ? 0 : mask);
+        return true;
+    };
+    // Address and value commands: hexadecimal, the address masked.
+    auto address_value = [&](ScriptKind kind, int32_t mask) {
+        int64_t addr = 0, value = 0;
+        if (w.words < 3) return unknown();
+        if (!number(0, 16, &addr) || !number(1, 16, &value)) return false;
+        c->kind = kind;
+        c->param = static_cast<int32_t>(addr & mask);
+        c->data = static_cast<uint8_t>(value);
+        return true;
+    };
+
+    if (std::strcmp(cmd, "WAIT") == 0) {
+        int64_t count = 0;
+        if (w.words < 2) return unknown();
+        if (!number(0, 10, &count)) return false;
+        if (count > INT32_MAX) count = INT32_MAX;
+        c->kind = SCRIPT_WAIT;
+        c->param = static_cast<int32_t>(count < INT32_MIN ? INT32_MIN : count);
+        return true;
+    }
+    if (std::strcmp(cmd, "HOLD") == 0 || std::strcmp(cmd, "RELEASE") == 0) {
+        if (w.words < 2) return unknown();
+        return button(cmd[0] == 'H' ? SCRIPT_HOLD : SCRIPT_RELEASE);
+    }
+    if (std::strcmp(cmd, "TURBO") == 0) {
+        if (w.words < 2) return unknown();
+        to_upper(w.arg[0]);
+        c->kind = std::strcmp(w.arg[0], "ON") == 0 ? SCRIPT_TURBO_ON : SCRIPT_TURBO_OFF;
+        return true;
+    }
+    if (std::strcmp(cmd, "SCREENSHOT") == 0) {
+        c->kind = SCRIPT_SCREENSHOT;
+        if (w.words >= 2) copy_text(c->text, w.arg[0]);
+        return true;
+    }
+    if (is_log) {
+        c->kind = SCRIPT_LOG;
+        copy_text(c->text, w.after_first_space);
+        return true;
+    }
+    if (std::strcmp(cmd, "EXIT") == 0) {
+        int64_t code = 0;
+        if (w.words >= 2 && !number(0, 10, &code)) return false;
+        if (code < 0 || code > 255) {
+            reject(ld, "exit code outside 0-255", w.arg[0]);
+            return false;
+        }
+        c->kind = SCRIPT_EXIT;
+        c->param = static_cast<int32_t>(code);
+        return true;
+    }
+    if (std::strcmp(cmd, "WAIT_RAM8") == 0) return address_value(SCRIPT_WAIT_RAM8, 0x7FF);
+    if (std::strcmp(cmd, "ASSERT_RAM8") == 0) {
+        if (!address_value(SCRIPT_ASSERT_RAM8, 0x7FF)) return false;
+        copy_text(c->text, w.after_third_word);
+        return true;
+    }
+    if (std::strcmp(cmd, "WRITE_RAM8") == 0) return address_value(SCRIPT_WRITE_RAM8, 0x7FF);
+    if (std::strcmp(cmd, "WRITE_SRAM8") == 0) return address_value(SCRIPT_WRITE_SRAM8, 0x1FFF);
+    if (std::strcmp(cmd, "DUMP_RAM") == 0) return address_value(SCRIPT_DUMP_RAM, 0x7FF);
+    if (std::strcmp(cmd, "SAVE_STATE") == 0 || std::strcmp(cmd, "LOAD_STATE") == 0) {
+        if (w.words < 2) return unknown();
+        c->kind = cmd[0] == 'S' ? SCRIPT_SAVE_STATE : SCRIPT_LOAD_STATE;
+        copy_text(c->text, w.arg[0]);
+        return true;
+    }
+    if (std::strcmp(cmd, "TRIGGER") == 0) {
+        c->kind = SCRIPT_TRIGGER;
+        c->param = TRIGGER_DEFAULT_X;
+        c->data = TRIGGER_DEFAULT_Y;
+        if (w.words >= 3) {
+            int64_t x = 0, y = 0;
+            if (!number(0, 10, &x) || !number(1, 10, &y)) return false;
+            c->param = static_cast<int32_t>(x);
+            c->data = static_cast<uint8_t>(y);
+        }
+        return true;
+    }
+    if (std::strcmp(cmd, "TRIGGER_OFF") == 0) {
+        c->kind = SCRIPT_TRIGGER_OFF;
+        return true;
+    }
+    return unknown();
+}
+
+// Cuts the comment, then trailing and leading white space.
+char* clean_line(char* line) {
+    if (char* hash = std::strchr(line, '#')) *hash = 0;
+    size_t n = std::strlen(line);
+    while (n > 0 && is_space(line[n - 1])) line[--n] = 0;
+    while (*line && is_space(*line)) ++line;
+    return line;
+}
+
+bool append(ScriptCommand** table, int32_t* capacity, int32_t count, const ScriptCommand& c) {
+    if (count == *capacity) {
+        if (*capacity > INT32_MAX / 2) return false;
+        const int32_t grown = *capacity ? *capacity * 2 : 256;
+        void* p = std::realloc(*table, static_cast<size_t>(grown) * sizeof(ScriptCommand));
+        if (!p) return false;
+        *table = static_cast<ScriptCommand*>(p);
+        *capacity = grown;
+    }
+    (*table)[count] = c;
+    return true;
+}
+
+void finish(uint64_t frame, int32_t status) {
+    (void)frame;
+    ScriptState& s = script_state;
+    s.exit_status = status == 0 && s.failed ? 1 : status;
+}
+
+}  // namespace
+
+int script_load(const char* path) {
+    FILE* f = std::fopen(path, "r");
+    if (!f) {
+        std::fprintf(stderr, "[Script] Cannot open: %s\n", path);
+        return 0;
+    }
+    const int result = script_load_stream(f, path);
+    std::fclose(f);
+    return result;
+}
+
+int script_load_stream(FILE* f, const char* path) {
+    Loader ld{path, 0, 0};
+    ScriptCommand* table = nullptr;
+    int32_t capacity = 0, count = 0;
+    char buffer[LINE_MAX_CHARS + 3];  // the line, "\r\n" and the end
+    bool ok = true;
+    while (std::fgets(buffer, sizeof buffer, f)) {
+        ld.line_number += 1;
+        size_t n = std::strlen(buffer);
+        const bool ended = n > 0 && buffer[n - 1] == '\n';
+        if (ended) buffer[--n] = 0;
+        if (!ended && !std::feof(f)) {
+            // Longer than the line limit: skip the rest, reject it whole.
+            int ch;
+            while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
+            }
+            reject(ld, "line over 255 characters", "dropped");
+            continue;
+        }
+        if (n > 0 && buffer[n - 1] == '\r') buffer[--n] = 0;
+        if (n > static_cast<size_t>(LINE_MAX_CHARS)) {
+            reject(ld, "line over 255 characters", "dropped");
+            continue;
+        }
+        char* line = clean_line(buffer);
+        if (!*line) continue;
+        ScriptCommand c;
+        if (!build_command(ld, line, &c)) continue;
+        if (!append(&table, &capacity, count, c)) {
+            std::fprintf(stderr, "[Script] Out of memory at line %d of %s\n", ld.line_number, path);
+            ok = false;
+            break;
+        }
+        count += 1;
+    }
+    if (!ok) {
+        std::free(table);
+        return 0;
+    }
+    ScriptState& s = script_state;
+    std::free(s.commands);
+    s.commands = table;
+    s.capacity = capacity;
+    s.count = count;
+    std::printf("[Script] Loaded %d commands from %s\n", count, path);
+    if (ld.errors)
+        std::fprintf(stderr, "[Script] %d line(s) of %s had errors: the run will end with status 1\n", ld.errors,
+                     path);
+    s.failed = ld.errors != 0;
+    s.held = 0;
+    s.active = 1;
+    s.pc = 0;
+    s.wait_left = 0;
+    s.wait_ram_start = 0;
+    s.exit_status = -1;
+    return 1;
+}
+
+void script_step(uint64_t frame, uint8_t* ram) {
+    ScriptState& s = script_state;
+    if (!s.active || s.exit_status >= 0) return;
+    const auto fr = static_cast<unsigned long long>(frame);
+    while (s.pc < s.count) {
+        const ScriptCommand& c = s.commands[s.pc];
+        switch (c.kind) {
+            case SCRIPT_WAIT: {
+                const int32_t left = s.wait_left ? s.wait_left : c.param;
+                if (left > 0) {
+                    if (left - 1 > 0) {
+                        s.wait_left = left - 1;
+                        return;
+                    }
+                    s.wait_left = 0;
+                }
+                break;
+            }
+            case SCRIPT_HOLD:
+                s.held = static_cast<uint8_t>(s.held | c.data);
+                std::printf("[Script] HOLD %02X (held=%02X)\n", c.data, s.held);
+                break;
+            case SCRIPT_RELEASE:
+                s.held = static_cast<uint8_t>(s.held & ~c.data);
+                std::printf("[Script] RELEASE %02X (held=%02X)\n", c.data, s.held);
+                break;
+            case SCRIPT_TURBO_ON:
+            case SCRIPT_TURBO_OFF:
+                input_state.turbo = c.kind == SCRIPT_TURBO_ON ? 1 : 0;
+                std::printf("[Script] TURBO %s\n", input_state.turbo ? "ON" : "OFF");
+                break;
+            case SCRIPT_SCREENSHOT:
+                if (c.text[0])
+                    std::snprintf(s.pending_screenshot, sizeof s.pending_screenshot, "%s", c.text);
+                else
+                    std::snprintf(s.pending_screenshot, sizeof s.pending_screenshot, "%snes_script_%03d.png",
+                                  s.prefix, s.screenshot_index++);
+                std::printf("[Script] SCREENSHOT -> %s\n", s.pending_screenshot);
+                break;
+            case SCRIPT_LOG:
+                std::printf("[Script] %s\n", c.text);
+                break;
+            case SCRIPT_EXIT:
+                std::printf("[Script] EXIT %d at frame %llu\n", c.param, fr);
+                finish(frame, c.param);
+                return;
+            case SCRIPT_WAIT_RAM8: {
+                if (s.wait_ram_start == 0) s.wait_ram_start = frame;
+                const uint8_t got = ram[c.param & 0x7FF];
+                if (got == c.data) {
+                    std::printf("[Script] WAIT_RAM8 $%03X==%02X satisfied at frame %llu\n", c.param, c.data, fr);
+                    s.wait_ram_start = 0;
+                    break;
+                }
+                if (frame - s.wait_ram_start <= WAIT_RAM_TIMEOUT) return;
+                std::fprintf(stderr, "[Script] WAIT_RAM8 $%03X==%02X TIMEOUT (got %02X)\n", c.param, c.data, got);
+                s.pc += 1;
+                s.wait_ram_start = 0;
+                return;
+            }
+            case SCRIPT_ASSERT_RAM8: {
+                const uint8_t got = ram[c.param & 0x7FF];
+                if (got == c.data) {
+                    std::printf("[Script] ASSERT OK: $%03X==%02X %s\n", c.param, c.data, c.text);
+                } else {
+                    std::fprintf(stderr, "[Script] ASSERT FAIL: $%03X expected %02X got %02X %s\n", c.param, c.data,
+                                 got, c.text);
+                    s.failed = 1;
+                }
+                break;
+            }
+            case SCRIPT_WRITE_RAM8:
+                ram[c.param & 0x7FF] = c.data;
+                std::printf("[Script] WRITE_RAM8 $%03X=%02X\n", c.param, c.data);
+                break;
+            case SCRIPT_WRITE_SRAM8:
+                cart_ram.data[c.param & 0x1FFF] = c.data;
+                std::printf("[Script] WRITE_SRAM8 $%04X=%02X\n", 0x6000 + c.param, c.data);
+                break;
+            case SCRIPT_DUMP_RAM: {
+                const int n = c.data ? c.data : 256;
+                std::printf("[Script] DUMP_RAM $%03X-%03X:", c.param, c.param + n - 1);
+                for (int i = 0; i < n && c.param + i <= 0x7FF; ++i) {
+                    if (i % 16 == 0) std::printf("\n  $%03X:", c.param + i);
+                    std::printf(" %02X", ram[c.param + i]);
+                }
+                std::printf("\n");
+                break;
+            }
+            case SCRIPT_SAVE_STATE:
+                std::printf("[Script] SAVE_STATE %s at frame %llu\n", c.text, fr);
+                savestate_write(c.text);
+                break;
+            case SCRIPT_LOAD_STATE:
+                std::printf("[Script] LOAD_STATE %s at frame %llu\n", c.text, fr);
+                savestate_load(c.text);
+                break;
+            case SCRIPT_TRIGGER:
+                light_gun.trigger = 1;
+                light_gun.aim_x = c.param;
+                light_gun.aim_y = c.data;
+                s.trigger = 1;
+                std::printf("[Script] TRIGGER at (%d,%d)\n", c.param, c.data);
+                break;
+            case SCRIPT_TRIGGER_OFF:
+                light_gun.trigger = 0;
+                s.trigger = 0;
+                std::printf("[Script] TRIGGER_OFF\n");
+                break;
+            default:
+                break;
+        }
+        s.pc += 1;
+    }
+    std::printf("[Script] Script complete at frame %llu\n", fr);
+    finish(frame, 0);
+}
+
+int script_held_buttons() { return script_state.active ? script_state.held : -1; }
+
+int script_exit_status() { return script_state.exit_status; }
+
+int script_trigger_active() { return script_state.trigger; }
+
+int screenshot_take_request(char* buffer, size_t size) {
+    ScriptState& s = script_state;
+    if (!s.pending_screenshot[0]) return 0;
+    const char* name = s.pending_screenshot;
+    const bool literal = name[0] == '/' || name[0] == '\\' || (name[0] && name[1] == ':');
+    const int n = std::snprintf(buffer, size, "%s%s", literal ? "" : "C:/temp/", name);
+    s.pending_screenshot[0] = 0;
+    return n >= 0 && static_cast<size_t>(n) < size ? 1 : 0;
+}
+
+void screenshot_set_prefix(const char* name) {
+    std::snprintf(script_state.prefix, sizeof script_state.prefix, "%s", name ? name : "");
+}
+
+void script_reset_for_tests() {
+    std::free(script_state.commands);
+    script_state = ScriptState{};
+    script_state.exit_status = -1;
+    script_state.screenshot_index = 1;
+}
