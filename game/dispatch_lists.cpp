@@ -23,6 +23,12 @@ extern const DispatchList game_strings_dispatch;
 extern const DispatchList game_pads_dispatch;
 extern const DispatchList game_helpers_dispatch;
 extern const DispatchList game_area_jump_slots_dispatch;
+extern const DispatchList game_sound_frame_dispatch;
+extern const DispatchList game_sound_reset_dispatch;
+extern const DispatchList game_sound_channels_dispatch;
+extern const DispatchList game_sound_noise_dispatch;
+extern const DispatchList game_sound_pulse_dispatch;
+extern const DispatchList game_sound_triangle_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -42,5 +48,11 @@ const DispatchList dispatch_lists[] = {
     game_pads_dispatch,
     game_helpers_dispatch,
     game_area_jump_slots_dispatch,
+    game_sound_frame_dispatch,
+    game_sound_reset_dispatch,
+    game_sound_channels_dispatch,
+    game_sound_noise_dispatch,
+    game_sound_pulse_dispatch,
+    game_sound_triangle_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);
