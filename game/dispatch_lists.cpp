@@ -29,6 +29,10 @@ extern const DispatchList game_sound_channels_dispatch;
 extern const DispatchList game_sound_noise_dispatch;
 extern const DispatchList game_sound_pulse_dispatch;
 extern const DispatchList game_sound_triangle_dispatch;
+extern const DispatchList game_sound_song_start_dispatch;
+extern const DispatchList game_sound_envelopes_dispatch;
+extern const DispatchList game_sound_sequencer_dispatch;
+extern const DispatchList game_sound_note_output_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -54,5 +58,9 @@ const DispatchList dispatch_lists[] = {
     game_sound_noise_dispatch,
     game_sound_pulse_dispatch,
     game_sound_triangle_dispatch,
+    game_sound_song_start_dispatch,
+    game_sound_envelopes_dispatch,
+    game_sound_sequencer_dispatch,
+    game_sound_note_output_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);
