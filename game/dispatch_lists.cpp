@@ -23,6 +23,16 @@ extern const DispatchList game_strings_dispatch;
 extern const DispatchList game_pads_dispatch;
 extern const DispatchList game_helpers_dispatch;
 extern const DispatchList game_area_jump_slots_dispatch;
+extern const DispatchList game_sound_frame_dispatch;
+extern const DispatchList game_sound_reset_dispatch;
+extern const DispatchList game_sound_channels_dispatch;
+extern const DispatchList game_sound_noise_dispatch;
+extern const DispatchList game_sound_pulse_dispatch;
+extern const DispatchList game_sound_triangle_dispatch;
+extern const DispatchList game_sound_song_start_dispatch;
+extern const DispatchList game_sound_envelopes_dispatch;
+extern const DispatchList game_sound_sequencer_dispatch;
+extern const DispatchList game_sound_note_output_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -42,5 +52,15 @@ const DispatchList dispatch_lists[] = {
     game_pads_dispatch,
     game_helpers_dispatch,
     game_area_jump_slots_dispatch,
+    game_sound_frame_dispatch,
+    game_sound_reset_dispatch,
+    game_sound_channels_dispatch,
+    game_sound_noise_dispatch,
+    game_sound_pulse_dispatch,
+    game_sound_triangle_dispatch,
+    game_sound_song_start_dispatch,
+    game_sound_envelopes_dispatch,
+    game_sound_sequencer_dispatch,
+    game_sound_note_output_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);

@@ -19,7 +19,8 @@
 //   read-modify     asl lsr rol ror (also _a), inc dec
 //   implied         inx iny dex dey tax tay txa tya tsx txs pha php pla plp
 //                   clc sec cli sei clv cld sed nop
-//   undocumented    slo rla sre rra dcp isc, _indx and _indy: 8 cycles, no effect
+//   undocumented    slo rla sre rra dcp isc, _indx and _indy: 8 cycles, no effect;
+//                   slo_zp: 5 cycles, no effect
 //   branches        bpl bmi bvc bvs bcc bcs bne beq: `if (bne()) goto L_C123;`
 //                   <branch>_back() for a taken branch to an earlier instruction
 //   jumps           jmp() + goto (inside the routine), jmp_to, jmp_to_entry,
@@ -363,6 +364,8 @@ TOVRIK_OP void nop() { cpu_add_cycles(2); }
 // store of A AND X is sax_*, above.)
 
 TOVRIK_OP void slo_indx(uint8_t) { cpu_add_cycles(8); }
+// The zero-page form, met once as a five-cycle no-op.
+TOVRIK_OP void slo_zp(uint8_t) { cpu_add_cycles(5); }
 TOVRIK_OP void slo_indy(uint8_t) { cpu_add_cycles(8); }
 TOVRIK_OP void rla_indx(uint8_t) { cpu_add_cycles(8); }
 TOVRIK_OP void rla_indy(uint8_t) { cpu_add_cycles(8); }

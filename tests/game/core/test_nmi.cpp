@@ -232,12 +232,12 @@ TEST_F(Nmi, SoundStepRunsInTheMappedBank) {
 // leaves through the stack check of its JSR at $C103 without setting the
 // flag.
 TEST_F(Nmi, MissingSoundEntryLeavesThroughTheStackCheck) {
-    map_bank(6);
+    map_bank(7);
     testing::internal::CaptureStdout();
     const int depth = name_stack.depth;
     nmi_entry();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("[Dispatch] MISS: no func for $B3E4 bank=6"), std::string::npos) << out;
+    EXPECT_NE(out.find("[Dispatch] MISS: no func for $B3E4 bank=7"), std::string::npos) << out;
     EXPECT_EQ(cpu.ram[game::NmiDoneFlag], 0);
     EXPECT_EQ(name_stack.depth, depth);
     EXPECT_EQ(return_target, 0);

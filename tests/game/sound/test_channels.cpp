@@ -1,0 +1,135 @@
+// The effect channels: register-set writers, start, remember, end and the
+// step timer.
+#include <gtest/gtest.h>
+
+#include "runtime/ops.h"
+#include "tests/game/sound/sound_harness.h"
+
+namespace {
+
+using namespace soundtest;
+
+class Channels : public ::testing::Test {
+protected:
+    void SetUp() override { load(driver_image(), 2); }
+    void TearDown() override { testsupport::reset_runtime(); }
+};
+
+uint8_t set_byte(int bank, int offset) { return static_cast<uint8_t>(bank << 5 | (offset & 0x1F) | 1); }
+
+TEST_F(Channels, WritersCopyFourBytesInRegisterOrder) {
+    struct Case {
+        RoutineFn fn;
+        uint16_t base;
+    };
+    InesBuilder image = driver_image();
+    image.put(2, 0xB300, {0xA0, 0xA1});
+    load(image, 2);
+    for (const Case& c : {Case{func_B398_b2, 0x4000}, Case{func_B39C_b2, 0x4008}, Case{func_B3A0_b2, 0x400C},
+                          Case{func_B3A4_b2, 0x4004}}) {
+        for (uint8_t y : {0x3D, 0xFE}) {
+            cpu.y = y;
+            cpu.x = 0x77;
+            const auto w = apu_writes(call(c.fn));
+            ASSERT_EQ(w.size(), 4u);
+            const uint8_t want[4] = {set_byte(2, y), set_byte(2, y + 1), 0xA0, 0xA1};
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(w[k].addr, c.base + k);
+                EXPECT_EQ(w[k].value, y == 0xFE ? want[k] : set_byte(2, y + k)) << std::hex << c.base << " " << k;
+            }
+            EXPECT_EQ(cpu.a, 4);
+            EXPECT_EQ(cpu.y, 4);
+            EXPECT_EQ(cpu.x, 0x77);
+            EXPECT_EQ(cpu.z, 1);
+            EXPECT_EQ(cpu.c, 1);
+            EXPECT_EQ(cpu.n, 0);
+            EXPECT_EQ(bus_read_zp_word(0xE0), c.base);
+            EXPECT_EQ(bus_read_zp_word(0xE2), 0xB200 + y);
+        }
+    }
+}
+
+// The start on each channel: its register set, the request remembered, the
+// channel marked busy and its counters cleared; channel 4 gets its step
+// length only.
+TEST_F(Channels, StartTakesTheChannel) {
+    struct Case {
+        uint8_t channel;
+        uint16_t base;  // 0: no register write
+    };
+    for (const Case& c : {Case{0, 0x400C}, Case{1, 0x4000}, Case{2, 0x4004}, Case{3, 0x4008}, Case{4, 0}}) {
+        SetUp();
+        serve(c.channel, 0x24);
+        for (uint16_t a : {game::EffectStepCounter, game::EffectVarA, game::EffectVarB, game::EffectVarC})
+            set_ram(static_cast<uint16_t>(a + c.channel), 0x55);
+        set_ram(game::MusicRegisterRestore, 1);
+        cpu.a = 7;
+        cpu.y = 0x41;
+        const auto w = apu_writes(call(func_B482_b2));
+        EXPECT_EQ(ram(static_cast<uint16_t>(game::EffectStepLength + c.channel)), 7);
+        if (c.base == 0) {
+            EXPECT_TRUE(w.empty());
+            EXPECT_EQ(ram(static_cast<uint16_t>(game::SoundCurrent + 4)), 0);
+            EXPECT_EQ(ram(game::MusicRegisterRestore), 1);
+            continue;
+        }
+        ASSERT_EQ(w.size(), 4u) << int(c.channel);
+        EXPECT_EQ(w[0], (BusAccess{'W', c.base, set_byte(2, 0x41)}));
+        EXPECT_EQ(ram(static_cast<uint16_t>(game::SoundCurrent + c.channel)), 0x24);
+        EXPECT_EQ(ram(static_cast<uint16_t>(game::EffectBusy + c.channel)), c.channel);
+        for (uint16_t a : {game::EffectStepCounter, game::EffectVarA, game::EffectVarB, game::EffectVarC})
+            EXPECT_EQ(ram(static_cast<uint16_t>(a + c.channel)), 0);
+        EXPECT_EQ(ram(game::MusicRegisterRestore), 0);
+        EXPECT_EQ(cpu.a, 0);
+        EXPECT_EQ(cpu.x, c.channel);
+        EXPECT_EQ(cpu.y, 4);
+        EXPECT_EQ(bus_read_zp_word(0xE2), 0xB241) << "the writer's pointers, not the header's";
+    }
+}
+
+TEST_F(Channels, ThirdEntryOnlyForTheTriangle) {
+    cpu.a = 2;
+    EXPECT_TRUE(apu_writes(call(func_B493_b2)).empty());
+    EXPECT_EQ(cpu.a, 2);
+    EXPECT_EQ(cpu.z, 0);
+    serve(3, 0x10);
+    cpu.a = 3;
+    cpu.y = 0x95;
+    EXPECT_EQ(apu_writes(call(func_B493_b2)).size(), 4u);
+    EXPECT_EQ(ram(game::EffectStepLength + 3), 0) << "no step length through $B493";
+    EXPECT_EQ(ram(game::EffectBusy + 3), 3);
+}
+
+TEST_F(Channels, EndClearsOnlyTheRequest) {
+    serve(1, 0x08);
+    set_ram(game::EffectBusy + 1, 1);
+    set_ram(game::SoundCurrent + 1, 0x08);
+    EXPECT_TRUE(apu_writes(call(func_B4D2_b2)).empty());
+    EXPECT_EQ(ram(game::SoundCurrent + 1), 0);
+    EXPECT_EQ(ram(game::CurrentRequest), 0);
+    EXPECT_EQ(ram(game::EffectBusy + 1), 1);
+    EXPECT_EQ(cpu.x, 1);
+    EXPECT_EQ(cpu.z, 1);
+}
+
+// The step timer reports calls L, 2L, ... after the start; L = 0 is 256.
+TEST_F(Channels, StepTimerFiresEveryLCalls) {
+    for (int length : {1, 2, 5, 255, 0}) {
+        serve(3, 0x01);
+        cpu.a = static_cast<uint8_t>(length);
+        cpu.y = 0x95;
+        call(func_B482_b2);
+        std::vector<int> steps;
+        for (int n = 1; n <= 600; ++n) {
+            call(func_B4D9_b2);
+            EXPECT_EQ(cpu.x, 3);
+            if (cpu.z) steps.push_back(n);
+        }
+        const int l = length == 0 ? 256 : length;
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.size(), static_cast<size_t>(600 / l)) << length;
+        for (size_t k = 0; k < steps.size(); ++k) EXPECT_EQ(steps[k], static_cast<int>(k + 1) * l) << length;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// Noise, pulse and triangle effects, frame by frame.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "runtime/ops.h"
+#include "tests/game/sound/sound_harness.h"
+
+namespace {
+
+using namespace soundtest;
+
+using Writes = std::vector<BusAccess>;
+
+class Effects : public ::testing::Test {
+protected:
+    void TearDown() override { testsupport::reset_runtime(); }
+    static Writes frame(RoutineFn fn) { return apu_writes(call(fn)); }
+    static uint16_t word(uint16_t addr) { return static_cast<uint16_t>(ram(addr) | ram(addr + 1) << 8); }
+};
+
+Writes period_write(uint16_t period, uint8_t high_or = 0x08) {
+    return {{'W', 0x400A, static_cast<uint8_t>(period)},
+            {'W', 0x400B, static_cast<uint8_t>((period >> 8) | high_or)}};
+}
+
+const Writes kTriangleEnd = {{'W', 0x4008, 0x00}, {'W', 0x400B, 0x18}};
+
+// Effect $B7DC from period $0300 (and $0100, which passes below 0): the
+// period falls by 15 per frame for 30 frames, frame 31 ends the effect.
+TEST_F(Effects, TriangleFallingPeriod) {
+    for (uint16_t start : {0x0300, 0x0100}) {
+        InesBuilder image = driver_image();
+        image.put(0, 0xB2B7, {static_cast<uint8_t>(start), static_cast<uint8_t>(start >> 8 | 0xF8)});
+        load(image, 0);
+        serve(3, 0x02);
+        EXPECT_EQ(frame(func_B7DC_b0).size(), 4u);
+        for (int n = 1; n <= 30; ++n)
+            ASSERT_EQ(frame(func_B7FB_b0), period_write(static_cast<uint16_t>(start - 15 * n))) << n;
+        EXPECT_EQ(frame(func_B7FB_b0), kTriangleEnd);
+        EXPECT_EQ(ram(game::EffectBusy + 3), 0);
+        EXPECT_EQ(ram(game::SoundCurrent + 3), 0);
+    }
+}
+
+TEST_F(Effects, TriangleFifthOffEachFrame) {
+    InesBuilder image = driver_image();
+    image.put(1, 0xB29F, {0x00, 0x01});
+    load(image, 1);
+    serve(3, 0x04);
+    frame(func_B864_b1);
+    uint16_t period = 0x100;
+    for (int n = 1; n <= 7; ++n) {
+        period = static_cast<uint16_t>(period - period / 5);
+        ASSERT_EQ(frame(func_B87F_b1), period_write(period)) << n;
+        if (n == 1) EXPECT_EQ(period, 0xCD);
+        if (n == 2) EXPECT_EQ(period, 0xA4);
+    }
+    EXPECT_EQ(frame(func_B87F_b1), kTriangleEnd);
+}
+
+// Effect $B902: a full reset first; the period grows by a 21st each frame,
+// drops by $20 without a write at each of six steps of 14 frames.
+TEST_F(Effects, TriangleGrowingPeriodAfterAReset) {
+    InesBuilder image = driver_image();
+    image.put(3, 0xB2A7, {0x40});
+    load(image, 3);
+    set_ram(game::SoundCurrent + 5, 0x01);  // a song
+    set_ram(game::SoundCurrent + 1, 0x02);  // a pulse effect
+    serve(3, 0x08);
+    frame(func_B902_b3);
+    EXPECT_EQ(ram(game::SoundCurrent + 5), 0);
+    EXPECT_EQ(ram(game::SoundCurrent + 1), 0);
+    EXPECT_EQ(ram(game::SoundCurrent + 3), 0x08);
+    uint16_t period = 0x40;
+    for (int n = 1; n <= 84; ++n) {
+        const Writes w = frame(func_B91D_b3);
+        if (n % 14 == 0) {
+            period = static_cast<uint16_t>(period - 0x20);
+            ASSERT_EQ(w, n == 84 ? kTriangleEnd : Writes{}) << n;
+        } else {
+            period = static_cast<uint16_t>(period + period / 21);
+            ASSERT_EQ(w, period_write(period)) << n;
+            if (n == 1) EXPECT_EQ(period, 0x43);
+        }
+        EXPECT_EQ(word(game::TriangleEffectPeriod), period) << n;
+    }
+    EXPECT_EQ(ram(game::SoundCurrent + 3), 0);
+}
+
+TEST_F(Effects, TriangleRiseAndDrop) {
+    InesBuilder image = driver_image();
+    image.put(5, 0xB2B3, {0x00, 0x02});
+    load(image, 5);
+    serve(3, 0x10);
+    frame(func_B951_b5);
+    uint16_t period = 0x200;
+    for (int n = 1; n <= 54; ++n) {
+        const Writes w = frame(func_B970_b5);
+        if (n == 54) {
+            EXPECT_EQ(w, kTriangleEnd);
+            break;
+        }
+        period = static_cast<uint16_t>(n % 6 == 0 ? period + 0x25 : period - 11);
+        ASSERT_EQ(w, period_write(period)) << n;
+        EXPECT_EQ(word(game::TriangleEffectStep), 0x000B) << n;
+    }
+}
+
+// The divider against exact division for every divisor 1-128, both carries.
+TEST_F(Effects, DividerIsExactUpTo128) {
+    load(driver_image(), 0);
+    for (int divisor = 1; divisor <= 128; ++divisor) {
+        for (uint16_t period : {0x0000, 0x0001, 0x07FF, 0x1234, 0x8000, 0xFFFF}) {
+            for (uint8_t carry : {0, 1}) {
+                set_ram(game::TriangleEffectPeriod, static_cast<uint8_t>(period));
+                set_ram(game::TriangleEffectPeriod + 1, static_cast<uint8_t>(period >> 8));
+                set_ram(game::TriangleEffectDivisor, static_cast<uint8_t>(divisor));
+                cpu.c = carry;
+                call(func_B9D0_b0);
+                ASSERT_EQ(word(game::TriangleEffectQuotient), period / divisor) << divisor << " " << period;
+                ASSERT_EQ(ram(game::TriangleEffectRemainder), period % divisor) << divisor << " " << period;
+                ASSERT_EQ(word(game::TriangleEffectPeriod), period);
+                ASSERT_EQ(cpu.x, 0);
+            }
+        }
+    }
+}
+
+// Two-pulse effect $B626: period lows 2, 4, ... then random pairs from frame
+// 6; frame 20 ends it.
+TEST_F(Effects, TwoPulseTwentyFrames) {
+    InesBuilder image = driver_image();
+    for (int n = 1; n <= 20; ++n) image.put(2, static_cast<uint16_t>(0xB66C + n), {static_cast<uint8_t>(0x80 + n)});
+    for (uint8_t seed : {0x00, 0xFF}) {
+        load(image, 2);
+        serve(4, 0x40);
+        frame(func_B61C_b2);
+        EXPECT_EQ(ram(game::EffectStepLength + 4), 4);
+        EXPECT_EQ(ram(game::SoundCurrent + 4), 0x40);
+        set_ram(game::RandomSeed, seed);
+        for (int n = 1; n <= 19; ++n) {
+            const Writes w = frame(func_B626_b2);
+            ASSERT_EQ(w.size(), 4u);
+            const uint8_t volume = static_cast<uint8_t>(0x80 + n);
+            EXPECT_EQ(w[0], (BusAccess{'W', 0x4000, volume}));
+            EXPECT_EQ(w[1], (BusAccess{'W', 0x4004, volume}));
+            const uint8_t low1 = n < 6 ? 2 * n : seed == 0 ? 0x10 : 0x7F;
+            const uint8_t low2 = n < 6 ? 2 * n : seed == 0 ? 0x21 : 0xFF;
+            EXPECT_EQ(w[2], (BusAccess{'W', 0x4006, low2})) << n;
+            EXPECT_EQ(w[3], (BusAccess{'W', 0x4002, low1})) << n;
+        }
+        set_ram(game::MusicRegisterRestore, 1);
+        const Writes end = frame(func_B626_b2);
+        const uint8_t last = 0x80 + 20;
+        const Writes want = {{'W', 0x4000, last}, {'W', 0x4004, last}, {'W', 0x4000, 0x10},
+                             {'W', 0x4004, 0x10}, {'W', 0x4001, 0x7F}, {'W', 0x4005, 0x7F}};
+        EXPECT_EQ(end, want);
+        EXPECT_EQ(ram(game::SoundCurrent + 4), 0);
+        EXPECT_EQ(ram(game::EffectBusy + 1), 0);
+        EXPECT_EQ(ram(game::EffectBusy + 2), 0);
+        EXPECT_EQ(ram(game::MusicRegisterRestore), 2);
+    }
+}
+
+TEST_F(Effects, TwoPulseRandomStart) {
+    struct Case {
+        uint8_t seed, low1, length, low2;
+    };
+    for (const Case& c : {Case{0xFF, 0x0F, 4, 0x0F}, Case{0x00, 0x00, 1, 0x00}, Case{0x36, 0x06, 3, 0x0D}}) {
+        load(driver_image(), 4);
+        set_ram(game::RandomSeed, c.seed);
+        set_ram(game::SoundCurrent + 1, 0x80);
+        serve(4, 0x02);
+        const Writes w = frame(func_B6A3_b4);
+        ASSERT_EQ(w.size(), 10u);
+        EXPECT_EQ(w[4], (BusAccess{'W', 0x4002, c.low1}));
+        EXPECT_EQ(w[9], (BusAccess{'W', 0x4006, c.low2}));
+        EXPECT_EQ(ram(game::EffectStepLength + 4), c.length);
+        EXPECT_EQ(ram(game::SoundCurrent + 1), 0) << "a pulse-1 effect is dropped";
+        EXPECT_EQ(ram(game::EffectBusy + 1), 1);
+        EXPECT_EQ(ram(game::EffectBusy + 2), 2);
+        int frames = 0;
+        while (ram(game::SoundCurrent + 4) != 0 && frames < 10) {
+            frame(func_B680_b4);
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.length) << int(c.seed);
+    }
+}
+
+// $B5C8 keeps a playing noise effect with mask bits 2, 4 or 5.
+TEST_F(Effects, NoisePriorityStart) {
+    for (int bit = 0; bit < 8; ++bit) {
+        load(driver_image(), 1);
+        const uint8_t playing = static_cast<uint8_t>(1 << bit);
+        set_ram(game::SoundCurrent, playing);
+        set_ram(game::EffectVarA, 9);
+        serve(0, 0x01);
+        const Writes w = frame(func_B5C8_b1);
+        const bool kept = (playing & 0x34) != 0;
+        EXPECT_EQ(w.empty(), kept) << bit;
+        EXPECT_EQ(ram(game::SoundCurrent), kept ? playing : 0x01) << bit;
+        EXPECT_EQ(ram(game::EffectVarA), kept ? 9 : 0) << bit;
+    }
+}
+
+// A bank-1 translation served for every bank reads the mapped bank's
+// tables: the same data gives the same trace in banks 0-5, and a byte that
+// differs shows up as the mapped bank's.
+TEST_F(Effects, SharedTranslationsReadTheMappedBank) {
+    Writes first;
+    for (int bank = 0; bank <= 5; ++bank) {
+        InesBuilder image = driver_image();
+        for (int b = 0; b <= 5; ++b) {
+            image.put(b, 0xB251, {0x3F, 0x00, 0x05, 0x08});
+            for (int k = 0; k < 19; ++k) image.put(b, static_cast<uint16_t>(0xB52B + k), {static_cast<uint8_t>(0x30 + k)});
+            image.put(b, 0xB52E, {static_cast<uint8_t>(0x10 * b + 3)});
+        }
+        load(image, bank);
+        serve(0, 0x08);
+        Writes trace = frame(func_B53F_b1);
+        for (int n = 0; n < 20; ++n) {
+            const Writes w = frame(func_B546_b1);
+            trace.insert(trace.end(), w.begin(), w.end());
+        }
+        ASSERT_EQ(trace.size(), 4u + 19u + 1u);
+        EXPECT_EQ(trace[4 + 3], (BusAccess{'W', 0x400C, static_cast<uint8_t>(0x10 * bank + 3)}));
+        EXPECT_EQ(trace.back(), (BusAccess{'W', 0x400C, 0x10}));
+        EXPECT_EQ(ram(game::SoundCurrent), 0);
+        trace[4 + 3].value = 0;
+        if (bank == 0) first = trace;
+        EXPECT_EQ(trace, first) << bank;
+    }
+}
+
+// $B77F with bit 0 of ShotSoundFlags: period lows alternate from $B7A8; a 0
+// there restarts the effect, so with one in every two frames it never ends.
+TEST_F(Effects, ShotSoundRestarts) {
+    InesBuilder image = driver_image();
+    image.put(3, 0xB7A8, {0x55, 0x00});
+    load(image, 3);
+    set_ram(game::ShotSoundFlags, 0x01);
+    serve(1, 0x04);
+    cpu.a = 8;
+    cpu.y = 0x8D;
+    frame(func_B482_b3);
+    for (int n = 1; n <= 40; ++n) {
+        const Writes w = frame(func_B77F_b3);
+        if (n % 2 == 1) {
+            ASSERT_EQ(w, (Writes{{'W', 0x4002, 0x55}})) << n;
+        } else {
+            ASSERT_EQ(w.size(), 4u) << "the restart writes the set $B28D";
+            EXPECT_EQ(ram(game::EffectStepLength + 1), 8);
+        }
+    }
+    EXPECT_EQ(ram(game::SoundCurrent + 1), 0x04);
+    set_ram(game::ShotSoundFlags, 0x00);
+    for (int n = 1; n <= 8; ++n) frame(func_B77F_b3);
+    EXPECT_EQ(ram(game::SoundCurrent + 1), 0) << "bit 0 clear: one step";
+}
+
+// Two effect ends in one frame: MusicRegisterRestore counts both.
+TEST_F(Effects, TwoEndsInOneFrame) {
+    load(driver_image(), 0);
+    serve(1, 0x01);
+    cpu.a = 1;
+    cpu.y = 0x6D;
+    frame(func_B482_b0);
+    serve(4, 0x02);
+    frame(func_B6C5_b0);
+    set_ram(game::EffectStepLength + 4, 1);
+    serve(1, 0);
+    const Writes p1 = frame(func_B71D_b0);
+    serve(4, 0);
+    const Writes p2 = frame(func_B6D1_b0);
+    EXPECT_EQ(p1, (Writes{{'W', 0x4000, 0x10}}));
+    EXPECT_EQ(p2.size(), 4u);
+    EXPECT_EQ(ram(game::MusicRegisterRestore), 2);
+    EXPECT_EQ(ram(game::EffectBusy + 1), 0);
+    EXPECT_EQ(ram(game::SoundCurrent + 1), 0);
+    EXPECT_EQ(ram(game::SoundCurrent + 4), 0);
+}
+
+// Noise saw-tooth: two waiting steps, then fifteen steps in which the
+// period byte rises each frame and drops by three at the step; 85 frames.
+TEST_F(Effects, NoiseSawTooth) {
+    InesBuilder image = driver_image();
+    image.put(2, 0xB243, {0x20});
+    load(image, 2);
+    serve(0, 0x10);
+    frame(func_B55B_b1);
+    EXPECT_EQ(ram(game::EffectVarA), 0x20);
+    Writes all;
+    int frames = 0;
+    while (ram(game::SoundCurrent) != 0 && frames < 200) {
+        const Writes w = frame(func_B569_b1);
+        all.insert(all.end(), w.begin(), w.end());
+        ++frames;
+    }
+    EXPECT_EQ(frames, 85);
+    ASSERT_EQ(all.size(), 15u * 4 + 1);
+    EXPECT_EQ(all[0], (BusAccess{'W', 0x400E, 0x21}));
+    EXPECT_EQ(all[3], (BusAccess{'W', 0x400E, 0x24}));
+    EXPECT_EQ(all[4], (BusAccess{'W', 0x400E, 0x22})) << "step 2 starts one higher";
+    EXPECT_EQ(all.back(), (BusAccess{'W', 0x400C, 0x10}));
+}
+
+}  // namespace

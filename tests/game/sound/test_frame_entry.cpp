@@ -1,0 +1,190 @@
+// The frame entry, the request stanzas and the decoder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "game/core/routines.h"
+#include "runtime/ops.h"
+#include "tests/game/sound/sound_harness.h"
+
+namespace {
+
+using namespace soundtest;
+
+class FrameEntry : public ::testing::Test {
+protected:
+    void TearDown() override { testsupport::reset_runtime(); }
+    static void set_requests(std::array<uint8_t, 6> r) {
+        for (int k = 0; k < 6; ++k) set_ram(static_cast<uint16_t>(game::SoundRequests + k), r[k]);
+    }
+    static std::array<uint8_t, 6> requests() {
+        std::array<uint8_t, 6> r{};
+        for (int k = 0; k < 6; ++k) r[k] = ram(static_cast<uint16_t>(game::SoundRequests + k));
+        return r;
+    }
+    testsupport::TempDir dir_;
+};
+
+const RoutineFn kFrameEntry[6] = {func_B3E4_b0, func_B3E4_b1, func_B3E4_b2,
+                                  func_B3E4_b3, func_B3E4_b4, func_B3E4_b5};
+
+TEST_F(FrameEntry, WritesTheFrameCounterFirstAndClearsEveryRequest) {
+    for (int bank = 0; bank <= 5; ++bank) {
+        load(driver_image(), bank);
+        set_requests({0xFE, 0xFF, 0x80, 0x7F, 0x01, 0x20});
+        set_ram(game::PauseSoundStarted, 1);
+        const auto r = call(kFrameEntry[bank]);
+        ASSERT_FALSE(r.empty());
+        EXPECT_EQ(r[0], (BusAccess{'W', 0x4017, 0xC0})) << bank;
+        EXPECT_EQ(requests(), (std::array<uint8_t, 6>{})) << bank;
+        EXPECT_EQ(ram(game::PauseSoundStarted), 0);
+        EXPECT_EQ(ram(game::SongNumber), 0xFF) << "the restart stanza runs last, with a zero mask";
+    }
+}
+
+// Songs 8-15 through $0684, 0-7 through the restart mask.
+TEST_F(FrameEntry, SongStanzasNumberTheSong) {
+    load(driver_image(), 2);
+    set_requests({0x00, 0x00, 0x00, 0x00, 0x20, 0x00});  // song 10 through $0684
+    call(func_B3E4_b2);
+    EXPECT_EQ(ram(game::SongNumber), 0xFF) << "the restart stanza runs last, with a zero mask";
+    // The $0684 stanza alone.
+    set_ram(0x0684, 0x20);
+    call(func_B37B_b2);
+    EXPECT_EQ(ram(game::SongNumber), 10);
+    EXPECT_EQ(ram(game::CurrentRequest), 0x20);
+    set_ram(0x0684, 0x00);
+    call(func_B37B_b2);
+    EXPECT_EQ(ram(game::SongNumber), 7) << "$FF + 8";
+    set_ram(game::SongRestartMask, 0x20);
+    call(func_BC66_b2);
+    EXPECT_EQ(ram(game::SongNumber), 2) << "a restart adds no 8";
+}
+
+TEST_F(FrameEntry, ResetRequestIsServedEvenInThePause) {
+    load(driver_image(), 1);
+    set_ram(game::GameState, 5);
+    set_requests({0x03, 0x11, 0x22, 0x33, 0x44, 0x55});
+    for (int k = 0; k < 6; ++k) set_ram(static_cast<uint16_t>(game::SoundCurrent + k), 0x40);
+    set_ram(game::PauseSoundStarted, 1);
+    const auto w = apu_writes(call(func_B3E4_b1));
+    EXPECT_EQ(requests(), (std::array<uint8_t, 6>{}));
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(ram(static_cast<uint16_t>(game::SoundCurrent + k)), 0);
+    EXPECT_EQ(ram(game::PauseSoundStarted), 0);
+    const std::vector<BusAccess> want = {{'W', 0x4017, 0xC0}, {'W', 0x4000, 0x10}, {'W', 0x4004, 0x10},
+                                         {'W', 0x400C, 0x10}, {'W', 0x4008, 0x00}, {'W', 0x4011, 0x00}};
+    EXPECT_EQ(w, want);
+}
+
+// Paused frames: silence on frame 0, the figure of $B23D on frames 4, 8,
+// 12 and 16, nothing from 18 on; the requests wait for the pause to end.
+TEST_F(FrameEntry, PauseSoundFigure) {
+    load(driver_image(), 4);
+    set_ram(game::GameState, 5);
+    set_requests({0x02, 0, 0, 0x04, 0, 0});
+    std::vector<int> note_frames;
+    for (int frame = 0; frame < 24; ++frame) {
+        const auto w = apu_writes(call(func_B3E4_b4));
+        ASSERT_FALSE(w.empty());
+        EXPECT_EQ(w[0], (BusAccess{'W', 0x4017, 0xC0}));
+        if (frame == 0) EXPECT_EQ(w.size(), 6u) << "$4017 and the silence";
+        if (w.size() == 5) {
+            note_frames.push_back(frame);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(w[1 + k], (BusAccess{'W', static_cast<uint16_t>(0x4000 + k),
+                                               static_cast<uint8_t>(4 << 5 | ((0x3D + k) & 0x1F) | 1)}));
+        } else if (frame > 0) {
+            EXPECT_EQ(w.size(), 1u) << frame;
+        }
+        EXPECT_EQ(ram(game::PauseSoundTimer), std::min(frame, 18)) << frame;
+    }
+    EXPECT_EQ(note_frames, (std::vector<int>{4, 8, 12, 16}));
+    EXPECT_EQ(requests(), (std::array<uint8_t, 6>{0x02, 0, 0, 0x04, 0, 0}));
+    set_ram(game::GameState, 3);
+    call(func_B3E4_b4);
+    EXPECT_EQ(ram(game::PauseSoundStarted), 0);
+    EXPECT_EQ(requests(), (std::array<uint8_t, 6>{}));
+}
+
+// The decoder: the word of the highest set bit, or the default.
+TEST_F(FrameEntry, DecoderPicksTheHighestSetBit) {
+    InesBuilder image = driver_image();
+    for (int n = 0; n < 8; ++n) put_table_word(image, 3, 0xC3, n, static_cast<uint16_t>(0x9100 + n));
+    put_header(image, 3, 0xC3, table_of(0xC3), 0x9A00, 2);
+    load(image, 3);
+    struct Case {
+        uint8_t mask;
+        uint16_t target;
+        uint8_t y;
+    };
+    for (const Case& c : {Case{0x81, 0x9100, 1}, Case{0x01, 0x9107, 15}, Case{0x10, 0x9103, 7},
+                          Case{0x00, 0x9A00, 0x10}}) {
+        cpu.a = c.mask;
+        cpu.x = 0xC3;
+        call(func_B4ED_b3);
+        EXPECT_EQ(bus_read_zp_word(0xE2), c.target) << int(c.mask);
+        EXPECT_EQ(bus_read_zp_word(0xE0), table_of(0xC3));
+        EXPECT_EQ(bus_read_zp_word(0xE4), 0xB2C3);
+        EXPECT_EQ(ram(game::SoundChannelIndex), 2);
+        EXPECT_EQ(ram(game::CurrentRequest), c.mask);
+        EXPECT_EQ(cpu.a, c.mask);
+        EXPECT_EQ(cpu.x, 0xC3);
+        EXPECT_EQ(cpu.y, c.y);
+        EXPECT_EQ(cpu.c, 1);
+        EXPECT_EQ(cpu.z, c.mask == 0);
+    }
+}
+
+// A table word without a translation: one miss, the frame entry leaves
+// through its stack check and the requests stay.
+TEST_F(FrameEntry, UntranslatedTableWordLeavesTheRequests) {
+    InesBuilder image = driver_image();
+    put_table_word(image, 0, 0xB9, 0, 0x9000);
+    load(image, 0);
+    set_requests({0x80, 0x01, 0, 0, 0, 0});
+    testing::internal::CaptureStdout();
+    const uint8_t s = cpu.s;
+    const bool failed = jsr(0xC103, func_FFD8);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(cpu.s, static_cast<uint8_t>(s - 4)) << "the two return addresses stay";
+    EXPECT_EQ(out.find("MISS: no func for $9000"), out.rfind("MISS: no func for $9000"));
+    EXPECT_NE(out.find("MISS: no func for $9000"), std::string::npos) << out;
+    EXPECT_EQ(requests(), (std::array<uint8_t, 6>{0x80, 0x01, 0, 0, 0, 0}));
+}
+
+// Banks without the driver: bank 6 has a BRK at $B3E7, bank 7 nothing.
+TEST_F(FrameEntry, BanksWithoutTheDriver) {
+    for (int bank : {6, 7}) {
+        load(driver_image(), bank);
+        testing::internal::CaptureStdout();
+        testsupport::bus_record_start();
+        const bool failed = jsr(0xC103, func_FFD8);
+        const auto w = apu_writes(testsupport::bus_record_stop());
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(failed) << bank;
+        EXPECT_TRUE(w.empty()) << bank;
+        const std::string line = bank == 6 ? "[BRK] executed at $B3E7 bank=6" : "MISS: no func for $B3E4 bank=7";
+        EXPECT_NE(out.find(line), std::string::npos) << out;
+        EXPECT_EQ(out.find(line), out.rfind(line)) << out;
+    }
+}
+
+// Stanza A's default word leads back to stanza A: the chain is cut after 64
+// nested jumps, once reported, and the frame still clears its requests.
+TEST_F(FrameEntry, EndlessChainOfDefaultWordsIsCut) {
+    InesBuilder image = driver_image();
+    put_header(image, 5, 0xB9, table_of(0xB9), 0xB34B, 0);
+    load(image, 5);
+    set_requests({0x00, 0x04, 0, 0, 0, 0});
+    testing::internal::CaptureStderr();
+    call(func_B3E4_b5);
+    call(func_B3E4_b5);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(requests(), (std::array<uint8_t, 6>{}));
+    EXPECT_NE(err.find("[Sound]"), std::string::npos) << err;
+    EXPECT_EQ(err.find("[Sound]"), err.rfind("[Sound]")) << err;
+}
+
+}  // namespace
