@@ -87,6 +87,7 @@ testsupport::InesBuilder title_image() {
     for (int b = 0; b < 8; ++b) put_word(image, fixed, static_cast<uint16_t>(0xC51F + 2 * b), MODE_SWITCH);
     image.put(fixed, 0xC19F, {0x20, 0x24, 0x28, 0x2C});
     image.put(fixed, 0xCA30, std::vector<uint8_t>(AREA_BANKS, AREA_BANKS + AREA_BANK_TABLE_SIZE));
+    image.put(fixed, 0xCA35, {0xC8, 0x00, 0xFF, 0x11, 0x7F, 0x09, 0x80, 0x42, 0x10, 0x01, 0xEE});  // what follows
     for (int bank = 0; bank <= 5; ++bank)
         for (int n = 0; n < 29; ++n) put_word(image, bank, static_cast<uint16_t>(0x9560 + 2 * n), EMPTY_LIST);
     // Bank 0: the codec's tables.
