@@ -1,9 +1,12 @@
 #include "tests/game/title/title_harness.h"
 
+#include <cstdlib>
+
 #include "game/core/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
 #include "host/host.h"
+#include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ppu.h"
 
@@ -86,6 +89,12 @@ testsupport::InesBuilder title_image() {
     const int fixed = image.fixed_bank();
     for (int b = 0; b < 8; ++b) put_word(image, fixed, static_cast<uint16_t>(0xC51F + 2 * b), MODE_SWITCH);
     image.put(fixed, 0xC19F, {0x20, 0x24, 0x28, 0x2C});
+    // Graphics items: 16 bytes each into the pattern tables.
+    for (int n = 0; n < 29; ++n) {
+        const uint16_t target = static_cast<uint16_t>(0x1000 + 0x10 * n);
+        image.put(fixed, static_cast<uint16_t>(0xC6E0 + 7 * n),
+                  {0x00, 0x00, 0x80, static_cast<uint8_t>(target), static_cast<uint8_t>(target >> 8), 0x10, 0x00});
+    }
     image.put(fixed, 0xCA30, std::vector<uint8_t>(AREA_BANKS, AREA_BANKS + AREA_BANK_TABLE_SIZE));
     image.put(fixed, 0xCA35, {0xC8, 0x00, 0xFF, 0x11, 0x7F, 0x09, 0x80, 0x42, 0x10, 0x01, 0xEE});  // what follows
     for (int bank = 0; bank <= 5; ++bank)
@@ -101,7 +110,8 @@ testsupport::InesBuilder title_image() {
     image.put(0, 0x9118, {0x78, 0x88});
     for (int r = 0; r < 5; ++r) {
         put_word(image, 0, static_cast<uint16_t>(0x9998 + 2 * r), static_cast<uint16_t>(0x99A2 + 13 * r));
-        image.put(0, static_cast<uint16_t>(0x943F + 2 * r), {0x22, static_cast<uint8_t>(0x04 + 0x40 * r)});
+        const uint16_t cell = static_cast<uint16_t>(0x2204 + 0x40 * r);
+        image.put(0, static_cast<uint16_t>(0x943F + 2 * r), {static_cast<uint8_t>(cell >> 8), static_cast<uint8_t>(cell)});
         image.put(0, static_cast<uint16_t>(0x92B6 + r), {static_cast<uint8_t>(0x90 + 0x10 * r)});
         for (int c = 0; c < 13; ++c) image.put(0, static_cast<uint16_t>(0x99A2 + 13 * r + c), {grid_char(r, c)});
     }
@@ -161,8 +171,22 @@ bool run_pass(const std::function<void()>& before) {
     }
 }
 
-uint8_t& cart(uint16_t addr) { return cart_ram.data[addr - 0x6000]; }
+uint8_t& cart(uint16_t addr) {
+    if (addr < 0x6000) std::abort();  // a work-RAM address read as cartridge RAM
+    return cart_ram.data[addr - 0x6000];
+}
 
-uint8_t vram(uint16_t addr) { return ppu_mem.name_tables[addr & 0x3FF]; }
+uint8_t vram(uint16_t addr) {
+    // The physical table that the mapper's mirroring gives this address.
+    const int o = addr - 0x2000;
+    int base;
+    switch (mapper_mirroring()) {
+    case 0: base = 0; break;
+    case 1: base = 0x400; break;
+    case 3: base = (o >> 1) & 0x400; break;
+    default: base = ((o >> 10) & 1) * 0x400; break;
+    }
+    return ppu_mem.name_tables[base + (addr & 0x3FF)];
+}
 
 }  // namespace titlehelp
