@@ -33,6 +33,7 @@ extern const DispatchList game_sound_song_start_dispatch;
 extern const DispatchList game_sound_envelopes_dispatch;
 extern const DispatchList game_sound_sequencer_dispatch;
 extern const DispatchList game_sound_note_output_dispatch;
+extern const DispatchList game_title_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -62,5 +63,6 @@ const DispatchList dispatch_lists[] = {
     game_sound_envelopes_dispatch,
     game_sound_sequencer_dispatch,
     game_sound_note_output_dispatch,
+    game_title_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);

@@ -149,7 +149,7 @@ constexpr uint16_t MissileCount = 0x6879;
 constexpr uint16_t PlayTime = 0x687D;  // $687D-$6880
 constexpr uint16_t RecordSlotFlags = 0x6884;
 constexpr uint16_t RecordSlotIndex = 0x6885;
-constexpr uint16_t CollectedList = 0x6886;  // $6886-$68C5, length byte first
+constexpr uint16_t CollectedList = 0x6886;  // $6886-$6986, length byte first
 constexpr uint16_t PasswordBytes = 0x6988;  // $6988-$6999
 constexpr uint16_t PasswordChars = 0x699A;  // $699A-$69B1
 constexpr uint16_t SpecialPasswordFlag = 0x69B2;
@@ -167,5 +167,35 @@ constexpr uint16_t RankThresholds = 0xCB18;     // $CB18-$CB1B
 constexpr uint16_t JumpSlots = 0x8000;          // $8000-$8047 of each area bank
 constexpr uint16_t AreaHooks = 0x95A8;          // ten three-byte jumps per area bank
 constexpr uint16_t AreaBankTables = 0x9560;     // $9560-$97B0 of each area bank
+
+// --- Title program: password screens and the start from a password ---------
+constexpr uint16_t SpriteAttributes = 0x006B;
+constexpr uint16_t PasswordCursor = 0x0320;    // next password position, 0-23
+constexpr uint16_t GridCursorRow = 0x0321;     // 0-4
+constexpr uint16_t GridCursorColumn = 0x0322;  // 0-12
+constexpr uint16_t StartMenuChoice = 0x0325;   // 0 new game, 1 password
+constexpr uint16_t TitleStringBuffer = 0x0780; // tile block: header, then tiles
+constexpr uint16_t EnergyTanks = 0x6877;
+constexpr uint16_t MissileCapacity = 0x687A;
+constexpr uint16_t PairFlags = 0x687B;         // $687B, $687C
+constexpr uint16_t ResumeCount = 0x6881;       // $6881 low, $6882 high
+constexpr uint16_t SpecialStartFlag = SpecialPasswordFlag;
+constexpr uint16_t RotationCount = 0x6998;     // password byte 16
+constexpr uint16_t PasswordSum = 0x6999;       // password byte 17
+// ROM tables of bank 0.
+constexpr uint16_t EntryNoticeRows = 0x8759;      // two rows of 15 tiles: $8759, $8768
+constexpr uint16_t SpecialPassword = 0x8E07;      // 16 characters
+constexpr uint16_t PasswordBitMasks = 0x9021;     // 8 bytes
+constexpr uint16_t PasswordKeyTable = 0x9029;     // 60 two-byte keys
+constexpr uint16_t StartMenuCursorY = 0x9118;     // 2 bytes
+constexpr uint16_t GridCursorY = 0x92B6;          // 5 bytes, by row
+constexpr uint16_t GridCursorX = 0x92BB;          // 13 bytes, by column
+constexpr uint16_t PasswordCursorX = 0x92C8;      // 12 bytes, by position mod 12
+constexpr uint16_t ResumeRow = 0x9325;            // 2 bytes
+constexpr uint16_t ResumeColumn = 0x9328;         // 2 bytes
+constexpr uint16_t CharacterGridPpuRows = 0x943F; // 5 video addresses, high byte first
+constexpr uint16_t CharacterGridRows = 0x9998;    // 5 addresses of the grid rows
+constexpr uint16_t CharacterGrid = 0x99A2;        // 5 rows of 13 characters
+constexpr uint16_t WorldMapImage = 0xA53E;        // $A53E-$A93D, copied to WorldMap
 
 }  // namespace game

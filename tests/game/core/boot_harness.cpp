@@ -178,7 +178,9 @@ testsupport::InesBuilder boot_image() {
 }
 
 std::vector<DispatchEntry> boot_dispatch_entries() {
-    return testsupport::program_rows_with(std::vector<DispatchEntry>(std::begin(test_rows), std::end(test_rows)));
+    // The title program's own rows at the addresses of the test rows are left out.
+    return testsupport::program_rows_with(std::vector<DispatchEntry>(std::begin(test_rows), std::end(test_rows)),
+                                          {0x8000, 0xA93E});
 }
 
 void run_boot(const BootConfig& c) {

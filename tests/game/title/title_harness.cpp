@@ -1,0 +1,192 @@
+#include "tests/game/title/title_harness.h"
+
+#include <cstdlib>
+
+#include "game/core/routines.h"
+#include "game/ram.h"
+#include "game/standins.h"
+#include "host/host.h"
+#include "runtime/mapper.h"
+#include "runtime/names.h"
+#include "runtime/ppu.h"
+
+namespace titlehelp {
+
+namespace {
+
+constexpr uint16_t MODE_SWITCH = 0xBFF0;  // every bank's entry of the $C51F table
+constexpr uint16_t EMPTY_LIST = 0x97F0;   // a 0 byte: an empty string list
+constexpr int WAIT_SPIN_LIMIT = 50000;    // about ten frames of the wait loop
+
+std::vector<std::string> callers;
+
+// $BFF0 of bank 0: the title mode switch, reduced to its mode change.
+void title_mode_switch_b0() {
+    ROUTINE();
+    lda_imm(0x01);
+    sta_zp(game::TitleMode);
+    return rts();
+}
+
+// $BFF0 of banks 1-5: the game mode switch, reduced to its mode change.
+void game_mode_switch() {
+    ROUTINE();
+    lda_imm(0x00);
+    sta_zp(game::TitleMode);
+    return rts();
+}
+
+// $988A of bank 0: the title sprite refresh; records who jumped to it.
+void sprite_step_b0() {
+    ROUTINE();
+    callers.push_back(name_stack.depth >= 2 ? name_stack.names[name_stack.depth - 2] : "");
+    return rts();
+}
+
+void lone_rts() {
+    ROUTINE();
+    return rts();
+}
+
+std::vector<DispatchEntry> test_rows() {
+    std::vector<DispatchEntry> rows = {
+        {MODE_SWITCH, 0, title_mode_switch_b0, "title_mode_switch_b0"},
+        {0x988A, 0, sprite_step_b0, "sprite_step_b0"},
+        {0x9A07, 0, lone_rts, "lone_rts"},
+        {0x8AC7, 0, lone_rts, "lone_rts"},
+        {0x9F54, 0, lone_rts, "lone_rts"},
+        {0xB3E4, 0, lone_rts, "lone_rts"},
+    };
+    for (int8_t b = 1; b <= 5; ++b) {
+        rows.push_back({MODE_SWITCH, b, game_mode_switch, "game_mode_switch"});
+        for (uint16_t addr : {0x95AB, 0x95C3, 0x8B13, 0xB3E4}) rows.push_back({addr, b, lone_rts, "lone_rts"});
+    }
+    return rows;
+}
+
+void put_word(testsupport::InesBuilder& image, int bank, uint16_t addr, uint16_t value) {
+    image.put(bank, addr, {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)});
+}
+
+// A string list writing one marker byte at one video address.
+void put_marker_list(testsupport::InesBuilder& image, uint16_t list, uint16_t cell, uint8_t marker) {
+    image.put(0, list, {static_cast<uint8_t>(cell >> 8), static_cast<uint8_t>(cell), 0x01, marker, 0x00});
+}
+
+}  // namespace
+
+uint8_t key_first(int i) { return static_cast<uint8_t>(0x10 + i); }
+uint8_t key_second(int i) {
+    if (i < 10) return 0x20;
+    if (i < 20) return 0x24;
+    return static_cast<uint8_t>(0x40 + (i & 3));
+}
+uint8_t special_char(int n) { return static_cast<uint8_t>((7 * n + 5) & 0x3F); }
+uint8_t world_map_byte(int i) { return static_cast<uint8_t>(i * 7 + (i >> 8) * 3 + 1); }
+
+testsupport::InesBuilder title_image() {
+    testsupport::InesBuilder image;
+    const int fixed = image.fixed_bank();
+    for (int b = 0; b < 8; ++b) put_word(image, fixed, static_cast<uint16_t>(0xC51F + 2 * b), MODE_SWITCH);
+    image.put(fixed, 0xC19F, {0x20, 0x24, 0x28, 0x2C});
+    // Graphics items: 16 bytes each into the pattern tables.
+    for (int n = 0; n < 29; ++n) {
+        const uint16_t target = static_cast<uint16_t>(0x1000 + 0x10 * n);
+        image.put(fixed, static_cast<uint16_t>(0xC6E0 + 7 * n),
+                  {0x00, 0x00, 0x80, static_cast<uint8_t>(target), static_cast<uint8_t>(target >> 8), 0x10, 0x00});
+    }
+    image.put(fixed, 0xCA30, std::vector<uint8_t>(AREA_BANKS, AREA_BANKS + AREA_BANK_TABLE_SIZE));
+    image.put(fixed, 0xCA35, {0xC8, 0x00, 0xFF, 0x11, 0x7F, 0x09, 0x80, 0x42, 0x10, 0x01, 0xEE});  // what follows
+    for (int bank = 0; bank <= 5; ++bank)
+        for (int n = 0; n < 29; ++n) put_word(image, bank, static_cast<uint16_t>(0x9560 + 2 * n), EMPTY_LIST);
+    // Bank 0: the codec's tables.
+    for (int b = 0; b < 8; ++b) image.put(0, static_cast<uint16_t>(0x9021 + b), {static_cast<uint8_t>(1 << b)});
+    for (int i = 0; i < 60; ++i)
+        image.put(0, static_cast<uint16_t>(0x9029 + 2 * i), {key_first(i), key_second(i)});
+    for (int n = 0; n < 16; ++n) image.put(0, static_cast<uint16_t>(0x8E07 + n), {special_char(n)});
+    // Start position, menu and entry tables.
+    image.put(0, 0x9325, {RESUME_ROW[0], RESUME_ROW[1]});
+    image.put(0, 0x9328, {RESUME_COLUMN[0], RESUME_COLUMN[1]});
+    image.put(0, 0x9118, {0x78, 0x88});
+    for (int r = 0; r < 5; ++r) {
+        put_word(image, 0, static_cast<uint16_t>(0x9998 + 2 * r), static_cast<uint16_t>(0x99A2 + 13 * r));
+        const uint16_t cell = static_cast<uint16_t>(0x2204 + 0x40 * r);
+        image.put(0, static_cast<uint16_t>(0x943F + 2 * r), {static_cast<uint8_t>(cell >> 8), static_cast<uint8_t>(cell)});
+        image.put(0, static_cast<uint16_t>(0x92B6 + r), {static_cast<uint8_t>(0x90 + 0x10 * r)});
+        for (int c = 0; c < 13; ++c) image.put(0, static_cast<uint16_t>(0x99A2 + 13 * r + c), {grid_char(r, c)});
+    }
+    for (int c = 0; c < 13; ++c) image.put(0, static_cast<uint16_t>(0x92BB + c), {static_cast<uint8_t>(0x20 + 0x10 * c)});
+    for (int p = 0; p < 12; ++p) image.put(0, static_cast<uint16_t>(0x92C8 + p), {static_cast<uint8_t>(0x48 + 8 * p)});
+    for (int t = 0; t < 15; ++t) {
+        image.put(0, static_cast<uint16_t>(0x8759 + t), {static_cast<uint8_t>(0xA0 + t)});
+        image.put(0, static_cast<uint16_t>(0x8768 + t), {static_cast<uint8_t>(0xC0 + t)});
+    }
+    // Screens: each list marks one cell of name table 0.
+    put_marker_list(image, 0x9984, 0x2040, 0xE1);  // start menu
+    put_marker_list(image, 0x99E3, 0x2041, 0xE2);  // entry screen
+    put_marker_list(image, 0x937F, 0x2042, 0xE3);  // password screen
+    put_marker_list(image, 0x93B9, 0x2043, 0xE4);  // game-over screen
+    std::vector<uint8_t> map(1024);
+    for (int i = 0; i < 1024; ++i) map[i] = world_map_byte(i);
+    image.put(0, 0xA53E, map);
+    return image;
+}
+
+void start_machine() {
+    testsupport::load_image(title_image());
+    const std::vector<DispatchEntry> extra = test_rows();
+    std::vector<uint16_t> replaced;
+    for (const DispatchEntry& t : extra) replaced.push_back(t.addr);
+    testsupport::use_dispatch_entries(testsupport::program_rows_with(extra, replaced));
+    callers.clear();
+    standin_calls().clear();
+    standin_action = nullptr;
+    cpu.s = 0xFF;
+    smoke_state.frames = 1 << 30;  // headless frame callback, never the report
+    ram(game::Mmc1ControlShadow) = 0x0E;
+    ram(game::PpuMaskShadow) = 0x02;
+    ram(game::MirroringShadow) = 0x47;
+    ram(game::PpuCtrlShadow) = 0x90;
+    (void)call(func_C4B2);  // MMC1 control: switchable bank at $8000
+    ram(game::BankRequest) = 0x01;
+    (void)call(func_C4DE);  // bank 0 mapped, title mode
+    bus_write(0x2000, 0x90);  // NMI on
+    callers.clear();
+}
+
+std::vector<std::string>& sprite_step_callers() { return callers; }
+
+bool run_pass(const std::function<void()>& before) {
+    if (jsr(0xC0BC, func_C4DE)) return false;
+    if (jsr(0xC0BF, func_C266)) return false;
+    if (before) before();
+    if (jsr(0xC0C2, func_C114)) return false;
+    inc_zp(game::FrameCounter);
+    lda_imm(0x00);
+    sta_zp(game::NmiDoneFlag);
+    for (int spins = 0;; ++spins) {
+        if (spins == WAIT_SPIN_LIMIT) return false;
+        lda_zp(game::NmiDoneFlag);
+        if (!beq_back()) return true;
+    }
+}
+
+uint8_t& cart(uint16_t addr) {
+    if (addr < 0x6000) std::abort();  // a work-RAM address read as cartridge RAM
+    return cart_ram.data[addr - 0x6000];
+}
+
+uint8_t vram(uint16_t addr) {
+    // The physical table that the mapper's mirroring gives this address.
+    const int o = addr - 0x2000;
+    int base;
+    switch (mapper_mirroring()) {
+    case 0: base = 0; break;
+    case 1: base = 0x400; break;
+    case 3: base = (o >> 1) & 0x400; break;
+    default: base = ((o >> 10) & 1) * 0x400; break;
+    }
+    return ppu_mem.name_tables[base + (addr & 0x3FF)];
+}
+
+}  // namespace titlehelp

@@ -1,0 +1,61 @@
+// A machine for the title program: a synthetic image whose bank 0 holds the
+// tables the title routines read (bit masks 1 << b, 60 distinct keys, a
+// special password, the grid and cursor tables, marker string lists, the
+// world-map image), the real game core with its NMI routine, test rows for
+// the routines of other subsystems reached through the dispatcher, and
+// main-loop passes driven one at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/cpu.h"
+#include "runtime/ops.h"
+#include "tests/support/support.h"
+
+namespace titlehelp {
+
+constexpr uint16_t TEST_CALL_SITE = 0xF000;
+constexpr int AREA_BANK_TABLE_SIZE = 5;
+constexpr uint8_t AREA_BANKS[AREA_BANK_TABLE_SIZE] = {0x02, 0x03, 0x04, 0x05, 0x06};
+constexpr uint8_t RESUME_ROW[2] = {0x60, 0x70};
+constexpr uint8_t RESUME_COLUMN[2] = {0x30, 0x40};
+
+// Key i of the table: first byte $10 + i; second byte $20 (tank kind) for
+// keys 0-9, $24 (container kind) for 10-19, $40 + (i AND 3) otherwise.
+uint8_t key_first(int i);
+uint8_t key_second(int i);
+// Character n of the special password.
+uint8_t special_char(int n);
+// Grid character at row r, column c: 13 r + c.
+inline uint8_t grid_char(int r, int c) { return static_cast<uint8_t>(13 * r + c); }
+// Byte of the world-map image at $A53E + i.
+uint8_t world_map_byte(int i);
+
+testsupport::InesBuilder title_image();
+
+// Loads the image and the rows; bank 0 mapped, title mode on, NMI on,
+// headless frame callback, S = $FF.
+void start_machine();
+
+// The routine that ran func_988A_b0's address, one name per call: the caller
+// on the name stack below the test row ("func_C1A3" or "func_C1BC").
+std::vector<std::string>& sprite_step_callers();
+
+// A JSR at the test call site; true when the callee left S changed.
+inline bool call(RoutineFn routine) { return jsr(TEST_CALL_SITE, routine); }
+
+// One main-loop pass (bank service, timers, state dispatch, frame count,
+// the wait for the next NMI); `before` runs just before the dispatch, and
+// may set the pad bytes the handlers read. False when a JSR check failed or
+// no NMI came.
+bool run_pass(const std::function<void()>& before = {});
+
+inline uint8_t& ram(uint16_t addr) { return cpu.ram[addr]; }
+uint8_t& cart(uint16_t addr);
+// A byte of video memory ($2000-$2FFF name tables) as the picture processor holds it.
+uint8_t vram(uint16_t addr);
+
+}  // namespace titlehelp
