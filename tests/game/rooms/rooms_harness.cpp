@@ -1,5 +1,7 @@
 #include "tests/game/rooms/rooms_harness.h"
 
+#include <cstdio>
+
 #include "game/ram.h"
 #include "game/standins.h"
 #include "runtime/cpu.h"
@@ -90,6 +92,15 @@ void load(const testsupport::InesBuilder& image) {
 }
 
 bool call(RoutineFn routine) { return jsr(0xF000, routine); }
+
+int bail_lines(uint16_t call_site) {
+    char key[16];
+    std::snprintf(key, sizeof key, ",$%04X,", call_site);
+    const std::string log = testsupport::read_file("bail_trace.log");
+    int n = 0;
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) n += 1;
+    return n;
+}
 
 uint8_t& ram(uint16_t addr) { return cpu.ram[addr]; }
 uint8_t& cart(uint16_t addr) { return cart_ram.data[addr - 0x6000]; }

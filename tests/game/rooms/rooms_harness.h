@@ -55,6 +55,9 @@ void load(const testsupport::InesBuilder& image);
 // Calls as a JSR from the test call site; true when S came back changed.
 bool call(RoutineFn routine);
 
+// Lines of "bail_trace.log" in the working directory for a JSR at call_site.
+int bail_lines(uint16_t call_site);
+
 uint8_t& ram(uint16_t addr);
 uint8_t& cart(uint16_t addr);
 
