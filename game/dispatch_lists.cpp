@@ -34,6 +34,8 @@ extern const DispatchList game_sound_envelopes_dispatch;
 extern const DispatchList game_sound_sequencer_dispatch;
 extern const DispatchList game_sound_note_output_dispatch;
 extern const DispatchList game_title_dispatch;
+extern const DispatchList game_rooms_dispatch;
+extern const DispatchList game_standins_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -64,5 +66,7 @@ const DispatchList dispatch_lists[] = {
     game_sound_sequencer_dispatch,
     game_sound_note_output_dispatch,
     game_title_dispatch,
+    game_rooms_dispatch,
+    game_standins_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);

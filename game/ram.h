@@ -197,5 +197,34 @@ constexpr uint16_t CharacterGridPpuRows = 0x943F; // 5 video addresses, high byt
 constexpr uint16_t CharacterGridRows = 0x9998;    // 5 addresses of the grid rows
 constexpr uint16_t CharacterGrid = 0x99A2;        // 5 rows of 13 characters
 constexpr uint16_t WorldMapImage = 0xA53E;        // $A53E-$A93D, copied to WorldMap
+// --- Room builder ---------------------------------------------------------------
+constexpr uint16_t RoomDataPointer = 0x0033;      // $33/$34: read position in the room's data
+constexpr uint16_t StructurePointer = 0x0035;     // $35/$36: current row header of a structure
+constexpr uint16_t RoomRamCursor = 0x0037;        // $37/$38: origin of the structure being drawn
+constexpr uint16_t LastScrollDirection = 0x004A;  // ScrollDirection when the room's data ended
+constexpr uint16_t PairObjectState = 0x0054;      // bit 7 tested by the pair object's code
+constexpr uint16_t StructurePalette = 0x0067;
+constexpr uint16_t RoomPalette = 0x0068;
+constexpr uint16_t GroupSeed = 0x008A;            // pseudo-random seed of an object group
+constexpr uint16_t CellScrollDirection = 0x0091;  // ScrollDirection stored by a map-position entry
+constexpr uint16_t ZpObjectTable = 0x00B0;        // four 8-byte entries
+constexpr uint16_t LiftObject = 0x0320;           // ObjectTable slot $20
+constexpr uint16_t PairObject = 0x0360;           // ObjectTable slot $60
+constexpr uint16_t ResetRecords = 0x0700;         // six 6-byte records, freed by the clean-up
+constexpr uint16_t OnceFlags = 0x687A;            // $687A-$687D, by (AreaNumber AND 6) / 2
+constexpr uint16_t MissileCapacity = 0x687A;
+constexpr uint16_t PairFlags = 0x687B;            // $687B, $687C
+constexpr uint16_t OnceEnemyPlaced = 0x6987;
+constexpr uint16_t MapPositionListPointer = 0x9598;  // area bank: address of the map-position list
+constexpr uint16_t GroupSpecialAnimation = 0x95E4;   // area bank: animation of the special enemy of slot $F0
+constexpr uint16_t PostBuildTable = 0xEA1C;     // five addresses, by RoomNumber AND $0F
+constexpr uint16_t ObjectTypeTable = 0xEAE4;    // eight addresses, by object-list type
+constexpr uint16_t DoorColumns = 0xEBFC;        // two bytes, by side
+constexpr uint16_t DoorSideBits = 0xEBFE;       // two bytes, by side
+constexpr uint16_t DoorSlots = 0xEC00;          // four bytes, by cell parity x 2 + side
+constexpr uint16_t MapTypeTable = 0xEDE2;       // eleven addresses, by map-position type
+constexpr uint16_t BlockTileOffsets = 0xEF9A;   // $21, $20, $01, $00
+constexpr uint16_t AttributeMasks = 0xEFF4;     // $FC, $F3, $CF, $3F
+constexpr uint16_t AttributeFills = 0xF018;     // $00, $55, $AA, $FF
 
 }  // namespace game

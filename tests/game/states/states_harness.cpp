@@ -1,6 +1,7 @@
 #include "tests/game/states/states_harness.h"
 
 #include <iterator>
+#include <vector>
 
 #include "game/core/routines.h"
 #include "game/ram.h"
@@ -76,6 +77,7 @@ std::vector<DispatchEntry> test_rows() {
     for (int8_t b = 1; b <= 5; ++b) {
         rows.push_back({MODE_SWITCH, b, game_mode_switch, "game_mode_switch"});
         rows.push_back({0x95AB, b, room_start_hook, "room_start_hook"});
+        rows.push_back({0x95AE, b, lone_rts, "lone_rts"});  // the area's clean-up hook
         for (uint16_t addr : {0x95C3, 0x8B13, 0x8B79, 0xB3E4})
             rows.push_back({addr, b, lone_rts, "lone_rts"});
     }
@@ -84,7 +86,13 @@ std::vector<DispatchEntry> test_rows() {
 
 }  // namespace
 
-uint8_t header_byte(int bank, int i) { return static_cast<uint8_t>(bank * 0x10 + i + 1); }
+uint8_t header_byte(int bank, int i) {
+    // The room, structure and block tables first, then bytes of the bank's own.
+    static const uint8_t tables[] = {0x00, ROOM_TABLE >> 8, 0x00, 0x99, 0x00, 0x9A};
+    return i < 6 ? tables[i] : static_cast<uint8_t>(bank * 0x10 + i + 1);
+}
+
+uint16_t room_data(int room) { return static_cast<uint16_t>(ROOM_DATA + room * 0x10); }
 
 testsupport::InesBuilder state_image() {
     testsupport::InesBuilder image;
@@ -101,6 +109,19 @@ testsupport::InesBuilder state_image() {
                       {static_cast<uint8_t>(EMPTY_LIST), static_cast<uint8_t>(EMPTY_LIST >> 8)});
         for (int i = 0; i < 14; ++i) image.put(bank, static_cast<uint16_t>(0x959A + i), {header_byte(bank, i)});
         image.put(bank, 0x95D7, {START_COLUMN, START_ROW, START_PLAYER_ROW, START_76});
+        // An empty map-position list, and rooms 0-7 of palette 0 whose data
+        // is n pause markers, then the end.
+        image.put(bank, 0x9598, {0x00, 0x9B});
+        image.put(bank, 0x9B00, {0xFF});
+        for (int room = 0; room < 8; ++room) {
+            const uint16_t data = room_data(room);
+            image.put(bank, static_cast<uint16_t>(ROOM_TABLE + 2 * room),
+                      {static_cast<uint8_t>(data), static_cast<uint8_t>(data >> 8)});
+            std::vector<uint8_t> bytes(static_cast<size_t>(room) + 2, 0xFE);
+            bytes.front() = 0x00;
+            bytes.back() = 0xFF;
+            image.put(bank, data, bytes);
+        }
     }
     return image;
 }

@@ -27,6 +27,12 @@ constexpr uint8_t START_ROW = 0x0E;
 constexpr uint8_t START_PLAYER_ROW = 0x6C;
 constexpr uint8_t START_76 = 0x5A;
 uint8_t header_byte(int bank, int i);  // byte $959A + i of an area bank
+// Every area bank holds an empty map-position list and a room table for rooms
+// 0-7: room n's data is palette 0, n pause markers and the end, so the room
+// builder takes n + 6 steps.
+constexpr uint16_t ROOM_TABLE = 0x9800;
+constexpr uint16_t ROOM_DATA = 0x9C00;
+uint16_t room_data(int room);
 
 // The image: $C51F bank table (bank 0 -> title mode switch stub, the others
 // -> game mode switch stub), $C19F name-table high bytes, the state-8 step

@@ -126,9 +126,10 @@ void expect_set_up_results() {
     EXPECT_EQ(ram(game::PpuCtrlShadow) & 0x04, 0);
     EXPECT_EQ(ram(game::PpuMaskShadow) & 0x1E, 0x1E);
 
-    // One world-map lookup, one builder step (the stand-in leaves RoomNumber
-    // at $FF), one room-start hook; the area and its bank stay as they were.
-    EXPECT_EQ(standin_calls(), (std::vector<std::string>{"func_E720", "func_EA2B"}));
+    // One world-map lookup (the stand-in leaves RoomNumber at $FF, so the
+    // one builder step is idle), one room-start hook; the area and its bank
+    // stay as they were.
+    EXPECT_EQ(standin_calls(), (std::vector<std::string>{"func_E720"}));
     EXPECT_EQ(hook_calls(), (std::vector<std::string>{"room_start_hook"}));
     EXPECT_EQ(ram(game::AreaNumber), 0x00);
     EXPECT_EQ(ram(game::BankRequest), 0x00);
@@ -172,29 +173,37 @@ TEST_F(StartOfGame, NewGameCapturesAAndBHeldAtTheStart) {
     }
 }
 
-// The room builder stands in with the effect the set-up relies on: the
-// world-map lookup gives a room, and the builder's last step sets RoomNumber
-// to $FF.
-int builder_steps_left;
+// The world-map lookup stands in with a room of k pause markers; the real
+// builder then decodes it in k + 1 steps (each reads one record of the data)
+// and runs the five post-build steps, two of which send an attribute half.
+int looked_up_room;
 
-void build_room(const char* name) {
-    const std::string routine = name;
-    if (routine == "func_E720") cpu.ram[game::RoomNumber] = 0x05;
-    if (routine == "func_EA2B") cpu.ram[game::RoomNumber] = --builder_steps_left ? 0xFE : 0xFF;
+void look_up_room(const char* name) {
+    if (std::string(name) == "func_E720") cpu.ram[game::RoomNumber] = static_cast<uint8_t>(looked_up_room);
 }
 
 TEST_F(StartOfGame, RoomBuilderRunsUntilTheRoomIsDone) {
-    for (int steps : {1, 2, 7}) {
-        SCOPED_TRACE(steps);
+    for (int k : {0, 1, 6}) {
+        SCOPED_TRACE(k);
         prepare(0);
-        builder_steps_left = steps;
-        standin_action = build_room;
+        looked_up_room = k;
+        standin_action = look_up_room;
+        testsupport::bus_record_start();
         ASSERT_FALSE(call(func_C801));
+        const std::vector<testsupport::BusAccess> accesses = testsupport::bus_record_stop();
         standin_action = nullptr;
-        std::vector<std::string> expected = {"func_E720"};
-        expected.insert(expected.end(), steps, "func_EA2B");
-        EXPECT_EQ(standin_calls(), expected);
+        std::vector<int> record_reads(static_cast<size_t>(k) + 2, 0);
+        for (const testsupport::BusAccess& a : accesses)
+            if (a.kind == 'R' && a.addr >= stateshelp::room_data(k) && a.addr < stateshelp::room_data(k) + k + 2)
+                record_reads[a.addr - stateshelp::room_data(k)] += 1;
+        EXPECT_EQ(record_reads, std::vector<int>(static_cast<size_t>(k) + 2, 1));
+        std::vector<std::string> room_calls;
+        for (const std::string& s : standin_calls())
+            if (s == "func_E720" || s == "func_E5E2" || s == "func_E70C" || s == "func_E57C") room_calls.push_back(s);
+        EXPECT_EQ(room_calls,
+                  (std::vector<std::string>{"func_E720", "func_E70C", "func_E5E2", "func_E5E2"}));
         EXPECT_EQ(ram(game::RoomNumber), 0xFF);
+        EXPECT_EQ(ram(game::LastScrollDirection), 0x02);
         EXPECT_EQ(ram(game::GameState), 2);
         testsupport::reset_runtime();
     }

@@ -28,14 +28,11 @@ constexpr int PASS_CAP = 3000;  // the whole run
 uint8_t& ram(uint16_t addr) { return cpu.ram[addr]; }
 
 // Effects of stand-ins that the run relies on: the world-map lookup gives a
-// room, the room builder finishes it after three steps, and the player's
-// update counts the status-8 delay down once per play frame.
-int builder_steps_left;
-
+// room of two pause markers, which the room builder finishes in eight steps,
+// and the player's update counts the status-8 delay down once per play frame.
 void script_effects(const char* name) {
     const std::string routine = name;
-    if (routine == "func_E720") ram(game::RoomNumber) = 0x05;
-    if (routine == "func_EA2B") ram(game::RoomNumber) = --builder_steps_left > 0 ? 0xFE : 0xFF;
+    if (routine == "func_E720") ram(game::RoomNumber) = 0x02;
     if (routine == "func_CC0D" && ram(game::PlayerObject) == 0x08 && ram(game::PlayerObject + 4))
         ram(game::PlayerObject + 4) -= 1;
 }
@@ -114,7 +111,6 @@ TEST_F(StateSequence, TitleToPlayToPasswordAndBackToDeath) {
 
     // New game: the bank is switched at the start of the pass, and one pass
     // of state 0 builds the whole room and ends in state 2.
-    builder_steps_left = 3;
     standin_calls().clear();
     stateshelp::hook_calls().clear();
     pass();
@@ -122,8 +118,13 @@ TEST_F(StateSequence, TitleToPlayToPasswordAndBackToDeath) {
     EXPECT_EQ(ram(game::TitleMode), 0);
     EXPECT_EQ(mapper_current_bank(), stateshelp::AREA0_BANK);
     EXPECT_EQ(ram(game::GameState), 2);
-    EXPECT_EQ(standin_calls(),
-              (std::vector<std::string>{"func_E720", "func_EA2B", "func_EA2B", "func_EA2B"}));
+    EXPECT_EQ(ram(game::RoomNumber), 0xFF);
+    {
+        std::vector<std::string> room_calls;  // lookup, first strip, attribute halves
+        for (const std::string& s : standin_calls())
+            if (s == "func_E720" || s == "func_E70C" || s == "func_E5E2") room_calls.push_back(s);
+        EXPECT_EQ(room_calls, (std::vector<std::string>{"func_E720", "func_E70C", "func_E5E2", "func_E5E2"}));
+    }
     EXPECT_EQ(stateshelp::hook_calls(),
               (std::vector<std::string>{"game_mode_switch", "room_start_hook"}));
 

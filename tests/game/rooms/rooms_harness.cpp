@@ -1,0 +1,114 @@
+#include "tests/game/rooms/rooms_harness.h"
+
+#include <cstdio>
+
+#include "game/ram.h"
+#include "game/standins.h"
+#include "runtime/cpu.h"
+#include "runtime/mapper.h"
+#include "runtime/ops.h"
+
+namespace roomshelp {
+
+uint8_t state_record_offset;
+
+namespace {
+
+std::vector<HookCall> calls;
+std::vector<StandinCall> standins;
+
+void record(uint16_t addr) {
+    calls.push_back({addr, static_cast<uint16_t>(cpu.ram[0] | cpu.ram[1] << 8), cpu.x, cpu.y});
+}
+
+#define HOOK(HHHH, EXTRA)              \
+    void hook_##HHHH() {               \
+        ROUTINE();                     \
+        record(0x##HHHH);              \
+        EXTRA;                         \
+        return rts();                  \
+    }
+HOOK(95AE, (void)0)
+HOOK(95B1, (void)0)
+HOOK(95B4, (void)0)
+HOOK(95B7, ldx_imm(state_record_offset))
+HOOK(95BA, (void)0)
+HOOK(80B0, (void)0)
+
+// The collection-key packing: $06 = (column << 5 | row), $07 = kind << 2 |
+// column >> 3, A = the new $07.
+void key_packing(const char* name) {
+    standins.push_back({name, cpu.ram[game::RoomNumber]});
+    if (std::string(name) != "func_DC67") return;
+    uint8_t* r = cpu.ram;
+    const uint8_t row = r[0x06], column = r[0x07], kind = r[0x09];
+    r[0x06] = static_cast<uint8_t>(column << 5 | row);
+    r[0x07] = static_cast<uint8_t>(kind << 2 | column >> 3);
+    cpu.a = r[0x07];
+}
+
+}  // namespace
+
+std::vector<HookCall>& hook_calls() { return calls; }
+std::vector<StandinCall>& standin_log() { return standins; }
+
+testsupport::InesBuilder base_image() {
+    testsupport::InesBuilder image;
+    const int fixed = image.fixed_bank();
+    image.put(fixed, game::DoorColumns, {DOOR_COLUMNS[0], DOOR_COLUMNS[1]});
+    image.put(fixed, game::DoorSideBits, {DOOR_SIDE_BITS[0], DOOR_SIDE_BITS[1]});
+    image.put(fixed, game::DoorSlots, {DOOR_SLOTS[0], DOOR_SLOTS[1], DOOR_SLOTS[2], DOOR_SLOTS[3]});
+    image.put(fixed, game::BlockTileOffsets, {0x21, 0x20, 0x01, 0x00});
+    image.put(fixed, game::AttributeMasks, {0xFC, 0xF3, 0xCF, 0x3F});
+    image.put(fixed, game::AttributeFills, {0x00, 0x55, 0xAA, 0xFF});
+    image.put(AREA_BANK, game::MapPositionListPointer, {static_cast<uint8_t>(MAP_LIST), MAP_LIST >> 8});
+    image.put(AREA_BANK, MAP_LIST, {0xFF});  // empty unless a test writes a list
+    image.put(AREA_BANK, game::GroupSpecialAnimation, {SPECIAL_ANIMATION});
+    return image;
+}
+
+void load(const testsupport::InesBuilder& image) {
+    testsupport::load_image(image);
+    mapper_set_current_bank(AREA_BANK);
+    const std::vector<DispatchEntry> rows = {
+        {0x95AE, AREA_BANK, hook_95AE, "hook_95AE"}, {0x95B1, AREA_BANK, hook_95B1, "hook_95B1"},
+        {0x95B4, AREA_BANK, hook_95B4, "hook_95B4"}, {0x95B7, AREA_BANK, hook_95B7, "hook_95B7"},
+        {0x95BA, AREA_BANK, hook_95BA, "hook_95BA"}, {0x80B0, AREA_BANK, hook_80B0, "hook_80B0"},
+    };
+    testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
+    calls.clear();
+    standins.clear();
+    state_record_offset = 0;
+    standin_calls().clear();
+    standin_action = key_packing;
+    uint8_t* r = cpu.ram;
+    r[game::AreaPointers] = static_cast<uint8_t>(ROOM_TABLE);
+    r[game::AreaPointers + 1] = ROOM_TABLE >> 8;
+    r[game::AreaPointers + 2] = static_cast<uint8_t>(STRUCTURE_TABLE);
+    r[game::AreaPointers + 3] = STRUCTURE_TABLE >> 8;
+    r[game::AreaPointers + 4] = static_cast<uint8_t>(BLOCK_TABLE);
+    r[game::AreaPointers + 5] = BLOCK_TABLE >> 8;
+    cpu.s = 0xFF;
+}
+
+bool call(RoutineFn routine) { return jsr(0xF000, routine); }
+
+int bail_lines(uint16_t call_site) {
+    char key[16];
+    std::snprintf(key, sizeof key, ",$%04X,", call_site);
+    const std::string log = testsupport::read_file("bail_trace.log");
+    int n = 0;
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) n += 1;
+    return n;
+}
+
+uint8_t& ram(uint16_t addr) { return cpu.ram[addr]; }
+uint8_t& cart(uint16_t addr) { return cart_ram.data[addr - 0x6000]; }
+
+void put_room(testsupport::InesBuilder& image, int room, uint16_t data, const std::vector<uint8_t>& bytes) {
+    image.put(AREA_BANK, static_cast<uint16_t>(ROOM_TABLE + 2 * room),
+              {static_cast<uint8_t>(data), static_cast<uint8_t>(data >> 8)});
+    image.put(AREA_BANK, data, bytes);
+}
+
+}  // namespace roomshelp

@@ -1,0 +1,67 @@
+// A machine for the room builder's routines: a synthetic image with the
+// fixed bank's tables and an area bank (bank 1, mapped) whose room,
+// structure and block tables and map-position list the tests fill; recording
+// rows for the area hooks; the collection-key packing of the common object
+// routines given its effect; calls made as a JSR from a test call site.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/dispatch.h"
+#include "tests/support/support.h"
+
+namespace roomshelp {
+
+constexpr int AREA_BANK = 1;
+constexpr uint16_t ROOM_TABLE = 0x9800;
+constexpr uint16_t STRUCTURE_TABLE = 0x9900;
+constexpr uint16_t BLOCK_TABLE = 0x9A00;
+constexpr uint16_t MAP_LIST = 0x9B00;
+constexpr uint8_t SPECIAL_ANIMATION = 0x4D;  // $95E4 of the area bank
+
+// Fixed-bank tables of the image (values of this test image).
+constexpr uint8_t DOOR_COLUMNS[2] = {0x18, 0xE8};
+constexpr uint8_t DOOR_SIDE_BITS[2] = {0x01, 0x02};
+constexpr uint8_t DOOR_SLOTS[4] = {0x80, 0x90, 0xA0, 0xB0};
+
+// One call of an area hook: its address, Pointer0, X and Y at entry.
+struct HookCall {
+    uint16_t addr;
+    uint16_t pointer0;
+    uint8_t x, y;
+    bool operator==(const HookCall&) const = default;
+};
+std::vector<HookCall>& hook_calls();
+// X that the hook at $95B7 returns (the offset of the entry it set up).
+extern uint8_t state_record_offset;
+
+// Stand-in calls since load, with RoomNumber at each call.
+struct StandinCall {
+    std::string name;
+    uint8_t room_number;
+    bool operator==(const StandinCall&) const = default;
+};
+std::vector<StandinCall>& standin_log();
+
+// The image: fixed-bank tables, the area bank's list pointer and $95E4.
+testsupport::InesBuilder base_image();
+// Loads the image, maps the area bank, installs the program's rows with the
+// hook rows, gives the key packing its effect, points AreaPointers at the
+// tables and sets S = $FF.
+void load(const testsupport::InesBuilder& image);
+
+// Calls as a JSR from the test call site; true when S came back changed.
+bool call(RoutineFn routine);
+
+// Lines of "bail_trace.log" in the working directory for a JSR at call_site.
+int bail_lines(uint16_t call_site);
+
+uint8_t& ram(uint16_t addr);
+uint8_t& cart(uint16_t addr);
+
+// Room n's entry of the room table pointing at `data`, and the data itself.
+void put_room(testsupport::InesBuilder& image, int room, uint16_t data, const std::vector<uint8_t>& bytes);
+
+}  // namespace roomshelp
