@@ -23,6 +23,8 @@ extern const DispatchList game_strings_dispatch;
 extern const DispatchList game_pads_dispatch;
 extern const DispatchList game_helpers_dispatch;
 extern const DispatchList game_area_jump_slots_dispatch;
+extern const DispatchList game_animation_dispatch;
+extern const DispatchList game_player_tile_class_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -42,5 +44,7 @@ const DispatchList dispatch_lists[] = {
     game_pads_dispatch,
     game_helpers_dispatch,
     game_area_jump_slots_dispatch,
+    game_animation_dispatch,
+    game_player_tile_class_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);
