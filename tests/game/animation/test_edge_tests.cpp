@@ -5,7 +5,9 @@
 // with the object tests for equal positions and sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "game/animation/routines.h"
@@ -241,6 +243,36 @@ TEST_F(EdgeTests, MissingTileHook) {
     EXPECT_EQ(o.reads.size(), 3u);
     EXPECT_EQ(dispatch_miss_info().miss_count, 3u);
     EXPECT_EQ(cpu.s, 0xFD);
+}
+
+// A half-width of $80 spans 0 tiles, which the walk takes as 256; a tile
+// hook that rewrites the count (the bank-3 hook gives X = ObjectSlot while
+// a shot moves) would never let the walk end: it ends after 256 tiles, free.
+uint8_t hook_x;
+void count_rewriting_hook() {
+    ROUTINE();
+    cpu.x = hook_x;
+    return rts();
+}
+
+TEST_F(EdgeTests, LongWalksAreBounded) {
+    place_object({100, 0, 0, 4, 0x80});
+    Outcome o = run(func_E7AD);
+    EXPECT_EQ(o.reads.size(), 256u);
+    EXPECT_EQ(o.c, 1);
+
+    animtest::load_machine({{0x95C0, 2, count_rewriting_hook, "count_rewriting_hook"}});
+    mapper_set_current_bank(2);
+    hook_x = 0xD0;
+    place_object({100, 100, 0, 4, 6});
+    testing::internal::CaptureStderr();
+    o = run(func_E7AD);
+    run(func_E7AD);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(o.reads.size(), 256u);
+    EXPECT_EQ(o.c, 1);
+    EXPECT_EQ(cpu.s, 0xFD);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 // The enemy tests' own steps: no width answers free with the tile count
