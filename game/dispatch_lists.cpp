@@ -36,6 +36,8 @@ extern const DispatchList game_sound_note_output_dispatch;
 extern const DispatchList game_title_dispatch;
 extern const DispatchList game_rooms_dispatch;
 extern const DispatchList game_standins_dispatch;
+extern const DispatchList game_animation_dispatch;
+extern const DispatchList game_player_tile_class_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -68,5 +70,7 @@ const DispatchList dispatch_lists[] = {
     game_title_dispatch,
     game_rooms_dispatch,
     game_standins_dispatch,
+    game_animation_dispatch,
+    game_player_tile_class_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);

@@ -228,3 +228,26 @@ constexpr uint16_t AttributeMasks = 0xEFF4;     // $FC, $F3, $CF, $3F
 constexpr uint16_t AttributeFills = 0xF018;     // $00, $55, $AA, $FF
 
 }  // namespace game
+
+namespace game {
+
+// --- Object animation and background collision ----------------------------
+// The edge tests' names for the zero-page work bytes $00-$07.
+constexpr uint16_t EdgeRowPhase = 0x0000;     // start row AND 7
+constexpr uint16_t EdgeColumnPhase = 0x0001;  // start column AND 7
+constexpr uint16_t EdgeRow = 0x0002;          // row offset in, row of the test point out
+constexpr uint16_t EdgeColumn = 0x0003;       // column offset in, column of the test point out
+constexpr uint16_t EdgeTileCount = 0x0004;    // tiles to walk
+constexpr uint16_t TilePointer = 0x0004;      // $04/$05: room-RAM address of the tile tested
+constexpr uint16_t EdgeStepRow = 0x0006;
+constexpr uint16_t EdgeStepColumn = 0x0007;
+constexpr uint16_t EnemyFrameListPointer = 0x0047;  // $47/$48, the last word of AreaPointers
+constexpr uint16_t PassageState = 0x0058;
+constexpr uint16_t DoorTileAddresses = 0x005C;  // $5C-$63: four room-RAM addresses, doors $80-$B0
+constexpr uint16_t ShotUpdateFlag = 0x0071;
+constexpr uint16_t PairHitCounters = 0x0366;  // $0366, $0367: byte +6 of the pair object's halves
+constexpr uint16_t EnergyTanks = 0x6877;
+constexpr uint16_t MissileCapacity = 0x687A;
+constexpr uint16_t StatusSpriteTemplate = 0xE1B9;  // $E1B9-$E1E0: ten sprite entries
+
+}  // namespace game

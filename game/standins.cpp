@@ -31,14 +31,13 @@ void stand_in(const char* name, void (*effect)() = nullptr) {
     name_pop();
 }
 
-// X += 4 by four increments (N and Z from the last): the play-state frame
-// driver's sprite-hiding loop ends on that Z, so a lone RTS would never let
-// it end.
-void add_4_to_x() {
-    inx();
-    inx();
-    inx();
-    inx();
+// X -= $10 (TXA; SEC; SBC #$10; TAX): the changed-tile record search steps
+// through the records with it and ends only on its Z.
+void sub_16_from_x() {
+    txa();
+    sec();
+    sbc_imm(0x10);
+    tax();
 }
 
 // Page fill: pages X to Y (X not above Y) filled with A from page Y down
@@ -114,8 +113,6 @@ STANDIN(DB17)
 STANDIN(DB37)
 STANDIN(DC67)
 STANDIN(DE47)
-STANDIN(E0C1)
-STANDIN_WITH(E193, add_4_to_x)
 STANDIN(E1F1)
 STANDIN(E57C)
 STANDIN(E5E2)
@@ -127,6 +124,7 @@ STANDIN_WITH(F01C, page_fill)
 STANDIN(F034)
 STANDIN(F0A2)
 STANDIN_WITH(F1F4, slot_step)
+STANDIN_WITH(F1F4, sub_16_from_x)
 STANDIN(F345)
 STANDIN(F85A)
 STANDIN(F93B)

@@ -40,8 +40,6 @@ void func_DB17();
 void func_DB37();
 void func_DC67();
 void func_DE47();
-void func_E0C1();
-void func_E193();
 void func_E1F1();
 void func_E57C();
 void func_E5E2();

@@ -101,6 +101,7 @@ protected:
         // Sprites of earlier frames: every byte distinct from $F4.
         for (int k = 0; k < 256; ++k) cpu.ram[game::OamBuffer + k] = static_cast<uint8_t>(k ^ 0x5A);
         cpu.ram[0x02AE] = 0x11;  // k ^ $5A would be $F4 there
+        cart_ram.data[game::EnergyTanks - 0x6000] = 0;  // the status display: ten entries, no tank row
     }
     void TearDown() override {
         standin_action = nullptr;
@@ -134,6 +135,22 @@ protected:
             EXPECT_EQ(cpu.ram[game::OamBuffer + k], hidden ? 0xF4 : before) << "byte $" << std::hex << k;
         }
     }
+    // The status display's ten entries from `display` on (wrapping in the
+    // page), then entries hidden from the end of the display on; all other
+    // bytes as before.
+    static void expect_display_then_hidden(int display) {
+        const int end = (display + 40) & 0xFF;
+        EXPECT_EQ(cpu.ram[game::OamIndex], end);
+        for (int k = 0; k < 256; ++k) {
+            const uint8_t before = k == 0xAE ? 0x11 : static_cast<uint8_t>(k ^ 0x5A);
+            const bool hidden = k >= end && k % 4 == 0;
+            const bool drawn = ((k - display) & 0xFF) < 40;
+            if (hidden)
+                EXPECT_EQ(cpu.ram[game::OamBuffer + k], 0xF4) << "byte $" << std::hex << k;
+            else if (!drawn)
+                EXPECT_EQ(cpu.ram[game::OamBuffer + k], before) << "byte $" << std::hex << k;
+        }
+    }
 };
 
 TEST_F(FrameDriver, CallsTheUpdatersInOrderThenHidesEverything) {
@@ -141,8 +158,7 @@ TEST_F(FrameDriver, CallsTheUpdatersInOrderThenHidesEverything) {
     ASSERT_FALSE(call(func_CB29));
 
     EXPECT_EQ(updater_calls(), expected_calls(19));
-    expect_hidden_from(0);
-    EXPECT_EQ(cpu.ram[game::OamIndex], 0);
+    expect_display_then_hidden(0);
     EXPECT_EQ(cpu.x, 0);
     EXPECT_EQ(cpu.a, 0xF4);
     EXPECT_EQ(cpu.z, 1);
@@ -157,7 +173,7 @@ TEST_F(FrameDriver, HidesOnlyTheEntriesLeftUnfilled) {
         fill_to = fill;
         ASSERT_FALSE(call(func_CB29));
         SCOPED_TRACE(fill);
-        expect_hidden_from(fill);
+        expect_display_then_hidden(fill);
         EXPECT_EQ(cpu.x, 0);
     }
 }
@@ -178,7 +194,7 @@ TEST_F(FrameDriver, MissingAreaRoutineIsSkipped) {
                    expected.end());
     EXPECT_EQ(updater_calls(), expected);
     EXPECT_EQ(dispatch_miss_info().miss_count, 1u);
-    expect_hidden_from(0);
+    expect_display_then_hidden(0);
     EXPECT_EQ(cpu.s, 0xFD);
 }
 
