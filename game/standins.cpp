@@ -39,6 +39,19 @@ void add_4_to_x() {
     inx();
 }
 
+// $00/$01 = 0 - $00/$01 as one 16-bit value, A = the new high byte with N
+// and Z, carry set when the high byte did not borrow: the overlap test makes
+// a negative difference positive with it.
+void negate_pointer0() {
+    sec();
+    lda_imm(0x00);
+    sbc_zp(0x00);
+    sta_zp(0x00);
+    lda_imm(0x00);
+    sbc_zp(0x01);
+    sta_zp(0x01);
+}
+
 struct Register {
     explicit Register(const char* name) { registry().push_back(name); }
 };
@@ -53,6 +66,9 @@ struct Register {
     static const Register register_##HHHH("func_" #HHHH);
 
 STANDIN(CC0D)
+STANDIN(CD9C)
+STANDIN(CE84)
+STANDIN(CE92)
 STANDIN(CF6B)
 STANDIN(D4BF)
 STANDIN(D7B3)
@@ -65,9 +81,9 @@ STANDIN(DE47)
 STANDIN(E0C1)
 STANDIN_WITH(E193, add_4_to_x)
 STANDIN(E1F1)
+STANDIN_WITH(E449, negate_pointer0)
 STANDIN(E720)
 STANDIN(EA2B)
-STANDIN(F034)
 STANDIN(F345)
 STANDIN(F93B)
 STANDIN(FA9D)

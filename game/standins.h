@@ -9,6 +9,9 @@
 #include <vector>
 
 void func_CC0D();
+void func_CD9C();
+void func_CE84();
+void func_CE92();
 void func_CF6B();
 void func_D4BF();
 void func_D7B3();
@@ -21,9 +24,9 @@ void func_DE47();
 void func_E0C1();
 void func_E193();
 void func_E1F1();
+void func_E449();
 void func_E720();
 void func_EA2B();
-void func_F034();
 void func_F345();
 void func_F93B();
 void func_FA9D();
