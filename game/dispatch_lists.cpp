@@ -24,6 +24,7 @@ extern const DispatchList game_pads_dispatch;
 extern const DispatchList game_helpers_dispatch;
 extern const DispatchList game_area_jump_slots_dispatch;
 extern const DispatchList game_collision_dispatch;
+extern const DispatchList game_enemies_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -44,5 +45,6 @@ const DispatchList dispatch_lists[] = {
     game_helpers_dispatch,
     game_area_jump_slots_dispatch,
     game_collision_dispatch,
+    game_enemies_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);
