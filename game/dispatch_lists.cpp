@@ -38,6 +38,8 @@ extern const DispatchList game_rooms_dispatch;
 extern const DispatchList game_standins_dispatch;
 extern const DispatchList game_animation_dispatch;
 extern const DispatchList game_player_tile_class_dispatch;
+extern const DispatchList game_collision_dispatch;
+extern const DispatchList game_enemies_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -72,5 +74,7 @@ const DispatchList dispatch_lists[] = {
     game_standins_dispatch,
     game_animation_dispatch,
     game_player_tile_class_dispatch,
+    game_collision_dispatch,
+    game_enemies_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);

@@ -251,3 +251,24 @@ constexpr uint16_t MissileCapacity = 0x687A;
 constexpr uint16_t StatusSpriteTemplate = 0xE1B9;  // $E1B9-$E1E0: ten sprite entries
 
 }  // namespace game
+
+// --- Object collision and shared helpers ------------------------------------
+namespace game {
+constexpr uint16_t StepAxis = 0x0002;          // coordinate step: ScrollDirection AND 2
+constexpr uint16_t OverlapAxis = 0x0003;       // overlap test: ScrollDirection AND 2
+constexpr uint16_t SecondRow = 0x0006;         // second point of the overlap test
+constexpr uint16_t FirstRow = 0x0007;          // first point of the overlap test
+constexpr uint16_t SecondColumn = 0x0008;      // alias of PointRow
+constexpr uint16_t FirstColumn = 0x0009;       // alias of PointColumn
+constexpr uint16_t SecondScreen = 0x000A;
+constexpr uint16_t FirstScreen = 0x000B;       // alias of PointNameTable
+constexpr uint16_t ColumnDistance = 0x000F;
+constexpr uint16_t ContactDirection = 0x0010;  // 4 + 2 (first above) + 1 (first left)
+constexpr uint16_t RowDistance = 0x0011;
+constexpr uint16_t PendingDamage = 0x006E;     // $6E low, $6F high, two digits a byte
+constexpr uint16_t ContactKind = 0x0073;       // $FF ordinary, 0 or 1 a push by an own shot
+constexpr uint16_t ZpObjectTable = 0x00B0;     // $B0-$CF, four 8-byte entries
+constexpr uint16_t AreaDamagePair = 0x95CE;    // area banks: $95CE low, $95CF high
+constexpr uint16_t KindProperties = 0x968B;    // area banks: one byte per enemy kind
+constexpr uint16_t TileBlockPointers = 0x97AF; // area banks: 16-bit pointers to tile blocks
+}  // namespace game

@@ -68,6 +68,19 @@ void slot_step() {
     tax();
 }
 
+// $00/$01 = 0 - $00/$01 as one 16-bit value, A = the new high byte with N
+// and Z, carry set when the high byte did not borrow: the overlap test makes
+// a negative difference positive with it.
+void negate_pointer0() {
+    sec();
+    lda_imm(0x00);
+    sbc_zp(0x00);
+    sta_zp(0x00);
+    lda_imm(0x00);
+    sbc_zp(0x01);
+    sta_zp(0x01);
+}
+
 struct Register {
     explicit Register(const char* name) { registry().push_back(name); }
 };
@@ -103,6 +116,9 @@ STANDIN(82F3_b0)
 STANDIN(9A38_b0)
 STANDIN(9AA7_b0)
 STANDIN(CC0D)
+STANDIN(CD9C)
+STANDIN(CE84)
+STANDIN(CE92)
 STANDIN(CF6B)
 STANDIN(D4BF)
 STANDIN(D7B3)
@@ -127,6 +143,13 @@ STANDIN_WITH(F1F4, slot_step)
 STANDIN_WITH(F1F4, sub_16_from_x)
 STANDIN(F345)
 STANDIN(F85A)
+STANDIN_WITH(E449, negate_pointer0)
+STANDIN(E720)
+STANDIN(E792)
+STANDIN(E96A)
+STANDIN(EA2B)
+STANDIN(F345)
+STANDIN(F844)
 STANDIN(F93B)
 STANDIN(FA9D)
 STANDIN(FAF2)

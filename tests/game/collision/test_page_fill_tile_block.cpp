@@ -1,0 +1,186 @@
+// The page fill (order of the writes, the bytes it leaves, its entry with
+// the value already pushed), the tile-block write (room RAM, the queued
+// records, the refusal when the buffer is nearly full, the block-number
+// wrap, a block cut by the buffer's limit) and the name-table address split.
+#include <vector>
+
+#include "tests/game/collision/collision_fixture.h"
+
+namespace {
+
+using namespace collisiontest;
+using testsupport::BusAccess;
+
+class PageFill : public ::testing::Test {
+protected:
+    void SetUp() override { fresh(); }
+    void TearDown() override { done(); }
+};
+
+TEST_F(PageFill, FillsPagesFromTheLastDown) {
+    for (int k = 0; k < 0x400; ++k) poke(static_cast<uint16_t>(0x6000 + k), 0x00);
+    poke(0x6400, 0x11);
+    cpu.a = 0xFF;
+    cpu.x = 0x60;
+    cpu.y = 0x63;
+    testsupport::bus_record_start();
+    EXPECT_EQ(run(func_F01C), 6u + 24 + 4 * (256 * 10 + 255 * 2) + 4 * 9 + 3 * 2 + 6);
+    const std::vector<BusAccess> writes = testsupport::bus_record_stop();
+    ASSERT_EQ(writes.size(), 0x400u);
+    EXPECT_EQ(writes[0], (BusAccess{'W', 0x6300, 0xFF}));
+    EXPECT_EQ(writes[1], (BusAccess{'W', 0x63FF, 0xFF}));
+    EXPECT_EQ(writes[255], (BusAccess{'W', 0x6301, 0xFF}));
+    EXPECT_EQ(writes[256], (BusAccess{'W', 0x6200, 0xFF}));
+    EXPECT_EQ(writes[0x3FF], (BusAccess{'W', 0x6001, 0xFF}));
+    for (int k = 0; k < 0x400; ++k) ASSERT_EQ(ram(static_cast<uint16_t>(0x6000 + k)), 0xFF);
+    EXPECT_EQ(ram(0x6400), 0x11);
+    EXPECT_EQ(ram(game::Pointer0), 0x00);
+    EXPECT_EQ(ram(game::Pointer0 + 1), 0x5F);
+    EXPECT_EQ(cpu.a, 0xFF);
+    EXPECT_EQ(cpu.x, 0);
+    EXPECT_EQ(cpu.y, 0);
+    EXPECT_EQ(cpu.z, 1);
+    EXPECT_EQ(cpu.n, 0);
+}
+
+TEST_F(PageFill, OnePageWhenFirstIsLast) {
+    for (int k = 0; k < 0x300; ++k) poke(static_cast<uint16_t>(0x6A00 + k), 0x00);
+    cpu.a = 0x3C;
+    cpu.x = 0x6B;
+    cpu.y = 0x6B;
+    run(func_F01C);
+    for (int k = 0; k < 0x300; ++k) ASSERT_EQ(ram(static_cast<uint16_t>(0x6A00 + k)), k / 256 == 1 ? 0x3C : 0) << k;
+    EXPECT_EQ(ram(game::Pointer0 + 1), 0x6A);
+}
+
+// $F01D takes the value that its caller pushed before jumping there.
+void fill_with_pushed_value() {
+    ROUTINE();
+    lda_imm(0x5E);
+    pha();
+    lda_imm(0x00);
+    ldx_imm(0x70);
+    ldy_imm(0x70);
+    return jmp_to(func_F01D);
+}
+
+TEST_F(PageFill, EntryWithTheValuePushed) {
+    run(fill_with_pushed_value);
+    EXPECT_EQ(ram(0x7000), 0x5E);
+    EXPECT_EQ(ram(0x70FF), 0x5E);
+    EXPECT_EQ(cpu.a, 0x5E);
+}
+
+// --- tile-block write -----------------------------------------------------------
+
+constexpr uint8_t SLOT = 0x10;
+constexpr uint16_t BLOCK_DATA = 0x9800;
+
+class TileBlock : public ::testing::Test {
+protected:
+    void SetUp() override { start({0x22, 0xA0, 0xA1, 0xB0, 0xB1}); }
+    void TearDown() override { done(); }
+
+    // Block 5 of the area bank is `block`; the record in SLOT asks for block
+    // `number` at room-RAM address $6123.
+    void start(const std::vector<uint8_t>& block, uint8_t number = 0x05, uint8_t high = 0x61) {
+        testsupport::InesBuilder image = area_image();
+        image.put(AREA_BANK, game::TileBlockPointers + 2 * 5, {BLOCK_DATA & 0xFF, BLOCK_DATA >> 8});
+        image.put(AREA_BANK, BLOCK_DATA, block);
+        fresh(image);
+        poke(game::ObjectSlot, SLOT);
+        poke(game::AuxObjectTable + SLOT + 3, number);
+        poke(game::AuxObjectTable + SLOT + 8, 0x23);
+        poke(game::AuxObjectTable + SLOT + 9, high);
+        poke(game::PpuWriteBuffer, 0);
+    }
+
+    static std::vector<uint8_t> queued(int from, int count) {
+        std::vector<uint8_t> out;
+        for (int k = 0; k < count; ++k) out.push_back(ram(static_cast<uint16_t>(game::PpuWriteBuffer + 1 + from + k)));
+        return out;
+    }
+
+    testsupport::TempDir dir;  // the queueing leaves a stack-check record
+};
+
+TEST_F(TileBlock, WritesRoomRamAndQueuesOneRecordPerRow) {
+    struct Case {
+        uint8_t number, high, ppu_high;
+    };
+    for (const Case& k : {Case{0x05, 0x61, 0x21}, Case{0x85, 0x61, 0x21}, Case{0x05, 0x65, 0x2D}}) {
+        start({0x22, 0xA0, 0xA1, 0xB0, 0xB1}, k.number, k.high);
+        cpu.c = 1;
+        run(func_FEDC);
+        EXPECT_EQ(cpu.c, 0);
+        const uint16_t room = static_cast<uint16_t>(k.high << 8 | 0x23);
+        EXPECT_EQ(ram(room), 0xA0);
+        EXPECT_EQ(ram(room + 1), 0xA1);
+        EXPECT_EQ(ram(room + 2), 0xFF);
+        EXPECT_EQ(ram(room + 0x20), 0xB0);
+        EXPECT_EQ(ram(room + 0x21), 0xB1);
+        EXPECT_EQ(ram(game::PpuWriteBuffer), 10);
+        EXPECT_EQ(queued(0, 11), (std::vector<uint8_t>{k.ppu_high, 0x23, 0x02, 0xA0, 0xA1, k.ppu_high, 0x43, 0x02,
+                                                        0xB0, 0xB1, 0x00}));
+        EXPECT_EQ(ram(game::PpuBufferReady), 1);
+        EXPECT_EQ(ram(0x11), 0x40);
+        EXPECT_EQ(ram(0x10), 5);
+        EXPECT_EQ(ram(0x04), 0);
+        EXPECT_EQ(ram(game::Pointer0), 0x63);
+        EXPECT_EQ(ram(game::Pointer0 + 1), k.ppu_high);
+    }
+}
+
+// 30 bytes queued: still written; 31: refused with the carry set, nothing
+// touched, $00/$01 included.
+TEST_F(TileBlock, RefusesWhenTheBufferHoldsThirtyOneBytes) {
+    for (uint8_t count : {30, 31}) {
+        start({0x22, 0xA0, 0xA1, 0xB0, 0xB1});
+        poke(game::PpuWriteBuffer, count);
+        poke(game::Pointer0, 0x12);
+        poke(game::Pointer0 + 1, 0x34);
+        cpu.c = count == 30;
+        run(func_FEDC);
+        EXPECT_EQ(cpu.c, count == 31);
+        EXPECT_EQ(ram(0x6123), count == 30 ? 0xA0 : 0xFF);
+        EXPECT_EQ(ram(game::PpuWriteBuffer), count == 30 ? 40 : 31);
+        if (count == 31) {
+            EXPECT_EQ(ram(game::Pointer0), 0x12);
+            EXPECT_EQ(ram(game::Pointer0 + 1), 0x34);
+        }
+    }
+}
+
+// Three rows of 15 from a count of 30: the third record would pass the
+// appenders' limit and is dropped; room RAM has the whole block, carry clear.
+TEST_F(TileBlock, BufferLimitDropsARowButTheWriteSucceeds) {
+    std::vector<uint8_t> block = {0x3F};
+    for (int k = 0; k < 45; ++k) block.push_back(static_cast<uint8_t>(0x40 + k));
+    start(block);
+    poke(game::PpuWriteBuffer, 30);
+    run(func_FEDC);
+    EXPECT_EQ(cpu.c, 0);
+    EXPECT_EQ(ram(game::PpuWriteBuffer), 66);
+    EXPECT_EQ(queued(30, 3), (std::vector<uint8_t>{0x21, 0x23, 0x0F}));
+    EXPECT_EQ(queued(48, 3), (std::vector<uint8_t>{0x21, 0x43, 0x0F}));
+    EXPECT_EQ(queued(66, 1), (std::vector<uint8_t>{0x00}));
+    EXPECT_EQ(ram(0x6123 + 0x40), 0x40 + 30);
+    EXPECT_EQ(ram(0x6123 + 0x40 + 14), 0x40 + 44);
+}
+
+TEST_F(TileBlock, AddressSplit) {
+    struct Case {
+        uint8_t low, high, row, column;
+    };
+    for (const Case& k : {Case{0x6B, 0x21, 0x58, 0x58}, Case{0xE5, 0x23, 0xF8, 0x28}, Case{0x6B, 0x25, 0x58, 0x58}}) {
+        poke(game::Pointer0, k.low);
+        poke(game::Pointer0 + 1, k.high);
+        run(func_FF3C);
+        EXPECT_EQ(ram(0x02), k.row);
+        EXPECT_EQ(ram(0x03), k.column);
+        EXPECT_EQ(cpu.a, k.column);
+        EXPECT_EQ(cpu.y, k.low);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// The collision pass: an empty pass (its cycles and its calls of the player's
+// routines), which response stands when several write the same byte, the
+// gate and the player's state per phase, the statuses each group skips, and
+// the entries into the pass.
+#include <string>
+
+#include "tests/game/collision/collision_fixture.h"
+
+namespace {
+
+using namespace collisiontest;
+
+constexpr uint8_t ROW = 100, COLUMN = 100;
+
+void object(uint8_t slot, uint8_t status, uint8_t half = 4) {
+    const uint16_t r = game::ObjectTable + slot;
+    poke(r + 0, status);
+    poke(r + 1, half);
+    poke(r + 2, half);
+    poke(r + 0x0C, 0);
+    poke(r + 0x0D, ROW);
+    poke(r + 0x0E, COLUMN);
+}
+
+void enemy(uint8_t slot, uint8_t status, uint8_t kind = 5) {
+    poke(game::EnemyTable + slot + 0, ROW);
+    poke(game::EnemyTable + slot + 1, COLUMN);
+    const uint16_t e = game::EnemyExtTable + slot;
+    poke(e + 0, status);
+    poke(e + 1, 4);
+    poke(e + 2, 4);
+    poke(e + 7, 0);
+    poke(e + 0x0E, kind);
+}
+
+void entry(uint8_t offset, uint8_t state) {
+    const uint16_t z = game::ZpObjectTable + offset;
+    poke(z + 0, state);
+    poke(z + 1, ROW);
+    poke(z + 2, COLUMN);
+    poke(z + 3, 0);
+}
+
+uint8_t contact(uint8_t slot) { return ram(game::ObjectTable + slot + 0x0A); }
+uint8_t hit_bits(uint8_t slot) { return ram(game::EnemyTable + slot + 4); }
+uint8_t hit_by(uint8_t slot) { return ram(game::EnemyTable + slot + 0x0E); }
+uint8_t entry_contact(uint8_t offset) { return ram(game::ZpObjectTable + offset + 6); }
+int pending() { return ram(game::PendingDamage) | ram(game::PendingDamage + 1) << 8; }
+
+// The names on the stack when the damage step is entered.
+std::string damage_step_names;
+
+void record_damage_step(const char* name) {
+    player_routines(name);
+    if (std::string(name) != "func_CE92") return;
+    damage_step_names.clear();
+    for (int k = 0; k < name_stack.depth; ++k) damage_step_names += (k ? ">" : "") + std::string(name_stack.names[k]);
+}
+
+class Pass : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fresh();
+        standin_action = record_damage_step;
+        damage_step_names.clear();
+        object(0x00, 1, 8);  // the player, touchable
+        poke(game::PendingDamage, 0x99);
+        poke(game::PendingDamage + 1, 0x99);
+    }
+    void TearDown() override { done(); }
+};
+
+TEST_F(Pass, EmptyPass) {
+    poke(game::PlayerObject, 0);
+    poke(game::HitFlags, 0x12);
+    poke(game::ContactKind, 0x34);
+    poke(game::SecondRow, 0xEE);
+    EXPECT_EQ(run(func_F034), 823u);
+    EXPECT_EQ(ram(game::HitFlags), 0xFF);
+    EXPECT_EQ(ram(game::ContactKind), 0xFF);
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"func_CE84", "func_CE92"}));
+    EXPECT_EQ(ram(game::SecondRow), ROW);  // the player's point for phase 5
+    EXPECT_EQ(damage_step_names, "func_F034>func_CE92");
+    EXPECT_EQ(pending(), 0x9999);
+}
+
+// Everything on the player: a zero-page entry ($C0), enemy $20 (its kind),
+// enemy $60 ($80) and a shot in status 7 ($E0). The last writer in pass order
+// stands; the shot's push zeroes the damage.
+TEST_F(Pass, LastWriterOfHitFlagsAndTheDamage) {
+    struct Case {
+        bool zp, lower, upper, shot;
+        uint8_t hit_flags;
+        int pending;
+    };
+    const Case cases[] = {
+        {true, true, true, true, 0xE0, 0x0000},
+        {true, true, true, false, 0x80, 0x0125},
+        {true, true, false, false, 0x05, 0x0125},
+        {true, false, false, false, 0xC0, 0x0125},
+        {false, false, false, true, 0xE0, 0x0000},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        if (k.zp) entry(0x08, 1);
+        if (k.lower) enemy(0x20, 2);
+        if (k.upper) enemy(0x60, 2);
+        if (k.shot) object(0xD0, 7);
+        run(func_F034);
+        EXPECT_EQ(ram(game::HitFlags), k.hit_flags);
+        EXPECT_EQ(pending(), k.pending);
+        EXPECT_EQ(count_calls("func_CE92"), 1);
+    }
+}
+
+// With the gate closed the area objects still mark the player (phase 2) and
+// a shot in status 10 still pushes it (phase 5); the zero-page entry and the
+// enemies make no player test.
+TEST_F(Pass, GateLeavesPhasesTwoAndFiveAlone) {
+    poke(game::CollisionGate, 50);
+    entry(0x00, 1);
+    enemy(0x30, 2);
+    enemy(0x70, 3);
+    object(0xB0, 2);
+    object(0xF0, 10);
+    run(func_F034);
+    EXPECT_EQ(contact(0x00), 0x04 | 0x20);  // touched by the area object, pushed by the shot
+    EXPECT_EQ(ram(game::HitFlags), 0xE0);
+    EXPECT_EQ(hit_bits(0x30) & 0x07, 0);     // no player contact
+    EXPECT_EQ(hit_bits(0x70), 0);
+    EXPECT_EQ(entry_contact(0x00), 0x07);    // the shot touched the entry
+}
+
+// An untouchable player: phase 2 ends at the first area object in status 2,
+// phase 5 is skipped; shots still meet the enemies.
+TEST_F(Pass, UntouchablePlayerEndsPhaseTwo) {
+    for (uint8_t status : {7, 8, 0xFF}) {
+        SetUp();
+        poke(game::PlayerObject, status);
+        object(0xB0, 1);
+        object(0xA0, 2);
+        object(0x90, 2);
+        object(0xE0, 2);
+        enemy(0x10, 2);
+        run(func_F034);
+        EXPECT_EQ(count_calls("func_CE84"), 3);  // object $A0, enemy $10, phase 5
+        EXPECT_EQ(contact(0x00), 0);
+        EXPECT_EQ(hit_by(0x10), 2);
+        EXPECT_EQ(hit_bits(0x10), 0x38);
+        EXPECT_EQ(ram(game::HitFlags), 0xFF);
+    }
+}
+
+// Which statuses each group tests.
+TEST_F(Pass, StatusesTestedPerGroup) {
+    // Shots against an enemy and a zero-page entry (the gate keeps the player
+    // out of those), and against the player.
+    for (int status = 0; status <= 12; ++status) {
+        SCOPED_TRACE(status);
+        SetUp();
+        poke(game::CollisionGate, 1);
+        entry(0x18, 1);
+        enemy(0x50, 2);
+        object(0xD0, static_cast<uint8_t>(status));
+        run(func_F034);
+        const bool against_others = status == 1 || status == 2 || status == 3 || status == 7 || status == 10 ||
+                                    status == 11;
+        const bool against_player = status == 7 || status == 10;
+        EXPECT_EQ(hit_by(0x50), against_others ? status : 0);
+        EXPECT_EQ(entry_contact(0x18), against_others ? 7 : 0);
+        EXPECT_EQ(ram(game::HitFlags), against_player ? 0xE0 : 0xFF);
+    }
+    // Enemy slots: lower 3 never, lower 5 the player only; upper 5 never,
+    // upper 3 the player; no shot meets an upper slot.
+    struct Enemy {
+        uint8_t slot, status, hit_bits, hit_by;
+    };
+    const Enemy enemies[] = {
+        {0x40, 0, 0x00, 0}, {0x40, 3, 0x00, 0}, {0x40, 5, 0x07, 0}, {0x40, 2, 0x3F, 1},
+        {0x90, 0, 0x00, 0}, {0x90, 5, 0x00, 0}, {0x90, 3, 0x04, 0}, {0x90, 2, 0x04, 0},
+    };
+    for (const Enemy& k : enemies) {
+        SCOPED_TRACE(k.slot * 256 + k.status);
+        SetUp();
+        enemy(k.slot, k.status, 6);  // a harmless kind
+        object(0xE0, 1);
+        run(func_F034);
+        EXPECT_EQ(hit_bits(k.slot), k.hit_bits);
+        EXPECT_EQ(hit_by(k.slot), k.hit_by);
+    }
+    // Zero-page entries: 0 and 3 skipped, every other state tested.
+    for (uint8_t state : {0, 3, 1, 0x80}) {
+        SetUp();
+        entry(0x10, state);
+        object(0xF0, 1);
+        run(func_F034);
+        EXPECT_EQ(contact(0xF0), state == 0 || state == 3 ? 0 : 4);
+    }
+}
+
+// Entered at the enemy loop head with X = $00 only slot $00 is tested, then
+// phases 4 and 5 run; HitFlags and ContactKind keep their values.
+TEST_F(Pass, EntryAtTheEnemyLoopHead) {
+    enemy(0x10, 2);
+    enemy(0x00, 2);
+    poke(game::HitFlags, 0x12);
+    poke(game::ContactKind, 0x34);
+    cpu.x = 0x00;
+    run(func_F09F);
+    EXPECT_EQ(hit_bits(0x10), 0);
+    EXPECT_EQ(hit_bits(0x00), 0x07);
+    EXPECT_EQ(ram(game::HitFlags), 0x05);
+    EXPECT_EQ(ram(game::ContactKind), 0x34);
+    EXPECT_EQ(damage_step_names, "func_F09F>func_CE92");
+}
+
+// The room builder's entry: Z set skips slot X whatever A holds, A = 3 skips
+// it too, any other status tests it; then it goes on with the next slot
+// through the loop head, which it jumps to.
+TEST_F(Pass, EntryAtTheStatusBranch) {
+    struct Case {
+        uint8_t a, z;
+        bool tested;
+    };
+    const Case cases[] = {{2, 1, false}, {3, 0, false}, {2, 0, true}, {0x40, 0, true}};
+    for (const Case& k : cases) {
+        SetUp();
+        enemy(0x10, 2);
+        enemy(0x00, 2);
+        cpu.x = 0x10;
+        cpu.a = k.a;
+        cpu.z = k.z;
+        run(func_F0A2);
+        EXPECT_EQ(hit_bits(0x10), k.tested ? 0x07 : 0);
+        EXPECT_EQ(hit_bits(0x00), 0x07);
+        EXPECT_EQ(damage_step_names, "func_F0A2>func_F09F>func_CE92");
+    }
+    // Entered for slot $00 it runs on into phases 4 and 5.
+    SetUp();
+    enemy(0x60, 2);
+    cpu.x = 0x00;
+    cpu.a = 0;
+    cpu.z = 1;
+    run(func_F0A2);
+    EXPECT_EQ(hit_bits(0x60), 0x04);
+    EXPECT_EQ(damage_step_names, "func_F0A2>func_F0ED>func_CE92");
+}
+
+// Inner entries: the zero-page loop from X = $08 (entries $08 and $00 only),
+// and the shot loop from Y = $00 (every page-3 slot as a shot of entry X).
+TEST_F(Pass, InnerEntriesRunTheirLoopsFromTheRegisters) {
+    entry(0x18, 1);
+    entry(0x10, 1);
+    entry(0x08, 1);
+    entry(0x00, 1);
+    player.hurt = false;  // the protected player marks the entries it touches
+    poke(game::HitFlags, 0x12);
+    cpu.x = 0x08;
+    run(func_F03D);
+    EXPECT_EQ(entry_contact(0x18), 0);
+    EXPECT_EQ(entry_contact(0x10), 0);
+    EXPECT_EQ(entry_contact(0x08), 0x07);
+    EXPECT_EQ(entry_contact(0x00), 0x07);
+    EXPECT_EQ(ram(game::HitFlags), 0x12);
+
+    SetUp();
+    entry(0x00, 1);
+    object(0x40, 2);  // not a shot slot, but the loop from Y = 0 passes it
+    object(0xD0, 2);
+    cpu.ram[game::FirstRow] = ROW;  // entry $00's point, loaded by the caller
+    cpu.ram[game::FirstColumn] = COLUMN;
+    cpu.ram[game::FirstScreen] = 0;
+    cpu.x = 0x00;
+    cpu.y = 0x00;
+    run(func_F05B);
+    EXPECT_EQ(contact(0x40), 0x04);
+    EXPECT_EQ(contact(0xD0), 0x04);
+    EXPECT_EQ(contact(0x00), 0x04);  // the player's slot is met as a shot too
+    EXPECT_EQ(count_calls("func_CE92"), 1);
+}
+
+}  // namespace

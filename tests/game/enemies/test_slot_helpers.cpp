@@ -1,0 +1,276 @@
+// The animation starts and per-kind accessors, the hold entry and the bottom
+// release, the move by velocity (background byte, area $11, release at the
+// play field's edge) and the hit test; the dispatch rows of these routines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "game/enemies/routines.h"
+#include "game/ram.h"
+#include "game/standins.h"
+#include "runtime/bus.h"
+#include "runtime/cpu.h"
+#include "runtime/mapper.h"
+#include "runtime/names.h"
+#include "runtime/ops.h"
+#include "tests/support/support.h"
+
+extern const DispatchList game_enemies_dispatch;
+
+namespace {
+
+constexpr int AREA_BANK = 3;
+constexpr uint8_t SLOT = 0x20;
+constexpr uint8_t KIND = 4;
+
+uint8_t ram(uint16_t a) { return bus_read(a); }
+void poke(uint16_t a, uint8_t v) { bus_write(a, v); }
+uint16_t rec(int off) { return static_cast<uint16_t>(game::EnemyTable + SLOT + off); }
+uint16_t ext(int off) { return static_cast<uint16_t>(game::EnemyExtTable + SLOT + off); }
+
+// The area routine at $80B0: Y = kind, A = the motion byte shifted left once.
+void area_80B0() {
+    ROUTINE();
+    ldy_absx(game::EnemyExtTable + 0x0E);
+    lda_absy(0x977B);
+    asl_a();
+    return rts();
+}
+
+// Stand-ins given the effects the callers rely on: the direction index, the
+// point copy and the room-RAM address of $02/$03/$0B.
+void standin_effects(const char* name) {
+    const std::string n = name;
+    if (n == "func_F844") {
+        cpu.y = static_cast<uint8_t>(ram(ext(0x0E)) * 2 + (ram(rec(5)) & 1));
+    } else if (n == "func_E792") {
+        cpu.ram[game::PointRow] = ram(static_cast<uint16_t>(game::EnemyTable + cpu.x));
+        cpu.ram[game::PointColumn] = ram(static_cast<uint16_t>(game::EnemyTable + cpu.x + 1));
+        cpu.ram[game::PointNameTable] = ram(static_cast<uint16_t>(game::EnemyExtTable + cpu.x + 7));
+    } else if (n == "func_E96A") {
+        const int address = 0x6000 + (cpu.ram[0x0B] & 1) * 0x400 + (cpu.ram[0x02] >> 3) * 32 + (cpu.ram[0x03] >> 3);
+        cpu.ram[0x04] = static_cast<uint8_t>(address);
+        cpu.ram[0x05] = static_cast<uint8_t>(address >> 8);
+    }
+}
+
+class SlotHelpers : public ::testing::Test {
+protected:
+    void SetUp() override { start(0x90); }
+    void TearDown() override {
+        standin_action = nullptr;
+        testsupport::reset_runtime();
+    }
+
+    // The area bank's tables for KIND: waiting animations $10/$11 by facing,
+    // moving animations $20/$21, the step-back count, properties, motion byte.
+    void start(uint8_t motion_byte, uint8_t step_back = 0x83, uint8_t moving = 0x20) {
+        testsupport::InesBuilder image;
+        image.put(AREA_BANK, 0x963B + 2 * KIND, {0x10, 0x11});
+        image.put(AREA_BANK, 0x965B + 2 * KIND, {moving, static_cast<uint8_t>(moving + 1)});
+        image.put(AREA_BANK, 0x967B + KIND, {step_back});
+        image.put(AREA_BANK, game::KindProperties + KIND, {0x5A});
+        image.put(AREA_BANK, 0x977B + KIND, {motion_byte});
+        testsupport::load_image(image);
+        mapper_set_current_bank(AREA_BANK);
+        testsupport::use_dispatch_entries(
+            testsupport::program_rows_with({{0x80B0, AREA_BANK, area_80B0, "area_80B0"}}));
+        std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
+        standin_action = standin_effects;
+        cpu.s = 0xFD;
+        poke(game::ObjectSlot, SLOT);
+        poke(ext(0x0E), KIND);
+    }
+
+    static void run(RoutineFn routine, uint8_t x = SLOT) {
+        cpu.x = x;
+        EXPECT_FALSE(jsr(0xD000, routine));
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+};
+
+TEST_F(SlotHelpers, AnimationStartsRestartOnlyOnAChange) {
+    poke(ext(4), 7);
+    run(func_F682);  // facing 0: animation $10
+    EXPECT_EQ(ram(ext(5)), 0x10);
+    EXPECT_EQ(ram(ext(6)), 0x10);
+    EXPECT_EQ(ram(ext(4)), 0);
+    poke(ext(6), 0x13);
+    poke(ext(4), 5);
+    run(func_F682);  // unchanged facing: nothing touched
+    EXPECT_EQ(ram(ext(6)), 0x13);
+    EXPECT_EQ(ram(ext(4)), 5);
+    poke(rec(5), 0x01);
+    run(func_F682);  // the other facing
+    EXPECT_EQ(ram(ext(5)), 0x11);
+
+    // The moving animation steps back by the count's low seven bits.
+    poke(rec(5), 0x00);
+    run(func_F699);
+    EXPECT_EQ(ram(ext(5)), 0x20);
+    EXPECT_EQ(ram(ext(6)), 0x20 - 3);
+    run(func_F699);
+    EXPECT_EQ(ram(ext(6)), 0x20 - 3);
+
+    cpu.a = 0x55;
+    run(func_F68D);
+    EXPECT_EQ(cpu.a, 0);
+    EXPECT_EQ(cpu.z, 1);
+    EXPECT_EQ(ram(ext(5)), 0x55);
+}
+
+TEST_F(SlotHelpers, MovingAnimationStepBackWraps) {
+    struct Case {
+        uint8_t step_back, index;
+    };
+    for (const Case& k : {Case{0x83, 0xFF}, Case{0x80, 0x02}}) {
+        start(0x90, k.step_back, 0x02);
+        run(func_F699);
+        EXPECT_EQ(ram(ext(5)), 0x02);
+        EXPECT_EQ(ram(ext(6)), k.index);
+    }
+}
+
+TEST_F(SlotHelpers, MotionBitsFlagsPropertiesAndScreens) {
+    for (auto [motion, bits] : {std::pair<uint8_t, uint8_t>{0xFF, 0xC0}, {0xF3, 0x00}, {0x08, 0x80}}) {
+        start(motion);
+        run(func_F676);
+        EXPECT_EQ(ram(ext(0x0F)), bits);
+        EXPECT_EQ(cpu.a, bits);
+        EXPECT_EQ(cpu.y, KIND);
+    }
+    poke(rec(5), 0x81);
+    cpu.a = 0x0C;
+    run(func_F744);
+    EXPECT_EQ(ram(rec(5)), 0x8D);
+    EXPECT_EQ(cpu.n, 1);
+    cpu.a = 0x7E;
+    run(func_F7B3);
+    EXPECT_EQ(ram(rec(5)), 0x0C);
+    run(func_F74B);
+    EXPECT_EQ(cpu.y, KIND);
+    EXPECT_EQ(cpu.a, 0x5A);
+    poke(ext(7), 1);
+    poke(game::PlayerObject + 0x0C, 3);
+    run(func_F752);
+    EXPECT_EQ(cpu.c, 0);
+    EXPECT_EQ(cpu.a, 1);
+    EXPECT_EQ(cpu.y, 1);
+    poke(game::PlayerObject + 0x0C, 2);
+    run(func_F752);
+    EXPECT_EQ(cpu.c, 1);
+    run(func_F673, 0x00);
+    EXPECT_EQ(cpu.x, SLOT);
+}
+
+TEST_F(SlotHelpers, HoldEntryAndBottomRelease) {
+    poke(ext(0), 2);
+    cpu.a = 2;
+    run(func_F515);
+    EXPECT_EQ(ram(rec(0x0C)), 2);
+    EXPECT_EQ(ram(ext(0)), 4);
+    EXPECT_EQ(cpu.a, 4);
+
+    struct Case {
+        uint8_t scroll, row;
+        bool freed;
+    };
+    const Case cases[] = {{2, 0xEB, false}, {2, 0xEC, true}, {3, 0xEF, true}, {1, 0xEF, false}, {0, 0xEC, false}};
+    for (const Case& k : cases) {
+        poke(ext(0), 2);
+        poke(rec(0), k.row);
+        poke(game::ScrollDirection, k.scroll);
+        run(func_F51E, 0x00);
+        EXPECT_EQ(cpu.x, SLOT);
+        EXPECT_EQ(ram(ext(0)), k.freed ? 0 : 2) << int(k.scroll) << " " << int(k.row);
+    }
+}
+
+// Move by velocity: the byte under the current position stops the slot
+// ($9F) or lets it pass ($A0); area $11 tests odd statuses only; a refused
+// crossing releases the slot and stores nothing.
+TEST_F(SlotHelpers, MoveByVelocity) {
+    struct Case {
+        const char* what;
+        uint8_t area, status, tile, row, speed_row;
+        int carry, status_after, row_after, name_table_after;
+    };
+    const Case cases[] = {
+        {"passable", 1, 1, 0xA0, 0x40, 0x02, 1, 1, 0x42, 0},
+        {"solid", 1, 1, 0x9F, 0x40, 0x02, 0, 1, 0x40, 0},
+        {"area $11, odd status tested", 0x11, 3, 0x9F, 0x40, 0x02, 0, 3, 0x40, 0},
+        {"area $11, even status not tested", 0x11, 2, 0x9F, 0x40, 0x02, 1, 2, 0x42, 0},
+        {"zero speed stores the point", 1, 1, 0xA0, 0x40, 0x00, 1, 1, 0x40, 0},
+        {"crossing on the scrolling axis flips the screen", 1, 1, 0xA0, 0xEF, 0x02, 1, 1, 0x01, 1},
+        {"crossing refused: released", 1, 1, 0xA0, 0xEF, 0x02, 0, 0, 0xEF, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        start(0x90);
+        const bool horizontal = std::string(k.what).find("refused") != std::string::npos;
+        poke(game::ScrollDirection, horizontal ? 2 : 0);
+        poke(game::AreaNumber, k.area);
+        poke(ext(0), k.status);
+        poke(ext(7), 0);
+        poke(rec(0), k.row);
+        poke(rec(1), 0x80);
+        poke(rec(2), k.speed_row);
+        poke(rec(3), 0x00);
+        poke(static_cast<uint16_t>(0x6000 + (k.row >> 3) * 32 + (0x80 >> 3)), k.tile);
+        run(func_FA1E);
+        EXPECT_EQ(cpu.c, k.carry);
+        EXPECT_EQ(ram(ext(0)), k.status_after);
+        EXPECT_EQ(ram(rec(0)), k.row_after);
+        EXPECT_EQ(ram(rec(1)), 0x80);
+        EXPECT_EQ(ram(ext(7)), k.name_table_after);
+    }
+}
+
+TEST_F(SlotHelpers, HitTurnsIntoDestroyed) {
+    poke(ext(0), 1);
+    poke(rec(4), 0);
+    run(func_FA5B);
+    EXPECT_EQ(ram(ext(0)), 1);
+    EXPECT_EQ(cpu.a, 0);
+    poke(rec(4), 0x24);
+    run(func_FA5B);
+    EXPECT_EQ(ram(ext(0)), 5);
+    EXPECT_EQ(ram(rec(4)), 0);
+    EXPECT_EQ(cpu.a, 5);
+    cpu.c = 1;
+    run(func_FA18);
+    EXPECT_EQ(ram(ext(0)), 0);
+    EXPECT_EQ(cpu.z, 1);
+    EXPECT_EQ(cpu.c, 1);
+}
+
+// Every entry once; $F744 and $F74B by bank, $B51E for bank 7.
+TEST(EnemyRows, EveryEntryOnceAndPerBankCopies) {
+    testsupport::reset_runtime();
+    const uint16_t plain[] = {0xF515, 0xF518, 0xF51E, 0xF520, 0xF673, 0xF676, 0xF679, 0xF67A, 0xF682, 0xF68D,
+                              0xF690, 0xF693, 0xF699, 0xF6B8, 0xF752, 0xF7B3, 0xFA18, 0xFA1E, 0xFA20, 0xFA2D,
+                              0xFA41, 0xFA49, 0xFA5B, 0xFA60, 0xFA7D, 0xFA84};
+    for (uint16_t addr : plain) {
+        SCOPED_TRACE(addr);
+        EXPECT_EQ(testsupport::program_rows_for(addr, DISPATCH_FIXED), 1);
+        const RoutineFn fn = dispatch_lookup(addr, 0);
+        ASSERT_NE(fn, nullptr);
+        for (int bank = 1; bank < 8; ++bank) EXPECT_EQ(dispatch_lookup(addr, bank), fn);
+    }
+    const RoutineFn f744[] = {func_F744, func_F744_b1, func_F744_b2, func_F744_b3, func_F744_b4, func_F744_b5,
+                              func_F744, func_F744};
+    const RoutineFn f74b[] = {func_F74B, func_F74B_b1, func_F74B_b2, func_F74B_b3, func_F74B_b4, func_F74B_b5,
+                              func_F74B, func_F74B};
+    for (int bank = 0; bank < 8; ++bank) {
+        EXPECT_EQ(dispatch_lookup(0xF744, bank), f744[bank]) << bank;
+        EXPECT_EQ(dispatch_lookup(0xF74B, bank), f74b[bank]) << bank;
+    }
+    EXPECT_EQ(dispatch_lookup(0xB51E, 7), static_cast<RoutineFn>(func_F51E));
+    EXPECT_EQ(game_enemies_dispatch.count, std::size(plain) + 12 + 1);
+}
+
+}  // namespace
