@@ -23,6 +23,9 @@ extern const DispatchList game_strings_dispatch;
 extern const DispatchList game_pads_dispatch;
 extern const DispatchList game_helpers_dispatch;
 extern const DispatchList game_area_jump_slots_dispatch;
+extern const DispatchList game_area_motion_dispatch;
+extern const DispatchList game_area_amounts_dispatch;
+extern const DispatchList game_area_steps_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -42,5 +45,8 @@ const DispatchList dispatch_lists[] = {
     game_pads_dispatch,
     game_helpers_dispatch,
     game_area_jump_slots_dispatch,
+    game_area_motion_dispatch,
+    game_area_amounts_dispatch,
+    game_area_steps_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);

@@ -126,4 +126,12 @@ constexpr uint16_t JumpSlots = 0x8000;          // $8000-$8047 of each area bank
 constexpr uint16_t AreaHooks = 0x95A8;          // ten three-byte jumps per area bank
 constexpr uint16_t AreaBankTables = 0x9560;     // $9560-$97B0 of each area bank
 
+// --- Area enemy framework -------------------------------------------------------
+constexpr uint16_t StepCounter = 0x0066;        // pixels left in the motion driver's axis loop
+constexpr uint16_t SlotStatusCopy = 0x0081;     // the slot's status while its kind routine runs
+constexpr uint16_t PatternPointer = 0x0081;     // $81/$82: the slot's movement-pattern list (same bytes)
+constexpr uint16_t KindPropertyTable = 0x968B;  // area bank, one byte a kind: bit 5 = never reversed
+constexpr uint16_t PatternTable = 0x96DB;       // area bank: 20 records of two list pointers
+constexpr uint16_t KindMotionTable = 0x977B;    // area bank, one byte a kind: bit 7 axis, bit 6 velocity
+
 }  // namespace game

@@ -39,6 +39,18 @@ void add_4_to_x() {
     inx();
 }
 
+// $01:$00 := 0 - $01:$00, A = the new $01 with N and Z: the horizontal
+// velocity step turns its clamp value with it.
+void negate_00_01() {
+    sec();
+    lda_imm(0x00);
+    sbc_zp(0x00);
+    sta_zp(0x00);
+    lda_imm(0x00);
+    sbc_zp(0x01);
+    sta_zp(0x01);
+}
+
 struct Register {
     explicit Register(const char* name) { registry().push_back(name); }
 };
@@ -53,6 +65,7 @@ struct Register {
     static const Register register_##HHHH("func_" #HHHH);
 
 STANDIN(CC0D)
+STANDIN(CE92)
 STANDIN(CF6B)
 STANDIN(D4BF)
 STANDIN(D7B3)
@@ -61,21 +74,42 @@ STANDIN(D92C)
 STANDIN(D9D4)
 STANDIN(DB17)
 STANDIN(DB37)
+STANDIN(DD8B)
 STANDIN(DE47)
+STANDIN(E094)
 STANDIN(E0C1)
 STANDIN_WITH(E193, add_4_to_x)
 STANDIN(E1F1)
+STANDIN_WITH(E449, negate_00_01)
 STANDIN(E720)
+STANDIN(E770)
+STANDIN(E77B)
+STANDIN(E8F1)
+STANDIN(E8FC)
 STANDIN(EA2B)
+STANDIN(EB6E)
 STANDIN(F034)
 STANDIN(F345)
+STANDIN(F410)
+STANDIN(F416)
+STANDIN(F438)
+STANDIN(F68D)
+STANDIN(F744)
+STANDIN(F74B)
+STANDIN(F852)
+STANDIN(F870)
 STANDIN(F93B)
+STANDIN(FA1E)
 STANDIN(FA9D)
 STANDIN(FAF2)
+STANDIN(FB88)
+STANDIN(FBCA)
 STANDIN(FBDD)
 STANDIN(FC65)
+STANDIN(FD8F)
 STANDIN(FDE3)
 STANDIN(FE1B)
+STANDIN(FEDC)
 
 void (*standin_action)(const char* name);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 void func_CC0D();
+void func_CE92();
 void func_CF6B();
 void func_D4BF();
 void func_D7B3();
@@ -17,21 +18,42 @@ void func_D92C();
 void func_D9D4();
 void func_DB17();
 void func_DB37();
+void func_DD8B();
 void func_DE47();
+void func_E094();
 void func_E0C1();
 void func_E193();
 void func_E1F1();
+void func_E449();
 void func_E720();
+void func_E770();
+void func_E77B();
+void func_E8F1();
+void func_E8FC();
 void func_EA2B();
+void func_EB6E();
 void func_F034();
 void func_F345();
+void func_F410();
+void func_F416();
+void func_F438();
+void func_F68D();
+void func_F744();
+void func_F74B();
+void func_F852();
+void func_F870();
 void func_F93B();
+void func_FA1E();
 void func_FA9D();
 void func_FAF2();
+void func_FB88();
+void func_FBCA();
 void func_FBDD();
 void func_FC65();
+void func_FD8F();
 void func_FDE3();
 void func_FE1B();
+void func_FEDC();
 
 // Names of the stand-ins still linked into the program.
 const std::vector<std::string>& standin_names();
