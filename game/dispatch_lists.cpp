@@ -26,6 +26,8 @@ extern const DispatchList game_area_jump_slots_dispatch;
 extern const DispatchList game_area_motion_dispatch;
 extern const DispatchList game_area_amounts_dispatch;
 extern const DispatchList game_area_steps_dispatch;
+extern const DispatchList game_area_hooks_dispatch;
+extern const DispatchList game_area_kind_dispatch_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -48,5 +50,7 @@ const DispatchList dispatch_lists[] = {
     game_area_motion_dispatch,
     game_area_amounts_dispatch,
     game_area_steps_dispatch,
+    game_area_hooks_dispatch,
+    game_area_kind_dispatch_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);

@@ -8,6 +8,16 @@
 #include <string>
 #include <vector>
 
+void func_9B25_b3();
+void func_9C6F_b3();
+void func_9CE6_b3();
+void func_9D21_b3();
+void func_9D3D_b3();
+void func_9D6C_b3();
+void func_A0C6_b3();
+void func_A142_b3();
+void func_A315_b3();
+void func_A320_b3();
 void func_CC0D();
 void func_CE92();
 void func_CF6B();
