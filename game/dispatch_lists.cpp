@@ -40,6 +40,11 @@ extern const DispatchList game_animation_dispatch;
 extern const DispatchList game_player_tile_class_dispatch;
 extern const DispatchList game_collision_dispatch;
 extern const DispatchList game_enemies_dispatch;
+extern const DispatchList game_area_motion_dispatch;
+extern const DispatchList game_area_amounts_dispatch;
+extern const DispatchList game_area_steps_dispatch;
+extern const DispatchList game_area_hooks_dispatch;
+extern const DispatchList game_area_kind_dispatch_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -76,5 +81,10 @@ const DispatchList dispatch_lists[] = {
     game_player_tile_class_dispatch,
     game_collision_dispatch,
     game_enemies_dispatch,
+    game_area_motion_dispatch,
+    game_area_amounts_dispatch,
+    game_area_steps_dispatch,
+    game_area_hooks_dispatch,
+    game_area_kind_dispatch_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);

@@ -271,4 +271,12 @@ constexpr uint16_t ZpObjectTable = 0x00B0;     // $B0-$CF, four 8-byte entries
 constexpr uint16_t AreaDamagePair = 0x95CE;    // area banks: $95CE low, $95CF high
 constexpr uint16_t KindProperties = 0x968B;    // area banks: one byte per enemy kind
 constexpr uint16_t TileBlockPointers = 0x97AF; // area banks: 16-bit pointers to tile blocks
+// --- Area enemy framework -------------------------------------------------------
+constexpr uint16_t StepCounter = 0x0066;        // pixels left in the motion driver's axis loop
+constexpr uint16_t SlotStatusCopy = 0x0081;     // the slot's status while its kind routine runs
+constexpr uint16_t PatternPointer = 0x0081;     // $81/$82: the slot's movement-pattern list (same bytes)
+constexpr uint16_t KindPropertyTable = 0x968B;  // area bank, one byte a kind: bit 5 = never reversed
+constexpr uint16_t PatternTable = 0x96DB;       // area bank: 20 records of two list pointers
+constexpr uint16_t KindMotionTable = 0x977B;    // area bank, one byte a kind: bit 7 axis, bit 6 velocity
+
 }  // namespace game

@@ -24,9 +24,10 @@
 //   branches        bpl bmi bvc bvs bcc bcs bne beq: `if (bne()) goto L_C123;`
 //                   <branch>_back() for a taken branch to an earlier instruction
 //   jumps           jmp() + goto (inside the routine), jmp_to, jmp_to_entry,
-//                   jmp_dispatch, jmp_ind
+//                   jmp_dispatch, jmp_ind, jmp_ind_or_rts
 //   calls           jsr, jsr_entry, jsr_dispatch: `if (jsr(0xC105, func_C200)) return;`
-//   leaving         rts, rti, brk, transfer, transfer_entry, transfer_dispatch:
+//   leaving         rts, rti, brk, transfer, transfer_entry, transfer_dispatch,
+//                   transfer_dispatch_or_rts:
 //                   `return rts();`
 //   jump tables     jump_table, jump_table_miss
 //   names           ROUTINE(), ROUTINE_ENTRY(body, index), call_entry
@@ -421,6 +422,13 @@ TOVRIK_OP void transfer_entry(RoutineBody body, int entry, const char* name) {
 // a miss the routine simply leaves; its caller's JSR check unwinds.
 TOVRIK_OP void transfer_dispatch(uint16_t target) { dispatch_address(target); }
 
+// A jump through the dispatcher whose missing target counts as a lone RTS:
+// on a miss S rises by 2, so the JSR that called the jumping routine's
+// caller sees the return it expects and unwinds one level.
+TOVRIK_OP void transfer_dispatch_or_rts(uint16_t target) {
+    if (!dispatch_address(target)) cpu.s = static_cast<uint8_t>(cpu.s + 2);
+}
+
 // ---------------------------------------------------------------------------
 // JMP.
 //   inside the routine, either direction (no watchdog tick):
@@ -457,6 +465,16 @@ TOVRIK_OP void jmp_ind(uint16_t pointer) {
                                             : bus_read_word_wrapped(pointer);
     cpu_add_cycles(2);
     dispatch_address(target);
+}
+
+// JMP (pointer) whose missing target counts as a lone RTS (see
+// transfer_dispatch_or_rts).
+TOVRIK_OP void jmp_ind_or_rts(uint16_t pointer) {
+    cpu_add_cycles(5);
+    const uint16_t target = pointer < 0x100 ? bus_read_zp_word(static_cast<uint8_t>(pointer))
+                                            : bus_read_word_wrapped(pointer);
+    cpu_add_cycles(2);
+    transfer_dispatch_or_rts(target);
 }
 
 // ---------------------------------------------------------------------------

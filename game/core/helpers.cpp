@@ -19,7 +19,9 @@ constexpr uint16_t BcdOperand = game::ScratchBytes + 3;
 // that follow the caller's JSR. The return address is pulled, so the target
 // returns to the caller's caller; the caller's JSR sees S two higher and
 // ends the caller. The target starts with the caller's X and Y, A = the high
-// byte of its address and the carry = bit 7 of the index.
+// byte of its address and the carry = bit 7 of the index. A target without
+// translation counts as one that returned at once: the caller's JSR sees S
+// two higher and ends the caller all the same.
 //
 //   C27C  ASL A
 //   C27D  STY $6A          AltJumpSaveY
@@ -64,7 +66,7 @@ L_C284:
     stx_zp(game::JumpPointer);
     ldx_zp(game::AltJumpSaveX);
     ldy_zp(game::AltJumpSaveY);
-    return jmp_ind(game::JumpPointer);
+    return jmp_ind_or_rts(game::JumpPointer);
 }
 
 void func_C27C() { ROUTINE_ENTRY(func_C27C, 0); }

@@ -193,16 +193,17 @@ TEST_F(Helpers, JumpTableThroughTheAreaSlotReadsTheTableAfterTheSlotCall) {
     EXPECT_EQ(via_slot, direct + 5);
 }
 
-// A target without translation is reported; the return address is already
-// pulled, so the caller finds S as it left it and goes on.
-TEST_F(Helpers, JumpTableTargetWithoutTranslationIsReportedAndTheCallerGoesOn) {
+// A target without translation is reported and counts as returned at once:
+// the caller's JSR finds S two higher and ends the caller, as a target's RTS
+// would.
+TEST_F(Helpers, JumpTableTargetWithoutTranslationIsReportedAndEndsTheCaller) {
     testsupport::use_dispatch_entries({});
     cpu.a = 0;
     EXPECT_FALSE(jsr(0xD000, table_caller));
-    EXPECT_TRUE(caller_resumed);
+    EXPECT_FALSE(caller_resumed);
     EXPECT_EQ(cpu.s, 0xFD);
     EXPECT_EQ(name_stack.depth, 0);
-    EXPECT_EQ(bail_lines(), std::vector<std::string>{});
+    EXPECT_EQ(bail_lines(), std::vector<std::string>{"0,$C600,$FB,$FD,1,table_caller,(none)"});
     EXPECT_EQ(dispatch_miss_info().miss_count, 1u);
     EXPECT_EQ(dispatch_miss_info().logged[0], 0x9100);
 }

@@ -180,10 +180,12 @@ TEST_F(FrameDriver, HidesOnlyTheEntriesLeftUnfilled) {
 
 TEST_F(FrameDriver, MissingAreaRoutineIsSkipped) {
     testsupport::TempDir dir;
-    statestest::use_program_rows({
-        {0x8B13, kAreaBank, area_8B13, "area_8B13"},
-        {0x8B79, kAreaBank, area_8B79, "area_8B79"},
-    });
+    statestest::use_program_rows(
+        {
+            {0x8B13, kAreaBank, area_8B13, "area_8B13"},
+            {0x8B79, kAreaBank, area_8B79, "area_8B79"},
+        },
+        {0x95C3});  // the frame hook missing
     testing::internal::CaptureStdout();
     ASSERT_FALSE(call(func_CB29));
     testing::internal::GetCapturedStdout();

@@ -1,0 +1,197 @@
+// The framework's dispatch rows (every routine of banks 1-5 listed once,
+// the empty slot positions missing) and the jump slots: 5 cycles before the
+// target runs, registers and flags passed both ways, the name stack and S
+// balanced, the own-bank targets of $802D, $8030, $8036 and $8039.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/core/routines.h"
+#include "runtime/dispatch.h"
+#include "tests/game/area_enemies/area_fixture.h"
+
+namespace {
+
+using namespace areatest;
+
+struct Row {
+    uint16_t addr;
+    Banked fn;
+};
+
+#define ROW(HHHH) Row{0x##HHHH, AREA_BANKED(HHHH)}
+
+const Row kRows[] = {
+    ROW(8000), ROW(8003), ROW(8006), ROW(8009), ROW(800C), ROW(800F), ROW(801B), ROW(801E), ROW(8021),
+    ROW(8024), ROW(8027), ROW(802A), ROW(802D), ROW(8030), ROW(8033), ROW(8036), ROW(8039), ROW(803C),
+    ROW(803F), ROW(8042), ROW(8045), ROW(8058), ROW(80A5), ROW(80AD), ROW(80B0), ROW(80B8), ROW(80F6),
+    ROW(80FB), ROW(812F), ROW(8134), ROW(8169), ROW(816E), ROW(81AC), ROW(81B1), ROW(81B8), ROW(81C0),
+    ROW(81C7), ROW(81D1), ROW(81DA), ROW(81F5), ROW(81F6), ROW(81FC), ROW(8206), ROW(820F), ROW(822B),
+    ROW(8244), ROW(8258), ROW(825B), ROW(8296), ROW(82A2), ROW(82C3), ROW(82F4), ROW(8312), ROW(8318),
+    ROW(832F), ROW(833F), ROW(8395), ROW(83AD), ROW(83F5), ROW(8400), ROW(844B), ROW(84A7), ROW(84FD),
+    ROW(84FE), ROW(8500), ROW(855A), ROW(8563), ROW(856B),
+};
+
+TEST(AreaFrameworkRows, EveryRoutineOfBanks1To5IsListedOnce) {
+    testsupport::reset_runtime();
+    EXPECT_EQ(std::size(kRows) * 5, 340u);
+    std::string problems;
+    for (const Row& r : kRows) {
+        for (int bank : BANKS) {
+            char name[24];
+            std::snprintf(name, sizeof name, "func_%04X_b%d", r.addr, bank);
+            const int n = testsupport::program_rows_for(r.addr, bank);
+            if (n != 1) problems += std::string(name) + ": " + std::to_string(n) + " rows\n";
+            if (dispatch_lookup(r.addr, bank) != r.fn[bank]) problems += std::string(name) + ": another routine\n";
+        }
+    }
+    EXPECT_EQ(problems, "");
+}
+
+TEST(AreaFrameworkRows, EmptySlotPositionsAndBankZeroMiss) {
+    testsupport::reset_runtime();
+    for (uint16_t addr : {0x8012, 0x8015, 0x8018})
+        for (int bank : BANKS) EXPECT_EQ(dispatch_lookup(addr, bank), nullptr) << std::hex << addr << " " << bank;
+    // Keyed rows at $8000 and $80B0: nothing with the title bank mapped; the
+    // fixed bank's views stay with bank 7.
+    EXPECT_EQ(dispatch_lookup(0x8000, 0), nullptr);
+    EXPECT_EQ(dispatch_lookup(0x80B0, 0), nullptr);
+    EXPECT_EQ(dispatch_lookup(0x8000, 7), func_8000_b7);
+    EXPECT_EQ(dispatch_lookup(0x80B0, 7), func_80B0_b7);
+}
+
+// --- slots to fixed-bank routines -----------------------------------------
+
+struct FixedSlot {
+    Banked slot;
+    const char* target;
+};
+
+const FixedSlot kFixedSlots[] = {
+    {AREA_BANKED(8000), "func_F410"}, {AREA_BANKED(8003), "func_F438"}, {AREA_BANKED(8006), "func_F416"},
+    {AREA_BANKED(8009), "func_F852"}, {AREA_BANKED(800C), "func_E094"}, {AREA_BANKED(800F), "func_F68D"},
+    {AREA_BANKED(801B), "func_FB88"}, {AREA_BANKED(801E), "func_FBCA"}, {AREA_BANKED(8021), "func_F870"},
+    {AREA_BANKED(8027), "func_FD8F"}, {AREA_BANKED(802A), "func_EB6E"}, {AREA_BANKED(8033), "func_FA1E"},
+    {AREA_BANKED(803C), "func_DD8B"}, {AREA_BANKED(803F), "func_FEDC"}, {AREA_BANKED(8042), "func_CE92"},
+};
+
+uint32_t call_start;
+struct Seen {
+    uint32_t cycles;
+    uint8_t a, x, y, c, n, z, v, s;
+    int depth;
+} seen;
+
+void target_runs() {
+    seen = {frame_timing.total_cycles - call_start, cpu.a, cpu.x, cpu.y, cpu.c, cpu.n, cpu.z, cpu.v, cpu.s,
+            name_stack.depth};
+    cpu.a = 0x9A;
+    cpu.x = 0xBC;
+    cpu.y = 0xDE;
+    cpu.c = 0;
+    cpu.n = 0;
+    cpu.z = 1;
+    cpu.v = 0;
+}
+
+using AreaSlots = AreaTest;
+
+TEST_F(AreaSlots, SlotsReachTheirTargetAfterFiveCyclesPassingRegistersBothWays) {
+    for (const FixedSlot& fs : kFixedSlots) {
+        for (int bank : BANKS) {
+            SCOPED_TRACE(std::string(fs.target) + " bank " + std::to_string(bank));
+            start(image(), bank);
+            hook_name = fs.target;
+            hook = target_runs;
+            seen = {};
+            cpu.a = 0x12;
+            cpu.x = 0x34;
+            cpu.y = 0x56;
+            cpu.c = 1;
+            cpu.n = 1;
+            cpu.z = 0;
+            cpu.v = 1;
+            call_start = frame_timing.total_cycles;
+            EXPECT_FALSE(call(fs.slot[bank]));
+            ASSERT_EQ(calls, std::vector<std::string>{fs.target});
+            EXPECT_EQ(seen.cycles, 6u + 5u);  // the JSR, then the slot's JMP
+            EXPECT_EQ(seen.a, 0x12);
+            EXPECT_EQ(seen.x, 0x34);
+            EXPECT_EQ(seen.y, 0x56);
+            EXPECT_EQ(seen.c + seen.n * 2 + seen.z * 4 + seen.v * 8, 1 + 2 + 0 + 8);
+            EXPECT_EQ(seen.s, 0xFD);  // the JSR's return address only
+            EXPECT_EQ(cpu.a, 0x9A);
+            EXPECT_EQ(cpu.x, 0xBC);
+            EXPECT_EQ(cpu.y, 0xDE);
+            EXPECT_EQ(cpu.c + cpu.n * 2 + cpu.z * 4 + cpu.v * 8, 4);
+            EXPECT_EQ(cpu.s, 0xFF);
+            EXPECT_EQ(name_stack.depth, 0);
+        }
+    }
+}
+
+// --- slots to the own bank's routines -------------------------------------
+
+std::string names_at_call;
+void snapshot_names() {
+    names_at_call.clear();
+    for (int k = 0; k < name_stack.depth; ++k) names_at_call += (k ? ">" : "") + std::string(name_stack.names[k]);
+}
+
+std::string expected_chain(std::initializer_list<const char*> addrs, int bank, const char* last) {
+    std::string s;
+    for (const char* a : addrs) s += "func_" + std::string(a) + "_b" + std::to_string(bank) + ">";
+    return s + last;
+}
+
+TEST_F(AreaSlots, OwnBankSlotsRunTheirOwnBanksRoutine) {
+    for (int bank : BANKS) {
+        SCOPED_TRACE(bank);
+        auto img = image();
+        img.put(bank, game::KindMotionTable, {0x00, 0x40});         // kind 0 pattern, kind 1 velocity
+        img.put(bank, game::PatternTable, {0x00, 0x98, 0x00, 0x98});  // pattern 0: list at $9800
+        img.put(bank, 0x9800, {0xFC, 0x01, 0x11});
+
+        // $802D: the vertical amount; its $FC code with stick_side $80 tests the row above.
+        start(img, bank);
+        ext(KIND) = 0;
+        ext(STICK_SIDE) = 0x80;
+        hook_name = "func_E770";
+        hook = snapshot_names;
+        cpu.x = SLOT;
+        default_verdict = 0;
+        EXPECT_FALSE(call(AREA_BANKED(802D)[bank]));
+        EXPECT_EQ(names_at_call, expected_chain({"802D", "8244"}, bank, "func_E770"));
+        EXPECT_EQ(name_stack.depth, 0);
+
+        // $8030 and $8039: a negative horizontal velocity turns its clamp value.
+        for (const char* slot : {"8030", "8039"}) {
+            start(img, bank);
+            ext(KIND) = 1;
+            rec(SPEED_COLUMN) = 0xFE;
+            hook_name = "func_E449";
+            hook = snapshot_names;
+            cpu.x = SLOT;
+            const bool is_8030 = std::string(slot) == "8030";
+            EXPECT_FALSE(call(is_8030 ? AREA_BANKED(8030)[bank] : AREA_BANKED(8039)[bank]));
+            EXPECT_EQ(names_at_call, is_8030 ? expected_chain({"8030", "8318", "8395"}, bank, "func_E449")
+                                             : expected_chain({"8039", "8395"}, bank, "func_E449"));
+            EXPECT_EQ(cpu.ram[0], 0xFE);
+        }
+
+        // $8036: the vertical velocity step.
+        start(img, bank);
+        ext(KIND) = 1;
+        rec(SPEED_ROW) = 0x03;
+        ext(ACCEL_ROW) = 0x00;
+        cpu.x = SLOT;
+        EXPECT_FALSE(call(AREA_BANKED(8036)[bank]));
+        EXPECT_EQ(cpu.ram[0], 0x03);
+        EXPECT_EQ(cpu.s, 0xFF);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+}  // namespace
