@@ -212,8 +212,6 @@ constexpr uint16_t LiftObject = 0x0320;           // ObjectTable slot $20
 constexpr uint16_t PairObject = 0x0360;           // ObjectTable slot $60
 constexpr uint16_t ResetRecords = 0x0700;         // six 6-byte records, freed by the clean-up
 constexpr uint16_t OnceFlags = 0x687A;            // $687A-$687D, by (AreaNumber AND 6) / 2
-constexpr uint16_t MissileCapacity = 0x687A;
-constexpr uint16_t PairFlags = 0x687B;            // $687B, $687C
 constexpr uint16_t OnceEnemyPlaced = 0x6987;
 constexpr uint16_t MapPositionListPointer = 0x9598;  // area bank: address of the map-position list
 constexpr uint16_t GroupSpecialAnimation = 0x95E4;   // area bank: animation of the special enemy of slot $F0
@@ -246,8 +244,6 @@ constexpr uint16_t PassageState = 0x0058;
 constexpr uint16_t DoorTileAddresses = 0x005C;  // $5C-$63: four room-RAM addresses, doors $80-$B0
 constexpr uint16_t ShotUpdateFlag = 0x0071;
 constexpr uint16_t PairHitCounters = 0x0366;  // $0366, $0367: byte +6 of the pair object's halves
-constexpr uint16_t EnergyTanks = 0x6877;
-constexpr uint16_t MissileCapacity = 0x687A;
 constexpr uint16_t StatusSpriteTemplate = 0xE1B9;  // $E1B9-$E1E0: ten sprite entries
 
 }  // namespace game
@@ -267,7 +263,6 @@ constexpr uint16_t ContactDirection = 0x0010;  // 4 + 2 (first above) + 1 (first
 constexpr uint16_t RowDistance = 0x0011;
 constexpr uint16_t PendingDamage = 0x006E;     // $6E low, $6F high, two digits a byte
 constexpr uint16_t ContactKind = 0x0073;       // $FF ordinary, 0 or 1 a push by an own shot
-constexpr uint16_t ZpObjectTable = 0x00B0;     // $B0-$CF, four 8-byte entries
 constexpr uint16_t AreaDamagePair = 0x95CE;    // area banks: $95CE low, $95CF high
 constexpr uint16_t KindProperties = 0x968B;    // area banks: one byte per enemy kind
 constexpr uint16_t TileBlockPointers = 0x97AF; // area banks: 16-bit pointers to tile blocks

@@ -5,6 +5,7 @@
 #include "game/animation/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
+#include "game/collision/routines.h"
 #include "runtime/ops.h"
 
 namespace {

@@ -11,6 +11,9 @@
 #include "game/area_enemies/routines.h"
 #include "game/core/routines.h"
 #include "game/standins.h"
+#include "game/animation/routines.h"
+#include "game/collision/routines.h"
+#include "game/enemies/routines.h"
 #include "runtime/dispatch.h"
 #include "runtime/ops.h"
 

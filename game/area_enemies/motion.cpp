@@ -14,6 +14,7 @@
 #include "game/core/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
+#include "game/enemies/routines.h"
 #include "runtime/dispatch.h"
 #include "runtime/ops.h"
 

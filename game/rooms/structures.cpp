@@ -5,6 +5,8 @@
 #include "game/ram.h"
 #include "game/rooms/routines.h"
 #include "game/standins.h"
+#include "game/animation/routines.h"
+#include "game/collision/routines.h"
 #include "runtime/ops.h"
 
 // ---------------------------------------------------------------------------
