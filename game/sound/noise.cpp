@@ -133,7 +133,39 @@ L_B594:
 
 void func_B569_b1() { ROUTINE_ENTRY(body_B569<1>, 0); }
 
-// Counts EffectVarB and ends the effect when it reaches 15.
+// Counts EffectVarB and ends the effect when it reaches 15, with the end's
+// code in the same routine.
+//
+//   B587  INC $0674
+//   B58A  LDA $0674
+//   B58D  CMP #$0F
+//   B58F  BNE $B568
+//   B591  JMP $B5BF
+//   B5BF  JSR $B4D2
+//   B5C2  LDA #$10
+//   B5C4  STA $400C
+//   B5C7  RTS
+template <int B>
+void body_B587(int entry) {
+    inc_abs(0x0674);
+    lda_abs(0x0674);
+    cmp_imm(0x0F);
+    if (bne()) return transfer_dispatch(0xB568);
+    jmp(); goto L_B5BF;
+L_B5BF:
+    if (jsr(0xB5BF, k_B4D2[B])) return;
+    lda_imm(0x10);
+    sta_abs(0x400C);
+    return rts();
+}
+
+void func_B587_b0() { ROUTINE_ENTRY(body_B587<0>, 0); }
+void func_B587_b2() { ROUTINE_ENTRY(body_B587<2>, 0); }
+void func_B587_b3() { ROUTINE_ENTRY(body_B587<3>, 0); }
+void func_B587_b4() { ROUTINE_ENTRY(body_B587<4>, 0); }
+void func_B587_b5() { ROUTINE_ENTRY(body_B587<5>, 0); }
+
+// Bank 1's copy jumps to its end routine.
 //
 //   B587  INC $0674
 //   B58A  LDA $0674
@@ -141,7 +173,7 @@ void func_B569_b1() { ROUTINE_ENTRY(body_B569<1>, 0); }
 //   B58F  BNE $B568
 //   B591  JMP $B5BF
 template <int B>
-void body_B587(int entry) {
+void body_B587_1(int entry) {
     inc_abs(0x0674);
     lda_abs(0x0674);
     cmp_imm(0x0F);
@@ -149,12 +181,7 @@ void body_B587(int entry) {
     return jmp_to(k_B5BF[B]);
 }
 
-void func_B587_b0() { ROUTINE_ENTRY(body_B587<0>, 0); }
-void func_B587_b1() { ROUTINE_ENTRY(body_B587<1>, 0); }
-void func_B587_b2() { ROUTINE_ENTRY(body_B587<2>, 0); }
-void func_B587_b3() { ROUTINE_ENTRY(body_B587<3>, 0); }
-void func_B587_b4() { ROUTINE_ENTRY(body_B587<4>, 0); }
-void func_B587_b5() { ROUTINE_ENTRY(body_B587<5>, 0); }
+void func_B587_b1() { ROUTINE_ENTRY(body_B587_1<1>, 0); }
 
 // The next period byte.
 //
@@ -376,11 +403,11 @@ const DispatchEntry rows[] = {
     DISPATCH_ROW_BANK(B568, 5),
     SOUND_ROW_ANY(B569, 1),
     DISPATCH_ROW_BANK(B587, 0),
-    DISPATCH_ROW_BANK(B587, 1),
     DISPATCH_ROW_BANK(B587, 2),
     DISPATCH_ROW_BANK(B587, 3),
     DISPATCH_ROW_BANK(B587, 4),
     DISPATCH_ROW_BANK(B587, 5),
+    DISPATCH_ROW_BANK(B587, 1),
     SOUND_ROW_ANY(B594, 1),
     SOUND_ROW_ANY(B59E, 1),
     DISPATCH_ROW_BANK(B5A5, 0),

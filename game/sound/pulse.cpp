@@ -67,6 +67,73 @@ void func_B61C_b3() { ROUTINE_ENTRY(body_B61C<3>, 0); }
 void func_B61C_b4() { ROUTINE_ENTRY(body_B61C<4>, 0); }
 void func_B61C_b5() { ROUTINE_ENTRY(body_B61C<5>, 0); }
 
+// Bank 1's translation: one body for the effect and its tail.
+//
+//   B626  INC $0671
+//   B629  LDY $0671
+//   B62C  LDA $B66C,Y
+//   B62F  STA $4000
+//   B632  STA $4004
+//   B635  CPY #$14
+//   B637  BNE $B63C
+//   B639  JMP $B5FD
+//   B63C  CPY #$06
+//   B63E  BCS $B64F
+//   B640  INC $0675
+//   B643  INC $0675
+//   B646  INC $0679
+//   B649  INC $0679
+//   B64C  JMP $B65C
+//   B64F  LDA $2E
+//   B651  ORA #$10
+//   B653  AND #$7F
+//   B655  STA $0679
+//   B658  ROL A
+//   B659  STA $0675
+//   B65C  LDA $0675
+//   B65F  STA $4006
+//   B662  LDA $0679
+//   B665  STA $4002
+//   B668  RTS
+template <int B>
+void body_B626_1(int entry) {
+    switch (entry) {
+        case 1: goto L_B65C;
+    }
+    inc_abs(0x0671);
+    ldy_abs(0x0671);
+    lda_absy(0xB66C);
+    sta_abs(0x4000);
+    sta_abs(0x4004);
+    cpy_imm(0x14);
+    if (bne()) goto L_B63C;
+    return jmp_to(k_B5FD[B]);
+L_B63C:
+    cpy_imm(0x06);
+    if (bcs()) goto L_B64F;
+    inc_abs(0x0675);
+    inc_abs(0x0675);
+    inc_abs(0x0679);
+    inc_abs(0x0679);
+    jmp(); goto L_B65C;
+L_B64F:
+    lda_zp(0x2E);
+    ora_imm(0x10);
+    and_imm(0x7F);
+    sta_abs(0x0679);
+    rol_a();
+    sta_abs(0x0675);
+L_B65C:
+    lda_abs(0x0675);
+    sta_abs(0x4006);
+    lda_abs(0x0679);
+    sta_abs(0x4002);
+    return rts();
+}
+
+void func_B626_b1() { ROUTINE_ENTRY(body_B626_1<1>, 0); }
+void func_B65C_b1() { ROUTINE_ENTRY(body_B626_1<1>, 1); }
+
 // Two-pulse effect of twenty frames: a volume byte from $B66C per frame
 // for both pulses; period lows rising by two for five frames, then random
 // pairs (pulse 2's twice pulse 1's plus one).
@@ -134,13 +201,11 @@ L_B65C:
 }
 
 void func_B626_b0() { ROUTINE_ENTRY(body_B626<0>, 0); }
-void func_B626_b1() { ROUTINE_ENTRY(body_B626<1>, 0); }
 void func_B626_b2() { ROUTINE_ENTRY(body_B626<2>, 0); }
 void func_B626_b3() { ROUTINE_ENTRY(body_B626<3>, 0); }
 void func_B626_b4() { ROUTINE_ENTRY(body_B626<4>, 0); }
 void func_B626_b5() { ROUTINE_ENTRY(body_B626<5>, 0); }
 void func_B65C_b0() { ROUTINE_ENTRY(body_B626<0>, 1); }
-void func_B65C_b1() { ROUTINE_ENTRY(body_B626<1>, 1); }
 void func_B65C_b2() { ROUTINE_ENTRY(body_B626<2>, 1); }
 void func_B65C_b3() { ROUTINE_ENTRY(body_B626<3>, 1); }
 void func_B65C_b4() { ROUTINE_ENTRY(body_B626<4>, 1); }
@@ -738,14 +803,14 @@ const DispatchEntry rows[] = {
     DISPATCH_ROW_BANK(B61C, 3),
     DISPATCH_ROW_BANK(B61C, 4),
     DISPATCH_ROW_BANK(B61C, 5),
-    DISPATCH_ROW_BANK(B626, 0),
     DISPATCH_ROW_BANK(B626, 1),
+    DISPATCH_ROW_BANK(B65C, 1),
+    DISPATCH_ROW_BANK(B626, 0),
     DISPATCH_ROW_BANK(B626, 2),
     DISPATCH_ROW_BANK(B626, 3),
     DISPATCH_ROW_BANK(B626, 4),
     DISPATCH_ROW_BANK(B626, 5),
     DISPATCH_ROW_BANK(B65C, 0),
-    DISPATCH_ROW_BANK(B65C, 1),
     DISPATCH_ROW_BANK(B65C, 2),
     DISPATCH_ROW_BANK(B65C, 3),
     DISPATCH_ROW_BANK(B65C, 4),

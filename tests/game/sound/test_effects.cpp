@@ -53,8 +53,12 @@ TEST_F(Effects, TriangleFifthOffEachFrame) {
     for (int n = 1; n <= 7; ++n) {
         period = static_cast<uint16_t>(period - period / 5);
         ASSERT_EQ(frame(func_B87F_b1), period_write(period)) << n;
-        if (n == 1) EXPECT_EQ(period, 0xCD);
-        if (n == 2) EXPECT_EQ(period, 0xA4);
+        if (n == 1) {
+            EXPECT_EQ(period, 0xCD);
+        }
+        if (n == 2) {
+            EXPECT_EQ(period, 0xA4);
+        }
     }
     EXPECT_EQ(frame(func_B87F_b1), kTriangleEnd);
 }
@@ -81,7 +85,9 @@ TEST_F(Effects, TriangleGrowingPeriodAfterAReset) {
         } else {
             period = static_cast<uint16_t>(period + period / 21);
             ASSERT_EQ(w, period_write(period)) << n;
-            if (n == 1) EXPECT_EQ(period, 0x43);
+            if (n == 1) {
+                EXPECT_EQ(period, 0x43);
+            }
         }
         EXPECT_EQ(word(game::TriangleEffectPeriod), period) << n;
     }

@@ -88,7 +88,9 @@ TEST_F(FrameEntry, PauseSoundFigure) {
         const auto w = apu_writes(call(func_B3E4_b4));
         ASSERT_FALSE(w.empty());
         EXPECT_EQ(w[0], (BusAccess{'W', 0x4017, 0xC0}));
-        if (frame == 0) EXPECT_EQ(w.size(), 6u) << "$4017 and the silence";
+        if (frame == 0) {
+            EXPECT_EQ(w.size(), 6u) << "$4017 and the silence";
+        }
         if (w.size() == 5) {
             note_frames.push_back(frame);
             for (int k = 0; k < 4; ++k)
