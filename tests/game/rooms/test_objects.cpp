@@ -14,6 +14,7 @@
 #include "runtime/cpu.h"
 #include "runtime/dispatch.h"
 #include "runtime/names.h"
+#include "runtime/ops.h"
 #include "tests/game/rooms/rooms_harness.h"
 
 namespace {
@@ -173,6 +174,40 @@ TEST_F(ObjectList, TypesThatEndTheWalk) {
         EXPECT_EQ(unwound, c.misses == 1);
         testsupport::reset_runtime();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// $AB20 with bank 7's view: the position byte's set-up of $EB20 whatever
+// bank is mapped, its JSR pushing $AB22; A = 3 and S balanced.
+TEST(BankSevenView, PositionSetUpPushesItsOwnReturnAddress) {
+    using namespace roomshelp;
+    load(base_image());
+    uint16_t pushed = 0;
+    standin_action = [](const char* name) {
+        standin_log().push_back({name, 0});
+        if (std::string(name) == "func_FB7B") {
+            // Under the return address of the JSR at $EB74 lies that of $AB20.
+            const uint8_t s = cpu.s;
+            cpu.ram[0x0F] = cpu.ram[0x100 + static_cast<uint8_t>(s + 3)];
+            cpu.ram[0x10] = cpu.ram[0x100 + static_cast<uint8_t>(s + 4)];
+        }
+    };
+    ram(game::PpuCtrlShadow) = 0x90;
+    ram(game::ScrollDirection) = 0x03;
+    cpu.x = 0x10;
+    cpu.a = 0x37;
+    ASSERT_FALSE(jsr_dispatch(0xF000, 0xAB20));
+    pushed = static_cast<uint16_t>(ram(0x0F) | ram(0x10) << 8);
+    EXPECT_EQ(pushed, 0xAB22);
+    EXPECT_EQ(cpu.a, 0x03);
+    EXPECT_EQ(ram(0x0410), 0x38);
+    EXPECT_EQ(ram(0x0411), 0x7C);
+    EXPECT_EQ(cpu.s, 0xFF);
+    standin_action = nullptr;
+    testsupport::reset_runtime();
 }
 
 }  // namespace
