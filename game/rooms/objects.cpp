@@ -495,7 +495,7 @@ void func_EC54() {
 //   EC5A  SEC
 //   EC5B  SBC #$08
 //   EC5D  TAX
-//   EC5E  BMI $EC8E          none free
+//   EC5E  BMI $EC8F          none free
 //   EC60  LDA $0728,X        RespawnTable +0 kind
 //   EC63  CMP #$FF
 //   EC65  BNE $EC59
@@ -530,7 +530,7 @@ L_EC59:
     sec();
     sbc_imm(0x08);
     tax();
-    if (bmi()) return transfer_dispatch(0xEC8E);
+    if (bmi()) goto L_EC8F;
     lda_absx(game::RespawnTable);
     cmp_imm(0xFF);
     if (bne_back()) goto L_EC59;
@@ -555,6 +555,7 @@ L_EC59:
     sta_absx(game::RespawnTable + 0x3);
     if (jsr(0xEC89, func_EB85)) return;
     sta_absx(game::RespawnTable + 0x4);
+L_EC8F:
     lda_imm(0x03);
     if (bne()) return transfer_dispatch(0xEC54);
 }
