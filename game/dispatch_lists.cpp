@@ -25,6 +25,7 @@ extern const DispatchList game_helpers_dispatch;
 extern const DispatchList game_area_jump_slots_dispatch;
 extern const DispatchList game_animation_dispatch;
 extern const DispatchList game_player_tile_class_dispatch;
+extern const DispatchList game_player_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -46,5 +47,6 @@ const DispatchList dispatch_lists[] = {
     game_area_jump_slots_dispatch,
     game_animation_dispatch,
     game_player_tile_class_dispatch,
+    game_player_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);

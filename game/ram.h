@@ -150,3 +150,20 @@ constexpr uint16_t MissileCapacity = 0x687A;
 constexpr uint16_t StatusSpriteTemplate = 0xE1B9;  // $E1B9-$E1E0: ten sprite entries
 
 }  // namespace game
+
+namespace game {
+
+// --- Player -------------------------------------------------------------------
+constexpr uint16_t PlayerFacing = 0x004D;  // 0 right, 1 left
+constexpr uint16_t StepSoundTimer = 0x0053;
+constexpr uint16_t JumpReady = 0x0064;
+constexpr uint16_t SpecialDrawCounter = 0x0065;  // draws of the special frame index
+constexpr uint16_t SpriteAttributes = 0x006B;
+constexpr uint16_t PendingDamage = 0x006E;  // $6E low, $6F high
+constexpr uint16_t KnockbackSide = 0x0072;
+constexpr uint16_t HitKind = 0x0073;
+constexpr uint16_t LastHitKind = 0x0077;
+constexpr uint16_t SpecialHitFlag = 0x0092;
+constexpr uint16_t PlayerJumpSound = 0x0686;  // a byte of SoundRam the jump and status 3 write
+
+}  // namespace game

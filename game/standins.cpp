@@ -38,6 +38,14 @@ void sub_16_from_x() {
     tax();
 }
 
+// LDA #$00; STA $6E; STA $6F: PendingDamage cleared, A = 0 (the energy
+// routines end in it).
+void clear_pending_damage() {
+    lda_imm(0x00);
+    sta_zp(0x6E);
+    sta_zp(0x6F);
+}
+
 struct Register {
     explicit Register(const char* name) { registry().push_back(name); }
 };
@@ -51,8 +59,15 @@ struct Register {
     void func_##HHHH() { stand_in("func_" #HHHH, EFFECT); } \
     static const Register register_##HHHH("func_" #HHHH);
 
-STANDIN(CC0D)
-STANDIN(CF6B)
+STANDIN(D0E1)
+STANDIN(D198)
+STANDIN(D1EE)
+STANDIN(D210)
+STANDIN(D275)
+STANDIN(D3A8)
+STANDIN(D41A)
+STANDIN(D41F)
+STANDIN(D423)
 STANDIN(D4BF)
 STANDIN(D7B3)
 STANDIN(D8BF)
@@ -60,12 +75,16 @@ STANDIN(D92C)
 STANDIN(D9D4)
 STANDIN(DB17)
 STANDIN(DB37)
+STANDIN(DC8F)
 STANDIN(DE47)
+STANDIN(DE4A)
 STANDIN(E1F1)
+STANDIN(E269)
 STANDIN(E720)
 STANDIN(EA2B)
 STANDIN(F034)
 STANDIN_WITH(F1F4, sub_16_from_x)
+STANDIN_WITH(F323, clear_pending_damage)
 STANDIN(F345)
 STANDIN(F93B)
 STANDIN(FA9D)

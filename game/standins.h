@@ -8,8 +8,15 @@
 #include <string>
 #include <vector>
 
-void func_CC0D();
-void func_CF6B();
+void func_D0E1();
+void func_D198();
+void func_D1EE();
+void func_D210();
+void func_D275();
+void func_D3A8();
+void func_D41A();
+void func_D41F();
+void func_D423();
 void func_D4BF();
 void func_D7B3();
 void func_D8BF();
@@ -17,12 +24,16 @@ void func_D92C();
 void func_D9D4();
 void func_DB17();
 void func_DB37();
+void func_DC8F();
 void func_DE47();
+void func_DE4A();
 void func_E1F1();
+void func_E269();
 void func_E720();
 void func_EA2B();
 void func_F034();
 void func_F1F4();
+void func_F323();
 void func_F345();
 void func_F93B();
 void func_FA9D();

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "game/animation/routines.h"
+#include "game/player/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
 #include "game/states/routines.h"

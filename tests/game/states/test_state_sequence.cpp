@@ -29,14 +29,14 @@ uint8_t& ram(uint16_t addr) { return cpu.ram[addr]; }
 
 // Effects of stand-ins that the run relies on: the world-map lookup gives a
 // room, the room builder finishes it after three steps, and the player's
-// update counts the status-8 delay down once per play frame.
+// status-8 handler counts the delay down once per play frame.
 int builder_steps_left;
 
 void script_effects(const char* name) {
     const std::string routine = name;
     if (routine == "func_E720") ram(game::RoomNumber) = 0x05;
     if (routine == "func_EA2B") ram(game::RoomNumber) = --builder_steps_left > 0 ? 0xFE : 0xFF;
-    if (routine == "func_CC0D" && ram(game::PlayerObject) == 0x08 && ram(game::PlayerObject + 4))
+    if (routine == "func_D41F" && ram(game::PlayerObject) == 0x08 && ram(game::PlayerObject + 4))
         ram(game::PlayerObject + 4) -= 1;
 }
 
