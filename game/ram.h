@@ -273,5 +273,19 @@ constexpr uint16_t PatternPointer = 0x0081;     // $81/$82: the slot's movement-
 constexpr uint16_t KindPropertyTable = 0x968B;  // area bank, one byte a kind: bit 5 = never reversed
 constexpr uint16_t PatternTable = 0x96DB;       // area bank: 20 records of two list pointers
 constexpr uint16_t KindMotionTable = 0x977B;    // area bank, one byte a kind: bit 7 axis, bit 6 velocity
+namespace game {
+
+// --- Player -------------------------------------------------------------------
+constexpr uint16_t PlayerFacing = 0x004D;  // 0 right, 1 left
+constexpr uint16_t StepSoundTimer = 0x0053;
+constexpr uint16_t JumpReady = 0x0064;
+constexpr uint16_t SpecialDrawCounter = 0x0065;  // draws of the special frame index
+constexpr uint16_t SpriteAttributes = 0x006B;
+constexpr uint16_t PendingDamage = 0x006E;  // $6E low, $6F high
+constexpr uint16_t KnockbackSide = 0x0072;
+constexpr uint16_t HitKind = 0x0073;
+constexpr uint16_t LastHitKind = 0x0077;
+constexpr uint16_t SpecialHitFlag = 0x0092;
+constexpr uint16_t PlayerJumpSound = 0x0686;  // a byte of SoundRam the jump and status 3 write
 
 }  // namespace game

@@ -9,6 +9,7 @@
 
 #include "game/animation/routines.h"
 #include "game/collision/routines.h"
+#include "game/player/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
 #include "game/states/routines.h"

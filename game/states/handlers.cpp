@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "game/core/routines.h"
+#include "game/player/routines.h"
 #include "game/ram.h"
 #include "game/rooms/routines.h"
 #include "game/standins.h"

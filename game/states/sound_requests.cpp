@@ -36,6 +36,7 @@
 
 #include <iterator>
 
+#include "game/player/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
 #include "game/states/routines.h"

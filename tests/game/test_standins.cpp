@@ -89,6 +89,12 @@ TEST(Standins, RemainingStandins) {
         "func_FC65",
         "func_FDE3",
         "func_FE1B",
+        "func_D0E1", "func_D198", "func_D1EE", "func_D210", "func_D275", "func_D3A8",
+        "func_D41A", "func_D41F", "func_D423", "func_D4BF", "func_D7B3", "func_D8BF",
+        "func_D92C", "func_D9D4", "func_DB17", "func_DB37", "func_DC8F", "func_DE47",
+        "func_DE4A", "func_E1F1", "func_E269", "func_E720", "func_EA2B", "func_F034",
+        "func_F1F4", "func_F323", "func_F345", "func_F93B", "func_FA9D", "func_FAF2",
+        "func_FBDD", "func_FC65", "func_FDE3", "func_FE1B",
     };
     EXPECT_EQ(names, expected);
 }

@@ -145,10 +145,11 @@ protected:
             const uint8_t before = k == 0xAE ? 0x11 : static_cast<uint8_t>(k ^ 0x5A);
             const bool hidden = k >= end && k % 4 == 0;
             const bool drawn = ((k - display) & 0xFF) < 40;
-            if (hidden)
+            if (hidden) {
                 EXPECT_EQ(cpu.ram[game::OamBuffer + k], 0xF4) << "byte $" << std::hex << k;
-            else if (!drawn)
+            } else if (!drawn) {
                 EXPECT_EQ(cpu.ram[game::OamBuffer + k], before) << "byte $" << std::hex << k;
+            }
         }
     }
 };

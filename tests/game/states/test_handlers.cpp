@@ -4,6 +4,8 @@
 // the start sequence; and every entry point they list in the dispatcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -417,6 +419,10 @@ TEST_F(StateHandlers, StartSequenceStepsTheStatusAndBlinksThePlayer) {
         std::vector<std::string> expected;
         if (c.music) expected.push_back("func_D92C");
         if (c.drawn) expected.insert(expected.end(), {"func_CF6B", "func_DE47"});
+        std::erase_if(expected, [](const std::string& n) {  // only stand-ins record their calls
+            const auto& s = standin_names();
+            return std::find(s.begin(), s.end(), n) == s.end();
+        });
         EXPECT_EQ(standin_calls(), expected);
         EXPECT_EQ(ram(game::OamIndex), c.drawn ? 0x00 : 0x40);
         EXPECT_EQ(ram(game::ObjectSlot), c.drawn ? 0x00 : 0x30);

@@ -33,7 +33,7 @@ uint8_t& ram(uint16_t addr) { return cpu.ram[addr]; }
 void script_effects(const char* name) {
     const std::string routine = name;
     if (routine == "func_E720") ram(game::RoomNumber) = 0x02;
-    if (routine == "func_CC0D" && ram(game::PlayerObject) == 0x08 && ram(game::PlayerObject + 4))
+    if (routine == "func_D41F" && ram(game::PlayerObject) == 0x08 && ram(game::PlayerObject + 4))
         ram(game::PlayerObject + 4) -= 1;
 }
 
