@@ -19,13 +19,15 @@
 //   read-modify     asl lsr rol ror (also _a), inc dec
 //   implied         inx iny dex dey tax tay txa tya tsx txs pha php pla plp
 //                   clc sec cli sei clv cld sed nop
-//   undocumented    slo rla sre rra dcp isc, _indx and _indy: 8 cycles, no effect
+//   undocumented    slo rla sre rra dcp isc, _indx and _indy: 8 cycles, no effect;
+//                   slo_zp: 5 cycles, no effect
 //   branches        bpl bmi bvc bvs bcc bcs bne beq: `if (bne()) goto L_C123;`
 //                   <branch>_back() for a taken branch to an earlier instruction
 //   jumps           jmp() + goto (inside the routine), jmp_to, jmp_to_entry,
-//                   jmp_dispatch, jmp_ind
+//                   jmp_dispatch, jmp_dispatch_or_rts, jmp_ind, jmp_ind_or_rts
 //   calls           jsr, jsr_entry, jsr_dispatch: `if (jsr(0xC105, func_C200)) return;`
-//   leaving         rts, rti, brk, transfer, transfer_entry, transfer_dispatch:
+//   leaving         rts, rti, brk, transfer, transfer_entry, transfer_dispatch,
+//                   transfer_dispatch_or_rts:
 //                   `return rts();`
 //   jump tables     jump_table, jump_table_miss
 //   names           ROUTINE(), ROUTINE_ENTRY(body, index), call_entry
@@ -363,6 +365,8 @@ TOVRIK_OP void nop() { cpu_add_cycles(2); }
 // store of A AND X is sax_*, above.)
 
 TOVRIK_OP void slo_indx(uint8_t) { cpu_add_cycles(8); }
+// The zero-page form, met once as a five-cycle no-op.
+TOVRIK_OP void slo_zp(uint8_t) { cpu_add_cycles(5); }
 TOVRIK_OP void slo_indy(uint8_t) { cpu_add_cycles(8); }
 TOVRIK_OP void rla_indx(uint8_t) { cpu_add_cycles(8); }
 TOVRIK_OP void rla_indy(uint8_t) { cpu_add_cycles(8); }
@@ -418,6 +422,13 @@ TOVRIK_OP void transfer_entry(RoutineBody body, int entry, const char* name) {
 // a miss the routine simply leaves; its caller's JSR check unwinds.
 TOVRIK_OP void transfer_dispatch(uint16_t target) { dispatch_address(target); }
 
+// A jump through the dispatcher whose missing target counts as a lone RTS:
+// on a miss S rises by 2, so the JSR that called the jumping routine's
+// caller sees the return it expects and unwinds one level.
+TOVRIK_OP void transfer_dispatch_or_rts(uint16_t target) {
+    if (!dispatch_address(target)) cpu.s = static_cast<uint8_t>(cpu.s + 2);
+}
+
 // ---------------------------------------------------------------------------
 // JMP.
 //   inside the routine, either direction (no watchdog tick):
@@ -447,6 +458,14 @@ TOVRIK_OP void jmp_dispatch(uint16_t target) {
     dispatch_address(target);
 }
 
+// JMP into the mapped area bank whose missing target counts as a lone RTS
+// (see transfer_dispatch_or_rts).
+TOVRIK_OP void jmp_dispatch_or_rts(uint16_t target) {
+    cpu_add_cycles(3);
+    cpu_add_cycles(2);
+    transfer_dispatch_or_rts(target);
+}
+
 // The pointer wraps inside page 0 below $0100 and inside its page above.
 TOVRIK_OP void jmp_ind(uint16_t pointer) {
     cpu_add_cycles(5);
@@ -454,6 +473,16 @@ TOVRIK_OP void jmp_ind(uint16_t pointer) {
                                             : bus_read_word_wrapped(pointer);
     cpu_add_cycles(2);
     dispatch_address(target);
+}
+
+// JMP (pointer) whose missing target counts as a lone RTS (see
+// transfer_dispatch_or_rts).
+TOVRIK_OP void jmp_ind_or_rts(uint16_t pointer) {
+    cpu_add_cycles(5);
+    const uint16_t target = pointer < 0x100 ? bus_read_zp_word(static_cast<uint8_t>(pointer))
+                                            : bus_read_word_wrapped(pointer);
+    cpu_add_cycles(2);
+    transfer_dispatch_or_rts(target);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "game/collision/routines.h"
+#include "game/enemies/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
 #include "game/states/routines.h"
