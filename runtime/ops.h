@@ -24,7 +24,7 @@
 //   branches        bpl bmi bvc bvs bcc bcs bne beq: `if (bne()) goto L_C123;`
 //                   <branch>_back() for a taken branch to an earlier instruction
 //   jumps           jmp() + goto (inside the routine), jmp_to, jmp_to_entry,
-//                   jmp_dispatch, jmp_ind, jmp_ind_or_rts
+//                   jmp_dispatch, jmp_dispatch_or_rts, jmp_ind, jmp_ind_or_rts
 //   calls           jsr, jsr_entry, jsr_dispatch: `if (jsr(0xC105, func_C200)) return;`
 //   leaving         rts, rti, brk, transfer, transfer_entry, transfer_dispatch,
 //                   transfer_dispatch_or_rts:
@@ -456,6 +456,14 @@ TOVRIK_OP void jmp_dispatch(uint16_t target) {
     cpu_add_cycles(3);
     cpu_add_cycles(2);
     dispatch_address(target);
+}
+
+// JMP into the mapped area bank whose missing target counts as a lone RTS
+// (see transfer_dispatch_or_rts).
+TOVRIK_OP void jmp_dispatch_or_rts(uint16_t target) {
+    cpu_add_cycles(3);
+    cpu_add_cycles(2);
+    transfer_dispatch_or_rts(target);
 }
 
 // The pointer wraps inside page 0 below $0100 and inside its page above.

@@ -14,6 +14,7 @@
 #include "game/animation/routines.h"
 #include "game/collision/routines.h"
 #include "game/enemies/routines.h"
+#include "game/player/routines.h"
 #include "runtime/dispatch.h"
 #include "runtime/ops.h"
 

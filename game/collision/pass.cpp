@@ -11,6 +11,7 @@
 #include "game/collision/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
+#include "game/player/routines.h"
 #include "runtime/ops.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "game/core/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
+#include "game/player/routines.h"
 #include "runtime/ops.h"
 
 namespace {

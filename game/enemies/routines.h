@@ -1,8 +1,14 @@
-// Entry points of the enemy slots: hold and release, the animation starts
-// and per-kind accessors, the move by velocity and the freeing of a slot.
+// Entry points of the enemy slots: the update of slots $00-$50 and its
+// common end, hold and release, the animation starts and per-kind accessors,
+// the move by velocity and the freeing of a slot.
 #pragma once
 
 // Multi-entry bodies (entry index; 0 is the address that names the body).
+void func_F351(int entry);
+void func_F3AA(int entry);
+void func_F3E6(int entry);
+void func_F40A(int entry);
+void func_F416(int entry);
 void func_F515(int entry);
 void func_F51E(int entry);
 void func_F676(int entry);
@@ -15,6 +21,23 @@ void func_FA5B(int entry);
 void func_FA7D(int entry);
 
 // Entry functions and single-entry routines.
+void func_B3AD_b7();
+void func_F345();
+void func_F351();
+void func_F37F();
+void func_F3AA();
+void func_F3B0();
+void func_F3B1();
+void func_F3BE();
+void func_F3E6();
+void func_F3FC();
+void func_F40A();
+void func_F40D();
+void func_F410();
+void func_F416();
+void func_F421();
+void func_F423();
+void func_F42D();
 void func_F515();
 void func_F518();
 void func_F51E();

@@ -7,6 +7,7 @@
 #include "game/ram.h"
 #include "game/standins.h"
 #include "game/states/routines.h"
+#include "game/collision/routines.h"
 #include "runtime/ops.h"
 
 using namespace player;

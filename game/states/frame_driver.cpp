@@ -10,6 +10,7 @@
 #include "game/animation/routines.h"
 #include "game/collision/routines.h"
 #include "game/player/routines.h"
+#include "game/enemies/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
 #include "game/states/routines.h"

@@ -248,10 +248,11 @@ TEST_F(SlotHelpers, HitTurnsIntoDestroyed) {
     EXPECT_EQ(cpu.c, 1);
 }
 
-// Every entry once; $F744 and $F74B by bank, $B51E for bank 7.
+// Every entry once; $F744 and $F74B by bank; $B3AD, $B3FC and $B51E for bank 7.
 TEST(EnemyRows, EveryEntryOnceAndPerBankCopies) {
     testsupport::reset_runtime();
-    const uint16_t plain[] = {0xF515, 0xF518, 0xF51E, 0xF520, 0xF673, 0xF676, 0xF679, 0xF67A, 0xF682, 0xF68D,
+    const uint16_t plain[] = {0xF345, 0xF351, 0xF37F, 0xF3AA, 0xF3B0, 0xF3B1, 0xF3BE, 0xF3E6, 0xF3FC, 0xF40A,
+                              0xF40D, 0xF410, 0xF416, 0xF421, 0xF423, 0xF42D, 0xF515, 0xF518, 0xF51E, 0xF520, 0xF673, 0xF676, 0xF679, 0xF67A, 0xF682, 0xF68D,
                               0xF690, 0xF693, 0xF699, 0xF6B8, 0xF752, 0xF7B3, 0xFA18, 0xFA1E, 0xFA20, 0xFA2D,
                               0xFA41, 0xFA49, 0xFA5B, 0xFA60, 0xFA7D, 0xFA84};
     for (uint16_t addr : plain) {
@@ -270,7 +271,9 @@ TEST(EnemyRows, EveryEntryOnceAndPerBankCopies) {
         EXPECT_EQ(dispatch_lookup(0xF74B, bank), f74b[bank]) << bank;
     }
     EXPECT_EQ(dispatch_lookup(0xB51E, 7), static_cast<RoutineFn>(func_F51E));
-    EXPECT_EQ(game_enemies_dispatch.count, std::size(plain) + 12 + 1);
+    EXPECT_EQ(dispatch_lookup(0xB3FC, 7), static_cast<RoutineFn>(func_F3FC));
+    EXPECT_EQ(dispatch_lookup(0xB3AD, 7), static_cast<RoutineFn>(func_B3AD_b7));
+    EXPECT_EQ(game_enemies_dispatch.count, std::size(plain) + 12 + 3);
 }
 
 }  // namespace

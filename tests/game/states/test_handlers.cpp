@@ -296,7 +296,7 @@ TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
         ASSERT_GE(standin_calls().size(), 3u);
         EXPECT_EQ(standin_calls()[0], "func_E1F1");
         EXPECT_EQ(standin_calls()[1], "func_E1F1");
-        EXPECT_EQ(standin_calls()[2], "func_F345");
+        EXPECT_EQ(standin_calls()[2], "func_D4BF");  // the first updater still a stand-in
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
     }

@@ -1,0 +1,251 @@
+// The update of enemy slots $50-$00 over several frames: the rest-frame bit
+// and its parity, the set-up on work frames only, the type routine of the
+// mapped area bank ending through the animation-and-motion path, the common
+// end or a plain return, the contact fields cleared by the common end, the
+// off-screen freeze (one stack-check record per frozen slot), invalid
+// statuses freed, the tougher variant's colour, and a missing type routine.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/enemies/routines.h"
+#include "game/ram.h"
+#include "game/standins.h"
+#include "runtime/bus.h"
+#include "runtime/cpu.h"
+#include "runtime/mapper.h"
+#include "runtime/names.h"
+#include "runtime/ops.h"
+#include "tests/support/support.h"
+
+namespace {
+
+constexpr int AREA_BANK = 2;
+constexpr uint8_t SPRITE_ATTRIBUTES = 0x6B;
+constexpr uint8_t SLOT_STATUS_COPY = 0x81;
+
+uint8_t ram(uint16_t a) { return bus_read(a); }
+void poke(uint16_t a, uint8_t v) { bus_write(a, v); }
+uint16_t rec(uint8_t slot, int off) { return static_cast<uint16_t>(game::EnemyTable + slot + off); }
+uint16_t ext(uint8_t slot, int off) { return static_cast<uint16_t>(game::EnemyExtTable + slot + off); }
+
+// How each slot's type routine ends: through the animation-and-motion path
+// ($8000 slot of the area banks), the common end ($8006), or a return.
+enum class End { animate, common, plain };
+std::map<uint8_t, End> ending;
+std::vector<std::string> events;      // type routines, motion, drawing, set-up, in order
+std::map<uint8_t, bool> on_screen;    // the on-screen test's answer by slot
+
+void type_routine() {
+    ROUTINE();
+    const uint8_t slot = cpu.x;
+    events.push_back("type " + std::to_string(slot) + " status " + std::to_string(ram(SLOT_STATUS_COPY)));
+    switch (ending[slot]) {
+        case End::animate: cpu.a = 5; return jmp_to(func_F410);
+        case End::common: return jmp_to(func_F416);
+        case End::plain: return rts();
+    }
+}
+
+void motion_8058() {
+    ROUTINE();
+    events.push_back("motion " + std::to_string(ram(game::ObjectSlot)));
+    return rts();
+}
+
+void kind_80B0() {
+    ROUTINE();
+    return rts();
+}
+
+void standin_effects(const char* name) {
+    const std::string n = name;
+    const uint8_t slot = ram(game::ObjectSlot);
+    if (n == "func_DFDF") {
+        cpu.x = on_screen[slot] ? 1 : 0;
+    } else if (n == "func_DD8B") {
+        events.push_back("draw " + std::to_string(slot) + " colour " + std::to_string(ram(SPRITE_ATTRIBUTES)));
+        poke(rec(slot, 5), static_cast<uint8_t>(ram(rec(slot, 5)) | 0x02));
+        poke(SPRITE_ATTRIBUTES, 0);
+    } else if (n == "func_F6B9") {
+        events.push_back("setup " + std::to_string(slot));
+    }
+}
+
+int bail_records() {
+    const std::string text = testsupport::read_file("bail_trace.log");
+    int lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines > 0 ? lines - 1 : 0;  // less the header
+}
+
+class SlotUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::load_image(testsupport::InesBuilder{});
+        mapper_set_current_bank(AREA_BANK);
+        use_rows(true);
+        std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
+        standin_action = standin_effects;
+        cpu.s = 0xFD;
+        events.clear();
+        ending.clear();
+        on_screen.clear();
+    }
+    void TearDown() override {
+        standin_action = nullptr;
+        testsupport::reset_runtime();
+    }
+    static void use_rows(bool with_type_routine) {
+        std::vector<DispatchEntry> rows = {{0x8058, AREA_BANK, motion_8058, "motion_8058"},
+                                           {0x80B0, AREA_BANK, kind_80B0, "kind_80B0"}};
+        if (with_type_routine) rows.push_back({0x95E5, AREA_BANK, type_routine, "type_routine"});
+        testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
+    }
+    static void slot(uint8_t x, uint8_t status, uint8_t flags, End end, bool visible = true) {
+        poke(ext(x, 0), status);
+        poke(rec(x, 5), flags);
+        ending[x] = end;
+        on_screen[x] = visible;
+    }
+    static void frame() {
+        for (uint8_t x = 0; x <= 0x50; x += 0x10) {
+            poke(rec(x, 4), 0x24);
+            poke(rec(x, 0x0E), 0x01);
+        }
+        EXPECT_FALSE(jsr(0xCB2D, func_F345));
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(SlotUpdate, FourFrames) {
+    slot(0x50, 1, 0x02, End::animate);
+    slot(0x40, 2, 0x02, End::common);
+    slot(0x30, 1, 0x00, End::plain, false);  // off screen: frozen
+    slot(0x20, 3, 0x00, End::plain);         // worked on or off screen
+    slot(0x10, 8, 0x00, End::plain);         // invalid: freed
+    slot(0x00, 2, 0x00, End::plain, false);  // off screen: frozen, and the last slot
+    for (int f = 0; f < 4; ++f) {
+        SCOPED_TRACE(f);
+        events.clear();
+        poke(game::FrameCounter, static_cast<uint8_t>(f));
+        frame();
+        // A slot works when bit 0 of (slot number EOR FrameCounter) is 0; the
+        // frozen slots keep their bit.
+        std::vector<std::string> want;
+        const bool work_50 = ((5 ^ f) & 1) == 0, work_40 = ((4 ^ f) & 1) == 0;
+        if (work_50) want.push_back("setup 80");
+        want.push_back("type 80 status 1");
+        want.push_back("motion 80");
+        want.push_back("draw 80 colour 0");
+        if (work_40) want.push_back("setup 64");
+        want.push_back("type 64 status 2");
+        want.push_back("draw 64 colour 0");
+        want.push_back("type 32 status 3");
+        EXPECT_EQ(events, want);
+        EXPECT_EQ((ram(rec(0x50, 5)) >> 6) & 1, work_50 ? 0 : 1);
+        EXPECT_EQ((ram(rec(0x40, 5)) >> 6) & 1, work_40 ? 0 : 1);
+        EXPECT_EQ((ram(rec(0x20, 5)) >> 6) & 1, ((2 ^ f) & 1));
+        EXPECT_EQ(ram(rec(0x30, 5)) & 0x40, 0);
+        EXPECT_EQ(ram(rec(0x00, 5)) & 0x40, 0);
+        // The common end cleared the contact fields of the drawn slots only.
+        for (uint8_t x : {0x50, 0x40}) {
+            EXPECT_EQ(ram(rec(x, 4)), 0);
+            EXPECT_EQ(ram(rec(x, 0x0E)), 0);
+        }
+        for (uint8_t x : {0x30, 0x20, 0x00}) EXPECT_EQ(ram(rec(x, 4)), 0x24);
+        EXPECT_EQ(ram(ext(0x10, 0)), 0);
+        EXPECT_EQ(bail_records(), 2 * (f + 1));  // $30 and $00, each frame
+    }
+    EXPECT_EQ(ram(ext(0x30, 0)), 1);
+    EXPECT_EQ(ram(ext(0x00, 0)), 2);
+}
+
+// An invalid status of the last slot stores SlotStatusCopy and frees it; a
+// free slot still flips its rest bit and saves X and Y for the dispatch.
+TEST_F(SlotUpdate, FreeAndInvalidSlots) {
+    slot(0x00, 0x07, 0x00, End::plain);
+    poke(game::FrameCounter, 1);
+    frame();
+    EXPECT_EQ(ram(ext(0x00, 0)), 0);
+    EXPECT_EQ(ram(SLOT_STATUS_COPY), 7);
+    EXPECT_TRUE(events.empty());
+    poke(game::FrameCounter, 0);
+    frame();  // all free: each slot flips its bit, status 0 dispatched to nothing
+    for (uint8_t x = 0; x <= 0x50; x += 0x10) EXPECT_EQ((ram(rec(x, 5)) >> 6) & 1, ((x >> 4) & 1) ^ 0) << int(x);
+    EXPECT_EQ(ram(SLOT_STATUS_COPY), 0);
+    EXPECT_EQ(ram(game::JumpSaveX), 0x00);
+    EXPECT_EQ(ram(game::JumpSaveY), 0x00);
+    EXPECT_TRUE(events.empty());
+}
+
+// Status 2 with flags bit 5 on a work frame goes back to waiting with the
+// kind's wait time; on a rest frame the bit is not looked at.
+TEST_F(SlotUpdate, BackToWaiting) {
+    testsupport::InesBuilder image;
+    image.put(AREA_BANK, 0x96BB + 3, {0x2A});
+    testsupport::load_image(image);
+    mapper_set_current_bank(AREA_BANK);
+    use_rows(true);
+    std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
+    slot(0x40, 2, 0x22, End::plain);
+    poke(ext(0x40, 0x0E), 3);
+    poke(game::FrameCounter, 1);  // slot 4 rests
+    frame();
+    EXPECT_EQ(ram(ext(0x40, 0)), 2);
+    poke(game::FrameCounter, 2);
+    frame();
+    EXPECT_EQ(ram(ext(0x40, 0)), 1);
+    EXPECT_EQ(ram(rec(0x40, 9)), 0x2A);
+}
+
+// The tougher variant's colour: $A3 when no colour is chosen yet; a chosen
+// colour stays; a slot freed before the common end is not drawn and the $A3
+// is left for whatever is drawn next.
+TEST_F(SlotUpdate, TougherVariantColour) {
+    struct Case {
+        uint8_t status, attributes;
+        std::vector<std::string> events;
+        uint8_t attributes_after;
+    };
+    const Case cases[] = {
+        {1, 0x00, {"draw 32 colour 163"}, 0x00},
+        {1, 0xA0, {"draw 32 colour 160"}, 0x00},
+        {0, 0x00, {}, 0xA3},
+    };
+    for (const Case& k : cases) {
+        events.clear();
+        poke(game::ObjectSlot, 0x20);
+        poke(ext(0x20, 0), k.status);
+        poke(rec(0x20, 0x0F), 0x80);
+        poke(SPRITE_ATTRIBUTES, k.attributes);
+        EXPECT_FALSE(jsr(0xD000, func_F416));
+        EXPECT_EQ(events, k.events);
+        EXPECT_EQ(ram(SPRITE_ATTRIBUTES), k.attributes_after);
+        EXPECT_EQ(cpu.x, 0x20);
+        EXPECT_EQ(cpu.a, 0);
+    }
+}
+
+// Without a type routine in the mapped bank the jump counts as returned:
+// the slot's work ends there, the later slots are still updated.
+TEST_F(SlotUpdate, MissingTypeRoutine) {
+    use_rows(false);
+    slot(0x50, 3, 0x02, End::plain);
+    slot(0x40, 3, 0x02, End::plain);
+    poke(game::FrameCounter, 0);
+    testing::internal::CaptureStdout();
+    frame();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(ram(SLOT_STATUS_COPY), 0);  // slot $00 (free) was reached
+    EXPECT_EQ(bail_records(), 0);
+}
+
+}  // namespace
