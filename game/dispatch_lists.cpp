@@ -28,6 +28,7 @@ extern const DispatchList game_area_amounts_dispatch;
 extern const DispatchList game_area_steps_dispatch;
 extern const DispatchList game_area_hooks_dispatch;
 extern const DispatchList game_area_kind_dispatch_dispatch;
+extern const DispatchList game_area_doors_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -52,5 +53,6 @@ const DispatchList dispatch_lists[] = {
     game_area_steps_dispatch,
     game_area_hooks_dispatch,
     game_area_kind_dispatch_dispatch,
+    game_area_doors_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);
