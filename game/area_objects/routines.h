@@ -176,3 +176,32 @@ void func_8CFB_b2();
 void func_8CFB_b3();
 void func_8CFB_b4();
 void func_8CFB_b5();
+
+// Common enemy-kind routines: status tails, delay entries, animation start,
+// kind change, point load and store.
+void func_99A1_b1();
+void func_9839_b2();
+void func_97E2_b3();
+void func_9905_b4();
+void func_9830_b5();
+void func_984D_b2();
+void func_99B8_b1();
+void func_991E_b4();
+void func_992C_b4();
+void func_9930_b4();
+void func_9B59_b2();
+void func_9A44_b1();
+void func_9A49_b1();
+void func_98F4_b2();
+void func_98F8_b5();
+void func_98F8_b6();
+void func_9954_b2();
+void func_9958_b5();
+void func_9CA8_b1();
+void func_9A42_b2();
+void func_9BBC_b4();
+void func_9AE1_b5();
+void func_9AE1_b6();
+void func_9A52_b2();
+void func_9AF1_b5();
+void func_9AF1_b6();
