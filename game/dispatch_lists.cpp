@@ -46,6 +46,8 @@ extern const DispatchList game_area_steps_dispatch;
 extern const DispatchList game_area_hooks_dispatch;
 extern const DispatchList game_area_kind_dispatch_dispatch;
 extern const DispatchList game_player_dispatch;
+extern const DispatchList game_area_doors_dispatch;
+extern const DispatchList game_area_common_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -88,5 +90,7 @@ const DispatchList dispatch_lists[] = {
     game_area_hooks_dispatch,
     game_area_kind_dispatch_dispatch,
     game_player_dispatch,
+    game_area_doors_dispatch,
+    game_area_common_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);

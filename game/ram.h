@@ -288,4 +288,17 @@ constexpr uint16_t LastHitKind = 0x0077;
 constexpr uint16_t SpecialHitFlag = 0x0092;
 constexpr uint16_t PlayerJumpSound = 0x0686;  // a byte of SoundRam the jump and status 3 write
 
+// --- Area objects ----------------------------------------------------------------
+constexpr uint16_t PassageDirection = 0x0057;     // direction code 1-4 of a door passage
+constexpr uint16_t PassageState = 0x0058;         // 1/2 armed; then (old << 4) | the player's status
+constexpr uint16_t PassageTimer = 0x0059;         // walk-in / walk-out frames of a passage
+constexpr uint16_t DoorColumnAddresses = 0x005C;  // $5C-$63: RoomRam address of each door's top tile
+constexpr uint16_t SpriteAttributes = 0x006B;
+constexpr uint16_t AreaStringNumber = 0x0076;
+constexpr uint16_t StepAnimStarts = 0x0085;    // $85, $86
+constexpr uint16_t StringSwitchMark = 0x0091;
+constexpr uint16_t DropCounters = 0x0093;      // $93-$96
+constexpr uint16_t DoorHitCounts = 0x8BD1;     // area bank: contacts that open a door, by kind
+constexpr uint16_t DoorColumnTable = 0x8D3A;   // area bank: pixel column of a door's tiles, by side
+
 }  // namespace game

@@ -1,0 +1,407 @@
+// Doors in the area banks: the walk over the four door slots with its
+// dispatch and draw, the screen-change trigger's outcomes, the tile column,
+// and a door passage played frame by frame with the real trigger and walk
+// (ScrollRequest set by the test as the player and scroll code would).
+// Fixed-bank services that are not translated yet get their effects here.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/area_objects/routines.h"
+#include "runtime/dispatch.h"
+#include "tests/game/area_enemies/area_fixture.h"
+
+namespace {
+
+using namespace areatest;
+
+constexpr uint8_t HIT_COUNTS[] = {2, 1, 3, 1};
+constexpr uint8_t COLUMNS[] = {0x10, 0xE8};  // DoorColumnTable: side 0, side 1
+
+uint8_t& obj(uint8_t slot, int field) { return cpu.ram[0x300 + slot + field]; }
+enum DoorField { STATUS_ = 0, ANIM_START = 5, ANIM_INDEX = 6, VARIANT = 7, CONTACT = 0xA, EXTRA = 0xB, NT = 0xC,
+                 COL = 0xE, PARAM = 0xF };
+
+struct Draw {
+    uint8_t slot, attributes;
+};
+std::vector<Draw> draws;
+struct Key {
+    uint8_t a, nt, kind;
+};
+std::vector<Key> keys;
+
+void door_effects(const char* name) {
+    standin_effects(name);
+    const std::string n = name;
+    if (n == "func_D2FA" || n == "func_D2FD") {
+        if (n == "func_D2FA") obj(cpu.x, ANIM_START) = cpu.a;
+        obj(cpu.x, ANIM_INDEX) = cpu.a;
+        obj(cpu.x, 4) = 0;
+        cpu.a = 0;
+        cpu.z = 1;
+        cpu.n = 0;
+    } else if (n == "func_DE47") {  // the draw steps the animation by one frame
+        draws.push_back({cpu.x, cpu.ram[game::SpriteAttributes]});
+        obj(cpu.x, ANIM_INDEX) = static_cast<uint8_t>(obj(cpu.x, ANIM_INDEX) + 1);
+        obj(cpu.x, EXTRA) = 1;
+    } else if (n == "func_E96A") {
+        const uint16_t addr = static_cast<uint16_t>(0x6000 + 0x400 * (cpu.ram[0x0B] & 1) + 32 * (cpu.ram[2] >> 3) +
+                                                    (cpu.ram[3] >> 3));
+        cpu.ram[4] = static_cast<uint8_t>(addr);
+        cpu.ram[5] = static_cast<uint8_t>(addr >> 8);
+        cpu.a = cpu.ram[5];
+    } else if (n == "func_DC1E") {
+        keys.push_back({cpu.a, cpu.ram[8], cpu.ram[9]});
+    } else if (n == "func_E21B") {
+        if (cpu.ram[game::ScrollY] != 0) {
+            cpu.x = cpu.ram[game::ScrollY];
+        } else {
+            cpu.ram[game::DoorBits] = cpu.ram[game::DoorBits + 1] = 0;
+            cpu.x = cpu.ram[0x030E] >= 0x80 ? 1 : 2;
+            cpu.ram[game::ScrollDirection] ^= 3;
+            cpu.ram[game::MirroringShadow] ^= 8;
+            cpu.ram[game::ScrollRequest] = cpu.x;
+        }
+    }
+}
+
+testsupport::InesBuilder door_image(int bank) {
+    auto img = image();
+    img.put(bank, game::DoorHitCounts, {HIT_COUNTS[0], HIT_COUNTS[1], HIT_COUNTS[2], HIT_COUNTS[3]});
+    img.put(bank, game::DoorColumnTable, {COLUMNS[0], COLUMNS[1]});
+    return img;
+}
+
+void start_doors(int bank) {
+    start(door_image(bank), bank);
+    standin_action = door_effects;
+    draws.clear();
+    keys.clear();
+    cpu.ram[game::PpuCtrlShadow] = 0x90;
+    cpu.ram[game::CountdownTimer + 1] = 0xFF;
+    cpu.ram[game::ScrollRequest] = 0;
+    cpu.ram[game::PassageState] = 0;
+}
+
+void place(uint8_t slot, uint8_t kind, uint8_t status, uint8_t nt) {
+    obj(slot, STATUS_) = status;
+    obj(slot, VARIANT) = kind;
+    obj(slot, NT) = nt;
+    obj(slot, COL) = (slot & 0x10) ? 0xE8 : 0x10;
+    obj(slot, 0xD) = 0x68;
+}
+
+bool walk(int bank) { return jsr(SITE, dispatch_lookup(0x8B79, bank)); }
+bool trigger(int bank) { return jsr(SITE, dispatch_lookup(0x8B13, bank)); }
+
+uint16_t column_address(uint8_t slot, uint8_t nt) {
+    return static_cast<uint16_t>(0x6000 + 0x400 * (nt & 1) + 32 * 10 + (COLUMNS[(slot >> 4) & 1] >> 3));
+}
+uint8_t tile(uint8_t slot, uint8_t nt, int row) { return cart_ram.data[column_address(slot, nt) - 0x6000 + 32 * row]; }
+
+using AreaDoors = AreaTest;
+
+TEST(AreaDoorRows, EveryDoorRoutineIsListedOnce) {
+    testsupport::reset_runtime();
+    const uint16_t six[] = {0x8B13, 0x8B53, 0x8B74, 0x8B79, 0x8B87, 0x8B9D, 0x8BB1};
+    const uint16_t five[] = {0x8BD5, 0x8C01, 0x8C61, 0x8C71, 0x8C76, 0x8C7E, 0x8C84,
+                             0x8CC6, 0x8CCF, 0x8CED, 0x8CF0, 0x8CF7, 0x8CFB};
+    std::string problems;
+    int count = 0;
+    auto check = [&](uint16_t addr, int bank) {
+        ++count;
+        if (testsupport::program_rows_for(addr, bank) != 1 || !dispatch_lookup(addr, bank))
+            problems += std::to_string(addr) + " bank " + std::to_string(bank) + "\n";
+    };
+    for (uint16_t a : six)
+        for (int b = 1; b <= 6; ++b) check(a, b);
+    for (uint16_t a : five)
+        for (int b : BANKS) check(a, b);
+    EXPECT_EQ(count, 24 + 18 + 55 + 10);
+    EXPECT_EQ(problems, "");
+    EXPECT_EQ(dispatch_lookup(0x8BD5, 6), nullptr);
+}
+
+TEST_F(AreaDoors, WalkVisitsTheFourSlotsAndReadiesNewDoors) {
+    for (int bank : {1, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE(bank);
+        start_doors(bank);
+        place(0xB0, 0, 1, 0);  // kind 0, side 1
+        place(0xA0, 3, 1, 1);  // kind 3, side 0
+        place(0x90, 2, 1, 0);  // kind 2, side 1
+        obj(0x80, STATUS_) = 0;
+        obj(0x80, CONTACT) = 0x04;
+        obj(0xB0, CONTACT) = 0x04;
+        EXPECT_FALSE(walk(bank));
+        EXPECT_EQ(cpu.x, 0x70);
+        ASSERT_EQ(draws.size(), 3u);
+        EXPECT_EQ(draws[0].slot, 0xB0);
+        EXPECT_EQ(draws[0].attributes, 0xA0);
+        EXPECT_EQ(draws[1].slot, 0xA0);
+        EXPECT_EQ(draws[1].attributes, 0xB1);
+        EXPECT_EQ(draws[2].slot, 0x90);
+        EXPECT_EQ(draws[2].attributes, 0xA2);
+        EXPECT_EQ(obj(0x80, CONTACT), 0x04);  // a free slot is not drawn
+        EXPECT_EQ(obj(0xB0, CONTACT), 0x00);
+        for (uint8_t slot : {0xB0, 0xA0, 0x90}) {
+            EXPECT_EQ(obj(slot, STATUS_), 2);
+            EXPECT_EQ(obj(slot, ANIM_START), 0x30);
+            EXPECT_EQ(obj(slot, PARAM), HIT_COUNTS[obj(slot, VARIANT)]);
+        }
+        if (bank != 6) {
+            for (int row = 0; row < 6; ++row) {
+                EXPECT_EQ(tile(0xB0, 0, row), 0x4E);
+                EXPECT_EQ(tile(0xA0, 1, row), 0x4E);
+            }
+            EXPECT_EQ(cpu.ram[game::DoorColumnAddresses + 6] | cpu.ram[game::DoorColumnAddresses + 7] << 8,
+                      column_address(0xB0, 0));
+            EXPECT_EQ(cpu.ram[game::DoorColumnAddresses + 4] | cpu.ram[game::DoorColumnAddresses + 5] << 8,
+                      column_address(0xA0, 1));
+        } else {
+            EXPECT_EQ(dispatch_miss_info().miss_count, 3u);  // no tile code in bank 6
+        }
+        EXPECT_EQ(cpu.s, 0xFF);
+        EXPECT_EQ(name_stack.depth, 0);
+
+        // Kind 0 in slot $A0 and kind 2 in slot $80: side 0 sets bit 4.
+        start_doors(bank);
+        place(0xA0, 0, 2, 0);
+        place(0x80, 2, 2, 0);
+        obj(0xA0, PARAM) = obj(0x80, PARAM) = 5;
+        EXPECT_FALSE(walk(bank));
+        if (bank == 6) continue;
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_EQ(draws[0].attributes, 0xB0);
+        EXPECT_EQ(draws[1].attributes, 0xB2);
+    }
+}
+
+TEST_F(AreaDoors, AStatusWithoutCaseEndsTheWalk) {
+    for (int bank : BANKS) {
+        start_doors(bank);
+        place(0xB0, 1, 2, 0);
+        place(0xA0, 1, 7, 0);
+        place(0x90, 1, 2, 0);
+        obj(0xB0, PARAM) = obj(0x90, PARAM) = 5;
+        testing::internal::CaptureStdout();
+        // The dispatch returns without an RTS: the walk's JSR check ends the
+        // walk, and the caller's check sees the walk's return address left.
+        EXPECT_TRUE(walk(bank));
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0].slot, 0xB0);
+        EXPECT_EQ(cpu.s, 0xFB);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+// --- trigger ----------------------------------------------------------------
+
+TEST_F(AreaDoors, TriggerOutcomes) {
+    struct Case {
+        const char* what;
+        uint8_t direction, scroll_y, player_column, player_nt;
+        uint8_t out_direction, out_request, out_scroll_direction, out_bits_6c, out_bits_6d;
+    };
+    // PpuCtrlShadow $90: name table 0 displayed, 1 not; DoorBits both $FF before.
+    const Case cases[] = {
+        {"horizontal, left half", 2, 0x00, 0x7F, 0, 2, 0x82, 2, 0xFF, 0x00},
+        {"horizontal, right half", 3, 0x30, 0x80, 0, 1, 0x81, 3, 0xFF, 0x00},
+        {"vertical, same name table", 0, 0x30, 0x10, 0, 4, 0x84, 0, 0xFF, 0x00},
+        {"vertical, other name table", 1, 0x30, 0x10, 1, 3, 0x83, 1, 0xFF, 0x00},
+        {"vertical on a boundary, left", 0, 0x00, 0x10, 0, 4, 0x82, 3, 0x00, 0x00},
+        {"vertical on a boundary, right", 1, 0x00, 0x90, 0, 4, 0x81, 2, 0x00, 0x00},
+    };
+    for (const Case& c : cases) {
+        for (int bank : {1, 2, 3, 4, 5, 6}) {
+            SCOPED_TRACE(std::string(c.what) + " bank " + std::to_string(bank));
+            start_doors(bank);
+            cpu.ram[game::ScrollDirection] = c.direction;
+            cpu.ram[game::ScrollY] = c.scroll_y;
+            cpu.ram[0x030E] = c.player_column;
+            cpu.ram[0x030C] = c.player_nt;
+            cpu.ram[0x0300] = 3;
+            cpu.ram[game::PassageState] = 2;
+            cpu.ram[game::RandomSeed] = 0x37;
+            cpu.ram[game::DoorBits] = cpu.ram[game::DoorBits + 1] = 0xFF;
+            EXPECT_FALSE(trigger(bank));
+            EXPECT_EQ(cpu.ram[game::PassageDirection], c.out_direction);
+            EXPECT_EQ(cpu.ram[game::ScrollRequest], c.out_request);
+            EXPECT_EQ(cpu.ram[game::ScrollDirection], c.out_scroll_direction);
+            EXPECT_EQ(cpu.ram[game::DoorBits], c.out_bits_6c);
+            EXPECT_EQ(cpu.ram[game::DoorBits + 1], c.out_bits_6d);
+            EXPECT_EQ(cpu.ram[game::PassageTimer], 0x12);
+            EXPECT_EQ(cpu.ram[game::PassageState], 0x23);
+            EXPECT_EQ(cpu.ram[0x0300], 5);
+            EXPECT_EQ(cpu.ram[game::DropCounters], 0x07);
+            EXPECT_EQ(cpu.ram[game::DropCounters + 1], 0x4E);
+            EXPECT_EQ(cpu.ram[game::DropCounters + 2], 0x00);
+            EXPECT_EQ(cpu.ram[game::DropCounters + 3], 0x00);
+            EXPECT_EQ(cpu.s, 0xFF);
+            EXPECT_EQ(name_stack.depth, 0);
+        }
+    }
+}
+
+TEST_F(AreaDoors, TriggerWaitsForAnArmedPassageAndNoPendingRequest) {
+    for (int bank : BANKS) {
+        for (auto [request, state] : {std::pair<int, int>{0x81, 1}, {0x00, 0}, {0x05, 2}}) {
+            start_doors(bank);
+            cpu.ram[game::ScrollRequest] = static_cast<uint8_t>(request);
+            cpu.ram[game::PassageState] = static_cast<uint8_t>(state);
+            for (uint16_t a = 0x90; a <= 0x96; ++a) cpu.ram[a] = 0xEE;
+            cpu.ram[game::DoorBits] = cpu.ram[game::DoorBits + 1] = 0xFF;
+            EXPECT_FALSE(trigger(bank));
+            for (uint16_t a = 0x93; a <= 0x96; ++a) EXPECT_EQ(cpu.ram[a], 0xEE);
+            EXPECT_EQ(cpu.ram[game::DoorBits], 0xFF);
+            EXPECT_EQ(cpu.ram[game::DoorBits + 1], 0xFF);
+            EXPECT_EQ(cpu.ram[game::ScrollRequest], request);
+        }
+        // PassageState 1 with the player in status 0 gives $10.
+        start_doors(bank);
+        cpu.ram[game::PassageState] = 1;
+        cpu.ram[0x0300] = 0;
+        cpu.ram[game::ScrollDirection] = 2;
+        EXPECT_FALSE(trigger(bank));
+        EXPECT_EQ(cpu.ram[game::PassageState], 0x10);
+    }
+}
+
+// --- open time and keys --------------------------------------------------------
+
+TEST_F(AreaDoors, OpenDoorsCloseAfterEightyEvenFramesOrAreRecorded) {
+    for (int bank : BANKS) {
+        SCOPED_TRACE(bank);
+        start_doors(bank);
+        place(0xB0, 1, 3, 0);
+        obj(0xB0, PARAM) = 0x50;
+        obj(0xB0, ANIM_START) = 0x2C;
+        obj(0xB0, ANIM_INDEX) = 0x2C;
+        int frames = 0;
+        for (uint8_t frame = 0; obj(0xB0, STATUS_) == 3 && frames < 400; ++frame, ++frames) {
+            cpu.ram[game::FrameCounter] = frame;
+            EXPECT_FALSE(walk(bank));
+        }
+        EXPECT_EQ(frames, 159);  // 80 even frames from frame 0
+        EXPECT_EQ(obj(0xB0, STATUS_), 2);
+        EXPECT_EQ(obj(0xB0, PARAM), 1);
+        EXPECT_EQ(obj(0xB0, ANIM_START), 0x30);
+        EXPECT_EQ(tile(0xB0, 0, 5), 0x4E);
+        EXPECT_EQ(cpu.ram[game::SoundRequests + 3] & 0x40, 0x40);
+
+        // Kinds 0 and 2: the key from MapColumn (less 1 on side 1), then the slot is free.
+        for (auto [slot, kind] : {std::pair<uint8_t, uint8_t>{0x90, 0}, {0xA0, 2}}) {
+            start_doors(bank);
+            place(slot, kind, 3, 1);
+            obj(slot, PARAM) = 0x50;
+            obj(slot, ANIM_START) = obj(slot, ANIM_INDEX) = 0x2C;
+            cpu.ram[game::MapColumn] = 0x12;
+            EXPECT_FALSE(walk(bank));
+            ASSERT_EQ(keys.size(), 1u);
+            EXPECT_EQ(keys[0].a, slot == 0x90 ? 0x11 : 0x12);
+            EXPECT_EQ(keys[0].nt, 1);
+            EXPECT_EQ(keys[0].kind, 0x0A);
+            EXPECT_EQ(obj(slot, STATUS_), 0);
+            EXPECT_EQ(tile(slot, 1, 0), 0xFF);
+        }
+    }
+}
+
+// --- a passage ---------------------------------------------------------------
+
+TEST_F(AreaDoors, APassageThroughAKindThreeDoor) {
+    for (int bank : BANKS) {
+        SCOPED_TRACE(bank);
+        start_doors(bank);
+        place(0xA0, 3, 1, 0);  // door A, side 0, on the displayed name table
+        place(0xB0, 3, 1, 1);  // its partner B on the next screen
+        cpu.ram[0x030C] = 0;
+        cpu.ram[0x030E] = 0x20;  // the player in A's half
+        cpu.ram[game::AreaStringNumber] = 0x02;
+        cpu.ram[game::StringSwitchMark] = 0x03;  // bit 0 differs from A's side
+        uint8_t frame = 0;
+        auto pass = [&] {
+            cpu.ram[game::FrameCounter] = frame++;
+            EXPECT_FALSE(trigger(bank));
+            EXPECT_FALSE(walk(bank));
+        };
+        pass();
+        EXPECT_EQ(obj(0xA0, STATUS_), 2);
+        EXPECT_EQ(obj(0xA0, PARAM), HIT_COUNTS[3]);
+        obj(0xA0, CONTACT) = 0x04;  // a shot hits A
+        draws.clear();
+        pass();
+        EXPECT_EQ(obj(0xA0, STATUS_), 3);
+        EXPECT_EQ(obj(0xA0, PARAM), 0x50);
+        EXPECT_EQ(obj(0xA0, ANIM_INDEX), 0x29);
+        EXPECT_EQ(cpu.ram[game::SoundRequests + 3], 0x40);
+        for (const Draw& d : draws) EXPECT_NE(d.slot, 0xA0);  // not drawn as it opens
+        while (obj(0xA0, ANIM_INDEX) < 0x2C) pass();
+        EXPECT_EQ(tile(0xA0, 0, 0), 0x4E);
+        pass();  // first open frame: the column is freed
+        EXPECT_EQ(tile(0xA0, 0, 0), 0xFF);
+        EXPECT_EQ(tile(0xA0, 0, 5), 0xFF);
+
+        cpu.ram[game::ScrollRequest] = 0x81;  // the trigger's held request
+        pass();
+        EXPECT_EQ(obj(0xA0, STATUS_), 4);
+        pass();
+        EXPECT_EQ(obj(0xA0, STATUS_), 4);
+        cpu.ram[game::SoundRequests + 5] = 0;
+        cpu.ram[game::ScrollRequest] = 0x01;  // the scroll runs
+        pass();
+        EXPECT_EQ(obj(0xA0, STATUS_), 5);
+        EXPECT_EQ(tile(0xA0, 0, 0), 0x4E);
+        EXPECT_EQ(obj(0xA0, ANIM_START), 0x30);
+        EXPECT_EQ(cpu.ram[game::AreaStringNumber], 0x05);
+        EXPECT_EQ(cpu.ram[game::PpuStringRequest], 0x05);
+        EXPECT_EQ(cpu.ram[game::StringSwitchMark], 0x00);
+        EXPECT_EQ(cpu.ram[game::SoundRequests + 5], 0x40);  // side 0
+        pass();
+        EXPECT_EQ(obj(0xA0, STATUS_), 5);
+        cpu.ram[game::ScrollRequest] = 0x05;  // the scroll is over
+        pass();
+        EXPECT_EQ(obj(0xA0, STATUS_), 2);
+        EXPECT_EQ(obj(0xB0, STATUS_), 6);
+        EXPECT_EQ(obj(0xB0, ANIM_START), 0x2C);
+        pass();
+        EXPECT_EQ(obj(0xB0, STATUS_), 6);
+        cpu.ram[game::ScrollRequest] = 0x00;  // the player has walked out
+        pass();
+        EXPECT_EQ(obj(0xB0, STATUS_), 2);
+        EXPECT_EQ(obj(0xB0, PARAM), 1);
+        EXPECT_EQ(tile(0xB0, 1, 0), 0x4E);
+        EXPECT_EQ(cpu.ram[game::DoorColumnAddresses + 6] | cpu.ram[game::DoorColumnAddresses + 7] << 8,
+                  column_address(0xB0, 1));
+        EXPECT_EQ(cpu.s, 0xFF);
+        EXPECT_EQ(name_stack.depth, 0);
+
+        // Through B's side, a kind-3 passage requests the other music bit.
+        start_doors(bank);
+        place(0xB0, 3, 4, 0);
+        cpu.ram[game::ScrollRequest] = 0x02;
+        EXPECT_FALSE(walk(bank));
+        EXPECT_EQ(cpu.ram[game::SoundRequests + 5], 0x02);
+    }
+}
+
+TEST_F(AreaDoors, KindThreeStaysClosedWhileTheCountdownRuns) {
+    for (int bank : BANKS) {
+        start_doors(bank);
+        place(0x80, 3, 2, 0);
+        obj(0x80, PARAM) = 1;
+        obj(0x80, CONTACT) = 0x04;
+        cpu.ram[game::CountdownTimer + 1] = 0x01;
+        EXPECT_FALSE(walk(bank));
+        EXPECT_EQ(obj(0x80, STATUS_), 2);
+        EXPECT_EQ(obj(0x80, PARAM), 0);
+        obj(0x80, CONTACT) = 0x04;
+        EXPECT_FALSE(walk(bank));
+        EXPECT_EQ(obj(0x80, PARAM), 0xFF);
+    }
+}
+
+}  // namespace
