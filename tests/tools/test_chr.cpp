@@ -504,6 +504,17 @@ TEST_F(ChrOverride, BadManifestsAndEntries) {
     }
     ASSERT_EQ(chr_state.override_count, 1);
     EXPECT_EQ(chr_state.overrides[0].ppu_addr, 0x30);
+
+    // Past 256 entries a warning says the rest are ignored.
+    text = R"({"overrides": [)";
+    for (int k = 0; k < 257; ++k) text += std::string(k ? "," : "") + R"({"ppu_addr": 0, "file": "good.bin"})";
+    testsupport::write_file("ov/manifest.json", text + "]}");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(chr_override_load_dir("ov"), 256);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[ChrOverride] Warning: more than 256 overrides; the rest are ignored\n");
+    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(ChrOverride, CompanionMissingOrShortAppliesTheTilesAlone) {
