@@ -89,6 +89,7 @@ void runtime_init() {
 }
 
 void cpu_budget_passed() {
+    watchdog_due = 1;
     int d = frame_timing.vblank_depth;
     if (d > 2) {
         frame_timing.overrun_count += 1;

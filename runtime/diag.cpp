@@ -105,10 +105,21 @@ void watchdog_reset() {
     watchdog.wall_start_ns = wall_now_ns();
 }
 
-int32_t watchdog_countdown = WATCHDOG_CLOCK_EVERY;
+int32_t watchdog_due = 0;
+
+// A vertical blank waits, or the clock is due.
+void watchdog_tick_slow() {
+    if (frame_timing.vblank_pending) vblank_deliver_pending();
+    if (watchdog_due) watchdog_check_clock();
+}
+
+void back_edge_slow() {
+    if (frame_timing.frame_cycles > FRAME_BUDGET_CYCLES) cpu_budget_passed();
+    watchdog_tick_slow();
+}
 
 void watchdog_check_clock() {
-    watchdog_countdown = WATCHDOG_CLOCK_EVERY;
+    watchdog_due = 0;
     if (wall_now_ns() - watchdog.wall_start_ns < WALL_GATE_NS) [[likely]]
         return;
     double elapsed = static_cast<double>(std::clock() - watchdog.start) / CLOCKS_PER_SEC;
@@ -184,14 +195,14 @@ void brk_policy_read_env() {
 void watchdog_backdate_for_tests(double seconds) {
     watchdog.start -= static_cast<std::clock_t>(seconds * CLOCKS_PER_SEC);
     watchdog.wall_start_ns -= static_cast<int64_t>(seconds * 1e9);
-    watchdog_countdown = 1;  // the next back-edge reads the clock
+    watchdog_due = 1;  // the next back-edge reads the clock
 }
 
 void diag_reset_for_tests() {
     if (bail_log.file) std::fclose(bail_log.file);
     bail_log = BailLog{};
     watchdog = Watchdog{std::clock(), wall_now_ns(), ~0ull};
-    watchdog_countdown = WATCHDOG_CLOCK_EVERY;
+    watchdog_due = 0;
     brk_state = BrkState{0, -1};
     name_stack = NameStack{{}, 0, "(none)"};
 }

@@ -50,23 +50,24 @@ void stack_check_fail(uint16_t call_site, uint8_t expected_s);
 void bail_log_flush();
 void watchdog_reset();
 
-// Back-edges between two readings of the watchdog's clock. A loop that runs
-// for 10 s takes millions of back-edges, so the report comes at most this
-// many back-edges late.
-constexpr int32_t WATCHDOG_CLOCK_EVERY = 1024;
-extern int32_t watchdog_countdown;
+// Set each time the frame budget passes: the next back-edge reads the
+// watchdog's clock. A loop that runs for 10 s passes the budget every 29,780
+// cycles, so the report comes at most one budget late.
+extern int32_t watchdog_due;
 // The clock reading of the watchdog: reports a frame that has used more than
 // 10 s of processor time.
 void watchdog_check_clock();
 
-// Every taken back-edge: delivers a vertical blank that waits, and now and
-// then reads the watchdog's clock. Inline: a flag test and a countdown.
+void watchdog_tick_slow();
+// The rare half of a back-edge: the budget passed by its two cycles, then
+// the watchdog tick's rare half.
+void back_edge_slow();
+// Every taken back-edge: delivers a vertical blank that waits, and reads
+// the watchdog's clock when it is due. Inline: one test of two flags.
 inline void watchdog_tick() {
-    if (frame_timing.vblank_pending) [[unlikely]]
-        vblank_deliver_pending();
-    if (--watchdog_countdown > 0) [[likely]]
+    if ((frame_timing.vblank_pending | watchdog_due) == 0) [[likely]]
         return;
-    watchdog_check_clock();
+    watchdog_tick_slow();
 }
 void cpu_brk(uint16_t addr);
 [[noreturn]] void runtime_fatal(const char* kind, uint16_t addr, int bank, const char* cls,

@@ -158,10 +158,18 @@ TOVRIK_OP uint8_t pull() {
     return cpu.ram[0x100 + cpu.s];
 }
 
-// The second half of a taken branch back to an earlier instruction.
+// The second half of a taken branch back to an earlier instruction: the
+// same as cpu_add_cycles(2) followed by watchdog_tick(), with one test for
+// the three rare cases (budget passed, vertical blank waiting, watchdog
+// clock due), so that the common case stays a few inline instructions.
 TOVRIK_OP bool back_edge() {
-    cpu_add_cycles(2);
-    watchdog_tick();
+    frame_timing.total_cycles += 2;
+    frame_timing.cycle_calls += 1;
+    frame_timing.frame_cycles += 2;
+    if (frame_timing.frame_cycles <= FRAME_BUDGET_CYCLES && (frame_timing.vblank_pending | watchdog_due) == 0)
+        [[likely]]
+        return true;
+    back_edge_slow();
     return true;
 }
 

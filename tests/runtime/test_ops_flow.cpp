@@ -3,6 +3,8 @@
 // and an NMI that runs inside an instruction's cycle charge.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -566,6 +568,31 @@ TEST_F(FlowNmi, ReadModifyWriteSeesTheValueTheNmiWrote) {
     inc_zp(0x1A);
     EXPECT_EQ(cpu.ram[0x1A], 2);
     expect_registers_kept(0x11, ".VDI.C");
+}
+
+// A taken back-edge is the branch's charge, a charge of 2 and a watchdog
+// tick, whichever of them passes the budget.
+TEST_F(FlowNmi, BackEdgeWhoseCyclesPassTheBudgetRunsTheFrameThere) {
+    for (int before : {3, 2, 1}) {
+        SCOPED_TRACE(before);
+        auto run = [this, before](bool kit) {
+            SetUp();
+            set_registers();
+            frame_timing.frame_cycles = FRAME_BUDGET_CYCLES - before;
+            if (kit) {
+                EXPECT_TRUE(beq_back());
+            } else {
+                EXPECT_TRUE(beq());
+                cpu_add_cycles(2);
+                watchdog_tick();
+            }
+            expect_registers_kept(0x11, "NVDIZC");
+            return std::array<uint32_t, 3>{frame_timing.frame_cycles, frame_timing.cycle_calls,
+                                           static_cast<uint32_t>(watchdog_due)};
+        };
+        const auto spelled_out = run(false);
+        EXPECT_EQ(run(true), spelled_out);
+    }
 }
 
 TEST_F(FlowNmi, BackEdgeDeliversAWaitingVblank) {
