@@ -225,10 +225,6 @@ constexpr uint16_t BlockTileOffsets = 0xEF9A;   // $21, $20, $01, $00
 constexpr uint16_t AttributeMasks = 0xEFF4;     // $FC, $F3, $CF, $3F
 constexpr uint16_t AttributeFills = 0xF018;     // $00, $55, $AA, $FF
 
-}  // namespace game
-
-namespace game {
-
 // --- Object animation and background collision ----------------------------
 // The edge tests' names for the zero-page work bytes $00-$07.
 constexpr uint16_t EdgeRowPhase = 0x0000;     // start row AND 7
@@ -246,10 +242,7 @@ constexpr uint16_t ShotUpdateFlag = 0x0071;
 constexpr uint16_t PairHitCounters = 0x0366;  // $0366, $0367: byte +6 of the pair object's halves
 constexpr uint16_t StatusSpriteTemplate = 0xE1B9;  // $E1B9-$E1E0: ten sprite entries
 
-}  // namespace game
-
 // --- Object collision and shared helpers ------------------------------------
-namespace game {
 constexpr uint16_t StepAxis = 0x0002;          // coordinate step: ScrollDirection AND 2
 constexpr uint16_t OverlapAxis = 0x0003;       // overlap test: ScrollDirection AND 2
 constexpr uint16_t SecondRow = 0x0006;         // second point of the overlap test
@@ -273,15 +266,12 @@ constexpr uint16_t PatternPointer = 0x0081;     // $81/$82: the slot's movement-
 constexpr uint16_t KindPropertyTable = 0x968B;  // area bank, one byte a kind: bit 5 = never reversed
 constexpr uint16_t PatternTable = 0x96DB;       // area bank: 20 records of two list pointers
 constexpr uint16_t KindMotionTable = 0x977B;    // area bank, one byte a kind: bit 7 axis, bit 6 velocity
-namespace game {
 
 // --- Player -------------------------------------------------------------------
 constexpr uint16_t PlayerFacing = 0x004D;  // 0 right, 1 left
 constexpr uint16_t StepSoundTimer = 0x0053;
 constexpr uint16_t JumpReady = 0x0064;
 constexpr uint16_t SpecialDrawCounter = 0x0065;  // draws of the special frame index
-constexpr uint16_t SpriteAttributes = 0x006B;
-constexpr uint16_t PendingDamage = 0x006E;  // $6E low, $6F high
 constexpr uint16_t KnockbackSide = 0x0072;
 constexpr uint16_t HitKind = 0x0073;
 constexpr uint16_t LastHitKind = 0x0077;
@@ -290,10 +280,8 @@ constexpr uint16_t PlayerJumpSound = 0x0686;  // a byte of SoundRam the jump and
 
 // --- Area objects ----------------------------------------------------------------
 constexpr uint16_t PassageDirection = 0x0057;     // direction code 1-4 of a door passage
-constexpr uint16_t PassageState = 0x0058;         // 1/2 armed; then (old << 4) | the player's status
 constexpr uint16_t PassageTimer = 0x0059;         // walk-in / walk-out frames of a passage
 constexpr uint16_t DoorColumnAddresses = 0x005C;  // $5C-$63: RoomRam address of each door's top tile
-constexpr uint16_t SpriteAttributes = 0x006B;
 constexpr uint16_t AreaStringNumber = 0x0076;
 constexpr uint16_t StepAnimStarts = 0x0085;    // $85, $86
 constexpr uint16_t StringSwitchMark = 0x0091;

@@ -31,58 +31,8 @@ void stand_in(const char* name, void (*effect)() = nullptr) {
     name_pop();
 }
 
-// X -= $10 (TXA; SEC; SBC #$10; TAX): the changed-tile record search steps
-// through the records with it and ends only on its Z.
-void sub_16_from_x() {
-    txa();
-    sec();
-    sbc_imm(0x10);
-    tax();
-}
-
-// Page fill: pages X to Y (X not above Y) filled with A from page Y down
-// through Pointer0; leaves $00 = 0, $01 = X - 1, X = Y = 0. The clear of a
-// RoomRam half finds its attribute page from $01, so a lone RTS would send
-// its 64 attribute bytes to a stray page.
-void page_fill() {
-    sty_zp(0x01);
-    ldy_imm(0x00);
-    sty_zp(0x00);
-    for (;;) {
-        do {
-            sta_indy(0x00);
-            iny();
-        } while (bne_back());
-        dec_zp(0x01);
-        cpx_zp(0x01);
-        if (!bcc_back() && !beq_back()) break;
-    }
-    ldx_imm(0x00);
-}
-
-// X -= $10, A = X, N and Z from it: the 16-byte slot loops end on N.
-void slot_step() {
-    txa();
-    sec();
-    sbc_imm(0x10);
-    tax();
-}
-
-// $00/$01 = 0 - $00/$01 as one 16-bit value, A = the new high byte with N
-// and Z, carry set when the high byte did not borrow: the overlap test makes
-// a negative difference positive with it.
-void negate_pointer0() {
-    sec();
-    lda_imm(0x00);
-    sbc_zp(0x00);
-    sta_zp(0x00);
-    lda_imm(0x00);
-    sbc_zp(0x01);
-    sta_zp(0x01);
-}
-
-// $01:$00 := 0 - $01:$00, A = the new $01 with N and Z: the horizontal
-// velocity step turns its clamp value with it.
+// $01:$00 := 0 - $01:$00, A = the new $01 with N and Z: the overlap test
+// and the horizontal velocity step turn a negative difference with it.
 void negate_00_01() {
     sec();
     lda_imm(0x00);
@@ -91,12 +41,6 @@ void negate_00_01() {
     lda_imm(0x00);
     sbc_zp(0x01);
     sta_zp(0x01);
-// LDA #$00; STA $6E; STA $6F: PendingDamage cleared, A = 0 (the energy
-// routines end in it).
-void clear_pending_damage() {
-    lda_imm(0x00);
-    sta_zp(0x6E);
-    sta_zp(0x6F);
 }
 
 struct Register {
@@ -148,15 +92,12 @@ STANDIN(D198)
 STANDIN(D1EE)
 STANDIN(D210)
 STANDIN(D275)
+STANDIN(D2FA)
+STANDIN(D2FD)
 STANDIN(D3A8)
 STANDIN(D41A)
 STANDIN(D41F)
 STANDIN(D423)
-STANDIN(CC0D)
-STANDIN(CE92)
-STANDIN(CF6B)
-STANDIN(D2FA)
-STANDIN(D2FD)
 STANDIN(D4BF)
 STANDIN(D7B3)
 STANDIN(D8BF)
@@ -164,28 +105,22 @@ STANDIN(D92C)
 STANDIN(D9D4)
 STANDIN(DB17)
 STANDIN(DB37)
+STANDIN(DC1E)
 STANDIN(DC67)
 STANDIN(DC8F)
-STANDIN(DC1E)
 STANDIN(DD8B)
 STANDIN(DE47)
 STANDIN(DE4A)
 STANDIN(DFDF)
 STANDIN(E1F1)
-STANDIN(E269)
 STANDIN(E21B)
+STANDIN(E269)
 STANDIN_WITH(E449, negate_00_01)
 STANDIN(E57C)
 STANDIN(E5E2)
 STANDIN(E70C)
 STANDIN(E720)
 STANDIN(EA60)
-STANDIN(E770)
-STANDIN(E77B)
-STANDIN(E8F1)
-STANDIN(E8FC)
-STANDIN(E96A)
-STANDIN(EA2B)
 STANDIN(EB6E)
 STANDIN(ED97)
 STANDIN(F438)

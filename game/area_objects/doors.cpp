@@ -17,6 +17,7 @@
 #include "game/ram.h"
 #include "game/standins.h"
 #include "game/states/routines.h"
+#include "game/animation/routines.h"
 #include "runtime/dispatch.h"
 #include "runtime/ops.h"
 
