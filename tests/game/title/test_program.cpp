@@ -130,16 +130,14 @@ TEST_F(TitleProgram, StartLeavesTheAttractStatesAtOnce) {
     ram(game::TitleState) = 5;
     pass();
     EXPECT_EQ(sprite_step_callers(), std::vector<std::string>{"func_C1BC"});
-    EXPECT_EQ(standin_calls(), std::vector<std::string>{"func_8109_b0"});
+    EXPECT_EQ(ram(game::TitleState), 5);
 
     sprite_step_callers().clear();
-    standin_calls().clear();
     ram(game::PpuCtrlShadow) |= 0x03;
     pass({.pressed = 0x10});
     EXPECT_EQ(ram(game::TitleState), 22);
     EXPECT_EQ(ram(game::PpuCtrlShadow) & 0x03, 0);
     EXPECT_EQ(sprite_step_callers(), std::vector<std::string>{"func_C1A3"}) << "only the blank's sprite hiding";
-    EXPECT_TRUE(standin_calls().empty());
     EXPECT_EQ(vram(0x2040), 0xE1) << "start-menu screen";
     EXPECT_EQ(ram(game::StartMenuChoice), 0);
 }
