@@ -639,12 +639,12 @@ L_9883:
 //
 //   988A  LDA $1F          TitleState
 //   988C  CMP #$1D
-//   988E  BCS $98AB
+//   988E  BCS $98AD
 //   9890  LDA $C8
-//   9892  BEQ $98AB
+//   9892  BEQ $98AD
 //   9894  LDA $2D
 //   9896  LSR A
-//   9897  BCS $98AB        odd frame
+//   9897  BCS $98AD        odd frame
 //   9899  LDX #$9F
 //   989B  DEC $6E00,X      TitleDataCopy column
 //   989E  DEC $0260,X
@@ -652,20 +652,21 @@ L_9883:
 //   98A2  DEX
 //   98A3  DEX
 //   98A4  DEX
-//   98A5  BPL $989B
-//   98A7  LDA #$00
-//   98A9  STA $C8
-//   98AB  RTS
+//   98A5  CPX #$FF         after the column of entry 0
+//   98A7  BNE $989B
+//   98A9  LDA #$00
+//   98AB  STA $C8
+//   98AD  RTS
 void func_988A_b0() {
     ROUTINE();
     lda_zp(game::TitleState);
     cmp_imm(0x1D);
-    if (bcs()) goto L_98AB;
+    if (bcs()) goto L_98AD;
     lda_zp(BlockShiftPending);
-    if (beq()) goto L_98AB;
+    if (beq()) goto L_98AD;
     lda_zp(game::FrameCounter);
     lsr_a();
-    if (bcs()) goto L_98AB;
+    if (bcs()) goto L_98AD;
     ldx_imm(0x9F);
 L_989B:
     dec_absx(game::TitleDataCopy);
@@ -674,10 +675,11 @@ L_989B:
     dex();
     dex();
     dex();
-    if (bpl_back()) goto L_989B;
+    cpx_imm(0xFF);
+    if (bne_back()) goto L_989B;
     lda_imm(0x00);
     sta_zp(BlockShiftPending);
-L_98AB:
+L_98AD:
     return rts();
 }
 
