@@ -5,6 +5,7 @@
 #include "game/core/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
+#include "game/title/routines.h"
 #include "host/host.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
@@ -36,11 +37,10 @@ void game_mode_switch() {
     return rts();
 }
 
-// $988A of bank 0: the title sprite refresh; records who jumped to it.
+// $988A of bank 0: records who jumped to the sprite-block shift, then runs it.
 void sprite_step_b0() {
-    ROUTINE();
-    callers.push_back(name_stack.depth >= 2 ? name_stack.names[name_stack.depth - 2] : "");
-    return rts();
+    callers.push_back(name_stack.depth >= 1 ? name_stack.names[name_stack.depth - 1] : "");
+    func_988A_b0();
 }
 
 void lone_rts() {
@@ -51,10 +51,7 @@ void lone_rts() {
 std::vector<DispatchEntry> test_rows() {
     std::vector<DispatchEntry> rows = {
         {MODE_SWITCH, 0, title_mode_switch_b0, "title_mode_switch_b0"},
-        {0x988A, 0, sprite_step_b0, "sprite_step_b0"},
-        {0x9A07, 0, lone_rts, "lone_rts"},
-        {0x8AC7, 0, lone_rts, "lone_rts"},
-        {0x9F54, 0, lone_rts, "lone_rts"},
+        {0x988A, 0, sprite_step_b0, "func_988A_b0"},
         {0xB3E4, 0, lone_rts, "lone_rts"},
     };
     for (int8_t b = 1; b <= 5; ++b) {

@@ -1,8 +1,9 @@
 // A machine for the title program: a synthetic image whose bank 0 holds the
 // tables the title routines read (bit masks 1 << b, 60 distinct keys, a
 // special password, the grid and cursor tables, marker string lists, the
-// world-map image), the real game core with its NMI routine, test rows for
-// the routines of other subsystems reached through the dispatcher, and
+// world-map image, the attract and closing tables with marker string lists),
+// the real game core with its NMI routine, test rows for the routines of
+// other subsystems reached through the dispatcher, and
 // main-loop passes driven one at a time.
 #pragma once
 
@@ -52,8 +53,8 @@ testsupport::InesBuilder title_image();
 // headless frame callback, S = $FF.
 void start_machine();
 
-// The routine that ran func_988A_b0's address, one name per call: the caller
-// on the name stack below the test row ("func_C1A3" or "func_C1BC").
+// The routine that jumped to $988A, one name per call ("func_C1A3" or
+// "func_C1BC"); the real func_988A_b0 runs after the record.
 std::vector<std::string>& sprite_step_callers();
 
 // A JSR at the test call site; true when the callee left S changed.
