@@ -10,6 +10,7 @@
 #include "game/core/routines.h"
 #include "game/ram.h"
 #include "game/title/routines.h"
+#include "runtime/cpu.h"
 #include "runtime/names.h"
 #include "tests/game/title/password_model.h"
 
@@ -110,6 +111,35 @@ TEST_F(Closing, StatesPastSix) {
     EXPECT_NE(out.find("INLINE MISS @$9AC2 A=8"), std::string::npos) << out;
 }
 
+// The NMI hook writes the text blocks when called directly, and through the
+// frame callback only while NmiDoneFlag is 0.
+TEST_F(Closing, NmiHookDirectAndThroughTheFrameCallback) {
+    ram(0x7A) = 2;
+    ram(0x81) = 0;
+    ram(0x80) = 0;
+    ram(game::PpuStringRequest) = 0;
+    bus_write(0x2000, 0x00);
+    clear_cells(block_cell(0, 0), 8);
+    ASSERT_FALSE(call(func_9A07_b0));
+    EXPECT_EQ(vram(block_cell(0, 2)), 2);
+    ram(game::TitleState) = 28;
+    clear_cells(block_cell(0, 0), 8);
+    ASSERT_FALSE(call(func_9A07_b0));
+    EXPECT_EQ(vram(block_cell(0, 2)), 0) << "only in the closing sequence";
+
+    ram(game::TitleState) = 29;
+    ram(0x33) = 6;
+    bus_write(0x2000, 0x90);
+    for (uint8_t done : {1, 0}) {
+        SCOPED_TRACE(int(done));
+        clear_cells(block_cell(0, 0), 8);
+        ram(game::NmiDoneFlag) = done;
+        const uint64_t frame = frame_timing.frame_counter;
+        while (frame_timing.frame_counter == frame) nop();
+        EXPECT_EQ(vram(block_cell(0, 2)), done ? 0 : 2);
+    }
+}
+
 // Rank 4 and up draws the extra sprites; rank 5 alternates the lists 4 and
 // 6 every 8 frames.
 TEST_F(Closing, ExtraSpritesOfRankFive) {
@@ -180,6 +210,12 @@ TEST_F(Closing, FromTheEndOfTheGameToTheRestart) {
     EXPECT_LE(state_passes[2], 16 * 32);
     EXPECT_GE(state_passes[3], 15 * 10);
     EXPECT_LE(state_passes[3], 16 * 10 + 1);
+    // State 4: 8 tenths, then four string steps one per 8 frames; state 5:
+    // 8 tenths, then one scroll line per 4 frames up to line $88 of screen 6.
+    EXPECT_GE(state_passes[4], 7 * 10 + 3 * 8);
+    EXPECT_LE(state_passes[4], 8 * 10 + 4 * 8);
+    EXPECT_GE(state_passes[5], 7 * 10 + (5 * 0xF0 + 0x88) * 4 - 4);
+    EXPECT_LE(state_passes[5], 8 * 10 + (5 * 0xF0 + 0x88) * 4 + 4);
     // Blocks: $7A runs 1-10 while SlowTimer is $30 (lists 1-4 in one NMI
     // each), $81 likewise while it is 1.
     std::vector<uint8_t> a_values, b_values;
