@@ -96,7 +96,9 @@ TEST_F(Attract, OnePassOfTheLoop) {
     auto last = [&](int s) { return v[s].back(); };
     auto every = [&](int s, uint8_t mask) {
         for (const Frame& f : v[s])
-            if (f.request) EXPECT_EQ(f.frame_counter & mask, 0) << "state " << s;
+            if (f.request) {
+                EXPECT_EQ(f.frame_counter & mask, 0) << "state " << s;
+            }
     };
     // 3: sequence 1 from index 4, one per 16 frames; the end marker ends it.
     EXPECT_EQ(requests(v[3]), (std::vector<uint8_t>{14, 15}));

@@ -110,7 +110,9 @@ TEST_F(StartFromPassword, StartPlaceByAreaLowNibble) {
         const int i = (area & 0x0F) ? 1 : 0;
         EXPECT_EQ(ram(0x030D), RESUME_ROW[i]);
         EXPECT_EQ(ram(0x030E), RESUME_COLUMN[i]);
-        if ((area & 0x0F) < AREA_BANK_TABLE_SIZE) EXPECT_EQ(ram(game::BankRequest), AREA_BANKS[area & 0x0F]);
+        if ((area & 0x0F) < AREA_BANK_TABLE_SIZE) {
+            EXPECT_EQ(ram(game::BankRequest), AREA_BANKS[area & 0x0F]);
+        }
     }
 }
 
