@@ -289,4 +289,27 @@ constexpr uint16_t DropCounters = 0x0093;      // $93-$96
 constexpr uint16_t DoorHitCounts = 0x8BD1;     // area bank: contacts that open a door, by kind
 constexpr uint16_t DoorColumnTable = 0x8D3A;   // area bank: pixel column of a door's tiles, by side
 
+// Attract sequence, title sprites and closing sequence.
+constexpr uint16_t ClosingRank = PlayTimeRank;    // $6872
+constexpr uint16_t TitleSpriteRecords = 0x6EA0;   // $6EA0-$6F1F, eight records of 16 bytes
+constexpr uint16_t AttractFillTable = 0x80C8;     // 8 bytes
+constexpr uint16_t TitleRecordStart = 0x87C4;     // 11 bytes: records 0 and 1, phase 1
+constexpr uint16_t TitleFlightTemplate = 0x88BE;  // 64 bytes: records 0-3, phase 2
+constexpr uint16_t BurstEnds = 0x89AA;            // 5 bytes
+constexpr uint16_t TitleScriptTable = 0x89AF;     // script address per record
+constexpr uint16_t BurstList = 0x8A4B;
+constexpr uint16_t AttractSequence1 = 0x8A9A;     // string numbers, $FF ends
+constexpr uint16_t AttractSequence2 = 0x8ABD;
+constexpr uint16_t AttractColourTable = 0x8AFF;   // 8 words
+constexpr uint16_t AttractSequence3 = 0x8B6D;
+constexpr uint16_t ClosingStepFrames = 0x9B83;    // 16 bytes
+constexpr uint16_t ClosingRank3Sprites = 0x9CFA;  // 24 bytes
+constexpr uint16_t ClosingExtraLists = 0x9D12;    // 4 words
+constexpr uint16_t ClosingFigures = 0x9D5A;       // 6 words
+constexpr uint16_t ClosingFixedSprites = 0x9EB8;  // 156 bytes
+constexpr uint16_t ClosingStrings = 0x9F7F;       // words, list n at + 2n
+constexpr uint16_t ClosingBlockA = 0xA1B8;        // words, list n at + 2n
+constexpr uint16_t ClosingBlockB = 0xA263;
+constexpr uint16_t ClosingRowLists = 0xA291;      // 44 words
+
 }  // namespace game

@@ -50,6 +50,8 @@ void func_D3A8();
 void func_D41A();
 void func_D41F();
 void func_D423();
+void func_CC0D();
+void func_CF6B();
 void func_D4BF();
 void func_D7B3();
 void func_D8BF();

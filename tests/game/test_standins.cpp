@@ -105,6 +105,10 @@ TEST(Standins, RemainingStandins) {
         "func_FC65",
         "func_FDE3",
         "func_FE1B",
+        "func_CC0D", "func_CF6B", "func_D4BF", "func_D7B3", "func_D8BF", "func_D92C",
+        "func_D9D4", "func_DB17", "func_DB37", "func_DE47", "func_E0C1", "func_E193",
+        "func_E1F1", "func_E720", "func_EA2B", "func_F034", "func_F345", "func_F93B",
+        "func_FA9D", "func_FAF2", "func_FBDD", "func_FC65", "func_FDE3", "func_FE1B",
     };
     EXPECT_EQ(names, expected);
 }

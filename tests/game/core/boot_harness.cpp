@@ -180,7 +180,7 @@ testsupport::InesBuilder boot_image() {
 std::vector<DispatchEntry> boot_dispatch_entries() {
     // The title program's own rows at the addresses of the test rows are left out.
     return testsupport::program_rows_with(std::vector<DispatchEntry>(std::begin(test_rows), std::end(test_rows)),
-                                          {0x8000, 0xA93E});
+                                          {0x8000, 0x988A, 0x8AC7, 0x9A07, 0xA93E});
 }
 
 void run_boot(const BootConfig& c) {

@@ -104,11 +104,10 @@ std::string product_path() {
     return (std::filesystem::path(buffer).parent_path().parent_path() / "tovrik").string();
 }
 
-// Without the title program, the sprite fill's jump to $988A of bank 0 is
-// the first missing routine: the miss is reported and logged, the fill
-// leaves without its return, the set-up's JSR at $C087 records the stack
-// check and returns, and the runner stops because the reset routine
-// returned.
+// With the title program in place, the first missing routine is the sound
+// driver's frame entry at $B3E4 of bank 0, called by the NMI routine's JSR
+// at $C105: the miss is reported and logged once, the JSR drops its return
+// address and goes on, and the smoke run completes its frames.
 TEST_F(Boot, ProductReportsTheFirstMissingRoutineThroughTheMissPolicy) {
     const std::string program = product_path();
     if (!std::filesystem::exists(program)) GTEST_SKIP() << "no product binary at " << program;
@@ -117,12 +116,12 @@ TEST_F(Boot, ProductReportsTheFirstMissingRoutineThroughTheMissPolicy) {
     const testsupport::ProcessResult r = testsupport::run_process(
         program, {dir.file("synthetic.nes"), "--smoke", "30", "--smoke-output", "report.json"}, dir.path(),
         {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"});
-    EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find("[Dispatch] MISS: no func for $988A bank=0"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[Dispatch] MISS: no func for $B3E4 bank=0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("call_site=$C105"), std::string::npos) << r.out;
     const std::string log = testsupport::read_file(dir.file(".dispatch_misses.log"));
-    EXPECT_EQ(log.rfind("extra_func 0 0x988A", 0), 0u) << log;
-    EXPECT_NE(testsupport::read_file(dir.file("bail_trace.log")).find(",$C087,"), std::string::npos);
-    EXPECT_NE(r.err.find("[Runner] The game's reset routine returned; stopping"), std::string::npos) << r.err;
+    EXPECT_EQ(log.rfind("extra_func 0 0xB3E4", 0), 0u) << log;
+    EXPECT_EQ(r.err.find("[Runner] The game's reset routine returned; stopping"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -70,9 +70,24 @@ TEST_F(TitleProgram, EveryEntryPointHasOneRow) {
         {0x8C03, func_8C03_b0}, {0x8C0A, func_8C0A_b0}, {0x8C39, func_8C39_b0}, {0x8C5E, func_8C5E_b0},
         {0x8D12, func_8D12_b0}, {0x8D3D, func_8D3D_b0}, {0x8D95, func_8D95_b0}, {0x8DA9, func_8DA9_b0},
         {0x92D4, func_92D4_b0}, {0x9A39, func_9A39_b0},
+        // Attract sequence, title sprites, closing sequence.
+        {0x8068, func_8068_b0}, {0x806E, func_806E_b0}, {0x8071, func_8071_b0}, {0x809E, func_809E_b0},
+        {0x80AC, func_80AC_b0}, {0x80D0, func_80D0_b0}, {0x80F9, func_80F9_b0}, {0x8109, func_8109_b0},
+        {0x812C, func_812C_b0}, {0x8141, func_8141_b0}, {0x8142, func_8142_b0}, {0x814D, func_814D_b0},
+        {0x8163, func_8163_b0}, {0x8182, func_8182_b0}, {0x81D1, func_81D1_b0}, {0x822E, func_822E_b0},
+        {0x8243, func_8243_b0}, {0x8263, func_8263_b0}, {0x8283, func_8283_b0}, {0x82A3, func_82A3_b0},
+        {0x82ED, func_82ED_b0}, {0x82F3, func_82F3_b0}, {0x8A8C, func_8A8C_b0}, {0x8AA7, func_8AA7_b0},
+        {0x8AC7, func_8AC7_b0}, {0x8B5F, func_8B5F_b0}, {0x87AB, func_87AB_b0}, {0x87CF, func_87CF_b0},
+        {0x87D6, func_87D6_b0}, {0x87D9, func_87D9_b0}, {0x881A, func_881A_b0}, {0x8871, func_8871_b0},
+        {0x887B, func_887B_b0}, {0x8897, func_8897_b0}, {0x88FE, func_88FE_b0}, {0x8963, func_8963_b0},
+        {0x8976, func_8976_b0}, {0x981E, func_981E_b0}, {0x9871, func_9871_b0}, {0x988A, func_988A_b0},
+        {0x98AE, func_98AE_b0}, {0x9A07, func_9A07_b0}, {0x9A38, func_9A38_b0}, {0x9AA7, func_9AA7_b0},
+        {0x9AD5, func_9AD5_b0}, {0x9B1C, func_9B1C_b0}, {0x9B34, func_9B34_b0}, {0x9B93, func_9B93_b0},
+        {0x9BCD, func_9BCD_b0}, {0x9BFC, func_9BFC_b0}, {0x9C45, func_9C45_b0}, {0x9C7F, func_9C7F_b0},
+        {0x9C9A, func_9C9A_b0}, {0x9EAA, func_9EAA_b0}, {0x9F54, func_9F54_b0},
     };
     testsupport::reset_runtime();
-    EXPECT_EQ(std::size(rows), 50u);
+    EXPECT_EQ(std::size(rows), 50u + 55u);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.addr);
         EXPECT_EQ(testsupport::program_rows_for(r.addr, 0), 1);
@@ -130,16 +145,14 @@ TEST_F(TitleProgram, StartLeavesTheAttractStatesAtOnce) {
     ram(game::TitleState) = 5;
     pass();
     EXPECT_EQ(sprite_step_callers(), std::vector<std::string>{"func_C1BC"});
-    EXPECT_EQ(standin_calls(), std::vector<std::string>{"func_8109_b0"});
+    EXPECT_EQ(ram(game::TitleState), 5);
 
     sprite_step_callers().clear();
-    standin_calls().clear();
     ram(game::PpuCtrlShadow) |= 0x03;
     pass({.pressed = 0x10});
     EXPECT_EQ(ram(game::TitleState), 22);
     EXPECT_EQ(ram(game::PpuCtrlShadow) & 0x03, 0);
     EXPECT_EQ(sprite_step_callers(), std::vector<std::string>{"func_C1A3"}) << "only the blank's sprite hiding";
-    EXPECT_TRUE(standin_calls().empty());
     EXPECT_EQ(vram(0x2040), 0xE1) << "start-menu screen";
     EXPECT_EQ(ram(game::StartMenuChoice), 0);
 }

@@ -110,7 +110,9 @@ TEST_F(StartFromPassword, StartPlaceByAreaLowNibble) {
         const int i = (area & 0x0F) ? 1 : 0;
         EXPECT_EQ(ram(0x030D), RESUME_ROW[i]);
         EXPECT_EQ(ram(0x030E), RESUME_COLUMN[i]);
-        if ((area & 0x0F) < AREA_BANK_TABLE_SIZE) EXPECT_EQ(ram(game::BankRequest), AREA_BANKS[area & 0x0F]);
+        if ((area & 0x0F) < AREA_BANK_TABLE_SIZE) {
+            EXPECT_EQ(ram(game::BankRequest), AREA_BANKS[area & 0x0F]);
+        }
     }
 }
 
@@ -207,10 +209,9 @@ TEST_F(StartFromPassword, SpecialPasswordKeepsTheProgress) {
 // $9A38; with Start the bytes come from ItemBits and the palette flag.
 TEST_F(StartFromPassword, RestartFromTheItemsOfTheFinishedGame) {
     ram(game::PadHeld) = 0x00;
-    standin_calls().clear();
     run(func_9A39_b0);
-    EXPECT_EQ(standin_calls(), std::vector<std::string>{"func_9A38_b0"});
     EXPECT_EQ(ram(game::GameState), 0);
+    EXPECT_EQ(ram(game::BankRequest), 0);
 
     for (int k = 0; k < 256; ++k) cart(static_cast<uint16_t>(0x6887 + k)) = 0x21;  // stale list bytes
     cart(game::CollectedList) = 0x20;

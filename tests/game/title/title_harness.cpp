@@ -5,6 +5,7 @@
 #include "game/core/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
+#include "game/title/routines.h"
 #include "host/host.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
@@ -36,11 +37,10 @@ void game_mode_switch() {
     return rts();
 }
 
-// $988A of bank 0: the title sprite refresh; records who jumped to it.
+// $988A of bank 0: records who jumped to the sprite-block shift, then runs it.
 void sprite_step_b0() {
-    ROUTINE();
-    callers.push_back(name_stack.depth >= 2 ? name_stack.names[name_stack.depth - 2] : "");
-    return rts();
+    callers.push_back(name_stack.depth >= 1 ? name_stack.names[name_stack.depth - 1] : "");
+    func_988A_b0();
 }
 
 void lone_rts() {
@@ -51,10 +51,7 @@ void lone_rts() {
 std::vector<DispatchEntry> test_rows() {
     std::vector<DispatchEntry> rows = {
         {MODE_SWITCH, 0, title_mode_switch_b0, "title_mode_switch_b0"},
-        {0x988A, 0, sprite_step_b0, "sprite_step_b0"},
-        {0x9A07, 0, lone_rts, "lone_rts"},
-        {0x8AC7, 0, lone_rts, "lone_rts"},
-        {0x9F54, 0, lone_rts, "lone_rts"},
+        {0x988A, 0, sprite_step_b0, "func_988A_b0"},
         {0xB3E4, 0, lone_rts, "lone_rts"},
     };
     for (int8_t b = 1; b <= 5; ++b) {
@@ -83,6 +80,26 @@ uint8_t key_second(int i) {
 }
 uint8_t special_char(int n) { return static_cast<uint8_t>((7 * n + 5) & 0x3F); }
 uint8_t world_map_byte(int i) { return static_cast<uint8_t>(i * 7 + (i >> 8) * 3 + 1); }
+
+std::vector<uint8_t> flight_record(int r) {
+    // Row $40 + 8r, column $10, flying right at one pixel a frame to column
+    // $10 + 4 + r (arrival after 5 + r frames); the row target lies far away.
+    std::vector<uint8_t> rec(16, 0);
+    rec[0] = static_cast<uint8_t>(0x40 + 8 * r);
+    rec[1] = static_cast<uint8_t>(0x70 + r);
+    rec[3] = 0x10;
+    rec[6] = static_cast<uint8_t>(0x14 + r);  // column target
+    rec[7] = 0xC0;                            // row target
+    rec[0x0C] = 0x10;
+    rec[0x0D] = 0x08;
+    rec[0x0E] = 0x01;
+    rec[0x0F] = 0x01;
+    return rec;
+}
+
+uint16_t closing_string_cell(int n) { return static_cast<uint16_t>(0x2060 + n); }
+uint16_t block_cell(int block, int n) { return static_cast<uint16_t>(0x2070 + 8 * block + n); }
+uint16_t row_cell(int n) { return static_cast<uint16_t>(0x2300 + n); }
 
 testsupport::InesBuilder title_image() {
     testsupport::InesBuilder image;
@@ -126,6 +143,68 @@ testsupport::InesBuilder title_image() {
     put_marker_list(image, 0x99E3, 0x2041, 0xE2);  // entry screen
     put_marker_list(image, 0x937F, 0x2042, 0xE3);  // password screen
     put_marker_list(image, 0x93B9, 0x2043, 0xE4);  // game-over screen
+    // Attract sequence: string sequences, fill table, colour lists, screen.
+    image.put(0, 0x8A9A, {10, 11, 12, 13, 14, 15, 0xFF});
+    image.put(0, 0x8ABD, {20, 21, 22, 0xFF});
+    image.put(0, 0x8B6D, {30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 0xFF});
+    image.put(0, 0x80C8, {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8});
+    for (int k = 0; k < 8; ++k) {
+        const uint16_t list = static_cast<uint16_t>(0x8B80 + 8 * k);
+        put_word(image, 0, static_cast<uint16_t>(0x8AFF + 2 * k), list);
+        image.put(0, list, {0x01, static_cast<uint8_t>(0x10 + k), 0x00, 0x01, static_cast<uint8_t>(0x20 + k), 0x00});
+    }
+    put_marker_list(image, 0x82F4, 0x2044, 0xE5);  // title screen
+    // Title sprites: phase-1 start, scripts, flight template, burst.
+    image.put(0, 0x87C4, {0x50, 0x10, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00});
+    put_word(image, 0, 0x89AF, SCRIPT0);
+    put_word(image, 0, 0x89B1, SCRIPT1);
+    image.put(0, SCRIPT0, {0x03, 0x21, 0x81, 0xF0, 0x82, 0x19, 0x00, 0x00});
+    image.put(0, SCRIPT1, {0x00, 0x00});
+    for (int r = 0; r < 4; ++r) {
+        const std::vector<uint8_t> rec = flight_record(r);
+        image.put(0, static_cast<uint16_t>(0x88BE + 16 * r), rec);
+    }
+    image.put(0, 0x89AA, {5, 10, 15, 20, 25});
+    for (int k = 0; k < 5; ++k)
+        image.put(0, static_cast<uint16_t>(0x8A4B + 5 * k),
+                  {static_cast<uint8_t>(4 * k), static_cast<uint8_t>(0x30 + k), static_cast<uint8_t>(0x40 + k),
+                   static_cast<uint8_t>(0x50 + k), static_cast<uint8_t>(0x60 + k)});
+    // Closing sequence: marker lists for every table.
+    put_marker_list(image, 0xA052, 0x2045, 0xE6);
+    for (int n = 1; n <= 0x0D; ++n) {
+        const uint16_t list = static_cast<uint16_t>(0xA100 + 5 * n);
+        put_word(image, 0, static_cast<uint16_t>(0x9F7F + 2 * n), list);
+        put_marker_list(image, list, closing_string_cell(n), static_cast<uint8_t>(n));
+    }
+    for (int n = 1; n <= 4; ++n) {
+        const uint16_t a = static_cast<uint16_t>(0xA200 + 5 * n), b = static_cast<uint16_t>(0xA220 + 5 * n);
+        put_word(image, 0, static_cast<uint16_t>(0xA1B8 + 2 * n), a);
+        put_word(image, 0, static_cast<uint16_t>(0xA263 + 2 * n), b);
+        put_marker_list(image, a, block_cell(0, n), static_cast<uint8_t>(n));
+        put_marker_list(image, b, block_cell(1, n), static_cast<uint8_t>(n));
+    }
+    for (int n = 0; n < 44; ++n) {
+        const uint16_t list = static_cast<uint16_t>(0xA400 + 5 * n);
+        put_word(image, 0, static_cast<uint16_t>(0xA291 + 2 * n), list);
+        put_marker_list(image, list, row_cell(n), static_cast<uint8_t>(n + 1));
+    }
+    for (int k = 0; k < 6; ++k) put_word(image, 0, static_cast<uint16_t>(0x9D5A + 2 * k), FIGURE);
+    for (int e = 0; e < 18; ++e)
+        image.put(0, static_cast<uint16_t>(FIGURE + 3 * e),
+                  {static_cast<uint8_t>(0x40 + e), static_cast<uint8_t>(e == 1 ? 0x85 : 0x05 + e), static_cast<uint8_t>(0x90 + e)});
+    for (int k = 0; k < 4; ++k) {
+        const uint16_t list = static_cast<uint16_t>(0xA300 + 16 * k);
+        put_word(image, 0, static_cast<uint16_t>(0x9D12 + 2 * k), list);
+        std::vector<uint8_t> bytes(16, static_cast<uint8_t>(0xB0 + k));
+        image.put(0, list, bytes);
+    }
+    std::vector<uint8_t> rank3(24), fixed_sprites(156), step_frames(16, 4);
+    for (int i = 0; i < 24; ++i) rank3[i] = static_cast<uint8_t>(0xD0 + i);
+    for (int i = 0; i < 156; ++i) fixed_sprites[i] = static_cast<uint8_t>(i ^ 0x5A);
+    image.put(0, 0x9CFA, rank3);
+    image.put(0, 0x9EB8, fixed_sprites);
+    image.put(0, 0x9B83, step_frames);
+    image.put(fixed, 0xCB18, {0x40, 0x30, 0x20, 0x10});  // rank thresholds
     std::vector<uint8_t> map(1024);
     for (int i = 0; i < 1024; ++i) map[i] = world_map_byte(i);
     image.put(0, 0xA53E, map);
@@ -156,11 +235,12 @@ void start_machine() {
 
 std::vector<std::string>& sprite_step_callers() { return callers; }
 
-bool run_pass(const std::function<void()>& before) {
+bool run_pass(const std::function<void()>& before, const std::function<void()>& after) {
     if (jsr(0xC0BC, func_C4DE)) return false;
     if (jsr(0xC0BF, func_C266)) return false;
     if (before) before();
     if (jsr(0xC0C2, func_C114)) return false;
+    if (after) after();
     inc_zp(game::FrameCounter);
     lda_imm(0x00);
     sta_zp(game::NmiDoneFlag);

@@ -1,8 +1,9 @@
 // A machine for the title program: a synthetic image whose bank 0 holds the
 // tables the title routines read (bit masks 1 << b, 60 distinct keys, a
 // special password, the grid and cursor tables, marker string lists, the
-// world-map image), the real game core with its NMI routine, test rows for
-// the routines of other subsystems reached through the dispatcher, and
+// world-map image, the attract and closing tables with marker string lists),
+// the real game core with its NMI routine, test rows for the routines of
+// other subsystems reached through the dispatcher, and
 // main-loop passes driven one at a time.
 #pragma once
 
@@ -34,14 +35,26 @@ inline uint8_t grid_char(int r, int c) { return static_cast<uint8_t>(13 * r + c)
 // Byte of the world-map image at $A53E + i.
 uint8_t world_map_byte(int i);
 
+// Title sprites: scripts of records 0 and 1, the figure layout of every rank.
+constexpr uint16_t SCRIPT0 = 0x8900;  // (3, $21), ($81, $F0), ($82, $19), end
+constexpr uint16_t SCRIPT1 = 0x8910;  // end at once
+constexpr uint16_t FIGURE = 0x9D70;   // 18 entries: row $40 + e, tile $05 + e ($85 mirrored for e = 1), column $90 + e
+// The phase-2 template of record r (0-3) at $88BE + 16 r.
+std::vector<uint8_t> flight_record(int r);
+// Cells of name table 0 that the closing sequence's marker lists write:
+// closing string n writes n, block A/B list n writes n, row list n writes n + 1.
+uint16_t closing_string_cell(int n);
+uint16_t block_cell(int block, int n);
+uint16_t row_cell(int n);
+
 testsupport::InesBuilder title_image();
 
 // Loads the image and the rows; bank 0 mapped, title mode on, NMI on,
 // headless frame callback, S = $FF.
 void start_machine();
 
-// The routine that ran func_988A_b0's address, one name per call: the caller
-// on the name stack below the test row ("func_C1A3" or "func_C1BC").
+// The routine that jumped to $988A, one name per call ("func_C1A3" or
+// "func_C1BC"); the real func_988A_b0 runs after the record.
 std::vector<std::string>& sprite_step_callers();
 
 // A JSR at the test call site; true when the callee left S changed.
@@ -49,9 +62,10 @@ inline bool call(RoutineFn routine) { return jsr(TEST_CALL_SITE, routine); }
 
 // One main-loop pass (bank service, timers, state dispatch, frame count,
 // the wait for the next NMI); `before` runs just before the dispatch, and
-// may set the pad bytes the handlers read. False when a JSR check failed or
+// may set the pad bytes the handlers read; `after` runs after the dispatch,
+// before the NMI. False when a JSR check failed or
 // no NMI came.
-bool run_pass(const std::function<void()>& before = {});
+bool run_pass(const std::function<void()>& before = {}, const std::function<void()>& after = {});
 
 inline uint8_t& ram(uint16_t addr) { return cpu.ram[addr]; }
 uint8_t& cart(uint16_t addr);
