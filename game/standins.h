@@ -8,27 +8,6 @@
 #include <string>
 #include <vector>
 
-void func_8068_b0();
-void func_806E_b0();
-void func_8071_b0();
-void func_80D0_b0();
-void func_80F9_b0();
-void func_8109_b0();
-void func_812C_b0();
-void func_8142_b0();
-void func_814D_b0();
-void func_8163_b0();
-void func_8182_b0();
-void func_81D1_b0();
-void func_822E_b0();
-void func_8243_b0();
-void func_8263_b0();
-void func_8283_b0();
-void func_82A3_b0();
-void func_82ED_b0();
-void func_82F3_b0();
-void func_9A38_b0();
-void func_9AA7_b0();
 void func_9B25_b3();
 void func_9C6F_b3();
 void func_9CE6_b3();
@@ -50,8 +29,6 @@ void func_D3A8();
 void func_D41A();
 void func_D41F();
 void func_D423();
-void func_CC0D();
-void func_CF6B();
 void func_D4BF();
 void func_D7B3();
 void func_D8BF();

@@ -16,27 +16,6 @@ TEST(Standins, RemainingStandins) {
     std::vector<std::string> names = standin_names();
     std::sort(names.begin(), names.end());
     const std::vector<std::string> expected = {
-        "func_8068_b0",
-        "func_806E_b0",
-        "func_8071_b0",
-        "func_80D0_b0",
-        "func_80F9_b0",
-        "func_8109_b0",
-        "func_812C_b0",
-        "func_8142_b0",
-        "func_814D_b0",
-        "func_8163_b0",
-        "func_8182_b0",
-        "func_81D1_b0",
-        "func_822E_b0",
-        "func_8243_b0",
-        "func_8263_b0",
-        "func_8283_b0",
-        "func_82A3_b0",
-        "func_82ED_b0",
-        "func_82F3_b0",
-        "func_9A38_b0",
-        "func_9AA7_b0",
         "func_9B25_b3",
         "func_9C6F_b3",
         "func_9CE6_b3",
@@ -105,10 +84,6 @@ TEST(Standins, RemainingStandins) {
         "func_FC65",
         "func_FDE3",
         "func_FE1B",
-        "func_CC0D", "func_CF6B", "func_D4BF", "func_D7B3", "func_D8BF", "func_D92C",
-        "func_D9D4", "func_DB17", "func_DB37", "func_DE47", "func_E0C1", "func_E193",
-        "func_E1F1", "func_E720", "func_EA2B", "func_F034", "func_F345", "func_F93B",
-        "func_FA9D", "func_FAF2", "func_FBDD", "func_FC65", "func_FDE3", "func_FE1B",
     };
     EXPECT_EQ(names, expected);
 }
