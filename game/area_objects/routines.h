@@ -205,3 +205,20 @@ void func_9AE1_b6();
 void func_9A52_b2();
 void func_9AF1_b5();
 void func_9AF1_b6();
+
+// Follower placement, wake-ups, creation and the bank-only kinds.
+void func_9C1D_b1();
+void func_9B2F_b4();
+void func_9C2A_b1();
+void func_9C96_b1();
+void func_9B3C_b4();
+void func_9BAA_b4();
+void func_9CCC_b1();
+void func_9BE0_b4();
+void func_9D05_b1();
+void func_9C19_b4();
+void func_9A79_b5();
+void func_99FA_b1();
+void func_9A07_b1();
+void func_9AE4_b4();
+void func_988A_b5();
