@@ -2,6 +2,8 @@
 // NMIs running, and the product binary meets the first missing routine of
 // another subsystem through the miss policy.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <filesystem>
@@ -104,11 +106,10 @@ std::string product_path() {
     return (std::filesystem::path(buffer).parent_path().parent_path() / "tovrik").string();
 }
 
-// Without the title program, the sprite fill's jump to $988A of bank 0 is
-// the first missing routine: the miss is reported and logged, the fill
-// leaves without its return, the set-up's JSR at $C087 records the stack
-// check and returns, and the runner stops because the reset routine
-// returned.
+// The title program's sprite step ($988A) and NMI hook ($9A07) of bank 0
+// are stand-ins; the first missing routine is the NMI's call of $8AC7 in
+// bank 0: the miss is reported and logged once, and the smoke run goes on
+// to its end.
 TEST_F(Boot, ProductReportsTheFirstMissingRoutineThroughTheMissPolicy) {
     const std::string program = product_path();
     if (!std::filesystem::exists(program)) GTEST_SKIP() << "no product binary at " << program;
@@ -117,12 +118,11 @@ TEST_F(Boot, ProductReportsTheFirstMissingRoutineThroughTheMissPolicy) {
     const testsupport::ProcessResult r = testsupport::run_process(
         program, {dir.file("synthetic.nes"), "--smoke", "30", "--smoke-output", "report.json"}, dir.path(),
         {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"});
-    EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find("[Dispatch] MISS: no func for $988A bank=0"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[Dispatch] MISS: no func for $8AC7 bank=0"), std::string::npos) << r.out;
     const std::string log = testsupport::read_file(dir.file(".dispatch_misses.log"));
-    EXPECT_EQ(log.rfind("extra_func 0 0x988A", 0), 0u) << log;
-    EXPECT_NE(testsupport::read_file(dir.file("bail_trace.log")).find(",$C087,"), std::string::npos);
-    EXPECT_NE(r.err.find("[Runner] The game's reset routine returned; stopping"), std::string::npos) << r.err;
+    EXPECT_EQ(log.rfind("extra_func 0 0x8AC7", 0), 0u) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 }  // namespace
