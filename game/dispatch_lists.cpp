@@ -31,6 +31,7 @@ extern const DispatchList game_area_kind_dispatch_dispatch;
 extern const DispatchList game_area_doors_dispatch;
 extern const DispatchList game_area_common_dispatch;
 extern const DispatchList game_area_kind_routines_dispatch;
+extern const DispatchList game_area_direction_dispatch;
 extern const DispatchList game_standins_dispatch;
 
 const DispatchList dispatch_lists[] = {
@@ -59,6 +60,7 @@ const DispatchList dispatch_lists[] = {
     game_area_doors_dispatch,
     game_area_common_dispatch,
     game_area_kind_routines_dispatch,
+    game_area_direction_dispatch,
     game_standins_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);
