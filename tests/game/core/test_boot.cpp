@@ -2,10 +2,9 @@
 // NMIs running, and the product binary meets the first missing routine of
 // another subsystem through the miss policy.
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
