@@ -270,7 +270,7 @@ protected:
     std::string init_out_;
 };
 
-TEST_F(ChrOverride, CaptureEndsRunsWhereThePartsSay) {
+TEST_F(ChrOverride, CaptureStartsAndEndsRuns) {
     EXPECT_EQ(init_out_, "[ChrOverride] Initialized\n[ChrOverride] Dump mode enabled \xE2\x80\x94 writing to tiles/\n");
     EXPECT_EQ(chr_override_active(), 1);
     using Assets = std::vector<std::pair<int, int>>;
