@@ -50,7 +50,6 @@ extern const DispatchList game_area_doors_dispatch;
 extern const DispatchList game_area_common_dispatch;
 extern const DispatchList game_area_kind_routines_dispatch;
 extern const DispatchList game_area_direction_dispatch;
-extern const DispatchList game_standins_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -97,6 +96,5 @@ const DispatchList dispatch_lists[] = {
     game_area_common_dispatch,
     game_area_kind_routines_dispatch,
     game_area_direction_dispatch,
-    game_standins_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);

@@ -56,8 +56,6 @@ struct Register {
     void func_##HHHH() { stand_in("func_" #HHHH, EFFECT); } \
     static const Register register_##HHHH("func_" #HHHH);
 
-STANDIN(988A_b0)
-STANDIN(9A07_b0)
 STANDIN(9B25_b3)
 STANDIN(9C6F_b3)
 STANDIN(9CE6_b3)
@@ -147,14 +145,3 @@ std::vector<std::string>& standin_calls() {
     return calls;
 }
 
-// Stand-ins that the dispatcher must find: the title program's entries that
-// the fixed bank reaches with bank 0 mapped (without them a single area-bank
-// translation at the same address would run for bank 0).
-namespace {
-const DispatchEntry standin_rows[] = {
-    DISPATCH_ROW_BANK(988A, 0),
-    DISPATCH_ROW_BANK(9A07, 0),
-};
-}  // namespace
-
-extern const DispatchList game_standins_dispatch = {standin_rows, std::size(standin_rows)};

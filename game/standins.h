@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-void func_988A_b0();
-void func_9A07_b0();
 void func_9B25_b3();
 void func_9C6F_b3();
 void func_9CE6_b3();

@@ -84,17 +84,6 @@ TEST(Standins, RemainingStandins) {
         "func_FC65",
         "func_FDE3",
         "func_FE1B",
-        "func_988A_b0", "func_9A07_b0", "func_9B25_b3", "func_9C6F_b3", "func_9CE6_b3", "func_9D21_b3",
-        "func_9D3D_b3", "func_9D6C_b3", "func_A0C6_b3", "func_A142_b3", "func_A315_b3", "func_A320_b3",
-        "func_CC0D", "func_CE92", "func_CF6B", "func_D2FA", "func_D2FD", "func_D4BF",
-        "func_D7B3", "func_D8BF", "func_D92C", "func_D9D4", "func_DB17", "func_DB37",
-        "func_DC1E", "func_DD8B", "func_DE47", "func_E094", "func_E0C1", "func_E193",
-        "func_E1F1", "func_E21B", "func_E449", "func_E720", "func_E770", "func_E77B",
-        "func_E8F1", "func_E8FC", "func_E96A", "func_EA2B", "func_EB6E", "func_F034",
-        "func_F345", "func_F410", "func_F416", "func_F438", "func_F68D", "func_F744",
-        "func_F74B", "func_F852", "func_F870", "func_F93B", "func_FA1E", "func_FA9D",
-        "func_FAF2", "func_FB88", "func_FBCA", "func_FBDD", "func_FC65", "func_FD8F",
-        "func_FDE3", "func_FE1B", "func_FEDC",
     };
     EXPECT_EQ(names, expected);
 }
