@@ -46,7 +46,8 @@ OPERAND_RE = re.compile(
 FUNC_RE = re.compile(r"^void (func_([0-9A-F]{4})(?:_b(\d+))?)\s*\((int\s+\w+)?\)\s*\{"
                      r"|^(?:static\s+)?void (\w+)\s*\(int\s+\w+\)\s*\{")
 TOKEN_RE = re.compile(
-    r"\b(?P<label>L_[0-9A-F]{4})\s*:(?!:)"
+    r"\bif\s*(?P<if>\()"
+    r"|\b(?P<label>L_[0-9A-F]{4})\s*:(?!:)"
     r"|\bgoto\s+(?P<goto>L_[0-9A-F]{4})\s*;"
     r"|\bswitch\s*\(\s*entry\s*\)"
     r"|\b(?P<call>[a-z_][a-z0-9_]*)\s*\(")
@@ -240,6 +241,9 @@ class Checker:
         self.entries = []   # (path, line, function name, address, body, index)
         self.routines = 0
 
+    def is_helper(self, name):
+        return name in self.helpers or re.match(r"(jmp|jsr|transfer)_", name) is not None
+
     def error(self, path, line, text):
         self.errors.append("%s:%d: %s" % (path, line, text))
 
@@ -252,6 +256,29 @@ class Checker:
             if not m:
                 return result
             line = offset_line + code.count("\n", 0, m.start())
+            if m.group("if"):
+                condition, end = call_args(code, m.start("if"))
+                if any(self.is_helper(c) for c in re.findall(r"\b([a-z_][a-z0-9_]*)\s*\(", condition)):
+                    k = m.end()  # a branch or a call tested: its tokens follow
+                    continue
+                # A guard written around the translation (a loop bound, a
+                # check of bad data): its condition and body are not part of
+                # the listing.
+                rest = re.sub(r"^\s*(\[\[\w+\]\]\s*)*", "", code[end:])
+                skip_from = len(code) - len(rest)
+                if rest.startswith("{"):
+                    depth, j = 0, skip_from
+                    while j < len(code):
+                        depth += code[j] == "{"
+                        depth -= code[j] == "}"
+                        if depth == 0:
+                            break
+                        j += 1
+                    k = j + 1
+                else:
+                    semi = code.find(";", skip_from)
+                    k = len(code) if semi < 0 else semi + 1
+                continue
             if m.group("label"):
                 result.append({"kind": "label", "label": m.group("label"), "line": line})
                 k = m.end()
@@ -261,7 +288,7 @@ class Checker:
             elif m.group("call"):
                 name = m.group("call")
                 args, end = call_args(code, m.end() - 1)
-                if name in self.helpers or re.match(r"(jmp|jsr|transfer)_", name):
+                if self.is_helper(name):
                     result.append({"kind": "call", "name": name, "args": split_args(args), "line": line})
                     k = m.end()  # the arguments may hold calls of their own
                 else:
@@ -365,6 +392,7 @@ class Checker:
                 self.error(path, line, "%s: entry %d goes to L_%04X, not a listing line" % (name, index, target))
 
         pos = 0
+        self.routine_start = listing[0].addr
         where = lambda: stream[pos]["line"] if pos < len(stream) else line
 
         def take(kinds=("call",)):
@@ -441,8 +469,13 @@ class Checker:
             if want is not None and None not in got and want not in got:
                 return ("branch target differs: listing %04X, code %04X" % (want, got[-1]), len(taken))
             if following["kind"] == "goto" and want is not None:
-                back = want <= item.addr
-                if back != fn.endswith("_back"):
+                # A back-edge goes to an earlier instruction of the routine;
+                # a copy of another routine's code below its start (the RTS
+                # before it, say) is left by a plain branch.
+                # (Either form is taken for such a copy.)
+                back = self.routine_start <= want <= item.addr
+                outside = want < self.routine_start
+                if back != fn.endswith("_back") and not outside:
                     return ("%s branch to %04X written as %s" % ("backward" if back else "forward", want, fn),
                             len(taken))
             return (None, len(taken))
@@ -629,6 +662,10 @@ L_C5A2:
     inx();
     inc_zp(Counter);
     cpx_imm(0x4F);
+    if (++guard_count > 1000) [[unlikely]] {
+        report_endless_loop();
+        return rts();
+    }
     if (bcc_back()) goto L_C5A2;
     return jmp_to(func_C620);
 L_C5B2:
@@ -670,7 +707,7 @@ FAULTS = [
 
 def self_test():
     import tempfile
-    helpers = {"ldy_imm", "lda_indy", "beq", "sta_absx", "sta_zpx", "inx", "iny", "dex", "inc_zp",
+    helpers = {"rts", "ldy_imm", "lda_indy", "beq", "sta_absx", "sta_zpx", "inx", "iny", "dex", "inc_zp",
                "cpx_imm", "bcc", "bcc_back", "jmp_to", "jsr", "asl_a", "lsr_a", "jmp_ind", "lda_indx"}
     failures = 0
     with tempfile.TemporaryDirectory() as root:
