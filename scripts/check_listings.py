@@ -242,7 +242,7 @@ class Checker:
         self.routines = 0
 
     def is_helper(self, name):
-        return name in self.helpers or re.match(r"(jmp|jsr|transfer)_", name) is not None
+        return name in self.helpers or re.match(r"(jmp|jsr|transfer|rts|rti)_", name) is not None
 
     def error(self, path, line, text):
         self.errors.append("%s:%d: %s" % (path, line, text))
@@ -278,6 +278,10 @@ class Checker:
                 else:
                     semi = code.find(";", skip_from)
                     k = len(code) if semi < 0 else semi + 1
+                # Its gotos stay: a bounded loop goes on to the target there.
+                for g in re.finditer(r"\bgoto\s+(L_[0-9A-F]{4})\s*;", code[skip_from:k]):
+                    result.append({"kind": "goto", "label": g.group(1),
+                                   "line": offset_line + code.count("\n", 0, skip_from + g.start())})
                 continue
             if m.group("label"):
                 result.append({"kind": "label", "label": m.group("label"), "line": line})
@@ -531,7 +535,8 @@ class Checker:
                 return "JSR target differs: listing %04X, code %04X" % (want, got)
             return None
         if m in ("RTS", "RTI"):
-            return None if fn == m.lower() else "mnemonic differs: " + label
+            ok = fn == m.lower() or fn.startswith(m.lower() + "_")
+            return None if ok else "mnemonic differs: " + label
         if m == "BRK":
             if fn != "brk":
                 return "mnemonic differs: " + label
@@ -662,11 +667,10 @@ L_C5A2:
     inx();
     inc_zp(Counter);
     cpx_imm(0x4F);
-    if (++guard_count > 1000) [[unlikely]] {
+    if (bcc_back()) {
+        if (++guard_count < 1000) goto L_C5A2;
         report_endless_loop();
-        return rts();
     }
-    if (bcc_back()) goto L_C5A2;
     return jmp_to(func_C620);
 L_C5B2:
     if (jsr(0xC5B2, func_C6B0)) return;
@@ -692,7 +696,8 @@ FAULTS = [
     ("missing call", "    cpx_imm(0x4F);\n", ""),
     ("extra call", "    inx();\n", "    inx();\n    inx();\n"),
     ("branch target", "if (beq()) goto L_C5B2;", "if (beq()) goto L_C5A2;"),
-    ("back-edge form", "if (bcc_back()) goto L_C5A2;", "if (bcc()) goto L_C5A2;"),
+    ("guarded branch target", "goto L_C5A2;\n        report", "goto L_C5A6;\n        report"),
+    ("back-edge form", "if (bcc_back()) {", "if (bcc()) {"),
     ("jump target", "jmp_to(func_C620)", "jmp_to(func_C630)"),
     ("JSR site", "jsr(0xC5B2, func_C6B0)", "jsr(0xC5B5, func_C6B0)"),
     ("label address", "L_C5B2:\n    if (jsr", "L_C5B3:\n    if (jsr"),
