@@ -187,7 +187,7 @@ L_9C61:
     pla();
     tax();
     if (jsr(fb.placement_step_site, AREA_FN(8027))) return;
-    if (bcc()) goto L_9C55;
+    if (bcc_back()) goto L_9C55;
     lda_absx(0x6AF4);
     if (bne()) goto L_9C96;
     inc_absx(0x6AF4);
@@ -370,7 +370,7 @@ L_9AA7:
     lda_imm(0xF8);
     sta_zp(game::DeltaRow);
     if (jsr(0x9AC2, func_8027_b5)) return;
-    if (bcc()) goto L_9AA6;
+    if (bcc_back()) goto L_9AA6;
     lda_imm(0x00);
     sta_absx(0x040F);
     lda_imm(0x0A);
