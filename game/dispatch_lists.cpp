@@ -24,6 +24,7 @@ extern const DispatchList game_pads_dispatch;
 extern const DispatchList game_helpers_dispatch;
 extern const DispatchList game_area_jump_slots_dispatch;
 extern const DispatchList game_rooms_dispatch;
+extern const DispatchList game_scroll_dispatch;
 extern const DispatchList game_standins_dispatch;
 
 const DispatchList dispatch_lists[] = {
@@ -45,6 +46,7 @@ const DispatchList dispatch_lists[] = {
     game_helpers_dispatch,
     game_area_jump_slots_dispatch,
     game_rooms_dispatch,
+    game_scroll_dispatch,
     game_standins_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);

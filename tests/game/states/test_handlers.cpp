@@ -126,10 +126,10 @@ void expect_set_up_results() {
     EXPECT_EQ(ram(game::PpuCtrlShadow) & 0x04, 0);
     EXPECT_EQ(ram(game::PpuMaskShadow) & 0x1E, 0x1E);
 
-    // One world-map lookup (the stand-in leaves RoomNumber at $FF, so the
-    // one builder step is idle), one room-start hook; the area and its bank
-    // stay as they were.
-    EXPECT_EQ(standin_calls(), (std::vector<std::string>{"func_E720"}));
+    // The start cell of the world map is empty, so RoomNumber stays $FF and
+    // the one builder step is idle; one room-start hook; the area and its
+    // bank stay as they were.
+    EXPECT_EQ(standin_calls(), (std::vector<std::string>{}));
     EXPECT_EQ(hook_calls(), (std::vector<std::string>{"room_start_hook"}));
     EXPECT_EQ(ram(game::AreaNumber), 0x00);
     EXPECT_EQ(ram(game::BankRequest), 0x00);
@@ -173,25 +173,20 @@ TEST_F(StartOfGame, NewGameCapturesAAndBHeldAtTheStart) {
     }
 }
 
-// The world-map lookup stands in with a room of k pause markers; the real
-// builder then decodes it in k + 1 steps (each reads one record of the data)
-// and runs the five post-build steps, two of which send an attribute half.
-int looked_up_room;
-
-void look_up_room(const char* name) {
-    if (std::string(name) == "func_E720") cpu.ram[game::RoomNumber] = static_cast<uint8_t>(looked_up_room);
-}
+// The area's start cell of the world map holds a room of k pause markers;
+// the lookup takes it and the builder decodes it in k + 1 steps (each reads
+// one record of the data) and runs the five post-build steps, two of which
+// send an attribute half.
 
 TEST_F(StartOfGame, RoomBuilderRunsUntilTheRoomIsDone) {
     for (int k : {0, 1, 6}) {
         SCOPED_TRACE(k);
         prepare(0);
-        looked_up_room = k;
-        standin_action = look_up_room;
+        cart(static_cast<uint16_t>(game::WorldMap + stateshelp::START_ROW * 32 + stateshelp::START_COLUMN)) =
+            static_cast<uint8_t>(k);
         testsupport::bus_record_start();
         ASSERT_FALSE(call(func_C801));
         const std::vector<testsupport::BusAccess> accesses = testsupport::bus_record_stop();
-        standin_action = nullptr;
         std::vector<int> record_reads(static_cast<size_t>(k) + 2, 0);
         for (const testsupport::BusAccess& a : accesses)
             if (a.kind == 'R' && a.addr >= stateshelp::room_data(k) && a.addr < stateshelp::room_data(k) + k + 2)
@@ -199,9 +194,9 @@ TEST_F(StartOfGame, RoomBuilderRunsUntilTheRoomIsDone) {
         EXPECT_EQ(record_reads, std::vector<int>(static_cast<size_t>(k) + 2, 1));
         std::vector<std::string> room_calls;
         for (const std::string& s : standin_calls())
-            if (s == "func_E720" || s == "func_E5E2" || s == "func_E70C" || s == "func_E57C") room_calls.push_back(s);
-        EXPECT_EQ(room_calls,
-                  (std::vector<std::string>{"func_E720", "func_E70C", "func_E5E2", "func_E5E2"}));
+            if (s == "func_E5E2" || s == "func_E70C" || s == "func_E57C") room_calls.push_back(s);
+        EXPECT_EQ(room_calls, (std::vector<std::string>{"func_E70C", "func_E5E2", "func_E5E2"}));
+        EXPECT_EQ(ram(game::RoomNumber), 0xFF);
         EXPECT_EQ(ram(game::RoomNumber), 0xFF);
         EXPECT_EQ(ram(game::LastScrollDirection), 0x02);
         EXPECT_EQ(ram(game::GameState), 2);
@@ -281,6 +276,8 @@ TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
         ram(game::AreaEventStage) = c.stage;
         ram(game::EnemyHoldRequest) = c.enemy_hold;
         ram(game::ItemHoldRequest) = c.item_hold;
+        ram(game::ScrollRequest) = 0x01;  // a door passage scrolling right,
+        ram(game::ScrollX) = 0x05;        // mid-screen: never closes here
         standin_calls().clear();
         ASSERT_FALSE(call(func_C92B));
         EXPECT_EQ(ram(game::GameState), c.state);
@@ -290,10 +287,12 @@ TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
         EXPECT_EQ(ram(game::EnemyHoldRequest), 0);
         EXPECT_EQ(ram(game::ItemHoldRequest), 0);
         EXPECT_EQ(ram(game::PlayerObject), c.status);
-        // Two scroll steps, then the play frame's updaters.
+        // Two scroll-request calls, each one right step (the step stands in,
+        // so ScrollX stays), then the play frame's updaters.
         ASSERT_GE(standin_calls().size(), 3u);
-        EXPECT_EQ(standin_calls()[0], "func_E1F1");
-        EXPECT_EQ(standin_calls()[1], "func_E1F1");
+        EXPECT_EQ(standin_calls()[0], "func_E6D2");
+        EXPECT_EQ(standin_calls()[1], "func_E6D2");
+        EXPECT_EQ(ram(game::ScrollRequest), 0x01);
         EXPECT_EQ(standin_calls()[2], "func_F345");
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
