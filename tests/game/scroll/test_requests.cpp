@@ -1,11 +1,9 @@
-// The scroll requests of a door passage: one step per call, the closes of
-// both axes, the values that do nothing, and the axis swap and name-table
-// flip. The four scroll steps are given their effect on the fine scroll
-// (or none: a refused step).
+// The scroll requests of a door passage: one scroll step per call, the
+// closes of both axes, the values that do nothing, and the axis swap and
+// name-table flip.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
 
 #include "game/ram.h"
 #include "game/scroll/routines.h"
@@ -18,30 +16,20 @@ namespace {
 
 using namespace roomshelp;
 
-bool steps_move = true;
-int steps;
-
-// The scroll steps: ScrollX or ScrollY by one (ScrollY 0-239), or refused.
-void scroll_steps(const char* name) {
-    const std::string s = name;
-    uint8_t* r = cpu.ram;
-    if (s != "func_E6D2" && s != "func_E6A7" && s != "func_E519" && s != "func_E4F1") return;
-    steps += 1;
-    if (!steps_move) return;
-    if (s == "func_E6D2") r[game::ScrollX] += 1;
-    if (s == "func_E6A7") r[game::ScrollX] -= 1;
-    if (s == "func_E519") r[game::ScrollY] = r[game::ScrollY] == 0xEF ? 0 : r[game::ScrollY] + 1;
-    if (s == "func_E4F1") r[game::ScrollY] = r[game::ScrollY] == 0 ? 0xEF : r[game::ScrollY] - 1;
-}
-
 class ScrollRequests : public ::testing::Test {
 protected:
+    // Every world-map cell holds room 1, whose data is only its palette and
+    // the end, so the steps' builder and strip steps finish it at once.
     void SetUp() override {
-        load(base_image());
-        standin_action = scroll_steps;
-        steps_move = true;
-        steps = 0;
+        testsupport::InesBuilder image = base_image();
+        put_room(image, 1, 0x9C00, {0x00, 0xFF});
+        load(image);
+        std::memset(cart_ram.data + (game::WorldMap - 0x6000), 0x01, 0x400);
         ram(game::MirroringShadow) = 0x47;
+        ram(game::MapRow) = 5;
+        ram(game::MapColumn) = 5;
+        ram(game::RoomNumber) = 0xFF;
+        ram(game::PpuCtrlShadow) = 0x90;
     }
     void TearDown() override {
         standin_action = nullptr;
@@ -52,6 +40,7 @@ protected:
         ASSERT_EQ(cpu.s, 0xFF);
         ASSERT_EQ(name_stack.depth, 0);
     }
+    testsupport::TempDir dir;
 };
 
 TEST_F(ScrollRequests, OtherValuesDoNothing) {
@@ -63,12 +52,11 @@ TEST_F(ScrollRequests, OtherValuesDoNothing) {
         request_step();
         EXPECT_EQ(std::memcmp(before, cpu.ram, 0x100), 0);
         EXPECT_EQ(std::memcmp(before + 0x200, cpu.ram + 0x200, 0x600), 0);
-        EXPECT_EQ(steps, 0);
     }
 }
 
 // Request 1 from ScrollX 0 closes in the 256th call, whose step brings ScrollX
-// back to 0; request 2 the same way to the left.
+// back to 0 (one step per call); request 2 the same way to the left.
 TEST_F(ScrollRequests, HorizontalRequestClosesAtScrollXZero) {
     for (uint8_t request : {1, 2}) {
         SCOPED_TRACE(int(request));
@@ -76,19 +64,25 @@ TEST_F(ScrollRequests, HorizontalRequestClosesAtScrollXZero) {
         ram(game::ScrollX) = 0;
         ram(game::ScrollDirection) = 3;
         ram(game::DoorTouch) = 0x21;  // door tile $A1: no swap
-        int calls = 0;
+        int calls = 0, moves = 0;
         while (ram(game::ScrollRequest) == request && calls < 300) {
+            const uint8_t x = ram(game::ScrollX);
             request_step();
             calls += 1;
+            moves += ram(game::ScrollX) != x;
         }
         EXPECT_EQ(calls, 256);
-        EXPECT_EQ(steps, 256);
+        EXPECT_EQ(moves, 256);
+        EXPECT_EQ(ram(game::ScrollX), 0);
+        EXPECT_EQ(ram(game::MapColumn), request == 1 ? 6 : 4);  // one cell on
         EXPECT_EQ(ram(game::ScrollRequest), 5);
         EXPECT_EQ(ram(game::DoorWalkTimer), 0x20);
-        steps = 0;
+        ram(game::MapColumn) = 5;
     }
 }
 
+// The last step of a horizontal request (right from ScrollX $FF, left from
+// 1) closes it.
 TEST_F(ScrollRequests, HorizontalCloseSwapsTheAxisOnlyAfterAHorizontalStartThroughTileA0) {
     const struct {
         uint8_t touch, door_request, direction, direction_after, mirroring_after;
@@ -98,25 +92,28 @@ TEST_F(ScrollRequests, HorizontalCloseSwapsTheAxisOnlyAfterAHorizontalStartThrou
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.touch) << " " << int(c.door_request));
-        ram(game::ScrollRequest) = 1;
-        ram(game::ScrollX) = 0xFF;
+        const bool right = c.direction == 3;
+        ram(game::ScrollRequest) = right ? 1 : 2;
+        ram(game::ScrollX) = right ? 0xFF : 0x01;
         ram(game::DoorTouch) = c.touch;
         ram(game::DoorScrollRequest) = c.door_request;
         ram(game::ScrollDirection) = c.direction;
         ram(game::MirroringShadow) = 0x47;
         request_step();
+        EXPECT_EQ(ram(game::ScrollX), 0);
         EXPECT_EQ(ram(game::ScrollDirection), c.direction_after);
         EXPECT_EQ(ram(game::MirroringShadow), c.mirroring_after);
         EXPECT_EQ(ram(game::ScrollRequest), 5);
         EXPECT_EQ(ram(game::DoorWalkTimer), 0x20);
     }
-    // A refused step at ScrollX 0 closes at once.
-    steps_move = false;
-    steps = 0;
+    // A refused step (the vertical axis) at ScrollX 0 closes at once.
     ram(game::ScrollRequest) = 2;
     ram(game::ScrollX) = 0;
+    ram(game::ScrollDirection) = 1;
+    ram(game::MapColumn) = 5;
     request_step();
-    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(ram(game::ScrollX), 0);
+    EXPECT_EQ(ram(game::MapColumn), 5);
     EXPECT_EQ(ram(game::ScrollRequest), 5);
 }
 
@@ -147,6 +144,7 @@ TEST_F(ScrollRequests, VerticalCloseStartsAHorizontalRequest) {
     }
     // Not yet at 0: one step, no close.
     ram(game::ScrollRequest) = 3;
+    ram(game::ScrollDirection) = 1;
     ram(game::ScrollY) = 0x10;
     ram(game::DoorBits) = 0x03;
     request_step();

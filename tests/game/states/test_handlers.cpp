@@ -175,8 +175,7 @@ TEST_F(StartOfGame, NewGameCapturesAAndBHeldAtTheStart) {
 
 // The area's start cell of the world map holds a room of k pause markers;
 // the lookup takes it and the builder decodes it in k + 1 steps (each reads
-// one record of the data) and runs the five post-build steps, two of which
-// send an attribute half.
+// one record of the data) and runs the five post-build steps.
 
 TEST_F(StartOfGame, RoomBuilderRunsUntilTheRoomIsDone) {
     for (int k : {0, 1, 6}) {
@@ -192,11 +191,7 @@ TEST_F(StartOfGame, RoomBuilderRunsUntilTheRoomIsDone) {
             if (a.kind == 'R' && a.addr >= stateshelp::room_data(k) && a.addr < stateshelp::room_data(k) + k + 2)
                 record_reads[a.addr - stateshelp::room_data(k)] += 1;
         EXPECT_EQ(record_reads, std::vector<int>(static_cast<size_t>(k) + 2, 1));
-        std::vector<std::string> room_calls;
-        for (const std::string& s : standin_calls())
-            if (s == "func_E5E2" || s == "func_E70C" || s == "func_E57C") room_calls.push_back(s);
-        EXPECT_EQ(room_calls, (std::vector<std::string>{"func_E70C", "func_E5E2", "func_E5E2"}));
-        EXPECT_EQ(ram(game::RoomNumber), 0xFF);
+        // The five post-build steps bring RoomNumber from $F0 to $FF.
         EXPECT_EQ(ram(game::RoomNumber), 0xFF);
         EXPECT_EQ(ram(game::LastScrollDirection), 0x02);
         EXPECT_EQ(ram(game::GameState), 2);
@@ -278,6 +273,8 @@ TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
         ram(game::ItemHoldRequest) = c.item_hold;
         ram(game::ScrollRequest) = 0x01;  // a door passage scrolling right,
         ram(game::ScrollX) = 0x05;        // mid-screen: never closes here
+        ram(game::ScrollDirection) = 0x03;
+        ram(game::RoomNumber) = 0xFF;
         standin_calls().clear();
         ASSERT_FALSE(call(func_C92B));
         EXPECT_EQ(ram(game::GameState), c.state);
@@ -287,13 +284,12 @@ TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
         EXPECT_EQ(ram(game::EnemyHoldRequest), 0);
         EXPECT_EQ(ram(game::ItemHoldRequest), 0);
         EXPECT_EQ(ram(game::PlayerObject), c.status);
-        // Two scroll-request calls, each one right step (the step stands in,
-        // so ScrollX stays), then the play frame's updaters.
-        ASSERT_GE(standin_calls().size(), 3u);
-        EXPECT_EQ(standin_calls()[0], "func_E6D2");
-        EXPECT_EQ(standin_calls()[1], "func_E6D2");
+        // Two scroll-request calls, each one right step, then the play
+        // frame's updaters.
+        EXPECT_EQ(ram(game::ScrollX), 0x07);
         EXPECT_EQ(ram(game::ScrollRequest), 0x01);
-        EXPECT_EQ(standin_calls()[2], "func_F345");
+        ASSERT_GE(standin_calls().size(), 1u);
+        EXPECT_EQ(standin_calls()[0], "func_F345");
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
     }

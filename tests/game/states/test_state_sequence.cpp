@@ -120,13 +120,7 @@ TEST_F(StateSequence, TitleToPlayToPasswordAndBackToDeath) {
     EXPECT_EQ(mapper_current_bank(), stateshelp::AREA0_BANK);
     EXPECT_EQ(ram(game::GameState), 2);
     EXPECT_EQ(ram(game::RoomNumber), 0xFF);
-    {
-        std::vector<std::string> room_calls;  // first strip, attribute halves
-        for (const std::string& s : standin_calls())
-            if (s == "func_E70C" || s == "func_E5E2") room_calls.push_back(s);
-        EXPECT_EQ(room_calls, (std::vector<std::string>{"func_E70C", "func_E5E2", "func_E5E2"}));
-        EXPECT_EQ(ram(game::RoomNumber), 0xFF);
-    }
+
     EXPECT_EQ(stateshelp::hook_calls(),
               (std::vector<std::string>{"game_mode_switch", "room_start_hook"}));
 
