@@ -35,10 +35,15 @@ HOOK(95B7, ldx_imm(state_record_offset))
 HOOK(95BA, (void)0)
 HOOK(80B0, (void)0)
 
-// The collection-key packing: $06 = (column << 5 | row), $07 = kind << 2 |
+// The name-table swap (PpuCtrlShadow EOR 3) and the collection-key
+// packing: $06 = (column << 5 | row), $07 = kind << 2 |
 // column >> 3, A = the new $07.
 void key_packing(const char* name) {
     standins.push_back({name, cpu.ram[game::RoomNumber]});
+    if (std::string(name) == "func_E9B7") {  // the name-table swap
+        cpu.ram[game::PpuCtrlShadow] ^= 3;
+        cpu.a = cpu.ram[game::PpuCtrlShadow];
+    }
     if (std::string(name) != "func_DC67") return;
     uint8_t* r = cpu.ram;
     const uint8_t row = r[0x06], column = r[0x07], kind = r[0x09];

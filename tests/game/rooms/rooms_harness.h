@@ -1,8 +1,8 @@
 // A machine for the room builder's routines: a synthetic image with the
 // fixed bank's tables and an area bank (bank 1, mapped) whose room,
 // structure and block tables and map-position list the tests fill; recording
-// rows for the area hooks; the collection-key packing of the common object
-// routines given its effect; calls made as a JSR from a test call site.
+// rows for the area hooks; the name-table swap and the collection-key
+// packing of other subsystems given their effects; calls made as a JSR from a test call site.
 #pragma once
 
 #include <cstdint>
