@@ -1,5 +1,6 @@
 // Entry points of the scrolling and world-map code: scroll requests, player
-// speed steps, scroll steps, the world-map lookup and the strip loader.
+// speed and pixel steps, scroll steps, the world-map lookup and the strip
+// loader.
 #pragma once
 
 void func_E1F1(int entry);  // body
@@ -7,10 +8,13 @@ void func_E249(int entry);  // body
 void func_E37A(int entry);  // body
 void func_E3E5(int entry);  // body
 void func_E449(int entry);  // body
+void func_E457(int entry);  // body
+void func_E4A3(int entry);  // body
 void func_E4F1(int entry);  // body
 void func_E519(int entry);  // body
 void func_E54A(int entry);  // body
 void func_E571(int entry);  // body
+void func_E668(int entry);  // body
 void func_E6A7(int entry);  // body
 void func_E6D2(int entry);  // body
 void func_E720(int entry);  // body
@@ -35,6 +39,16 @@ void func_E449_b3();
 void func_E449_b4();
 void func_E449_b5();
 void func_E44C();
+void func_E457();
+void func_E486();
+void func_E48D();
+void func_E4A3();
+void func_E4AE();
+void func_E4B1();
+void func_E4C0();
+void func_E4CD();
+void func_E4D0();
+void func_E4E4();
 void func_E4F1();
 void func_E501();
 void func_E50C();
@@ -71,6 +85,25 @@ void func_E611();
 void func_E614();
 void func_E616();
 void func_E61C();
+void func_E626();
+void func_E629();
+void func_E62F();
+void func_E631();
+void func_E63C();
+void func_E640();
+void func_E649();
+void func_E64C();
+void func_E659();
+void func_E661();
+void func_E668();
+void func_E67E();
+void func_E682();
+void func_E683();
+void func_E685();
+void func_E690();
+void func_E699();
+void func_E6A0();
+void func_E6A2();
 void func_E6A7();
 void func_E6B1();
 void func_E6BF();

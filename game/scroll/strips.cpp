@@ -117,7 +117,8 @@ void func_E564() {
 // of the strip chain; on a full buffer an append routine does the same,
 // dropping the record. Entry 17 ($E5E0) runs the control-byte table and the
 // next byte as JSR $A29E, then CPY #$A5 and a two-cycle NOP, then the
-// attribute writer's compare.
+// attribute writer's compare. From $E626 the body holds the left pixel step
+// (its entries 3, 9, 10, 15, 19, 20, 23, 25 and 27).
 //
 //   E571  LDX $49            ScrollDirection
 //   E573  LDA $FC            ScrollY
@@ -204,26 +205,66 @@ void func_E564() {
 //   E61E  BNE $E616
 //   E620  STX $07A0
 //   E623  JSR $C376
+//   E626  LDA $030E          the left pixel step: column
+//   E629  SEC
+//   E62A  SBC $0302          half_width
+//   E62D  AND #$07
+//   E62F  BNE $E634
+//   E631  JSR $E880          tiles to the left
+//   E634  BCC $E663          blocked
+//   E636  JSR $D976          stand-on test
+//   E639  LDA $030A          contact_bits
+//   E63C  AND #$41
+//   E63E  CMP #$41
+//   E640  CLC
+//   E641  BEQ $E663          an object to the left: blocked
+//   E643  LDA $51            PlayerScreenColumn
+//   E645  CMP #$71
+//   E647  BCS $E64E
+//   E649  JSR $E6A7          scroll left
+//   E64C  BCC $E650
+//   E64E  DEC $51
+//   E650  LDA $030E
+//   E653  BNE $E65E
+//   E655  LDA $49            ScrollDirection
+//   E657  AND #$02
+//   E659  BEQ $E65E
+//   E65B  JSR $E249          horizontal axis: the next name table
+//   E65E  DEC $030E
+//   E661  SEC
+//   E662  RTS
+//   E663  LDA #$00
+//   E665  STA $58            DoorTouch
+//   E667  RTS
 void func_E571(int entry) {
     switch (entry) {
         case 1: goto L_E603;
         case 2: goto L_E5C4;
+        case 3: goto L_E631;
         case 4: goto L_E5D1;
         case 5: goto L_E5BD;
         case 6: goto L_E605;
         case 7: goto L_E614;
         case 8: goto L_E60A;
+        case 9: goto L_E64C;
+        case 10: goto L_E661;
         case 11: goto L_E60F;
         case 12: goto L_E611;
         case 13: goto L_E5C9;
         case 14: goto L_E599;
+        case 15: goto L_E629;
         case 16: goto L_E608;
         case 17: goto L_E5E0;
         case 18: goto L_E60D;
+        case 19: goto L_E659;
+        case 20: goto L_E640;
         case 21: goto L_E600;
         case 22: goto L_E5C2;
+        case 23: goto L_E649;
         case 24: goto L_E61C;
+        case 25: goto L_E62F;
         case 26: goto L_E584;
+        case 27: goto L_E63C;
         case 28: goto L_E5F0;
         case 29: goto L_E616;
     }
@@ -334,27 +375,81 @@ L_E61C:
     if (bne_back()) goto L_E616;
     stx_abs(game::PpuWriteBuffer);
     if (jsr(0xE623, func_C376)) return;
+    lda_abs(game::ObjectTable + 0xE);
+L_E629:
+    sec();
+    sbc_abs(game::ObjectTable + 0x2);
+    and_imm(0x07);
+L_E62F:
+    if (bne()) goto L_E634;
+L_E631:
+    if (jsr(0xE631, func_E880)) return;
+L_E634:
+    if (bcc()) goto L_E663;
+    if (jsr(0xE636, func_D976)) return;
+    lda_abs(game::ObjectTable + 0xA);
+L_E63C:
+    and_imm(0x41);
+    cmp_imm(0x41);
+L_E640:
+    clc();
+    if (beq()) goto L_E663;
+    lda_zp(game::PlayerScreenColumn);
+    cmp_imm(0x71);
+    if (bcs()) goto L_E64E;
+L_E649:
+    if (jsr(0xE649, func_E6A7)) return;
+L_E64C:
+    if (bcc()) goto L_E650;
+L_E64E:
+    dec_zp(game::PlayerScreenColumn);
+L_E650:
+    lda_abs(game::ObjectTable + 0xE);
+    if (bne()) goto L_E65E;
+    lda_zp(game::ScrollDirection);
+    and_imm(0x02);
+L_E659:
+    if (beq()) goto L_E65E;
+    if (jsr(0xE65B, func_E249)) return;
+L_E65E:
+    dec_abs(game::ObjectTable + 0xE);
+L_E661:
+    sec();
+    return rts();
+L_E663:
+    lda_imm(0x00);
+    sta_zp(game::DoorTouch);
+    return rts();
 }
 
 void func_E571() { ROUTINE_ENTRY(func_E571, 0); }
 void func_E603() { ROUTINE_ENTRY(func_E571, 1); }
 void func_E5C4() { ROUTINE_ENTRY(func_E571, 2); }
+void func_E631() { ROUTINE_ENTRY(func_E571, 3); }
 void func_E5D1() { ROUTINE_ENTRY(func_E571, 4); }
 void func_E5BD() { ROUTINE_ENTRY(func_E571, 5); }
 void func_E605() { ROUTINE_ENTRY(func_E571, 6); }
 void func_E614() { ROUTINE_ENTRY(func_E571, 7); }
 void func_E60A() { ROUTINE_ENTRY(func_E571, 8); }
+void func_E64C() { ROUTINE_ENTRY(func_E571, 9); }
+void func_E661() { ROUTINE_ENTRY(func_E571, 10); }
 void func_E60F() { ROUTINE_ENTRY(func_E571, 11); }
 void func_E611() { ROUTINE_ENTRY(func_E571, 12); }
 void func_E5C9() { ROUTINE_ENTRY(func_E571, 13); }
 void func_E599() { ROUTINE_ENTRY(func_E571, 14); }
+void func_E629() { ROUTINE_ENTRY(func_E571, 15); }
 void func_E608() { ROUTINE_ENTRY(func_E571, 16); }
 void func_E5E0() { ROUTINE_ENTRY(func_E571, 17); }
 void func_E60D() { ROUTINE_ENTRY(func_E571, 18); }
+void func_E659() { ROUTINE_ENTRY(func_E571, 19); }
+void func_E640() { ROUTINE_ENTRY(func_E571, 20); }
 void func_E600() { ROUTINE_ENTRY(func_E571, 21); }
 void func_E5C2() { ROUTINE_ENTRY(func_E571, 22); }
+void func_E649() { ROUTINE_ENTRY(func_E571, 23); }
 void func_E61C() { ROUTINE_ENTRY(func_E571, 24); }
+void func_E62F() { ROUTINE_ENTRY(func_E571, 25); }
 void func_E584() { ROUTINE_ENTRY(func_E571, 26); }
+void func_E63C() { ROUTINE_ENTRY(func_E571, 27); }
 void func_E5F0() { ROUTINE_ENTRY(func_E571, 28); }
 void func_E616() { ROUTINE_ENTRY(func_E571, 29); }
 
