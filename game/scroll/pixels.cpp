@@ -222,7 +222,7 @@ void func_E4C0() { ROUTINE_ENTRY(func_E4A3, 6); }
 //   E629  SEC
 //   E62A  SBC $0302          half_width
 //   E62D  AND #$07
-//   E62F  BNE $E634
+//   E62F  BNE $E636
 //   E631  JSR $E880          tiles to the left
 //   E634  BCC $E663          blocked
 //   E636  JSR $D976          stand-on test
@@ -255,10 +255,10 @@ void func_E626() {
     sec();
     sbc_abs(game::ObjectTable + 0x2);
     and_imm(0x07);
-    if (bne()) goto L_E634;
+    if (bne()) goto L_E636;
     if (jsr(0xE631, func_E880)) return;
-L_E634:
     if (bcc()) goto L_E663;
+L_E636:
     if (jsr(0xE636, func_D976)) return;
     lda_abs(game::ObjectTable + 0xA);
     and_imm(0x41);
