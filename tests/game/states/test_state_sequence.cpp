@@ -90,6 +90,7 @@ protected:
 
     int divider() const { return cpu.ram[game::TimerDivider]; }
 
+    testsupport::TempDir dir;  // the bail log of the strip writers' returns
     std::function<void()> title_action;
     Runs seen, expected;
     int passes = 0;
