@@ -240,6 +240,52 @@ TEST_F(StateHandlers, EnterPlaySetsThePlayerAndTheAreasMirroring) {
 
 // One play frame: holds, the end of play after the player's death, and the
 // frame in which both meet.
+// The play frame makes two scroll-request calls: request 1 from ScrollX 0
+// (every world-map cell holding room 0) closes on the 128th frame, and a
+// vertical close in the first call is followed by a horizontal step in the
+// second.
+TEST_F(StateHandlers, PlayFrameScrollsTwoStepsOfADoorPassage) {
+    enter_game_mode();
+    clear_play_inputs();
+    for (int i = 0; i < 0x400; ++i) cart(static_cast<uint16_t>(game::WorldMap + i)) = 0x00;
+    ram(game::GameState) = 3;
+    ram(game::RoomNumber) = 0xFF;
+    ram(game::PpuCtrlShadow) = 0x90;
+    ram(game::MapRow) = 4;
+    ram(game::MapColumn) = 4;
+    ram(game::ScrollDirection) = 3;
+    ram(game::ScrollX) = 0;
+    ram(game::ScrollRequest) = 1;
+    ram(game::DoorTouch) = 0x20;
+    int frames = 0;
+    while (ram(game::ScrollRequest) == 1 && frames < 200) {
+        ram(game::PpuWriteBuffer) = 0;
+        ASSERT_FALSE(call(func_C92B));
+        frames += 1;
+    }
+    EXPECT_EQ(frames, 128);
+    EXPECT_EQ(ram(game::ScrollRequest), 5);
+    EXPECT_EQ(ram(game::ScrollX), 0);
+    EXPECT_EQ(ram(game::MapColumn), 5);
+
+    ram(game::GameState) = 3;
+    ram(game::ScrollDirection) = 1;
+    ram(game::ScrollY) = 0xEF;
+    ram(game::ScrollX) = 0x10;
+    ram(game::ScrollRequest) = 3;
+    ram(game::PlayerObject + 0x0E) = 0x90;  // right half: request 1
+    ram(game::PpuWriteBuffer) = 0;
+    ASSERT_FALSE(call(func_C92B));
+    // The close swapped down (1) to left (2); the right step of the second
+    // call reverses it to 3 and moves.
+    EXPECT_EQ(ram(game::ScrollY), 0);
+    EXPECT_EQ(ram(game::ScrollDirection), 3);
+    EXPECT_EQ(ram(game::ScrollRequest), 1);
+    EXPECT_EQ(ram(game::ScrollX), 0x11);
+    EXPECT_EQ(cpu.s, 0xFF);
+    EXPECT_EQ(name_stack.depth, 0);
+}
+
 TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
     const struct {
         const char* name;
