@@ -35,6 +35,7 @@ extern const DispatchList game_sound_sequencer_dispatch;
 extern const DispatchList game_sound_note_output_dispatch;
 extern const DispatchList game_title_dispatch;
 extern const DispatchList game_rooms_dispatch;
+extern const DispatchList game_scroll_dispatch;
 extern const DispatchList game_standins_dispatch;
 extern const DispatchList game_animation_dispatch;
 extern const DispatchList game_player_tile_class_dispatch;
@@ -81,6 +82,7 @@ const DispatchList dispatch_lists[] = {
     game_sound_note_output_dispatch,
     game_title_dispatch,
     game_rooms_dispatch,
+    game_scroll_dispatch,
     game_standins_dispatch,
     game_animation_dispatch,
     game_player_tile_class_dispatch,

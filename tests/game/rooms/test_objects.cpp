@@ -71,8 +71,8 @@ protected:
 
     std::map<uint16_t, uint8_t> changes() const {
         std::map<uint16_t, uint8_t> c;
-        for (int a = 0x300; a < 0x800; ++a)
-            if (cpu.ram[a] != ram_before[a]) c[static_cast<uint16_t>(a)] = cpu.ram[a];
+        for (int a = 0x300; a < 0x800; ++a)  // the write buffer apart
+            if (cpu.ram[a] != ram_before[a] && (a < 0x07A0 || a > 0x07EF)) c[static_cast<uint16_t>(a)] = cpu.ram[a];
         for (int a = 0; a < 0x2000; ++a)
             if (cart_ram.data[a] != cart_before[a]) c[static_cast<uint16_t>(0x6000 + a)] = cart_ram.data[a];
         return c;
@@ -124,7 +124,7 @@ TEST_F(ObjectList, EveryHandledTypeFillsItsRecord) {
     EXPECT_EQ(bail_lines(0xEB19), 1);
     EXPECT_EQ(ram(game::RoomNumber), 0xF0);
     EXPECT_EQ(ram(game::LastScrollDirection), 0x03);
-    EXPECT_EQ(standin_count("func_E70C"), 1);
+    EXPECT_EQ(ram(0x07A0), 33);  // the first column strip
 }
 
 // A once-only enemy in an area whose flag byte is 0 is placed and marks
@@ -169,7 +169,7 @@ TEST_F(ObjectList, TypesThatEndTheWalk) {
         EXPECT_EQ(ram(game::RoomNumber), 0x33);
         EXPECT_EQ(ram(game::LastScrollDirection), 0x00);
         EXPECT_EQ(standin_count("func_F0A2"), c.collision);
-        EXPECT_EQ(standin_count("func_E70C"), 0);
+        EXPECT_EQ(ram(0x07A0), 0);  // no strip
         EXPECT_EQ(dispatch_miss_info().miss_count - misses_before, static_cast<uint32_t>(c.misses));
         EXPECT_EQ(unwound, c.misses == 1);
         testsupport::reset_runtime();
