@@ -320,7 +320,6 @@ constexpr uint16_t DoorTouch = 0x0058;
 constexpr uint16_t DoorWalkTimer = 0x0059;
 constexpr uint16_t BottomBandFlag = 0x0064;
 constexpr uint16_t PixelStepsLeft = 0x0065;
-constexpr uint16_t PendingDamage = 0x006E;  // $6E/$6F
 constexpr uint16_t EnemyStandCount = 0x007D;
 constexpr uint16_t SpecialRoomList = 0x95D0;  // area bank: seven room numbers
 

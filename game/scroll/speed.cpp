@@ -5,6 +5,8 @@
 #include "game/ram.h"
 #include "game/scroll/routines.h"
 #include "game/standins.h"
+#include "game/animation/routines.h"
+#include "game/player/routines.h"
 #include "runtime/ops.h"
 
 // ---------------------------------------------------------------------------

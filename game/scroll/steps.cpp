@@ -5,6 +5,7 @@
 #include "game/ram.h"
 #include "game/scroll/routines.h"
 #include "game/standins.h"
+#include "game/animation/routines.h"
 #include "runtime/ops.h"
 
 // ---------------------------------------------------------------------------

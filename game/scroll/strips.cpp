@@ -7,6 +7,7 @@
 #include "game/rooms/routines.h"
 #include "game/scroll/routines.h"
 #include "game/standins.h"
+#include "game/animation/routines.h"
 #include "runtime/ops.h"
 
 // ---------------------------------------------------------------------------

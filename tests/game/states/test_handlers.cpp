@@ -337,7 +337,7 @@ TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
         EXPECT_EQ(ram(game::ScrollX), 0x07);
         EXPECT_EQ(ram(game::ScrollRequest), 0x01);
         ASSERT_GE(standin_calls().size(), 1u);
-        EXPECT_EQ(standin_calls()[0], "func_D4BF"  // the first updater still a stand-in);
+        EXPECT_EQ(standin_calls()[0], "func_D4BF");  // the first updater still a stand-in
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
     }
