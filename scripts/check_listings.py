@@ -37,16 +37,25 @@ MNEMONICS = BRANCHES | SHIFTS | IMPLIED | {
     "RRA", "DCP", "ISC"}
 # Calls that leave a routine for another one (a branch or jump target, or a
 # routine that simply runs on into the next one).
-TRANSFERS = {"transfer", "transfer_entry", "transfer_dispatch"}
+TRANSFERS = {"transfer", "transfer_entry", "transfer_dispatch", "transfer_dispatch_or_rts"}
+# Jump helpers that stand for one JMP line each (the sound driver's guarded
+# jumps): JMP ($nn) with a bound on nesting, the hand-over to the note output
+# and its way back, and the loop commands' jump with a bound on repeats.
+GUARDED_JUMPS = {"jmp_ind_guarded", "jmp_note_output", "jmp_back_to_step", "jmp_loop_guarded"}
+# A routine named by its address: func_HHHH, func_HHHH_bN, or the per-bank
+# table entry k_HHHH[B] through which a template body of bank B names it.
+TARGET_RE = r"(?:func|body)_([0-9A-F]{4})(?:_b?\d+)?(?:<\w+>)?|k_([0-9A-F]{4})\[\w+\]"
 
 LISTING_RE = re.compile(r"^\s*//\s+([0-9A-F]{4})  ([A-Z]{3})(?=\s|$)(.*)$")
 OPERAND_RE = re.compile(
     r"^\s*(#\$[0-9A-Fa-f]{1,2}|#[A-Za-z_]\w*|\(\$[0-9A-Fa-f]{1,4}(?:,X\)|\),Y|\))|\$[0-9A-Fa-f]{1,4}(?:,[XY])?|A)(?=\s|$)")
-FUNC_RE = re.compile(r"^void (func_([0-9A-F]{4})(?:_b(\d+))?)\s*\((int\s+\w+)?\)\s*\{")
+FUNC_RE = re.compile(r"^(?:static\s+)?void ((?:func|body)_([0-9A-F]{4})(?:_b?(\d+))?|body_[a-z]\w*)\s*\((int\s+\w+)?\)\s*\{")
+TEMPLATE_RE = re.compile(r"^\s*template\s*<[^>]*>\s*$")
 TOKEN_RE = re.compile(
     r"\b(?P<label>L_[0-9A-F]{4})\s*:(?!:)"
     r"|\bgoto\s+(?P<goto>L_[0-9A-F]{4})\s*;"
     r"|\bswitch\s*\(\s*entry\s*\)"
+    r"|\b(?P<if>if)\s*\("
     r"|\b(?P<call>[a-z_][a-z0-9_]*)\s*\(")
 CONST_RE = re.compile(r"\bconstexpr\s+(?:uint8_t|uint16_t|int|unsigned)\s+(\w+)\s*=\s*([^;]+);")
 
@@ -206,18 +215,25 @@ def instruction_size(item):
     return 3 if mode.startswith("abs") or mode == "ind" else 2
 
 
+def target_address(text):
+    """The address of a routine named as TARGET_RE allows, or None."""
+    m = re.fullmatch(TARGET_RE, text.strip())
+    if not m:
+        return None
+    return int(m.group(1) or m.group(2), 16)
+
+
 def target_of(token):
     """The 6502 address that a goto, transfer or call token names, or None."""
     kind, name, args = token["kind"], token.get("name"), token.get("args", [])
     if kind == "goto":
         return int(token["label"][2:], 16)
-    if name in ("transfer", "jmp_to") and args:
-        m = re.fullmatch(r"func_([0-9A-F]{4})(?:_b\d+)?", args[0])
-        return int(m.group(1), 16) if m else None
+    if name in ("transfer", "jmp_to", "jmp_note_output", "jmp_back_to_step") and args:
+        return target_address(args[0])
     if name in ("transfer_entry", "jmp_to_entry") and len(args) >= 3:
         m = re.fullmatch(r'"func_([0-9A-F]{4})(?:_b\d+)?"', args[2])
         return int(m.group(1), 16) if m else None
-    if name in ("transfer_dispatch", "jmp_dispatch") and args:
+    if name in ("transfer_dispatch", "transfer_dispatch_or_rts", "jmp_dispatch", "jmp_dispatch_or_rts") and args:
         m = re.fullmatch(r"0x([0-9A-Fa-f]{1,4})", args[0])
         return int(m.group(1), 16) if m else None
     return None
@@ -230,6 +246,7 @@ class Checker:
         self.bodies = {}    # body name -> (path, line, entry map, first address)
         self.entries = []   # (path, line, function name, address, body, index)
         self.routines = 0
+        self.local_exprs = {}
 
     def error(self, path, line, text):
         self.errors.append("%s:%d: %s" % (path, line, text))
@@ -245,6 +262,24 @@ class Checker:
             line = offset_line + code.count("\n", 0, m.start())
             if m.group("label"):
                 result.append({"kind": "label", "label": m.group("label"), "line": line})
+                k = m.end()
+            elif m.group("if"):
+                # A loop guard: if (...) { report_...(...); ... } stands
+                # outside the listing (a bound the 6502 code does not have).
+                _, end = call_args(code, m.end() - 1)
+                block = re.match(r"\s*(?:\[\[(?:un)?likely\]\]\s*)?\{", code[end:])
+                if block:
+                    brace = end + block.end() - 1
+                    depth, j = 0, brace
+                    while j < len(code):
+                        depth += code[j] == "{"
+                        depth -= code[j] == "}"
+                        if depth == 0:
+                            break
+                        j += 1
+                    if re.search(r"\breport_\w+\s*\(", code[brace:j + 1]):
+                        k = j + 1
+                        continue
                 k = m.end()
             elif m.group("goto"):
                 result.append({"kind": "goto", "label": m.group("goto"), "line": line})
@@ -281,7 +316,9 @@ class Checker:
             if not m:
                 k += 1
                 continue
-            name, addr = m.group(1), int(m.group(2), 16)
+            # A body named for what it does serves per-bank copies at other
+            # addresses: its listing gives its address.
+            name, addr = m.group(1), int(m.group(2), 16) if m.group(2) else None
             # The body: from the opening brace to its match.
             start = sum(len(x) + 1 for x in code_lines[:k]) + code_lines[k].index("{")
             depth, j = 0, start
@@ -294,19 +331,27 @@ class Checker:
             body = code[start:j + 1]
             def_line = k + 1
             k = code.count("\n", 0, j) + 1
-            entry = re.search(r"\bROUTINE_ENTRY\s*\(\s*(func_[0-9A-F]{4})\s*,\s*([^)]*)\)", body)
+            entry = re.search(r"\bROUTINE_ENTRY\s*\(\s*((?:func|body)_\w+?)(?:<(\w+)>)?\s*,\s*([^)]*)\)", body)
             if entry:
-                self.entries.append((rel, def_line, name, addr, entry.group(1), entry.group(2).strip()))
+                self.entries.append((rel, def_line, name, addr, entry.group(1), entry.group(3).strip(),
+                                     entry.group(2)))
                 continue
             if name in self.allow:
                 continue
             self.routines += 1
             # The comment block right above the definition.
             block, b = [], def_line - 2
+            if b >= 0 and TEMPLATE_RE.match(raw_lines[b]):
+                b -= 1  # template <int B> above a per-bank body
             while b >= 0 and raw_lines[b].lstrip().startswith("//"):
                 block.insert(0, (b + 1, raw_lines[b]))
                 b -= 1
             listing = parse_listing(block)
+            if addr is None:
+                if not listing:
+                    self.error(rel, def_line, "%s has no listing above it" % name)
+                    continue
+                addr = listing[0].addr
             if not listing:
                 # A per-bank copy may share the listing of the routine of its
                 # address above it.
@@ -317,6 +362,8 @@ class Checker:
                     self.error(rel, def_line, "%s has no listing above it" % name)
                     continue
             listing_by_addr.setdefault(addr, listing)
+            # Constants of the body itself (a JSR site chosen by bank).
+            self.local_exprs = dict(CONST_RE.findall(body))
             self.check_routine(rel, def_line, name, addr, listing, self.tokens(body, def_line - 1 + 0))
 
     def check_routine(self, path, line, name, addr, listing, tokens):
@@ -400,6 +447,11 @@ class Checker:
             pos += 1
 
     def operand_value(self, arg):
+        # A JSR site of a body that also runs as the bank-7 view of its
+        # code at address - $4000: at(0xHHHH) or static_cast<uint16_t>(0xHHHH - view).
+        m = re.fullmatch(r"at\((.*)\)|static_cast<uint16_t>\((.*?)\s*-\s*view\)", arg.strip())
+        if m:
+            arg = m.group(1) or m.group(2)
         return self.symbols.evaluate(arg)
 
     def compare(self, item, call, stream, pos):
@@ -426,9 +478,28 @@ class Checker:
         if m == "JMP":
             mode, want = operand_mode(m, item.operand)
             if mode == "ind":
-                if fn != "jmp_ind":
+                if fn not in ("jmp_ind", "jmp_ind_or_rts", "jmp_ind_guarded"):
                     return "mode differs: " + label
                 return self.check_value(item, want, args[0] if args else "")
+            if fn == "jmp_loop_guarded":
+                # if (jmp_loop_guarded()) return transfer(...); goto L_HHHH;
+                k = pos
+                if k < len(stream) and stream[k]["kind"] == "call" and stream[k]["name"] in TRANSFERS:
+                    k += 1
+                if k >= len(stream) or stream[k]["kind"] != "goto":
+                    return ("jmp_loop_guarded() without a goto after it", k - pos)
+                got = target_of(stream[k])
+                if want is not None and got != want:
+                    return ("jump target differs: listing %04X, code %04X" % (want, got), k + 1 - pos)
+                return (None, k + 1 - pos)
+            if fn == "jmp_note_output":
+                # jmp_note_output(k_HHHH[B]); goto L_back;  the note output
+                # comes back to the step, which goes on at the label.
+                got = target_of(call)
+                consumed = 1 if following is not None and following["kind"] == "goto" else 0
+                if want is not None and got is not None and got != want:
+                    return ("jump target differs: listing %04X, code %04X" % (want, got), consumed)
+                return (None, consumed)
             if fn == "jmp":
                 if following is None or following["kind"] != "goto":
                     return ("jmp() without a goto after it", 0)
@@ -436,7 +507,8 @@ class Checker:
                 if want is not None and got != want:
                     return ("jump target differs: listing %04X, code %04X" % (want, got), 1)
                 return (None, 1)
-            if fn not in ("jmp_to", "jmp_to_entry", "jmp_dispatch"):
+            if fn not in ("jmp_to", "jmp_to_entry", "jmp_dispatch", "jmp_dispatch_or_rts",
+                          "jmp_back_to_step"):
                 return "mnemonic differs: " + label
             got = target_of(call)
             if want is not None and got is not None and got != want:
@@ -446,6 +518,13 @@ class Checker:
             if fn not in ("jsr", "jsr_entry", "jsr_dispatch", "jump_table"):
                 return "mnemonic differs: " + label
             at = self.operand_value(args[0]) if args else None
+            if at is None and args and args[0] in self.local_exprs:
+                # A template body of per-bank copies at other addresses picks
+                # its JSR site by bank: B == 1 ? 0xHHHH : 0xHHHH.
+                alternatives = [self.operand_value(x) for x in
+                                re.split(r"[?:]", self.local_exprs[args[0]])[1:]]
+                if item.addr in alternatives:
+                    at = item.addr
             if at != item.addr:
                 return "JSR at %04X passes its own address as %s" % (item.addr, args[0] if args else "nothing")
             if fn == "jump_table":
@@ -458,8 +537,7 @@ class Checker:
             want = operand_mode(m, item.operand)[1]
             got = None
             if fn == "jsr" and len(args) >= 2:
-                mm = re.fullmatch(r"func_([0-9A-F]{4})(?:_b\d+)?", args[1])
-                got = int(mm.group(1), 16) if mm else None
+                got = target_address(args[1])
             elif fn == "jsr_entry" and len(args) >= 4:
                 mm = re.fullmatch(r'"func_([0-9A-F]{4})(?:_b\d+)?"', args[3])
                 got = int(mm.group(1), 16) if mm else None
@@ -499,7 +577,15 @@ class Checker:
         return None
 
     def check_entries(self):
-        for path, line, name, addr, body, index_text in self.entries:
+        # A template body's copies in other banks may sit at other addresses:
+        # the entries of the bank whose entry 0 is the listing's own address
+        # are checked against it, the others for their index only.
+        home = {}
+        for path, line, name, addr, body, index_text, bank in self.entries:
+            if bank is not None and body in self.bodies and index_text == "0" and \
+                    addr == self.bodies[body][3]:
+                home.setdefault(body, bank)
+        for path, line, name, addr, body, index_text, bank in self.entries:
             if body not in self.bodies:
                 if body not in self.allow:
                     self.error(path, line, "%s: body %s not found" % (name, body))
@@ -511,8 +597,17 @@ class Checker:
                 continue
             _, _, entries, first = self.bodies[body]
             target = first if index == 0 else entries.get(index)
+            view = name.endswith("_b7") and 0x8000 <= addr < 0xC000
+            if target is None and view and index == len(entries) + 1:
+                # The bank-7 view of the body's code at address - $4000: an
+                # index past the switch's cases starts at the body's first line.
+                target = first
             if target is None:
                 self.error(path, line, "%s: %s has no entry %d" % (name, body, index))
+            elif bank is not None and home.get(body) != bank:
+                pass
+            elif not re.fullmatch(r"(?:func|body)_[0-9A-F]{4}(?:_b?\d+)?", body):
+                pass  # a body named for what it does: its copies sit at other addresses
             elif target != addr and not (name.endswith("_b7") and 0x8000 <= addr < 0xC000 and
                                          target == addr + 0x4000):
                 self.error(path, line, "%s: entry %d of %s starts at %04X, not at its own address"
@@ -522,7 +617,7 @@ class Checker:
 def kit_helpers(ops_path):
     text = open(ops_path, encoding="utf-8").read()
     names = set(re.findall(r"^(?:\[\[nodiscard\]\]\s*)?TOVRIK_OP\s+\w+\s+(\w+)\s*\(", text, re.M))
-    return {n for n in names if n not in ("call_entry",)}
+    return {n for n in names if n not in ("call_entry",)} | GUARDED_JUMPS
 
 
 def game_sources(root):

@@ -99,7 +99,7 @@ void func_CCC2(int entry) {
         case 2: goto L_CD10;
         case 3: goto L_CCF0;
         case 4: goto L_CD09;
-        case 6: goto L_CD0E;
+        case 5: goto L_CD0E;
     }
 L_CCC2:
     ldx_zp(game::PlayerFacing);
@@ -199,4 +199,4 @@ void func_CD04() { ROUTINE_ENTRY(func_CCC2, 1); }
 void func_CD10() { ROUTINE_ENTRY(func_CCC2, 2); }
 void func_CCF0() { ROUTINE_ENTRY(func_CCC2, 3); }
 void func_CD09() { ROUTINE_ENTRY(func_CCC2, 4); }
-void func_CD0E() { ROUTINE_ENTRY(func_CCC2, 6); }
+void func_CD0E() { ROUTINE_ENTRY(func_CCC2, 5); }
