@@ -732,11 +732,102 @@ FAULTS = [
     ("no listing", "//   C5B6  JMP ($000C)\nvoid", "//   C5B6  JMP ($000C)\n\nvoid"),
 ]
 
+# The per-bank and guarded forms: a template body of per-bank copies (the
+# copy of bank 4 at other addresses, its JSR site chosen by bank), a loop
+# guard outside the listing, the guarded jumps, a JSR site of the bank-7
+# view and a body named for what it does.
+SAMPLE_FORMS = """
+//   9900  LDA #$01
+//   9902  JSR $9A00
+//   9905  BNE $9900
+//   9907  JMP ($00E2)
+template <int B>
+void body_9900(int entry) {
+    constexpr uint16_t site = B == 1 ? 0x9902 : 0x9812;
+    switch (entry) {
+        case 1: goto L_9905;
+    }
+L_9900:
+    lda_imm(0x01);
+    if (jsr(site, k_9A00[B])) return;
+L_9905:
+    if (++rounds > 8) [[unlikely]] {
+        report_endless_rounds();
+        return rts();
+    }
+    if (bne_back()) goto L_9900;
+    return jmp_ind_guarded(0x00E2);
+}
+
+void func_9900_b1() { ROUTINE_ENTRY(body_9900<1>, 0); }
+void func_9905_b1() { ROUTINE_ENTRY(body_9900<1>, 1); }
+void func_9810_b4() { ROUTINE_ENTRY(body_9900<4>, 0); }
+
+//   BA00  JSR $BB00
+//   BA03  JMP $BB4C
+//   BA06  JMP $BA00
+//   BA09  JMP $BAE3
+template <int B>
+void body_BA00(int entry) {
+    switch (entry) {
+        case 1: goto L_BA06;
+    }
+L_BA00:
+    if (jsr(0xBA00, k_BB00[B])) return;
+    jmp_note_output(k_BB4C[B]); goto L_BA00;
+L_BA06:
+    if (jmp_loop_guarded()) return transfer(k_B434[B]);
+    goto L_BA00;
+    return jmp_back_to_step(k_BAE3[B]);
+}
+
+void func_BA00_b0() { ROUTINE_ENTRY(body_BA00<0>, 0); }
+void func_BA06_b0() { ROUTINE_ENTRY(body_BA00<0>, 1); }
+
+//   E90F  JSR $E95F
+//   E912  RTS
+void func_E90F(int entry) {
+    const uint16_t view = entry == 1 ? 0x4000 : 0;
+    if (jsr(static_cast<uint16_t>(0xE90F - view), func_E95F)) return;
+    return rts();
+}
+
+void func_E90F() { ROUTINE_ENTRY(func_E90F, 0); }
+void func_A90F_b7() { ROUTINE_ENTRY(func_E90F, 1); }
+
+//   9D35  INX
+//   9D36  RTS
+void body_frame_hook(int entry) {
+    inx();
+    return rts();
+}
+
+void func_9D35_b1() { ROUTINE_ENTRY(body_frame_hook, 0); }
+void func_9B9D_b2() { ROUTINE_ENTRY(body_frame_hook, 0); }
+"""
+
+FAULTS_FORMS = [
+    ("template body operand", "lda_imm(0x01)", "lda_imm(0x02)"),
+    ("JSR site chosen by bank", "B == 1 ? 0x9902 : 0x9812", "B == 1 ? 0x9903 : 0x9812"),
+    ("per-bank JSR target", "k_9A00[B]", "k_9A01[B]"),
+    ("call in front of a guard", "L_9905:\n    if (++rounds", "L_9905:\n    inx();\n    if (++rounds"),
+    ("guarded JMP ($nn) operand", "jmp_ind_guarded(0x00E2)", "jmp_ind_guarded(0x00E4)"),
+    ("note output target", "jmp_note_output(k_BB4C[B])", "jmp_note_output(k_BB4D[B])"),
+    ("loop jump target", "    goto L_BA00;\n    return jmp_back", "    goto L_BA06;\n    return jmp_back"),
+    ("way back target", "jmp_back_to_step(k_BAE3[B])", "jmp_back_to_step(k_BAE4[B])"),
+    ("home bank entry", "void func_9905_b1() { ROUTINE_ENTRY(body_9900<1>, 1); }",
+     "void func_9906_b1() { ROUTINE_ENTRY(body_9900<1>, 1); }"),
+    ("view JSR site", "0xE90F - view", "0xE910 - view"),
+    ("view entry address", "void func_A90F_b7()", "void func_A910_b7()"),
+    ("named body", "    inx();\n    return rts();\n}\n\nvoid func_9D35", "    iny();\n    return rts();\n}\n\nvoid func_9D35"),
+]
+
 
 def self_test():
     import tempfile
     helpers = {"ldy_imm", "lda_indy", "beq", "sta_absx", "sta_zpx", "inx", "iny", "dex", "inc_zp",
-               "cpx_imm", "bcc", "bcc_back", "jmp_to", "jsr", "asl_a", "lsr_a", "jmp_ind", "lda_indx"}
+               "cpx_imm", "bcc", "bcc_back", "jmp_to", "jsr", "asl_a", "lsr_a", "jmp_ind", "lda_indx",
+               "lda_imm", "bne", "bne_back", "rts", "transfer"} | GUARDED_JUMPS
     failures = 0
     with tempfile.TemporaryDirectory() as root:
         os.makedirs(os.path.join(root, "game"))
@@ -747,16 +838,17 @@ def self_test():
                 f.write(text)
             return run(root, [path], set(), helpers).errors
 
-        clean = check(SAMPLE)
-        if clean:
-            print("self-test: the clean sample fails:\n  " + "\n  ".join(clean))
-            failures += 1
-        for what, old, new in FAULTS:
-            assert old in SAMPLE, what
-            if not check(SAMPLE.replace(old, new, 1)):
-                print("self-test: a fault passes: " + what)
+        for sample, faults in ((SAMPLE, FAULTS), (SAMPLE_FORMS, FAULTS_FORMS)):
+            clean = check(sample)
+            if clean:
+                print("self-test: the clean sample fails:\n  " + "\n  ".join(clean))
                 failures += 1
-    print("self-test: %d faults, %d failures" % (len(FAULTS), failures))
+            for what, old, new in faults:
+                assert old in sample, what
+                if not check(sample.replace(old, new, 1)):
+                    print("self-test: a fault passes: " + what)
+                    failures += 1
+    print("self-test: %d faults, %d failures" % (len(FAULTS) + len(FAULTS_FORMS), failures))
     return 1 if failures else 0
 
 
