@@ -83,8 +83,8 @@ void func_CD92() { ROUTINE_ENTRY(func_CD6B, 3); }
 
 // Special-state test: C clear while running (status 1) with ItemBits bit 3
 // and anim_start $0E, or $0C while rising, once anim_index has moved past
-// anim_start; C set otherwise. Y = status - 1. Entries: 0 $CD9C, 3 $CD9D
-// (the caller's C), 4 $CDAD, 5 $CDAF, 6 $CDB1, 7 $CDBE.
+// anim_start; C set otherwise. Y = status - 1. Entries: 0 $CD9C, 1 $CD9D
+// (the caller's C), 2 $CDAD, 3 $CDAF, 4 $CDB1, 5 $CDBE.
 //
 //   CD9C  SEC
 //   CD9D  LDY $0300        status

@@ -10,9 +10,9 @@ using namespace player;
 
 // Entries (index: address): 0 $D002, 1 $D01B, 2 $D005, 3 $D01D, 4 $D018,
 // 5 $D01F, 6 $D00A, 7 $D008, 8 $D02E, 9 $D010, 10 $D00C, 11 $D021,
-// 16 $D00E, 17 $D028, 20 $D012, 21 $D02B; and under their own names
-// 22 $D030, 23 $D034, 24 $D036, 25 $D039, 26 $D041, 27 $D048, 28 $D04B,
-// 29 $D04D, 30 $D050.
+// 12 $D00E, 13 $D028, 14 $D012, 15 $D02B; and under their own names
+// 16 $D030, 17 $D034, 18 $D036, 19 $D039, 20 $D041, 21 $D048, 22 $D04B,
+// 23 $D04D, 24 $D050.
 //
 //   D002  LDA $030F        param
 //   D005  BIT $0308        rising?

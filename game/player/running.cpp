@@ -19,7 +19,7 @@ using namespace player;
 // press starts a jump (speed limits $12); B fires; no direction stops the
 // player; a turn runs the set-up again; frame tail with delay 3.
 // Entries: 0 $CCC2, 1 $CD04, 2 $CD10, 3 $CCF0 (also seen at $8CF0 with
-// bank 7 mapped), 4 $CD09, 6 $CD0E.
+// bank 7 mapped), 4 $CD09, 5 $CD0E.
 //
 //   CCC2  LDX $4D          PlayerFacing
 //   CCC4  LDA $0314        acceleration

@@ -13,10 +13,10 @@ using namespace player;
 // neither; on a turn the animation of the turn tables restarts with
 // frame_delay 8 and the facing changes. Returns X = speed_column, Y = the
 // held direction (0 without one).
-// Entries (index: address): 0 $D055, 2 $D080, 3 $D068, 6 $D059, 7 $D057,
-// 11 $D07D, 12 $D06B, 13 $D066, 15 $D060, 16 $D06D; and under their own
-// names 17 $D088, 18 $D077, 19 $D083, 20 $D085, 21 $D08B, 22 $D090,
-// 23 $D092, 24 $D095.
+// Entries (index: address): 0 $D055, 1 $D080, 2 $D068, 3 $D059, 4 $D057,
+// 5 $D07D, 6 $D06B, 7 $D066, 8 $D060, 9 $D06D; and under their own
+// names 10 $D088, 11 $D077, 12 $D083, 13 $D085, 14 $D08B, 15 $D090,
+// 16 $D092, 17 $D095.
 //
 //   D055  LDX #$01
 //   D057  LDY #$00
@@ -194,9 +194,9 @@ void func_D0B0() { ROUTINE_ENTRY(func_D09C, 6); }
 // Set-up of status 3: kept with ItemBits bit 4 on the ground (animation
 // from index $13 looping at $16, the drive for the facing, $0686 = 1, a
 // sound request); else status 0.
-// Entries (index: address): 0 $D0B5, 1 $D0CA, 2 $D0C8, 3 $D0C5, 5 $D0C1,
-// 9 $D0BC, 10 $D0C3; and under their own names 11 $D0CD, 12 $D0D0,
-// 13 $D0D8, 14 $D0DD, 15 $D0E0.
+// Entries (index: address): 0 $D0B5, 1 $D0CA, 2 $D0C8, 3 $D0C5, 4 $D0C1,
+// 5 $D0BC, 6 $D0C3; and under their own names 7 $D0CD, 8 $D0D0,
+// 9 $D0D8, 10 $D0DD, 11 $D0E0.
 //
 //   D0B5  LDA $6878        ItemBits
 //   D0B8  AND #$10
