@@ -31,8 +31,8 @@ const Family kFamilies[] = {
 // EnemyExtRecord fields the animation start writes: anim_start, anim_index.
 constexpr int ANIM_START = 5, ANIM_INDEX = 6;
 constexpr uint8_t NO_ANIMATION = 0xFF;  // anim_start before a call: no animation started
-int test_carry = 1;               // the carry the direction's test routine returns
-uint8_t phase = 1;                // A returned by the frame phase
+int test_carry = 1;  // the carry the direction's test routine returns
+uint8_t phase = 1;   // A returned by the frame phase
 struct TestEntry {
     uint8_t a, x, y, c, zp00;
 };
