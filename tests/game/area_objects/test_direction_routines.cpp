@@ -28,9 +28,11 @@ const Family kFamilies[] = {
     {5, func_99AD_b5, func_99C6_b5, func_99DB_b5, func_99E4_b5, func_99F8_b5, func_9A00_b5, 0x99BE},
 };
 
-std::vector<uint8_t> animations;  // A given to func_F68D
-int test_carry = 1;               // the carry the direction's test routine returns
-uint8_t phase = 1;                // A returned by the frame phase
+// EnemyExtRecord fields the animation start writes: anim_start, anim_index.
+constexpr int ANIM_START = 5, ANIM_INDEX = 6;
+constexpr uint8_t NO_ANIMATION = 0xFF;  // anim_start before a call: no animation started
+int test_carry = 1;  // the carry the direction's test routine returns
+uint8_t phase = 1;   // A returned by the frame phase
 struct TestEntry {
     uint8_t a, x, y, c, zp00;
 };
@@ -39,7 +41,6 @@ std::vector<TestEntry> test_entries;
 void direction_effects(const char* name) {
     standin_effects(name);
     const std::string n = name;
-    if (n == "func_F68D") animations.push_back(cpu.a);
     if (n == "func_F852") cpu.a = phase;
 }
 
@@ -68,7 +69,8 @@ testsupport::InesBuilder family_image(const Family& f) {
 void start_family(const Family& f, bool with_tests = true) {
     start(family_image(f), f.bank);
     standin_action = direction_effects;
-    animations.clear();
+    ext(ANIM_START) = NO_ANIMATION;
+    cpu.ram[game::EnemyFrameListPointer + 1] = 0x03;  // the animation step reads frames from $0300
     test_entries.clear();
     test_carry = 1;
     std::vector<DispatchEntry> rows;
@@ -96,19 +98,21 @@ TEST_F(AreaDirections, NextDirectionTurnBackAndReverse) {
         cpu.ram[0] = 0;
         EXPECT_FALSE(call(f.turn_back));
         EXPECT_EQ(rec(0xA), 0);
-        EXPECT_TRUE(animations.empty());
+        EXPECT_EQ(ext(ANIM_START), NO_ANIMATION);
         // $00 = 0: back one, with the animation of direction 3, sense 1.
         cpu.c = 0;
         EXPECT_FALSE(call(f.turn_back));
         EXPECT_EQ(rec(0xA), 3);
-        EXPECT_EQ(animations, std::vector<uint8_t>{0x17});
+        EXPECT_EQ(ext(ANIM_START), 0x17);
+        EXPECT_EQ(ext(ANIM_INDEX), 0x17);
         // $00 not 0: only the sense is reversed.
+        ext(ANIM_START) = NO_ANIMATION;
         cpu.c = 0;
         cpu.ram[0] = 1;
         EXPECT_FALSE(call(f.turn_back));
         EXPECT_EQ(rec(0xA), 3);
         EXPECT_EQ(rec(FLAGS), 0x00);
-        EXPECT_EQ(animations.size(), 1u);
+        EXPECT_EQ(ext(ANIM_START), NO_ANIMATION);
         EXPECT_FALSE(call(f.reverse));
         EXPECT_EQ(rec(FLAGS), 0x01);
         EXPECT_EQ(name_stack.depth, 0);
@@ -169,13 +173,13 @@ TEST_F(AreaDirections, TurnForwardTakesAFreeNextDirection) {
         test_carry = 0;
         EXPECT_FALSE(call(f.forward));
         EXPECT_EQ(rec(0xA), 3);
-        EXPECT_TRUE(animations.empty());
+        EXPECT_EQ(ext(ANIM_START), NO_ANIMATION);
         ASSERT_EQ(test_entries.size(), 1u);
         EXPECT_EQ(test_entries[0].y, 0);  // direction 0 tested
         test_carry = 1;
         EXPECT_FALSE(call(f.forward));
         EXPECT_EQ(rec(0xA), 0);
-        EXPECT_EQ(animations, std::vector<uint8_t>{0x10});
+        EXPECT_EQ(ext(ANIM_START), 0x10);
         EXPECT_EQ(cpu.x, SLOT);
     }
 }
@@ -187,16 +191,16 @@ TEST_F(AreaDirections, BankOneDriver) {
         uint8_t phase, status_copy, status, direction, row;
         size_t tests;
         uint8_t out_direction, out_flags;
-        const char* end;
+        bool animates_and_ends;  // else the common end: drawn, hit bits cleared
     };
     const Case cases[] = {
-        {"phase 0: only the animation", 4, 2, 2, 1, 0xE4, 0, 1, 0x00, "func_F416"},
-        {"phase 0 with status copy 1", 0, 1, 1, 1, 0x10, 0, 1, 0x00, "func_F416"},
-        {"status copy 1", 1, 1, 1, 1, 0x10, 0, 1, 0x00, "func_F438"},
-        {"status copy 3", 1, 3, 3, 1, 0x10, 0, 1, 0x00, "func_F416"},
-        {"status 3", 1, 2, 3, 1, 0x10, 0, 1, 0x00, "func_F416"},
-        {"row $E4 in direction 1", 1, 2, 2, 1, 0xE4, 1, 0, 0x01, "func_F416"},
-        {"other row: current direction first", 1, 2, 2, 1, 0x40, 2, 2, 0x00, "func_F416"},
+        {"phase 0: only the animation", 4, 2, 2, 1, 0xE4, 0, 1, 0x00, false},
+        {"phase 0 with status copy 1", 0, 1, 1, 1, 0x10, 0, 1, 0x00, false},
+        {"status copy 1", 1, 1, 1, 1, 0x10, 0, 1, 0x00, true},
+        {"status copy 3", 1, 3, 3, 1, 0x10, 0, 1, 0x00, false},
+        {"status 3", 1, 2, 3, 1, 0x10, 0, 1, 0x00, false},
+        {"row $E4 in direction 1", 1, 2, 2, 1, 0xE4, 1, 0, 0x01, false},
+        {"other row: current direction first", 1, 2, 2, 1, 0x40, 2, 2, 0x00, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,11 +213,13 @@ TEST_F(AreaDirections, BankOneDriver) {
         rec(FLAGS) = 0x00;
         test_carry = 1;  // every way free
         cpu.ram[0] = 0;
+        rec(4) = 0x55;  // hit_bits
         EXPECT_FALSE(call(func_9A4C_b1));
         EXPECT_EQ(test_entries.size(), c.tests);
         EXPECT_EQ(rec(0xA), c.out_direction);
         EXPECT_EQ(rec(FLAGS), c.out_flags);
-        EXPECT_EQ(calls.back(), c.end);
+        EXPECT_EQ(calls.back(), c.animates_and_ends ? "func_F438" : "func_DD8B");
+        EXPECT_EQ(rec(4), c.animates_and_ends ? 0x55 : 0x00);
         EXPECT_EQ(name_stack.depth, 0);
         EXPECT_EQ(cpu.s, 0xFF);
     }

@@ -1,10 +1,11 @@
 // Kind routines of single banks: followers placed around the leader (each
 // slot once, by its status rules), the timed wake-ups on their acting
 // counter values with retry, the creation next to the leader, and the three
-// bank-only kinds. The point step, the set-up and the slot ends are
-// stand-ins given their effects here.
+// bank-only kinds. The set-up is a stand-in recording its slot; the ends
+// of a kind's frame are seen by their effects.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,34 +21,55 @@ using namespace areatest;
 uint8_t& erec(uint8_t slot, int f) { return cpu.ram[0x400 + slot + f]; }
 uint8_t& eext(uint8_t slot, int f) { return cart_ram.data[0x6AF4 - 0x6000 + slot + f]; }
 
-int step_result = 1;  // carry of the point step and of the move by speed
 std::vector<uint8_t> setups;
-std::vector<std::pair<std::string, uint8_t>> ends;
+int animate_and_end_a;  // A given to the animate-and-end routine, -1: not called
+int motion_runs;        // runs of the area bank's pixel-step motion
 
 void kind_effects(const char* name) {
     standin_effects(name);
     const std::string n = name;
-    if (n == "func_FD8F") {
-        if (step_result) {
-            cpu.ram[game::PointRow] = static_cast<uint8_t>(cpu.ram[game::PointRow] + cpu.ram[game::DeltaRow]);
-            cpu.ram[game::PointColumn] = static_cast<uint8_t>(cpu.ram[game::PointColumn] + cpu.ram[game::DeltaColumn]);
-        }
-        cpu.c = static_cast<uint8_t>(step_result);
-    } else if (n == "func_FA1E") {
-        cpu.c = static_cast<uint8_t>(step_result);
-    } else if (n == "func_EB6E") {
-        setups.push_back(cpu.x);
-    } else if (n == "func_F410" || n == "func_F438" || n == "func_F416" || n == "func_E094") {
-        ends.emplace_back(n, cpu.a);
-    }
+    if (n == "func_EB6E") setups.push_back(cpu.x);
+    if (n == "func_F438") animate_and_end_a = cpu.a;
+}
+
+void motion_step() {
+    ROUTINE();
+    ++motion_runs;
+    return rts();
 }
 
 void start_kinds(const testsupport::InesBuilder& img, int bank) {
     start(img, bank);
     standin_action = kind_effects;
-    step_result = 1;
     setups.clear();
-    ends.clear();
+    std::vector<DispatchEntry> rows;
+    for (int b : BANKS) rows.push_back({0x8058, static_cast<int8_t>(b), motion_step, "motion_step"});
+    testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
+    cpu.ram[game::EnemyFrameListPointer + 1] = 0x03;  // the animation step reads frames from $0300
+}
+
+// How a frame of the test slot ended: the delay the animation step reloaded
+// (0: not stepped), whether the pixel-step motion ran, whether the common
+// end cleared the hit bits, the A of the animate-and-end routine (-1: not
+// called).
+struct End {
+    int delay;
+    bool moved, ended;
+    int animate_and_end;
+    bool operator==(const End&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const End& e) {
+    return os << "{delay " << e.delay << ", moved " << e.moved << ", ended " << e.ended << ", animate and end "
+              << e.animate_and_end << "}";
+}
+
+End run(RoutineFn fn) {
+    ext(4) = 0;     // frame_delay
+    rec(4) = 0x55;  // hit_bits
+    motion_runs = 0;
+    animate_and_end_a = -1;
+    EXPECT_FALSE(call(fn));
+    return {ext(4), motion_runs > 0, rec(4) == 0, animate_and_end_a};
 }
 
 using AreaKinds = AreaTest;
@@ -106,13 +128,15 @@ TEST_F(AreaKinds, FollowersArePlacedAroundTheLeaderByTheirStatus) {
             EXPECT_EQ(eext(s.slot, KIND), n % 2 ? 0x09 : 0x0A);
             EXPECT_EQ(eext(s.slot, STATUS), s.status == 0 ? 1 : s.status);
         }
-        // A failed point step leaves the follower where it was.
+        // A refused point step leaves the follower where it was: a row
+        // crossing the screen while the area scrolls by columns.
         start_kinds(img, c.bank);
+        cpu.ram[game::ScrollDirection] = 0x02;
+        erec(0x00, ROW) = 0xE0;
         eext(0x30, STATUS) = 1;
         eext(0x30, KIND) = 0x0A;
         erec(0x30, FLAGS) = 0x02;
         erec(0x30, ROW) = 0xEE;
-        step_result = 0;
         cpu.x = 0x30;
         EXPECT_FALSE(call(c.bank == 1 ? func_9C2A_b1 : func_9B3C_b4));
         EXPECT_EQ(erec(0x30, ROW), 0xEE);
@@ -203,24 +227,23 @@ TEST_F(AreaKinds, CreationNextToTheLeader) {
 }
 
 TEST_F(AreaKinds, BurstingKindOfBankOne) {
+    const End moved{2, true, true, -1};  // animated with delay 2, moved, ended
     start_kinds(image(), 1);
     cpu.ram[game::SlotStatusCopy] = 2;
     rec(FRAC_ROW) = 0x10;
     cpu.x = SLOT;
-    EXPECT_FALSE(call(func_99FA_b1));
+    EXPECT_EQ(run(func_99FA_b1), moved);
     EXPECT_EQ(ext(STEP_COUNT), 0x3A);
-    ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0], (std::pair<std::string, uint8_t>{"func_F410", 0x02}));
     rec(FRAC_ROW) = 0x11;
     ext(STEP_COUNT) = 2;
     ext(STATUS) = 2;
     rec(ROW) = 0x44;
     rec(COLUMN) = 0x55;
     ext(NAME_TABLE) = 1;
-    EXPECT_FALSE(call(func_99FA_b1));
+    EXPECT_EQ(run(func_99FA_b1), moved);
     EXPECT_EQ(ext(STEP_COUNT), 1);
     EXPECT_EQ(ext(STATUS), 2);
-    EXPECT_FALSE(call(func_99FA_b1));
+    EXPECT_EQ(run(func_99FA_b1), moved);
     EXPECT_EQ(ext(STATUS), 0);
     for (int k = 0; k < 16; k += 4) {
         EXPECT_EQ(cpu.ram[0xA0 + k], 0x0A);
@@ -229,45 +252,54 @@ TEST_F(AreaKinds, BurstingKindOfBankOne) {
         EXPECT_EQ(cpu.ram[0xA3 + k], 0x01);
     }
     // Entry 1 with A below $0F only ends; statuses 1 and 3 as the delay entries.
-    ends.clear();
     cpu.a = 0x05;
     ext(STEP_COUNT) = 7;
-    EXPECT_FALSE(call(func_9A07_b1));
+    EXPECT_EQ(run(func_9A07_b1), moved);
     EXPECT_EQ(ext(STEP_COUNT), 7);
     cpu.ram[game::SlotStatusCopy] = 1;
-    EXPECT_FALSE(call(func_99FA_b1));
+    EXPECT_EQ(run(func_99FA_b1), (End{0, false, false, 0x08}));
     cpu.ram[game::SlotStatusCopy] = 3;
-    EXPECT_FALSE(call(func_99FA_b1));
-    ASSERT_EQ(ends.size(), 3u);
-    EXPECT_EQ(ends[1], (std::pair<std::string, uint8_t>{"func_F438", 0x08}));
-    EXPECT_EQ(ends[2].first, "func_F416");
+    EXPECT_EQ(run(func_99FA_b1), (End{0, false, true, -1}));
     EXPECT_EQ(name_stack.depth, 0);
 }
 
 TEST_F(AreaKinds, MovingKindOfBankFourStopsWhenRefused) {
+    const End animated{1, false, true, -1};  // animated with delay 1, ended, never by the motion driver
     auto img = image();
     img.put(4, game::KindMotionTable + 2, {0x40});  // a velocity kind
     start_kinds(img, 4);
+    cpu.ram[game::AreaNumber] = 0x11;  // the area without background tests in even statuses
     ext(KIND) = 2;
     rec(FLAGS) = 0x02;
     ext(STATUS) = 1;
-    cpu.x = SLOT;
-    EXPECT_FALSE(call(func_9AE4_b4));
-    EXPECT_EQ(count_calls("func_FA1E"), 0);
-    EXPECT_EQ(ends, (std::vector<std::pair<std::string, uint8_t>>{{"func_E094", 1}, {"func_F416", 1}}));
-    ext(STATUS) = 2;
+    rec(ROW) = 0x80;
+    rec(COLUMN) = 0x80;
     rec(SPEED_ROW) = 0x02;
     rec(SPEED_COLUMN) = 0xFD;
-    step_result = 0;
-    EXPECT_FALSE(call(func_9AE4_b4));
+    cpu.x = SLOT;
+    EXPECT_EQ(run(func_9AE4_b4), animated);
+    EXPECT_EQ(rec(ROW), 0x80);  // status 1 does not move
+    EXPECT_EQ(rec(COLUMN), 0x80);
+    ext(STATUS) = 2;
+    EXPECT_EQ(run(func_9AE4_b4), animated);
     EXPECT_EQ(rec(SPEED_ROW), 0x02);  // the frame amounts
     EXPECT_EQ(rec(SPEED_COLUMN), 0xFD);
+    EXPECT_EQ(rec(ROW), 0x82);
+    EXPECT_EQ(rec(COLUMN), 0x7D);
+    EXPECT_EQ(ext(STATUS), 2);
+    // A column crossing the screen's edge while the area scrolls by rows is
+    // refused: stopped, then freed.
+    rec(COLUMN) = 0x01;
+    EXPECT_EQ(run(func_9AE4_b4), animated);
+    EXPECT_EQ(rec(COLUMN), 0x01);
     EXPECT_EQ(ext(STATUS), 3);
-    EXPECT_FALSE(call(func_9AE4_b4));
+    EXPECT_EQ(run(func_9AE4_b4), animated);
     EXPECT_EQ(ext(STATUS), 0);
+    EXPECT_EQ(name_stack.depth, 0);
 }
 
 TEST_F(AreaKinds, RisingKindOfBankFive) {
+    const End animated{0, false, false, 0x03};  // animate with delay 3 and end
     auto img = image();
     img.put(5, 0x98D5, {0x02, 0xFE});
     start_kinds(img, 5);
@@ -282,22 +314,20 @@ TEST_F(AreaKinds, RisingKindOfBankFive) {
     rec(ROW) = 0x80;
     rec(COLUMN) = 0x80;
     cpu.x = SLOT;
-    EXPECT_FALSE(call(func_988A_b5));
+    EXPECT_EQ(run(func_988A_b5), animated);
     EXPECT_EQ(rec(SPEED_ROW), 0xFE);  // still rising
     EXPECT_EQ(ext(ACCEL_ROW), 0x40);
     EXPECT_EQ(rec(ROW), 0x7E);
-    ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0], (std::pair<std::string, uint8_t>{"func_F438", 0x03}));
     rec(SPEED_ROW) = 0x00;
-    EXPECT_FALSE(call(func_988A_b5));
+    EXPECT_EQ(run(func_988A_b5), animated);
     EXPECT_EQ(ext(ACCEL_ROW), 0x00);
     EXPECT_EQ(rec(SPEED_COLUMN), 0xFE);  // level speed of direction bit 1
     EXPECT_EQ(rec(COLUMN), 0x7E);
-    step_result = 0;
-    ends.clear();
-    EXPECT_FALSE(call(func_988A_b5));
+    // Leaving the screen by a column while the area scrolls by rows frees it.
+    rec(COLUMN) = 0x01;
+    EXPECT_EQ(run(func_988A_b5), (End{0, false, false, -1}));
     EXPECT_EQ(ext(STATUS), 0);
-    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(rec(COLUMN), 0x01);
     EXPECT_EQ(cpu.s, 0xFF);
     EXPECT_EQ(name_stack.depth, 0);
 }
