@@ -31,18 +31,6 @@ void stand_in(const char* name, void (*effect)() = nullptr) {
     name_pop();
 }
 
-// $01:$00 := 0 - $01:$00, A = the new $01 with N and Z: the overlap test
-// and the horizontal velocity step turn a negative difference with it.
-void negate_00_01() {
-    sec();
-    lda_imm(0x00);
-    sbc_zp(0x00);
-    sta_zp(0x00);
-    lda_imm(0x00);
-    sbc_zp(0x01);
-    sta_zp(0x01);
-}
-
 struct Register {
     explicit Register(const char* name) { registry().push_back(name); }
 };

@@ -403,14 +403,36 @@ TOVRIK_OP bool bcs() { cpu_add_cycles(2); return cpu.c; }
 TOVRIK_OP bool bne() { cpu_add_cycles(2); return !cpu.z; }
 TOVRIK_OP bool beq() { cpu_add_cycles(2); return cpu.z; }
 
-TOVRIK_OP bool bpl_back() { return bpl() && ops_detail::back_edge(); }
-TOVRIK_OP bool bmi_back() { return bmi() && ops_detail::back_edge(); }
-TOVRIK_OP bool bvc_back() { return bvc() && ops_detail::back_edge(); }
-TOVRIK_OP bool bvs_back() { return bvs() && ops_detail::back_edge(); }
-TOVRIK_OP bool bcc_back() { return bcc() && ops_detail::back_edge(); }
-TOVRIK_OP bool bcs_back() { return bcs() && ops_detail::back_edge(); }
-TOVRIK_OP bool bne_back() { return bne() && ops_detail::back_edge(); }
-TOVRIK_OP bool beq_back() { return beq() && ops_detail::back_edge(); }
+namespace ops_detail {
+// A branch back to an earlier instruction, taken when `flag` equals `when`.
+// When neither charge can pass the frame budget and nothing waits for a
+// back-edge, the branch's 2 cycles and the taken back-edge's 2 are added in
+// one step: nothing can run between them, so the result is that of the two
+// separate charges. Otherwise the flag is read after the branch's charge,
+// as every instruction does.
+TOVRIK_OP bool branch_back(const uint8_t& flag, uint8_t when) {
+    if (frame_timing.frame_cycles + 4 <= FRAME_BUDGET_CYCLES &&
+        (frame_timing.vblank_pending | watchdog_due) == 0) [[likely]] {
+        const bool taken = flag == when;
+        const uint32_t n = taken ? 4 : 2;
+        frame_timing.total_cycles += n;
+        frame_timing.frame_cycles += n;
+        frame_timing.cycle_calls += taken ? 2 : 1;
+        return taken;
+    }
+    cpu_add_cycles(2);
+    return flag == when && back_edge();
+}
+}  // namespace ops_detail
+
+TOVRIK_OP bool bpl_back() { return ops_detail::branch_back(cpu.n, 0); }
+TOVRIK_OP bool bmi_back() { return ops_detail::branch_back(cpu.n, 1); }
+TOVRIK_OP bool bvc_back() { return ops_detail::branch_back(cpu.v, 0); }
+TOVRIK_OP bool bvs_back() { return ops_detail::branch_back(cpu.v, 1); }
+TOVRIK_OP bool bcc_back() { return ops_detail::branch_back(cpu.c, 0); }
+TOVRIK_OP bool bcs_back() { return ops_detail::branch_back(cpu.c, 1); }
+TOVRIK_OP bool bne_back() { return ops_detail::branch_back(cpu.z, 0); }
+TOVRIK_OP bool beq_back() { return ops_detail::branch_back(cpu.z, 1); }
 
 // ---------------------------------------------------------------------------
 // Transfers: the routine continues in another routine and leaves when it

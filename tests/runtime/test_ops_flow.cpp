@@ -571,9 +571,9 @@ TEST_F(FlowNmi, ReadModifyWriteSeesTheValueTheNmiWrote) {
 }
 
 // A taken back-edge is the branch's charge, a charge of 2 and a watchdog
-// tick, whichever of them passes the budget.
+// tick, whichever of them passes the budget (or neither: the one-step charge).
 TEST_F(FlowNmi, BackEdgeWhoseCyclesPassTheBudgetRunsTheFrameThere) {
-    for (int before : {3, 2, 1}) {
+    for (int before : {5, 4, 3, 2, 1}) {
         SCOPED_TRACE(before);
         auto run = [this, before](bool kit) {
             SetUp();

@@ -123,7 +123,7 @@ inline void start(const testsupport::InesBuilder& img, int bank, bool verdicts_b
     ext(HALF_WIDTH) = 0x08;
     ext(NAME_TABLE) = 0x00;
     std::vector<DispatchEntry> hooks;
-    for (int b : BANKS) hooks.push_back({0x95C0, b, verdict_hook, "verdict_hook"});
+    for (int b : BANKS) hooks.push_back({0x95C0, static_cast<int8_t>(b), verdict_hook, "verdict_hook"});
     testsupport::use_dispatch_entries(testsupport::program_rows_with(hooks));
 }
 

@@ -69,7 +69,9 @@ TEST_F(AreaCommon, StatusTailsEndByTheStatusCopy) {
             EXPECT_FALSE(call(t.tail));
             ASSERT_EQ(ends.size(), 1u);
             EXPECT_EQ(ends[0].first, c.end);
-            if (ends[0].first != "func_F416") EXPECT_EQ(ends[0].second, c.a);
+            if (ends[0].first != "func_F416") {
+                EXPECT_EQ(ends[0].second, c.a);
+            }
             EXPECT_EQ(name_stack.depth, 0);
             EXPECT_EQ(cpu.s, 0xFF);
         }
@@ -108,7 +110,9 @@ TEST_F(AreaCommon, DelayEntries) {
         EXPECT_FALSE(call(c.fn));
         ASSERT_EQ(ends.size(), 1u);
         EXPECT_EQ(ends[0].first, c.end);
-        if (ends[0].first != "func_F416") EXPECT_EQ(ends[0].second, c.end_a);
+        if (ends[0].first != "func_F416") {
+            EXPECT_EQ(ends[0].second, c.end_a);
+        }
         EXPECT_EQ(count_calls("func_FB88"), c.choice ? 1 : 0);
         if (c.starts) {
             EXPECT_EQ(cpu.ram[game::StepAnimStarts], c.starts);
