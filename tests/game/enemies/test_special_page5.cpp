@@ -90,6 +90,16 @@ TEST_F(Page5, LifeOfARecord) {
         const int shown = block_shown();
         frame();
         const int drawn = ram(game::PpuWriteBuffer) != 0 ? block_shown() : -1;
+        if (drawn >= 0) {
+            // Two buffer records, one per row, at the block's video address.
+            const uint8_t t = static_cast<uint8_t>(0x40 + 4 * drawn);
+            std::vector<uint8_t> buffer;
+            for (int k = 0; k <= 10; ++k) buffer.push_back(ram(static_cast<uint16_t>(game::PpuWriteBuffer + 1 + k)));
+            EXPECT_EQ(ram(game::PpuWriteBuffer), 10);
+            EXPECT_EQ(buffer, (std::vector<uint8_t>{0x20, 0x84, 0x02, t, static_cast<uint8_t>(t + 1), 0x20, 0xA4,
+                                                    0x02, static_cast<uint8_t>(t + 2), static_cast<uint8_t>(t + 3),
+                                                    0x00}));
+        }
         if (ram(aux(0xC0, 0)) != before || drawn >= 0) seen.push_back({f, ram(aux(0xC0, 0)), drawn});
         if (drawn >= 0) EXPECT_NE(drawn, shown);
         if (before == 5) break;
