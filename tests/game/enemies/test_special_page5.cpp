@@ -101,7 +101,9 @@ TEST_F(Page5, LifeOfARecord) {
                                                     0x00}));
         }
         if (ram(aux(0xC0, 0)) != before || drawn >= 0) seen.push_back({f, ram(aux(0xC0, 0)), drawn});
-        if (drawn >= 0) EXPECT_NE(drawn, shown);
+        if (drawn >= 0) {
+            EXPECT_NE(drawn, shown);
+        }
         if (before == 5) break;
     }
     // Removal on frames 1 and 3, the end marker on 5 (status 3, wait $50
@@ -164,8 +166,11 @@ TEST_F(Page5, SequenceEndLeavesThePassEarly) {
         for (int x = 0; x <= 0xC0; x += 0x10) {
             if (x == k.ending) continue;
             const bool handled = x > k.ending;
-            if (x % 0x20) EXPECT_EQ(ram(aux(x, 4)), handled ? 1 : 2) << x;
-            else EXPECT_EQ(ram(aux(x, 7)), handled ? 4 : 5) << x;
+            if (x % 0x20) {
+                EXPECT_EQ(ram(aux(x, 4)), handled ? 1 : 2) << x;
+            } else {
+                EXPECT_EQ(ram(aux(x, 7)), handled ? 4 : 5) << x;
+            }
         }
         TearDown();
     }

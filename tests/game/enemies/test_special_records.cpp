@@ -36,7 +36,9 @@ TEST_F(RecordList, CountdownKeyAtNineNineNineEight) {
         poke(game::AreaCountdown + 1, k.high);
         run(func_FDE3);
         EXPECT_EQ(keys.size(), k.key ? 1u : 0u) << int(k.low) << " " << int(k.high);
-        if (k.key) EXPECT_EQ(keys[0], std::make_pair(uint8_t{0x00}, uint8_t{0x38}));
+        if (k.key) {
+            EXPECT_EQ(keys[0], std::make_pair(uint8_t{0x00}, uint8_t{0x38}));
+        }
     }
     // No guard: every frame at 9998 appends again.
     keys.clear();

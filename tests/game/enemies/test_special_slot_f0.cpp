@@ -126,7 +126,9 @@ TEST_F(SlotF0, SwoopTrigger) {
         run(func_FC65);
         EXPECT_EQ(part(0x10, 0), k.swoops ? 2 : 1) << int(k.player_column) << " " << int(k.part_column);
         EXPECT_EQ(part(0x10, 5), 0);
-        if (k.swoops) EXPECT_EQ(part(0x10, 4), k.direction);
+        if (k.swoops) {
+            EXPECT_EQ(part(0x10, 4), k.direction);
+        }
     }
 }
 
