@@ -41,6 +41,7 @@ extern const DispatchList game_animation_dispatch;
 extern const DispatchList game_player_tile_class_dispatch;
 extern const DispatchList game_collision_dispatch;
 extern const DispatchList game_enemies_dispatch;
+extern const DispatchList game_enemies_special_dispatch;
 extern const DispatchList game_area_motion_dispatch;
 extern const DispatchList game_area_amounts_dispatch;
 extern const DispatchList game_area_steps_dispatch;
@@ -88,6 +89,7 @@ const DispatchList dispatch_lists[] = {
     game_player_tile_class_dispatch,
     game_collision_dispatch,
     game_enemies_dispatch,
+    game_enemies_special_dispatch,
     game_area_motion_dispatch,
     game_area_amounts_dispatch,
     game_area_steps_dispatch,

@@ -322,5 +322,23 @@ constexpr uint16_t BottomBandFlag = 0x0064;
 constexpr uint16_t PixelStepsLeft = 0x0065;
 constexpr uint16_t EnemyStandCount = 0x007D;
 constexpr uint16_t SpecialRoomList = 0x95D0;  // area bank: seven room numbers
+// --- Enemy special objects ---------------------------------------------------------
+constexpr uint16_t ChildSpeeds = 0xF92A;          // two bytes, by facing: a child's speed_column
+constexpr uint16_t SpawnSteps = 0xFAEA;           // four (row, column) steps of a defeat spawn, by steps left
+constexpr uint16_t ZpProjectileTable = 0x00A0;    // four 4-byte entries: countdown, row, column, name table
+constexpr uint16_t ProjectileSteps = 0xFC5D;      // four (row, column) steps, by entry offset / 2
+constexpr uint16_t ItemDrawObject = 0x0340;       // ObjectTable slot $40
+constexpr uint16_t PartSeed = 0x008A;             // alias of GroupSeed: the seed of the slot-$F0 parts
+constexpr uint16_t HoverSteps = 0xFD5A;           // five bytes: row step at +index, column step at +index + 1
+constexpr uint16_t AreaCountdown = 0x010A;        // alias of CountdownTimer
+constexpr uint16_t RestoreStartTable = 0xFE79;    // ten bytes, by block kind
+constexpr uint16_t BlockSequenceTable = 0xFF86;   // block numbers, $FE ends a sequence
+constexpr uint16_t ChildAnimations = 0x978B;      // area bank: by child kind x 2 + facing
+constexpr uint16_t ChildColumnOffsets = 0x979B;   // area bank: by child kind x 2 + facing
+constexpr uint16_t ChildRowOffsets = 0x97A3;      // area bank: by child kind
+constexpr uint16_t KindHitPoints = 0x962B;        // area bank: by kind
+constexpr uint16_t KindCountdowns = 0x969B;       // area bank: by kind
+constexpr uint16_t KindTimers = 0x96BB;           // area bank: by kind
+constexpr uint16_t SpawnAnimation = 0x95DD;       // area bank: the animation of a defeat spawn
 
 }  // namespace game

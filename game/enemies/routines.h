@@ -3,6 +3,8 @@
 // the move by velocity and the freeing of a slot.
 #pragma once
 
+#include "game/enemies/special_routines.h"
+
 // Multi-entry bodies (entry index; 0 is the address that names the body).
 void func_F351(int entry);
 void func_F3AA(int entry);

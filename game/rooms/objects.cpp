@@ -6,6 +6,7 @@
 #include "game/rooms/routines.h"
 #include "game/standins.h"
 #include "game/collision/routines.h"
+#include "game/enemies/special_routines.h"
 #include "runtime/ops.h"
 
 // ---------------------------------------------------------------------------
