@@ -1,6 +1,6 @@
-// Entry points of the enemy slots: the update of slots $00-$50 and its
-// common end, hold and release, the animation starts and per-kind accessors,
-// the move by velocity and the freeing of a slot.
+// Entry points of the enemy slots: the update of slots $00-$50 with its
+// statuses, hit step and common end, hold and release, the animation starts
+// and per-kind accessors, the move by velocity and the freeing of a slot.
 #pragma once
 
 // Multi-entry bodies (entry index; 0 is the address that names the body).
@@ -9,8 +9,12 @@ void func_F3AA(int entry);
 void func_F3E6(int entry);
 void func_F40A(int entry);
 void func_F416(int entry);
+void func_F483(int entry);
+void func_F4EE(int entry);
 void func_F515(int entry);
 void func_F51E(int entry);
+void func_F536(int entry);
+void func_F673(int entry);
 void func_F676(int entry);
 void func_F682(int entry);
 void func_F699(int entry);
@@ -38,10 +42,42 @@ void func_F416();
 void func_F421();
 void func_F423();
 void func_F42D();
+void func_F43E();
+void func_F483();
+void func_F499();
+void func_F49A();
+void func_F49E();
+void func_F4A2();
+void func_F4A9();
+void func_F4B1();
+void func_F4B9();
+void func_F4BC();
+void func_F4BE();
+void func_F4D1();
+void func_F4DF();
+void func_F4EE();
+void func_F4FF();
+void func_F510();
 void func_F515();
 void func_F518();
 void func_F51E();
 void func_F520();
+void func_F530();
+void func_F536();
+void func_F539();
+void func_F54D();
+void func_F550();
+void func_F56B();
+void func_F56C();
+void func_F579();
+void func_F59D();
+void func_F5AA();
+void func_F5BD();
+void func_F5D1();
+void func_F5F9();
+void func_F5FD();
+void func_F605();
+void func_F611();
 void func_F673();
 void func_F676();
 void func_F679();

@@ -113,7 +113,7 @@ protected:
     }
     static void frame() {
         for (uint8_t x = 0; x <= 0x50; x += 0x10) {
-            poke(rec(x, 4), 0x24);
+            poke(rec(x, 4), 0x07);  // touched by the player, not hit
             poke(rec(x, 0x0E), 0x01);
         }
         EXPECT_FALSE(jsr(0xCB2D, func_F345));
@@ -159,7 +159,7 @@ TEST_F(SlotUpdate, FourFrames) {
             EXPECT_EQ(ram(rec(x, 4)), 0);
             EXPECT_EQ(ram(rec(x, 0x0E)), 0);
         }
-        for (uint8_t x : {0x30, 0x20, 0x00}) EXPECT_EQ(ram(rec(x, 4)), 0x24);
+        for (uint8_t x : {0x30, 0x20, 0x00}) EXPECT_EQ(ram(rec(x, 4)), 0x07);
         EXPECT_EQ(ram(ext(0x10, 0)), 0);
         EXPECT_EQ(bail_records(), 2 * (f + 1));  // $30 and $00, each frame
     }
