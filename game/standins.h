@@ -34,8 +34,6 @@ void func_E720();
 void func_E792();
 void func_E96A();
 void func_EA2B();
-void func_F6B9();
-void func_F75B();
 void func_F7BA();
 void func_F844();
 void func_F93B();

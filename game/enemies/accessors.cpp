@@ -207,15 +207,3 @@ void func_F752() {
     lsr_a();
     return rts();
 }
-
-// flags &= A; A = the new flags.
-//
-//   F7B3  AND $0405,X      flags
-//   F7B6  STA $0405,X
-//   F7B9  RTS
-void func_F7B3() {
-    ROUTINE();
-    and_absx(Flags);
-    sta_absx(Flags);
-    return rts();
-}
