@@ -34,7 +34,7 @@ void func_E720();
 void func_E792();
 void func_E96A();
 void func_EA2B();
-void func_F7BA();
+void func_F839();
 void func_F844();
 void func_F93B();
 void func_FA9D();
