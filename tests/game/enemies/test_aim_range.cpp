@@ -1,7 +1,8 @@
 // The slot step (interval, facing bits, equal-axis count, the screens in a
-// horizontal area, the speed reversals) and the player range test (range
-// byte 0, off screen, the threshold, the 160-pixel case, rows for a vertical
-// kind).
+// horizontal area, the speed reversals), the player range test (range byte
+// 0, off screen, the threshold, the 160-pixel case, rows for a vertical
+// kind) and the start of a movement (timer, range gate, kind 7's sound, the
+// pattern draw, pattern speeds and the one axis turned).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -41,19 +42,51 @@ void reverse_rows() {
     reversals.push_back("rows");
     return rts();
 }
+void turn_columns() {
+    ROUTINE();
+    reversals.push_back("turn columns");
+    return rts();
+}
+void turn_rows() {
+    ROUTINE();
+    reversals.push_back("turn rows");
+    return rts();
+}
+void kind_80B0() {
+    ROUTINE();
+    ldy_absx(game::EnemyExtTable + 0x0E);
+    lda_absy(0x977B);
+    asl_a();
+    return rts();
+}
 
 class AimRange : public ::testing::Test {
 protected:
     // Kind 1: properties, interval and range byte as given.
-    void start(uint8_t properties, uint8_t interval, uint8_t range) {
+    void start(uint8_t properties, uint8_t interval, uint8_t range, uint8_t motion = 0x40) {
         testsupport::InesBuilder image;
+        image.put(AREA_BANK, 0x977B + 1, {motion});
+        image.put(AREA_BANK, 0x977B + 7, {motion});
+        image.put(AREA_BANK, 0x96CB + 1, {0x10, 0, 0, 0, 0, 0, 0x10});  // kinds 1 and 7: the list at $97E1
+        image.put(AREA_BANK, 0x97E1, {0x03, 4, 5, 6, 7, 8, 9});
+        for (int p = 0; p < 20; ++p) {
+            image.put(AREA_BANK, static_cast<uint16_t>(0x972B + p), {static_cast<uint8_t>(0x10 + p)});
+            image.put(AREA_BANK, static_cast<uint16_t>(0x973F + p), {static_cast<uint8_t>(0x30 + p)});
+            image.put(AREA_BANK, static_cast<uint16_t>(0x9753 + p), {static_cast<uint8_t>(0x50 + p)});
+            image.put(AREA_BANK, static_cast<uint16_t>(0x9767 + p), {static_cast<uint8_t>(0x70 + p)});
+        }
         image.put(AREA_BANK, game::KindProperties + 1, {properties});
         image.put(AREA_BANK, 0x969B + 1, {interval});
         image.put(AREA_BANK, 0x96AB + 1, {range});
         testsupport::load_image(image);
         mapper_set_current_bank(AREA_BANK);
         testsupport::use_dispatch_entries(testsupport::program_rows_with(
-            {{0x81DA, AREA_BANK, reverse_columns, "reverse_columns"}, {0x820F, AREA_BANK, reverse_rows, "reverse_rows"}}));
+            {{0x81DA, AREA_BANK, reverse_columns, "reverse_columns"},
+             {0x820F, AREA_BANK, reverse_rows, "reverse_rows"},
+             {0x81D1, AREA_BANK, turn_columns, "turn_columns"},
+             {0x8206, AREA_BANK, turn_rows, "turn_rows"},
+             {0x80B0, AREA_BANK, kind_80B0, "kind_80B0"}}));
+        standin_calls().clear();
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         cpu.s = 0xFD;
         reversals.clear();
@@ -173,6 +206,74 @@ TEST_F(AimRange, RangeFlags) {
         poke(rec(5), k.flags);
         run(func_F75B);
         EXPECT_EQ(ram(rec(5)), k.flags_after);
+    }
+}
+
+// The timer counts the passes; the start waits for the player in range.
+TEST_F(AimRange, MovementStartTimer) {
+    start(0x00, 0x20, 0);
+    poke(rec(5), 0x08);
+    poke(rec(9), 3);
+    for (int pass = 1; pass <= 3; ++pass) {
+        run(func_F7BA);
+        EXPECT_EQ(ram(ext(0)), pass == 3 ? 2 : 1);
+    }
+    EXPECT_EQ(ram(rec(9)), 0);
+
+    start(0x00, 0x20, 0);
+    poke(rec(5), 0x00);
+    poke(rec(9), 1);
+    poke(rec(2), 0x77);
+    run(func_F7BA);
+    EXPECT_EQ(ram(rec(9)), 1);
+    EXPECT_EQ(ram(ext(0)), 1);
+    EXPECT_EQ(ram(rec(2)), 0x77);
+    EXPECT_TRUE(standin_calls().empty());
+}
+
+// The pattern: list byte 1 + ((FrameCounter EOR RandomSeed) AND mask); the
+// pattern's speeds and accelerations; kind 7 posts its sound; only the
+// axis of the slot is turned; without pattern speeds only the pattern, the
+// status and the animation change.
+TEST_F(AimRange, MovementStartPattern) {
+    struct Case {
+        const char* what;
+        uint8_t kind, flags, counter, seed, motion, pattern;
+        std::vector<std::string> turned;
+        bool speeds, sound;
+    };
+    const Case cases[] = {
+        {"index 0", 1, 0x08, 0x00, 0x00, 0x40, 4, {}, true, false},
+        {"index 3", 1, 0x08, 0x0F, 0x0C, 0x40, 7, {}, true, false},
+        {"mask keeps the low bits", 1, 0x08, 0xF0, 0x0E, 0x40, 6, {}, true, false},
+        {"kind 7 sound", 7, 0x08, 0x01, 0x00, 0x40, 5, {}, true, true},
+        {"facing left: columns turned", 1, 0x0D, 0x00, 0x00, 0x40, 4, {"turn columns"}, true, false},
+        {"vertical kind facing up: rows turned", 1, 0x8D, 0x00, 0x00, 0x40, 4, {"turn rows"}, true, false},
+        {"no pattern speeds", 1, 0x0D, 0x00, 0x00, 0x00, 4, {}, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        start(0x00, 0x20, 0, k.motion);
+        poke(ext(0x0E), k.kind);
+        poke(rec(5), k.flags);
+        poke(rec(9), 1);
+        poke(game::FrameCounter, k.counter);
+        poke(game::RandomSeed, k.seed);
+        for (int off : {2, 3, 6, 7}) poke(rec(off), 0xEE);
+        for (int off : {0x0A, 0x0B}) poke(ext(off), 0xEE);
+        poke(game::SoundRequests + 1, 0);
+        run(func_F7BA);
+        EXPECT_EQ(cpu.x, SLOT);
+        EXPECT_EQ(ram(ext(0)), 2);
+        EXPECT_EQ(ram(rec(8)), k.pattern);
+        EXPECT_EQ(reversals, k.turned);
+        EXPECT_EQ(ram(game::SoundRequests + 1) & 0x08, k.sound ? 0x08 : 0);
+        EXPECT_EQ(ram(rec(2)), k.speeds ? 0x50 + k.pattern : 0xEE);
+        EXPECT_EQ(ram(rec(3)), k.speeds ? 0x70 + k.pattern : 0xEE);
+        EXPECT_EQ(ram(ext(0x0A)), k.speeds ? 0x10 + k.pattern : 0xEE);
+        EXPECT_EQ(ram(ext(0x0B)), k.speeds ? 0x30 + k.pattern : 0xEE);
+        EXPECT_EQ(ram(rec(6)), k.speeds ? 0 : 0xEE);
+        EXPECT_EQ(standin_calls().back(), "func_F839");  // flags bit 5 cleared there
     }
 }
 
