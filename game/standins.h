@@ -36,7 +36,6 @@ void func_E96A();
 void func_EA2B();
 void func_F839();
 void func_F844();
-void func_F93B();
 void func_FA9D();
 void func_FAF2();
 void func_FBDD();

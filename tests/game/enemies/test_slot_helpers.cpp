@@ -260,8 +260,10 @@ TEST(EnemyRows, EveryEntryOnceAndPerBankCopies) {
         0xF605, 0xF611, 0xF673, 0xF676, 0xF679, 0xF67A, 0xF682, 0xF68D, 0xF690, 0xF693,
         0xF699, 0xF6B8, 0xF6B9, 0xF6BD, 0xF6D1, 0xF6F0, 0xF6F1, 0xF6FD, 0xF711, 0xF720,
         0xF752, 0xF75B, 0xF7A0, 0xF7A1, 0xF7B1, 0xF7B3, 0xF7BA, 0xF7BD, 0xF7C9, 0xF7CA,
-        0xF7D1, 0xF7E9, 0xF809, 0xF821, 0xF829, 0xF82A, 0xFA18, 0xFA1E, 0xFA20, 0xFA2D,
-        0xFA41, 0xFA49, 0xFA5B, 0xFA60, 0xFA7D, 0xFA84,
+        0xF7D1, 0xF7E9, 0xF809, 0xF821, 0xF829, 0xF82A, 0xF93B, 0xF949, 0xF969, 0xF96A,
+        0xF97C, 0xF97E, 0xF984, 0xF987, 0xF991, 0xF99D, 0xF9B0, 0xF9BC, 0xF9D0, 0xF9D1,
+        0xFA10, 0xFA18, 0xFA1E, 0xFA20, 0xFA2D, 0xFA41, 0xFA49, 0xFA5B, 0xFA60, 0xFA6B,
+        0xFA7D, 0xFA84, 0xFA91,
     };
     for (uint16_t addr : plain) {
         SCOPED_TRACE(addr);
@@ -282,13 +284,19 @@ TEST(EnemyRows, EveryEntryOnceAndPerBankCopies) {
     EXPECT_EQ(dispatch_lookup(0xB43E, 7), static_cast<RoutineFn>(func_F43E));
     EXPECT_EQ(dispatch_lookup(0xB4A2, 7), static_cast<RoutineFn>(func_F4A2));
     EXPECT_EQ(dispatch_lookup(0xB4A9, 7), static_cast<RoutineFn>(func_F4A9));
+    EXPECT_EQ(dispatch_lookup(0xB3FC, 7), static_cast<RoutineFn>(func_F3FC));
+    EXPECT_EQ(dispatch_lookup(0xB43E, 7), static_cast<RoutineFn>(func_F43E));
+    EXPECT_EQ(dispatch_lookup(0xB4A2, 7), static_cast<RoutineFn>(func_F4A2));
+    EXPECT_EQ(dispatch_lookup(0xB4A9, 7), static_cast<RoutineFn>(func_F4A9));
     EXPECT_EQ(dispatch_lookup(0xB51E, 7), static_cast<RoutineFn>(func_F51E));
     EXPECT_EQ(dispatch_lookup(0xB5FD, 7), static_cast<RoutineFn>(func_F5FD));
     EXPECT_EQ(dispatch_lookup(0xB6D1, 7), static_cast<RoutineFn>(func_F6D1));
     EXPECT_EQ(dispatch_lookup(0xB7B1, 7), static_cast<RoutineFn>(func_F7B1));
     EXPECT_EQ(dispatch_lookup(0xB809, 7), static_cast<RoutineFn>(func_F809));
+    EXPECT_EQ(dispatch_lookup(0xB9BC, 7), static_cast<RoutineFn>(func_F9BC));
+    EXPECT_EQ(dispatch_lookup(0xB9D0, 7), static_cast<RoutineFn>(func_F9D0));
     EXPECT_EQ(dispatch_lookup(0xB3AD, 7), static_cast<RoutineFn>(func_B3AD_b7));
-    EXPECT_EQ(game_enemies_dispatch.count, std::size(plain) + 12 + 10);
+    EXPECT_EQ(game_enemies_dispatch.count, std::size(plain) + 12 + 12);
 }
 
 }  // namespace
