@@ -354,4 +354,22 @@ TEST_F(HitStep, DropPayouts) {
     }
 }
 
+// A held enemy stunned on the frame its hold ends takes the saved status
+// as the hit step just packed it (with the entry flags in bits 7-6).
+TEST_F(HitStep, HeldAndStunnedAsTheHoldEnds) {
+    poke(ext(SLOT, 0), 4);
+    poke(ext(SLOT, 0x0E), KIND);
+    poke(rec(SLOT, 4), 0x20);
+    poke(rec(SLOT, 0x0B), 5);
+    poke(rec(SLOT, 0x0C), 0x02);
+    poke(rec(SLOT, 0x0D), 1);
+    poke(rec(SLOT, 0x0E), 1);
+    poke(rec(SLOT, 0x0F), 0x80);
+    poke(game::FrameCounter, 8);
+    run(func_F43E);
+    EXPECT_EQ(ram(rec(SLOT, 0x0C)), 0x82);
+    EXPECT_EQ(ram(ext(SLOT, 0)), 0x82);
+    EXPECT_EQ(ram(rec(SLOT, 0x0D)), 0x09);
+}
+
 }  // namespace
