@@ -71,6 +71,12 @@ TEST(Standins, RemainingStandins) {
         "func_F97E",
         "func_FB88",
         "func_FBCA",
+        "func_CC0D", "func_CD9C", "func_CE84", "func_CE92", "func_CEF9", "func_CF6B",
+        "func_D4BF", "func_D7B3", "func_D8BF", "func_D92C", "func_D9D4", "func_DB17",
+        "func_DB37", "func_DCFC", "func_DD8B", "func_DE47", "func_DFDF", "func_E094",
+        "func_E0C1", "func_E193", "func_E1F1", "func_E449", "func_E720", "func_E792",
+        "func_E96A", "func_EA2B", "func_F839", "func_F844", "func_FA9D",
+        "func_FAF2", "func_FBDD", "func_FC65", "func_FDE3", "func_FE1B",
     };
     EXPECT_EQ(names, expected);
 }
