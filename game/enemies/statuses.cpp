@@ -9,6 +9,7 @@
 #include "game/ram.h"
 #include "game/standins.h"
 #include "game/states/routines.h"
+#include "game/player/routines.h"
 #include "runtime/ops.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "game/enemies/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
+#include "game/animation/routines.h"
 #include "runtime/ops.h"
 
 namespace {

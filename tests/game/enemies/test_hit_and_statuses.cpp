@@ -56,9 +56,6 @@ void effects(const char* name) {
     } else if (n == "func_DD8B") {
         calls.push_back("draw " + std::to_string(ram(SPRITE_ATTRIBUTES)));
         poke(SPRITE_ATTRIBUTES, 0);
-    } else if (n == "func_CEF9") {
-        calls.push_back("energy " + std::to_string(ram(game::PendingDamage + 1)) + "/" +
-                        std::to_string(ram(game::PendingDamage)));
     }
 }
 
@@ -322,7 +319,8 @@ TEST_F(HitStep, DropLife) {
 }
 
 // A touched drop pays out: missiles 2 or 30 up to the capacity, energy by
-// frame and size at the energy addition's call.
+// frame and size through the energy addition (energy high/low after it,
+// from 0 with room below the cap).
 TEST_F(HitStep, DropPayouts) {
     struct Case {
         uint8_t frame, size, count, capacity, count_after;
@@ -343,14 +341,16 @@ TEST_F(HitStep, DropPayouts) {
         poke(rec(SLOT, 4), 0x04);
         poke(game::MissileCount, k.count);
         poke(0x687A, k.capacity);
+        poke(game::PlayerEnergy, 0x00);
+        poke(game::PlayerEnergy + 1, 0x00);
+        poke(game::EnergyTanks, 0x00);
         run(func_F483);
         EXPECT_EQ(ram(ext(SLOT, 0)), 0);
         EXPECT_EQ(ram(game::MissileCount), k.count_after);
-        if (k.energy) {
-            EXPECT_EQ(calls, std::vector<std::string>{k.energy});
-        } else {
-            EXPECT_TRUE(calls.empty());
-        }
+        const std::string energy = "energy " + std::to_string(ram(game::PlayerEnergy + 1)) + "/" +
+                                   std::to_string(ram(game::PlayerEnergy));
+        EXPECT_EQ(energy, k.energy ? k.energy : "energy 0/0");
+        EXPECT_TRUE(calls.empty());
     }
 }
 

@@ -26,8 +26,9 @@ protected:
         start(image);
         drawn.clear();
         standin_action = [](const char* name) {
-            if (std::string(name) == "func_F97E") {
-                EXPECT_EQ(cpu.a, 3);
+            // The spawn is drawn through the animate-and-draw tail.
+            if (std::string(name) == "func_DD8B" && name_stack.depth >= 2 &&
+                std::string(name_stack.names[name_stack.depth - 2]) == "func_F97E") {
                 EXPECT_EQ(ram(game::SpriteAttributes), 0x80);
                 drawn.push_back(ram(game::ObjectSlot));
             }
