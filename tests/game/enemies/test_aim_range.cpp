@@ -273,7 +273,7 @@ TEST_F(AimRange, MovementStartPattern) {
         EXPECT_EQ(ram(ext(0x0A)), k.speeds ? 0x10 + k.pattern : 0xEE);
         EXPECT_EQ(ram(ext(0x0B)), k.speeds ? 0x30 + k.pattern : 0xEE);
         EXPECT_EQ(ram(rec(6)), k.speeds ? 0 : 0xEE);
-        EXPECT_EQ(standin_calls().back(), "func_F839");  // flags bit 5 cleared there
+        EXPECT_EQ(ram(rec(5)) & 0x20, 0);  // the flag clear at the end
     }
 }
 
