@@ -53,7 +53,8 @@ void func_9D3D_b3() {
 namespace {
 
 // Shot contact (hook $95BD, A = Y = the tile, $04/$05 its RoomRam
-// address): a shot of status $0B on tile $98 writes block 1 at ($05, $8C)
+// address): a shot of status $0B on tile $98 writes block 1 at $8C of the
+// tile's RoomRam page
 // through the first free AuxObjectTable record (entry 1 from its block
 // kind, X = the record); on a barrier tile ($90-$96, the odd tile through
 // its even column) the standing record at that address gets a hit. Always
@@ -77,7 +78,7 @@ namespace {
 //   A0E5  BEQ $A13B
 //   A0E7  LDA #$8C
 //   A0E9  STA $0508,X
-//   A0EC  LDA #$05
+//   A0EC  LDA $05          the tile's page
 //   A0EE  STA $0509,X
 //   A0F1  LDA #$01
 //   A0F3  STA $0503,X            block kind
@@ -143,7 +144,7 @@ L_A0D9:
 L_A0E7:
     lda_imm(0x8C);
     sta_absx(0x0508);
-    lda_imm(0x05);
+    lda_zp(0x05);
     sta_absx(0x0509);
 L_A0F1:
     lda_imm(0x01);
