@@ -23,7 +23,7 @@ namespace {
 //   9B41  TAX
 //   9B42  BNE $9B39
 //   9B44  STX $97
-//   9B46  LDA $6BF4,X            status
+//   9B46  LDY $6BF4,X            status
 //   9B49  BNE $9B4C
 //   9B4B  RTS
 //   9B4C  JSR $9C4D
@@ -56,7 +56,7 @@ L_9B39:
     if (bne_back()) goto L_9B39;
 L_9B44:
     stx_zp(0x97);
-    lda_absx(0x6BF4);
+    ldy_absx(0x6BF4);
     if (bne()) goto L_9B4C;
 L_9B4B:
     return rts();

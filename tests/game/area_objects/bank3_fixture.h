@@ -51,7 +51,8 @@ inline testsupport::InesBuilder bank3_image() {
     testsupport::InesBuilder img = image();
     for (int kind = 0; kind < 0x30; ++kind) {
         const uint16_t block = static_cast<uint16_t>(0xB000 + 2 * kind);
-        img.put(3, static_cast<uint16_t>(0x97AF + 2 * kind), {static_cast<uint8_t>(block), static_cast<uint8_t>(block >> 8)});
+        img.put(3, static_cast<uint16_t>(0x97AF + 2 * kind),
+                {static_cast<uint8_t>(block), static_cast<uint8_t>(block >> 8)});
         img.put(3, block, {0x11, static_cast<uint8_t>(0xC0 + kind)});
     }
     return img;

@@ -27,7 +27,8 @@ TEST_F(Bank3Objects, BarrierRecordSetUp) {
     struct Case {
         uint8_t entry, ctrl, x, lo, hi;
     };
-    for (const Case k : {Case{0x30, 1, 0x18, 0x84, 0x65}, Case{0x2F, 0, 0x10, 0x94, 0x61}, Case{0x00, 0, 0x00, 0x94, 0x61}}) {
+    const Case cases[] = {{0x30, 1, 0x18, 0x84, 0x65}, {0x2F, 0, 0x10, 0x94, 0x61}, {0x00, 0, 0x00, 0x94, 0x61}};
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.entry);
         start3(barrier_image());
         cpu.ram[0x0600] = k.entry;

@@ -103,7 +103,8 @@ TEST_F(Bank3, FrameHandlerRunsTheSixPassesInOrder) {
     start3(handler_image(0xA041));
     handler_state();
     EXPECT_FALSE(call(func_9B25_b3));
-    const std::vector<Drawing> want = {{0x19, 0x47, 0x57, 0, 0xE0}, {0x31, 0x70, 0x48, 0, 0xE0}, {0x1A, 0x84, 0x64, 0, 0xE0}};
+    const std::vector<Drawing> want = {
+        {0x19, 0x47, 0x57, 0, 0xE0}, {0x31, 0x70, 0x48, 0, 0xE0}, {0x1A, 0x84, 0x64, 0, 0xE0}};
     EXPECT_EQ(drawings, want);
     EXPECT_EQ(cpu.ram[game::Countdown], 0x99);  // one step: 0500 to 0499
     EXPECT_EQ(cpu.ram[game::Countdown + 1], 0x04);
