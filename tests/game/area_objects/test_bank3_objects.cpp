@@ -168,7 +168,9 @@ TEST_F(Bank3Objects, BlocksGrowBackEverySixtyFourFrames) {
         cpu.ram[game::PpuWriteBuffer] = 0;
         EXPECT_FALSE(call(func_A28B_b3));
         if (mem(0x6194)) writes.emplace_back(frame, mem(0x6194));
-        if (frame == 64) EXPECT_EQ(cpu.ram[r + 3], 3);
+        if (frame == 64) {
+            EXPECT_EQ(cpu.ram[r + 3], 3)
+        }
     }
     EXPECT_EQ(writes, (std::vector<std::pair<int, uint8_t>>{{128, 0xE1}, {256, 0xE0}}));
     EXPECT_EQ(cpu.ram[r + 3], 0);
@@ -383,7 +385,9 @@ TEST_F(Bank3Objects, EmitterScriptsAdvanceOnlyInViewAndWithoutCountdown) {
             cpu.ram[game::FrameCounter] = fc;
             EXPECT_FALSE(call(func_9B37_b3));
             EXPECT_EQ(drawings.size(), (fc & 2) ? 0u : 1u);
-            if (!drawings.empty()) EXPECT_EQ(drawings[0], (Drawing{0x19, 0x47, 0x57, 0, 0xE0}));
+            if (!drawings.empty()) {
+                EXPECT_EQ(drawings[0], (Drawing{0x19, 0x47, 0x57, 0, 0xE0}))
+            }
         }
         EXPECT_EQ(emitter(0, 7), step);
     }
@@ -497,7 +501,9 @@ TEST_F(Bank3Objects, ClingingEnemyApproachesInTwelveSteps) {
         EXPECT_EQ(cpu.ram[0x0403 + kCling], 0);
         for (int n = 1; n <= 13; ++n) {
             SCOPED_TRACE(n);
-            if (n > 1) EXPECT_FALSE(run_cling(0));
+            if (n > 1) {
+                EXPECT_FALSE(run_cling(0))
+            }
             const int step = n > 12 ? 12 : n;
             EXPECT_EQ(cpu.ram[0x0400 + kCling], 0x80 + step);
             EXPECT_EQ(cpu.ram[0x0401 + kCling], from_the_right ? 0x80 + (12 - step) : 0x80 - (12 - step));
