@@ -169,7 +169,7 @@ TEST_F(Bank3Objects, BlocksGrowBackEverySixtyFourFrames) {
         EXPECT_FALSE(call(func_A28B_b3));
         if (mem(0x6194)) writes.emplace_back(frame, mem(0x6194));
         if (frame == 64) {
-            EXPECT_EQ(cpu.ram[r + 3], 3)
+            EXPECT_EQ(cpu.ram[r + 3], 3);
         }
     }
     EXPECT_EQ(writes, (std::vector<std::pair<int, uint8_t>>{{128, 0xE1}, {256, 0xE0}}));
@@ -386,7 +386,7 @@ TEST_F(Bank3Objects, EmitterScriptsAdvanceOnlyInViewAndWithoutCountdown) {
             EXPECT_FALSE(call(func_9B37_b3));
             EXPECT_EQ(drawings.size(), (fc & 2) ? 0u : 1u);
             if (!drawings.empty()) {
-                EXPECT_EQ(drawings[0], (Drawing{0x19, 0x47, 0x57, 0, 0xE0}))
+                EXPECT_EQ(drawings[0], (Drawing{0x19, 0x47, 0x57, 0, 0xE0}));
             }
         }
         EXPECT_EQ(emitter(0, 7), step);
@@ -502,7 +502,7 @@ TEST_F(Bank3Objects, ClingingEnemyApproachesInTwelveSteps) {
         for (int n = 1; n <= 13; ++n) {
             SCOPED_TRACE(n);
             if (n > 1) {
-                EXPECT_FALSE(run_cling(0))
+                EXPECT_FALSE(run_cling(0));
             }
             const int step = n > 12 ? 12 : n;
             EXPECT_EQ(cpu.ram[0x0400 + kCling], 0x80 + step);
@@ -605,6 +605,39 @@ TEST_F(Bank3Objects, ClingingEntryStepsAndHooks) {
     EXPECT_EQ(cpu.ram[game::ClingDamageFlag], 0);
     EXPECT_EQ(name_stack.depth, 0);
     EXPECT_EQ(cpu.s, 0xFF);
+}
+
+TEST_F(Bank3Objects, ClingingHelpers) {
+    cling_start();
+    for (int k = 0; k < 6; ++k) mem(static_cast<uint16_t>(game::SpeedPairs + k)) = static_cast<uint8_t>(0x40 + k);
+    cpu.x = kCling;
+    cpu.ram[0x00] = 0x3A;  // 3 + $A0/256 pixels a frame
+    cpu.ram[0x01] = 0xC5;
+    EXPECT_FALSE(call(func_9AF9_b3));
+    EXPECT_EQ(std::vector<uint8_t>(cpu.ram + 0x402 + kCling, cpu.ram + 0x404 + kCling), (std::vector<uint8_t>{0x03, 0x0C}));
+    EXPECT_EQ(std::vector<uint8_t>(cpu.ram + 0x406 + kCling, cpu.ram + 0x408 + kCling), (std::vector<uint8_t>{0xA0, 0x50}));
+
+    cpu.ram[0x0408 + kCling] = 2;  // pattern 2: pairs 4 and 5
+    cpu.a = 0x03;
+    EXPECT_FALSE(call(func_9A06_b3));
+    EXPECT_EQ(cpu.a, 0x45);
+    cpu.c = 0;
+    EXPECT_FALSE(call(func_9A07_b3));
+    EXPECT_EQ(cpu.a, 0x44);
+    cpu.a = 0x80;
+    EXPECT_FALSE(call(func_9A10_b3));
+    EXPECT_EQ(cpu.a, 0xEE);
+    EXPECT_EQ(cpu.y, 1);
+
+    for (int f : {0x402, 0x403, 0x406, 0x407}) cpu.ram[f + kCling] = 0x77;
+    EXPECT_FALSE(call(func_99C3_b3));
+    for (int f : {0x402, 0x403, 0x406, 0x407}) EXPECT_EQ(cpu.ram[f + kCling], 0);
+    EXPECT_EQ(mem(0x6AFE + kCling), 0);
+    cpu.a = 0x21;
+    EXPECT_FALSE(call(func_99D1_b3));
+    EXPECT_EQ(mem(0x6AFE + kCling), 0x21);
+    EXPECT_EQ(mem(0x6AFF + kCling), 0x21);
+    EXPECT_EQ(name_stack.depth, 0);
 }
 
 }  // namespace

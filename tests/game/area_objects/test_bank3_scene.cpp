@@ -63,7 +63,7 @@ TEST_F(Bank3, SharedRoutines) {
         EXPECT_EQ(cpu.x, k.x_out);
         EXPECT_EQ(cpu.z, k.z);
         if (k.fn != func_9D88_b3 && k.fn != func_9D64_b3) {
-            EXPECT_EQ(cpu.c, k.c)
+            EXPECT_EQ(cpu.c, k.c);
         }
     }
     cpu.x = 0x30;
