@@ -341,4 +341,25 @@ constexpr uint16_t KindCountdowns = 0x969B;       // area bank: by kind
 constexpr uint16_t KindTimers = 0x96BB;           // area bank: by kind
 constexpr uint16_t SpawnAnimation = 0x95DD;       // area bank: the animation of a defeat spawn
 
+// --- Bank-3 special objects ------------------------------------------------------
+constexpr uint16_t ShotTestFlag = 0x0071;        // alias of ShotUpdateFlag
+constexpr uint16_t SpawnPoints = 0x008B;         // $8B-$90: two 3-byte points (pair, name_table, step)
+constexpr uint16_t ClingDamageFlag = 0x0092;     // alias of SpecialHitFlag
+constexpr uint16_t EmitterOffset = 0x0097;
+constexpr uint16_t SceneState = 0x0098;          // alias of AreaEventStage
+constexpr uint16_t SceneHits = 0x0099;
+constexpr uint16_t SceneTimerA = 0x009A;
+constexpr uint16_t SceneTimerB = 0x009B;
+constexpr uint16_t SceneFrame = 0x009C;
+constexpr uint16_t SceneNameTable = 0x009D;
+constexpr uint16_t SceneHitFlag = 0x009E;
+constexpr uint16_t SceneDelay = 0x009F;
+constexpr uint16_t Countdown = 0x010A;           // alias of CountdownTimer: $010A low, $010B high
+constexpr uint16_t CountdownNameTable = 0x010C;
+constexpr uint16_t CountdownShown = 0x010D;
+constexpr uint16_t EmitterTable = 0x6BF4;        // $6BF4-$6C73, 16 records of 8 bytes
+constexpr uint16_t ReleaseSpeeds = 0x77F0;       // 2 bytes
+constexpr uint16_t SpeedPairs = 0x77F2;          // 6 bytes
+constexpr uint16_t ClingState = 0x77F8;          // $77F8-$77FD, one byte per enemy slot $00-$50
+
 }  // namespace game

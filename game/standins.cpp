@@ -44,16 +44,6 @@ struct Register {
     void func_##HHHH() { stand_in("func_" #HHHH, EFFECT); } \
     static const Register register_##HHHH("func_" #HHHH);
 
-STANDIN(9B25_b3)
-STANDIN(9C6F_b3)
-STANDIN(9CE6_b3)
-STANDIN(9D21_b3)
-STANDIN(9D3D_b3)
-STANDIN(9D6C_b3)
-STANDIN(A0C6_b3)
-STANDIN(A142_b3)
-STANDIN(A315_b3)
-STANDIN(A320_b3)
 STANDIN(D0E1)
 STANDIN(D198)
 STANDIN(D1EE)

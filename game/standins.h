@@ -8,16 +8,6 @@
 #include <string>
 #include <vector>
 
-void func_9B25_b3();
-void func_9C6F_b3();
-void func_9CE6_b3();
-void func_9D21_b3();
-void func_9D3D_b3();
-void func_9D6C_b3();
-void func_A0C6_b3();
-void func_A142_b3();
-void func_A315_b3();
-void func_A320_b3();
 void func_D0E1();
 void func_D198();
 void func_D1EE();

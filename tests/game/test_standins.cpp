@@ -16,16 +16,6 @@ TEST(Standins, RemainingStandins) {
     std::vector<std::string> names = standin_names();
     std::sort(names.begin(), names.end());
     const std::vector<std::string> expected = {
-        "func_9B25_b3",
-        "func_9C6F_b3",
-        "func_9CE6_b3",
-        "func_9D21_b3",
-        "func_9D3D_b3",
-        "func_9D6C_b3",
-        "func_A0C6_b3",
-        "func_A142_b3",
-        "func_A315_b3",
-        "func_A320_b3",
         "func_D0E1",
         "func_D198",
         "func_D1EE",
