@@ -21,7 +21,7 @@ void record_end(const char* name) {
     standin_effects(name);
     const std::string n = name;
     if (n == "func_F410" || n == "func_F438" || n == "func_F416") ends.emplace_back(n, cpu.a);
-    if (n == "func_EB6E") rec(0xB) = 0x77;  // the set-up writes +B from its table
+    if (n == "func_F85A") rec(0xB) = 0x77;  // the set-up's end writes +B from its table
 }
 
 void start_kind(int bank) {
@@ -131,7 +131,7 @@ TEST_F(AreaCommon, KindChangeKeepsPlusB) {
         EXPECT_FALSE(call(fn));
         EXPECT_EQ(ext(KIND), 0x0C);
         EXPECT_EQ(rec(0xB), 0x05);
-        EXPECT_EQ(count_calls("func_EB6E"), 1);
+        EXPECT_EQ(count_calls("func_F85A"), 1);  // the kind's set-up ran to its end
         EXPECT_EQ(cpu.s, 0xFF);
     }
 }

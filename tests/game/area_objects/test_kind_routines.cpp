@@ -35,7 +35,11 @@ void kind_effects(const char* name) {
         cpu.c = static_cast<uint8_t>(step_result);
     } else if (n == "func_FA1E") {
         cpu.c = static_cast<uint8_t>(step_result);
-    } else if (n == "func_EB6E") {
+    } else if (n == "func_FB7B") {  // the flags' bit 7 back from the area table (0 here)
+        uint8_t& flags = cpu.ram[0x405 + cpu.x];
+        cpu.c = flags & 1;
+        flags = static_cast<uint8_t>(flags >> 1);
+    } else if (n == "func_F85A") {  // the end of the kind's set-up
         setups.push_back(cpu.x);
     } else if (n == "func_F410" || n == "func_F438" || n == "func_F416" || n == "func_E094") {
         ends.emplace_back(n, cpu.a);

@@ -64,7 +64,9 @@ protected:
         cpu.y = 0x00;
         // A type without a handler leaves without a return of its own: the
         // caller's stack check unwinds.
+        testsupport::bus_record_start();
         unwound = call(func_EAD4);
+        accesses = testsupport::bus_record_stop();
         EXPECT_EQ(cpu.s, unwound ? 0xFD : 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
     }
@@ -78,6 +80,15 @@ protected:
         return c;
     }
 
+    // The collision pass ran: it reads the enemies' status bytes, which the
+    // walk itself never reads.
+    int collision_reads() const {
+        int n = 0;
+        for (const testsupport::BusAccess& a : accesses)
+            n += a.kind == 'R' && a.addr >= game::EnemyExtTable && a.addr < game::EnemyExtTable + 0x100;
+        return n;
+    }
+
     int standin_count(const char* name) const {
         int n = 0;
         for (const StandinCall& s : standin_log()) n += s.name == name;
@@ -89,6 +100,7 @@ protected:
     uint8_t cart_before[0x2000];
     uint32_t misses_before = 0;
     bool unwound = false;
+    std::vector<testsupport::BusAccess> accesses;
 };
 
 TEST_F(ObjectList, EveryHandledTypeFillsItsRecord) {
@@ -168,7 +180,7 @@ TEST_F(ObjectList, TypesThatEndTheWalk) {
         EXPECT_TRUE(changes().empty());  // the enemy after it is not read
         EXPECT_EQ(ram(game::RoomNumber), 0x33);
         EXPECT_EQ(ram(game::LastScrollDirection), 0x00);
-        EXPECT_EQ(standin_count("func_F0A2"), c.collision);
+        EXPECT_EQ(collision_reads() > 0, c.collision == 1);
         EXPECT_EQ(ram(0x07A0), 0);  // no strip
         EXPECT_EQ(dispatch_miss_info().miss_count - misses_before, static_cast<uint32_t>(c.misses));
         EXPECT_EQ(unwound, c.misses == 1);
