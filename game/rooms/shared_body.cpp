@@ -177,7 +177,7 @@
 //   F017  RTS
 //   F018  BRK                attribute fill $00
 //   F019  EOR $AA,X          fills $55 $AA $FF run as code: the last with the
-//   F01B  ISC $0000,X        next two bytes, seven cycles without effect
+//   F01B  ISC $8A48,X        next two bytes, seven cycles without effect
 //   F438  JSR $E094          end of an enemy's turn: one animation step
 //   F43B  JMP $F416          and the turn's end
 //   F852  TXA                phase value of slot X
@@ -594,7 +594,7 @@ L_F018:
     return brk(0xF018);
 L_F019:
     eor_zpx(0xAA);
-    isc_absx(0x0000);
+    isc_absx(0x8A48);
     return transfer(func_F01E);
 L_F438:
     if (jsr(0xF438, func_E094)) return;
