@@ -44,7 +44,6 @@ void func_DD8B();
 void func_DE47();
 void func_DE4A();
 void func_DFDF();
-void func_E269();
 void func_F43E();
 void func_F483();
 void func_F4EE();

@@ -52,7 +52,6 @@ TEST(Standins, RemainingStandins) {
         "func_DE47",
         "func_DE4A",
         "func_DFDF",
-        "func_E269",
         "func_F43E",
         "func_F483",
         "func_F4EE",
