@@ -81,21 +81,38 @@ STANDIN(F852)
 STANDIN(F870)
 STANDIN(FB88)
 STANDIN(FBCA)
+STANDIN(F43E)
+STANDIN(F483)
+STANDIN(F4EE)
+STANDIN(F536)
+STANDIN(F6B9)
+STANDIN(F75B)
+STANDIN(F7BA)
+STANDIN(F844)
+STANDIN(F85A)
+STANDIN(F86F)
+STANDIN(F8E8)
+STANDIN(F8F8)
+STANDIN(F91D)
+STANDIN(F92C)
+STANDIN(F92E)
+STANDIN(F93B)
+STANDIN(FA9D)
+STANDIN(FAF2)
+STANDIN(FB7B)
+STANDIN(FB87)
+STANDIN(FBDD)
+STANDIN(FC65)
+STANDIN(FDE3)
+STANDIN(FE1B)
 
 void (*standin_action)(const char* name);
 
 const std::vector<std::string>& standin_names() { return registry(); }
 
-// Stand-ins that the dispatcher must find: jumps and branches of landed code
-// reach them by address.
-namespace {
-const DispatchEntry standin_rows[] = {
-    DISPATCH_ROW(EA60),
-    DISPATCH_ROW(ED97),
-};
-}  // namespace
-
-extern const DispatchList game_standins_dispatch = {standin_rows, std::size(standin_rows)};
+// Stand-ins that the dispatcher must find (jumps and branches of landed code
+// that reach them by address): none at present.
+extern const DispatchList game_standins_dispatch = {nullptr, 0};
 
 std::vector<std::string>& standin_calls() {
     static std::vector<std::string> calls;

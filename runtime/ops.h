@@ -386,6 +386,11 @@ TOVRIK_OP void dcp_indx(uint8_t) { cpu_add_cycles(8); }
 TOVRIK_OP void dcp_indy(uint8_t) { cpu_add_cycles(8); }
 TOVRIK_OP void isc_indx(uint8_t) { cpu_add_cycles(8); }
 TOVRIK_OP void isc_indy(uint8_t) { cpu_add_cycles(8); }
+// Absolute,X forms met in table bytes: 7 cycles, no access and no effect;
+// the undocumented NOP $nnnn,X reads its operand and changes nothing.
+TOVRIK_OP void rla_absx(uint16_t) { cpu_add_cycles(7); }
+TOVRIK_OP void isc_absx(uint16_t) { cpu_add_cycles(7); }
+TOVRIK_OP void nop_absx(uint16_t base) { cpu_add_cycles(4); (void)bus_read(ops_detail::ea_absx(base)); }
 
 // ---------------------------------------------------------------------------
 // Conditional branches. Each charges 2 and tells whether the branch is taken:

@@ -93,7 +93,8 @@ TEST_F(Update, FrameTailOrderAndAttributes) {
         mem(game::SpecialHitFlag) = c.hit_flag;
         cpu.a = 2;
         ASSERT_FALSE(call(func_CD6D));
-        EXPECT_EQ(call_names(), (std::vector<std::string>{"func_DC8F", "func_E269", "func_DE4A"}));
+        // The movement between them asks for the stand-on test.
+        EXPECT_EQ(call_names(), (std::vector<std::string>{"func_DC8F", "func_D976", "func_DE4A"}));
         EXPECT_EQ(calls[0].a, 2);
         EXPECT_EQ(calls[2].attributes, c.attributes);
         EXPECT_EQ(mem(pf::ContactBits), 0);  // the contact reaction ran
@@ -190,6 +191,7 @@ TEST_F(Update, RunningOnTheGround) {
 
 // A step sound every ninth grounded frame; the timer reloads with 9.
 TEST_F(Update, StepSoundEveryNinthFrame) {
+    effects["func_D976"] = [] { mem(game::EnemyStandCount) = 1; };  // on the ground
     mem(pf::Status) = 1;
     mem(game::StepSoundTimer) = 1;
     cpu.ram[game::PadHeld] = 0x01;
@@ -266,7 +268,7 @@ TEST_F(Update, RunningInTheAir) {
     cpu.ram[game::PadPressed] = 0x80;
     ASSERT_FALSE(call(func_CC0D));
     EXPECT_EQ(mem(pf::SpeedRow), 0xFC);
-    EXPECT_EQ(mem(pf::Param), 0);
+    EXPECT_EQ(mem(pf::Param), 4);  // cleared by the jump, then four pixels up in the same frame
     EXPECT_EQ(mem(pf::SpeedLimits), 0x12);
 }
 
