@@ -14,6 +14,7 @@
 #include "game/enemies/routines.h"
 #include "game/player/routines.h"
 #include "game/title/routines.h"
+#include "game/rooms/routines.h"
 #include "runtime/dispatch.h"
 #include "tests/game/area_enemies/area_fixture.h"
 
