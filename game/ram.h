@@ -323,4 +323,11 @@ constexpr uint16_t PixelStepsLeft = 0x0065;
 constexpr uint16_t EnemyStandCount = 0x007D;
 constexpr uint16_t SpecialRoomList = 0x95D0;  // area bank: seven room numbers
 
+// --- Player actions -------------------------------------------------------------
+constexpr uint16_t ProbeCenter = 0x000A;              // $0A/$0B: room-RAM address of the bomb's tile
+constexpr uint16_t HorizontalMoveDirection = 0x004E;  // alias of DoorWalkDirection
+constexpr uint8_t HorizontalMoveRight = 0x00;         // its value after moving right
+constexpr uint16_t PassageCounter = 0x0059;           // alias of PassageTimer
+constexpr uint16_t SpecialEnemyFlag = 0x6987;         // alias of OnceEnemyPlaced
+
 }  // namespace game
