@@ -82,6 +82,7 @@ inline void load_actions(const std::vector<uint8_t>& sequence = {0x03, 0x21, 0xF
         rows.push_back({0x832F, b8, unpack_column, "test_832F"});
         rows.push_back({0x95C0, b8, area_hook, "test_hook"});
         rows.push_back({0x95AB, b8, area_hook, "test_hook"});
+        rows.push_back({0x95BD, b8, area_hook, "test_hook"});
     }
     testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
     mapper_set_current_bank(1);
