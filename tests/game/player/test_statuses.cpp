@@ -3,6 +3,7 @@
 // clean-up, and the lift status with its scroll thresholds and row wraps.
 #include <gtest/gtest.h>
 
+#include "game/scroll/routines.h"
 #include "tests/game/player/actions_fixture.h"
 
 namespace {
@@ -186,6 +187,77 @@ TEST_F(Statuses, LiftAndWaiting) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0].name, "func_DC8F");
     EXPECT_EQ(calls[0].a, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace actionstest;
+namespace pf = player;
+
+// The area door code: a passage request once the edge tests met a
+// passage tile.
+void door_code() {
+    name_push("test_8B13");
+    if (mem(game::ScrollRequest) == 0 && mem(game::PassageState) != 0) {
+        mem(game::ScrollRequest) = mem(game::HorizontalMoveDirection) == game::HorizontalMoveRight ? 0x81 : 0x82;
+        mem(game::PassageCounter) = 0x12;
+        mem(game::PassageState) = static_cast<uint8_t>(mem(game::PassageState) << 4 | mem(pf::Status));
+        mem(pf::Status) = 5;
+    }
+    rts();
+    name_pop();
+}
+
+// A whole passage to the right and its mirror: the door code starts it, the scroll
+// request runs twice per play frame, then the player update. 17 column
+// steps, the screen change, 32 steps, the old status back on the other
+// name table.
+TEST_F(Statuses, WholePassage) {
+    for (int left = 0; left < 2; ++left) {
+        SCOPED_TRACE(left);
+        load_actions();
+        testsupport::use_dispatch_entries(testsupport::program_rows_with(
+            {{0x8296, 1, unpack_row, "test_8296"}, {0x832F, 1, unpack_column, "test_832F"},
+             {0x95C0, 1, area_hook, "test_hook"}, {0x95AB, 1, area_hook, "test_hook"},
+             {0x95BD, 1, area_hook, "test_hook"}, {0x8B13, 1, door_code, "test_8B13"}}));
+        mem(game::ScrollDirection) = 0x02;
+        mem(game::ScrollX) = 0x00;
+        mem(game::PpuCtrlShadow) = 0x00;
+        mem(pf::Status) = 1;
+        mem(0x030C) = 0;
+        mem(0x030D) = 0x80;
+        mem(0x030E) = left ? 0x08 : 0xF8;
+        mem(game::HorizontalMoveDirection) = left ? 1 : game::HorizontalMoveRight;
+        mem(game::PassageState) = 1;  // the edge tests met tile $A0
+        int steps_out = 0, steps_in = 0, frames = 0;
+        bool changed = false;
+        while (frames < 400) {
+            ++frames;
+            ASSERT_FALSE(call(func_E1F1));
+            ASSERT_FALSE(call(func_E1F1));
+            ASSERT_FALSE(jsr_dispatch(CALL_SITE, 0x8B13));
+            const uint8_t before = mem(0x030E);
+            const bool walking_in = mem(game::ScrollRequest) == 5;
+            ASSERT_FALSE(call(func_CC0D));
+            if (mem(0x030E) != before) {
+                EXPECT_EQ(static_cast<uint8_t>(mem(0x030E) - before), left ? 0xFF : 1);
+                (walking_in ? steps_in : steps_out) += 1;
+            }
+            if (!walking_in && steps_out && mem(game::ScrollRequest) == 1 + left) changed = true;
+            if (mem(pf::Status) != 5) break;
+        }
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(steps_out, 17);
+        EXPECT_EQ(steps_in, 32);
+        EXPECT_EQ(mem(pf::Status), 1);
+        EXPECT_EQ(mem(game::PassageState), 0);
+        EXPECT_EQ(mem(game::ScrollRequest), 0);
+        EXPECT_EQ(mem(0x030C), 1);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
 }
 
 }  // namespace
