@@ -49,6 +49,7 @@ extern const DispatchList game_area_hooks_dispatch;
 extern const DispatchList game_area_kind_dispatch_dispatch;
 extern const DispatchList game_area_bank3_dispatch;
 extern const DispatchList game_player_dispatch;
+extern const DispatchList game_player_actions_dispatch;
 extern const DispatchList game_area_doors_dispatch;
 extern const DispatchList game_area_common_dispatch;
 extern const DispatchList game_area_kind_routines_dispatch;
@@ -98,6 +99,7 @@ const DispatchList dispatch_lists[] = {
     game_area_kind_dispatch_dispatch,
     game_area_bank3_dispatch,
     game_player_dispatch,
+    game_player_actions_dispatch,
     game_area_doors_dispatch,
     game_area_common_dispatch,
     game_area_kind_routines_dispatch,

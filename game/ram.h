@@ -362,4 +362,11 @@ constexpr uint16_t ReleaseSpeeds = 0x77F0;       // 2 bytes
 constexpr uint16_t SpeedPairs = 0x77F2;          // 6 bytes
 constexpr uint16_t ClingState = 0x77F8;          // $77F8-$77FD, one byte per enemy slot $00-$50
 
+// --- Player actions -------------------------------------------------------------
+constexpr uint16_t ProbeCenter = 0x000A;              // $0A/$0B: room-RAM address of the bomb's tile
+constexpr uint16_t HorizontalMoveDirection = 0x004E;  // alias of DoorWalkDirection
+constexpr uint8_t HorizontalMoveRight = 0x00;         // its value after moving right
+constexpr uint16_t PassageCounter = 0x0059;           // alias of PassageTimer
+constexpr uint16_t SpecialEnemyFlag = 0x6987;         // alias of OnceEnemyPlaced
+
 }  // namespace game
