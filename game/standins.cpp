@@ -44,28 +44,6 @@ struct Register {
     void func_##HHHH() { stand_in("func_" #HHHH, EFFECT); } \
     static const Register register_##HHHH("func_" #HHHH);
 
-STANDIN(D0E1)
-STANDIN(D198)
-STANDIN(D1EE)
-STANDIN(D210)
-STANDIN(D275)
-STANDIN(D2FA)
-STANDIN(D2FD)
-STANDIN(D3A8)
-STANDIN(D41A)
-STANDIN(D41F)
-STANDIN(D423)
-STANDIN(D4BF)
-STANDIN(9B25_b3)
-STANDIN(9C6F_b3)
-STANDIN(9CE6_b3)
-STANDIN(9D21_b3)
-STANDIN(9D3D_b3)
-STANDIN(9D6C_b3)
-STANDIN(A0C6_b3)
-STANDIN(A142_b3)
-STANDIN(A315_b3)
-STANDIN(A320_b3)
 STANDIN(D7B3)
 STANDIN(D8BF)
 STANDIN(D92C)
@@ -87,16 +65,11 @@ void (*standin_action)(const char* name);
 
 const std::vector<std::string>& standin_names() { return registry(); }
 
-// Stand-ins that the dispatcher must find (jumps and branches of landed code
-// that reach them by address): none at present.
-extern const DispatchList game_standins_dispatch = {nullptr, 0};
 // Stand-ins that the dispatcher must find: jumps and branches of landed code
 // reach them by address.
 namespace {
 const DispatchEntry standin_rows[] = {
     DISPATCH_ROW(DB16),
-    DISPATCH_ROW(EA60),
-    DISPATCH_ROW(ED97),
 };
 }  // namespace
 
