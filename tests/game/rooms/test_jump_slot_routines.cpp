@@ -223,8 +223,8 @@ TEST_F(Spawn, ChildFromTheTablesByFacing) {
 }
 
 // A callee that pulls a return address before its return: one record at its
-// JSR, and the routine leaves at
-// once (the parent's animation is not restarted).
+// JSR, and the routine leaves at once (the parent's animation is not
+// restarted).
 TEST_F(Spawn, CalleeChangingTheStackEndsTheSpawn) {
     parent(1, 0x41);
     pull_on_name_table_write = 2;
