@@ -1,7 +1,7 @@
 // Shared pieces of the bank-3 object tests: an image with bank 3's tables,
 // bank 3 mapped, the drawer stand-in recording each drawing (and appending
-// sprites), the slot set-up stand-in recording its slot, and the bail
-// records of one run.
+// sprites), the slot set-up followed by the name stack recording its slot,
+// and the bail records of one run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -62,6 +62,7 @@ inline testsupport::InesBuilder bank3_image() {
 inline void start3(const testsupport::InesBuilder& img) {
     start(img, 3);
     standin_action = bank3_effects;
+    followed = {"func_EB6E"};
     drawings.clear();
     setups.clear();
     sprites_per_drawing = 0;

@@ -1,8 +1,6 @@
 // The enemy routines that the area banks reach through their jump slots,
 // each run from its entry routine as the slot runs it: the phase value, the
 // animation by speed band and by kind, and the spawn of a child enemy.
-// The slot routines they call that are not built stand in with the effects
-// the routines rely on (the kind index, a free slot, the child's position).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +9,7 @@
 
 #include "game/ram.h"
 #include "game/rooms/routines.h"
-#include "game/standins.h"
+#include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/names.h"
 #include "runtime/ops.h"
@@ -28,30 +26,13 @@ constexpr int STATUS = 0x0, FRAME_DELAY = 0x4, ANIM_START = 0x5, ANIM_INDEX = 0x
               SIGN = 0xF;  // EnemyExtRecord fields
 constexpr int ROW = 0x0, COLUMN = 0x1, SPEED_ROW = 0x2, SPEED_COLUMN = 0x3, HIT_BITS = 0x4, FLAGS = 0x5;
 
-int f91d_s_change = 0;  // S change the position stand-in makes (a callee pulling)
+// A callee that pulls one return address: when the write of the child's name
+// table (the last store of the position routine's tail) is seen, S moves by
+// this much.
+int pull_on_name_table_write = 0;
 
-void slot_effects(const char* name) {
-    const std::string n = name;
-    if (n == "func_F844") {  // Y = 2 x kind + direction bit
-        const uint8_t flags = rec(cpu.x, FLAGS);
-        const int bit = flags & 0x80 ? (flags >> 2) & 1 : flags & 1;
-        cpu.y = static_cast<uint8_t>(2 * ext(cpu.x, KIND) + bit);
-    } else if (n == "func_F8E8") {  // the first free slot of $60-$B0
-        cpu.c = 1;
-        for (int y = 0x60; y < 0xC0; y += 0x10)
-            if (ext(static_cast<uint8_t>(y), STATUS) == 0) {
-                cpu.y = static_cast<uint8_t>(y);
-                cpu.a = 0;
-                cpu.c = 0;
-                break;
-            }
-    } else if (n == "func_F91D") {  // the child at the parent's point moved by the deltas
-        const uint8_t parent = cpu.ram[game::ObjectSlot];
-        rec(cpu.y, ROW) = static_cast<uint8_t>(rec(parent, ROW) + cpu.ram[game::DeltaRow]);
-        rec(cpu.y, COLUMN) = static_cast<uint8_t>(rec(parent, COLUMN) + cpu.ram[game::DeltaColumn]);
-        cpu.x = cpu.y;
-        cpu.s = static_cast<uint8_t>(cpu.s + f91d_s_change);
-    }
+void pull_stack(char kind, uint16_t addr, uint8_t) {
+    if (kind == 'W' && addr == 0x6AFB + 0x90) cpu.s = static_cast<uint8_t>(cpu.s + pull_on_name_table_write);
 }
 
 class JumpSlotRoutines : public ::testing::Test {
@@ -66,12 +47,10 @@ protected:
         image.put(AREA_BANK, 0x97A3, {0x04, 0xFC});              // its row offset by type
         image.put(image.fixed_bank(), 0xF92A, {0x02, 0xFE});      // speed_column by facing
         load(image);
-        standin_action = slot_effects;
-        standin_calls().clear();
-        f91d_s_change = 0;
+        pull_on_name_table_write = 0;
     }
     void TearDown() override {
-        standin_action = nullptr;
+        bus_observer = nullptr;
         testsupport::reset_runtime();
     }
     static void expect_balanced() {
@@ -236,17 +215,20 @@ TEST_F(Spawn, ChildFromTheTablesByFacing) {
         EXPECT_EQ(ext(PARENT, ANIM_INDEX), c.parent_index);
         EXPECT_EQ(ext(PARENT, FRAME_DELAY), c.parent_index == 0x2A ? 0x05 : 0x00);
         EXPECT_EQ(cpu.x, PARENT);
-        EXPECT_EQ(standin_calls(), (std::vector<std::string>{"func_F8E8", "func_F92C", "func_F8F8", "func_F91D"}));
-        standin_calls().clear();
+        EXPECT_EQ(ext(0x90, 1), 0x02);  // half sizes
+        EXPECT_EQ(ext(0x90, 2), 0x02);
+        EXPECT_EQ(rec(0x90, FLAGS) & 0x02, 0x02);
         expect_balanced();
     }
 }
 
-// A callee that changes S: one record at its JSR, and the routine leaves at
-// once (the parent's animation is not restarted).
+// A callee that pulls a return address before its return: one record at its
+// JSR, and the routine leaves at once (the parent's animation is not
+// restarted).
 TEST_F(Spawn, CalleeChangingTheStackEndsTheSpawn) {
     parent(1, 0x41);
-    f91d_s_change = 2;
+    pull_on_name_table_write = 2;
+    bus_observer = pull_stack;
     EXPECT_FALSE(call(func_F870));  // back at the caller's caller, S as the test left it
     EXPECT_EQ(bail_lines(0xF8D3), 1);
     EXPECT_EQ(ext(PARENT, ANIM_INDEX), 0x2A);

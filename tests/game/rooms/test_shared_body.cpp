@@ -53,18 +53,6 @@ const uint16_t kEntryTable[257] = {
     0xFAB9, 0xEEB3, 0xEEB5, 0xEAD0, 0xEE22
 };
 
-// Addresses of the table whose routines other parts of the program build and
-// have not landed yet: each resolves to nothing until its routine lands,
-// and the part that lands it deletes it here.
-const std::set<uint16_t> kPending = {
-    0xF499, 0xF49A, 0xF49E, 0xF4A2, 0xF4A9, 0xF4B1, 0xF4B9, 0xF4BC, 0xF4BE, 0xF4D1, 0xF4DF, 0xF4FF,
-    0xF510, 0xF539, 0xF54D, 0xF550, 0xF56B, 0xF56C, 0xF579, 0xF59D, 0xF5AA, 0xF5BD, 0xF5D1, 0xF5F9,
-    0xF5FD, 0xF605, 0xF611, 0xF6BD, 0xF6D1, 0xF6F0, 0xF6F1, 0xF6FD, 0xF711, 0xF720, 0xF7A0, 0xF7A1,
-    0xF7B1, 0xF7BD, 0xF7C9, 0xF7CA, 0xF7D1, 0xF7E9, 0xF809, 0xF821, 0xF829, 0xF82A, 0xF84C, 0xF869,
-    0xF86F, 0xF8EB, 0xF8F0, 0xF969, 0xF99D, 0xF9B0, 0xF9BC, 0xF9D0, 0xF9D1, 0xFA10, 0xFA9F, 0xFAA6,
-    0xFAA9, 0xFAB3, 0xFAB9, 0xFADE, 0xFB01, 0xFB20, 0xFB5E, 0xFB75, 0xFB87, 0xFBF0
-};
-
 // Indices whose address has no entry routine of the body: the dispatcher
 // runs the structure writer's own entries there.
 const std::set<int> kNoEntryRoutine = {43, 44, 49, 122, 172, 225, 226};
@@ -77,18 +65,13 @@ const DispatchEntry* program_row(uint16_t addr) {
     return nullptr;
 }
 
-TEST(SharedBodyTable, EveryAddressHasOneRowOrIsPending) {
+TEST(SharedBodyTable, EveryAddressHasOneRow) {
     testsupport::reset_runtime();
     for (int i = 0; i < 257; ++i) {
         const uint16_t addr = kEntryTable[i];
         char name[16];
         std::snprintf(name, sizeof name, "func_%04X", addr);
         SCOPED_TRACE(name);
-        if (kPending.count(addr)) {
-            EXPECT_EQ(testsupport::program_rows_for(addr, DISPATCH_FIXED), 0);
-            for (int bank = 0; bank < 8; ++bank) EXPECT_EQ(dispatch_lookup(addr, bank), nullptr);
-            continue;
-        }
         ASSERT_EQ(testsupport::program_rows_for(addr, DISPATCH_FIXED), 1);
         const DispatchEntry* row = program_row(addr);
         ASSERT_NE(row, nullptr);
@@ -288,13 +271,21 @@ TEST_F(SharedBody, IndexSamples) {
     for (int a = 0x6F00; a < 0x7000; ++a) ASSERT_EQ(cart(static_cast<uint16_t>(a)), 0x02) << a;
     cpu.s = 0xFF;
 
-    // 205: INC $02A9,X, then the rest of the child set-up at $F92E.
-    standin_calls().clear();
+    // 205: INC $02A9,X, then the rest of the child set-up at $F92E: A into
+    // both half sizes of object Y and ORed into its flags.
+    cpu.a = 0x80;
     cpu.x = 0x10;
+    cpu.y = 0x30;
     ram(0x02B9) = 0x41;
+    ram(0x0435) = 0x01;
+    cart(0x6B25) = 0x00;
+    cart(0x6B26) = 0x00;
     EXPECT_FALSE(call_index(205, "func_F92B"));
     EXPECT_EQ(ram(0x02B9), 0x42);
-    EXPECT_EQ(standin_calls(), std::vector<std::string>{"func_F92E"});
+    EXPECT_EQ(cart(0x6B25), 0x80);
+    EXPECT_EQ(cart(0x6B26), 0x80);
+    EXPECT_EQ(ram(0x0435), 0x81);
+    EXPECT_EQ(cpu.a, 0x81);
     EXPECT_EQ(cpu.s, 0xFF);
     EXPECT_EQ(name_stack.depth, 0);
 }
