@@ -51,7 +51,11 @@ TEST_F(Statuses, ReducedHeightStaysOrLeaves) {
         EXPECT_EQ(mem(game::PlayerFacing), c.facing);
         EXPECT_EQ(mem(pf::AnimIndex), c.anim_index);
         EXPECT_EQ(mem(0x0301), c.half_height);
-        if (c.row != 0x80) EXPECT_EQ(mem(pf::SpeedRowFraction), 0);
+        // Leaving the reduced form clears the fraction; the frame's movement
+        // then adds one step of gravity to it.
+        if (c.row != 0x80) {
+            EXPECT_EQ(mem(pf::SpeedRowFraction), 0x1A);
+        }
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls[0].name, "func_DC8F");
         EXPECT_EQ(calls[0].a, c.status == 3 ? 2 : 4);
