@@ -1,11 +1,29 @@
 // Map-position list: the entries of the current world-map cell found in the
 // area's list and set up, with the collected-key test that keeps taken items
 // and finished events from coming back.
+#include <cstdio>
+
 #include "game/core/routines.h"
 #include "game/ram.h"
 #include "game/rooms/routines.h"
 #include "game/standins.h"
 #include "runtime/ops.h"
+
+namespace {
+// A list whose records chain back on themselves (an all-zero table does) would
+// keep the walk going for ever: past this many records it finds nothing.
+constexpr int MapListRecordLimit = 1024;
+
+bool map_list_guard(int& records) {
+    if (++records <= MapListRecordLimit) return false;
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        std::fprintf(stderr, "[Rooms] map-position list without an end; the cell has no entries\n");
+    }
+    return true;
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // The walk for the cell (MapRow, MapColumn): row records chained by address
@@ -46,6 +64,7 @@
 //   EDD1  JMP $EDC3
 //   EDD4  LDA #$02
 void func_ED98(int entry) {
+    int records = 0;
     switch (entry) {
         case 1: goto L_EDA0;
         case 2: goto L_EDC3;
@@ -72,6 +91,7 @@ L_EDA0:
     if (beq()) return transfer_dispatch(0xED97);
     lda_indy(game::Pointer0);
     stx_zp(game::Pointer0);
+    if (map_list_guard(records)) return transfer_dispatch(0xED97);
     jmp();
     goto L_EDA0;
 L_EDBE:
@@ -87,6 +107,7 @@ L_EDC7:
     iny();
     if (jsr(0xEDCE, func_EF00)) return;
 L_EDD1:
+    if (map_list_guard(records)) return transfer_dispatch(0xED97);
     jmp();
     goto L_EDC3;
 L_EDD4:

@@ -187,6 +187,18 @@ TEST_F(MapPositions, CellsWithoutEntriesEndTheSearch) {
     }
 }
 
+// A row record that chains back to itself never reaches the cell: the walk
+// gives up after its record limit and the cell has no entries.
+TEST_F(MapPositions, SelfChainedListEndsTheSearch) {
+    testsupport::InesBuilder image = base_image();
+    image.put(AREA_BANK, MAP_LIST, {0x02, 0x00, 0x9B});
+    prepare(image, 3);
+    ASSERT_FALSE(call(func_ED98));
+    EXPECT_EQ(cpu.s, 0xFF);
+    EXPECT_EQ(name_stack.depth, 0);
+    EXPECT_TRUE(changes().empty());
+}
+
 // The key search: newest first, carry set when found; an empty list finds
 // nothing; an odd length (only from outside writes) ends as not found
 // instead of stepping past 0.
