@@ -1,6 +1,7 @@
 #include "runtime/apu.h"
 
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -272,88 +273,108 @@ void run_pass(int16_t* out, int n) {
     __m128 dmc_phases = _mm_set_ss(dmc_phase);
     const __m128 dmc_periods = _mm_set_ss(dmc_period);
 #endif
-    for (int i = 0; i < n; ++i) {
+    // further: whether a sample can hold more than one step of a channel.
+    const auto make_samples = [&](auto further_steps) {
+        constexpr bool further = decltype(further_steps)::value;
+        for (int i = 0; i < n; ++i) {
 #if defined(__SSE2__)
-        const __m128 added = _mm_add_ps(phases, cycles);
-        const __m128 spent = _mm_sub_ps(added, periods);
-        const __m128i early = _mm_srai_epi32(_mm_castps_si128(spent), 31);  // all ones: no step due
-        phases = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(early), added), _mm_andnot_ps(_mm_castsi128_ps(early), spent));
-        counts = _mm_add_epi32(counts, _mm_add_epi32(early, ones));
-        if (_mm_movemask_ps(_mm_cmpge_ps(phases, periods))) [[unlikely]] {
-            // A period below one sample's cycles: further steps, lane by lane.
-            alignas(16) float lane_phase[4];
-            alignas(16) float lane_period[4];
-            alignas(16) int32_t lane_count[4];
-            _mm_store_ps(lane_phase, phases);
-            _mm_store_ps(lane_period, periods);
-            _mm_store_si128(reinterpret_cast<__m128i*>(lane_count), counts);
-            for (int k = 0; k < 4; ++k) {
-                while (lane_phase[k] >= lane_period[k]) {
-                    lane_phase[k] -= lane_period[k];
-                    ++lane_count[k];
+            const __m128 added = _mm_add_ps(phases, cycles);
+            const __m128 spent = _mm_sub_ps(added, periods);
+            const __m128i early = _mm_srai_epi32(_mm_castps_si128(spent), 31);  // all ones: no step due
+            phases = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(early), added), _mm_andnot_ps(_mm_castsi128_ps(early), spent));
+            counts = _mm_add_epi32(counts, _mm_add_epi32(early, ones));
+            if (further && _mm_movemask_ps(_mm_cmpge_ps(phases, periods))) [[unlikely]] {
+                // A period below one sample's cycles: further steps, lane by lane.
+                alignas(16) float lane_phase[4];
+                alignas(16) float lane_period[4];
+                alignas(16) int32_t lane_count[4];
+                _mm_store_ps(lane_phase, phases);
+                _mm_store_ps(lane_period, periods);
+                _mm_store_si128(reinterpret_cast<__m128i*>(lane_count), counts);
+                for (int k = 0; k < 4; ++k) {
+                    while (lane_phase[k] >= lane_period[k]) {
+                        lane_phase[k] -= lane_period[k];
+                        ++lane_count[k];
+                    }
                 }
+                phases = _mm_load_ps(lane_phase);
+                counts = _mm_load_si128(reinterpret_cast<const __m128i*>(lane_count));
             }
-            phases = _mm_load_ps(lane_phase);
-            counts = _mm_load_si128(reinterpret_cast<const __m128i*>(lane_count));
-        }
-        _mm_store_si128(reinterpret_cast<__m128i*>(count_log[i]), counts);
-        const int noi_total = _mm_cvtsi128_si32(_mm_shuffle_epi32(counts, 0xFF));
-        const int noi_steps = noi_total - noi_count;
-        noi_count = noi_total;
+            _mm_store_si128(reinterpret_cast<__m128i*>(count_log[i]), counts);
+            const int noi_total = _mm_cvtsi128_si32(_mm_shuffle_epi32(counts, 0xFF));
+            const int noi_steps = noi_total - noi_count;
+            noi_count = noi_total;
 #else
-        p1_step += advance_phase(p1_phase, p1_period);
-        p2_step += advance_phase(p2_phase, p2_period);
-        tri_step += advance_phase(tri_phase, tri_period);
-        const int noi_steps = advance_phase(noi_phase, noi_period);
+            p1_step += advance_phase(p1_phase, p1_period);
+            p2_step += advance_phase(p2_phase, p2_period);
+            tri_step += advance_phase(tri_phase, tri_period);
+            const int noi_steps = advance_phase(noi_phase, noi_period);
 #endif
-        const uint32_t shifted = noise_shift(lfsr, noi_tap);
-        lfsr ^= (lfsr ^ shifted) & -static_cast<uint32_t>(noi_steps != 0);
-        for (int s = 1; s < noi_steps; ++s) lfsr = noise_shift(lfsr, noi_tap);
-        // The sample channel: a step within an output cycle is done here
-        // without branches; the start of a cycle, or several steps, in the
-        // record itself.
+            const uint32_t shifted = noise_shift(lfsr, noi_tap);
+            lfsr ^= (lfsr ^ shifted) & -static_cast<uint32_t>(noi_steps != 0);
+            if (further)
+                for (int s = 1; s < noi_steps; ++s) lfsr = noise_shift(lfsr, noi_tap);
+            // The sample channel: a step within an output cycle is done here
+            // without branches; the start of a cycle, or several steps, in the
+            // record itself.
 #if defined(__SSE2__)
-        // The same in the low lane of a register of its own.
-        const __m128 dmc_added = _mm_add_ss(dmc_phases, cycles);
-        const __m128 dmc_spent = _mm_sub_ss(dmc_added, dmc_periods);
-        const __m128 dmc_early = _mm_castsi128_ps(_mm_srai_epi32(_mm_castps_si128(dmc_spent), 31));
-        dmc_phases = _mm_or_ps(_mm_and_ps(dmc_early, dmc_added), _mm_andnot_ps(dmc_early, dmc_spent));
-        int dmc_steps = (_mm_movemask_ps(dmc_early) & 1) ^ 1;
-        if (_mm_comige_ss(dmc_phases, dmc_periods)) [[unlikely]] {
-            float p = _mm_cvtss_f32(dmc_phases);
-            while (p >= dmc_period) {
-                p -= dmc_period;
-                ++dmc_steps;
+            // The same in the low lane of a register of its own.
+            const __m128 dmc_added = _mm_add_ss(dmc_phases, cycles);
+            const __m128 dmc_spent = _mm_sub_ss(dmc_added, dmc_periods);
+            const __m128 dmc_early = _mm_castsi128_ps(_mm_srai_epi32(_mm_castps_si128(dmc_spent), 31));
+            dmc_phases = _mm_or_ps(_mm_and_ps(dmc_early, dmc_added), _mm_andnot_ps(dmc_early, dmc_spent));
+            int dmc_steps = (_mm_movemask_ps(dmc_early) & 1) ^ 1;
+            if (further && _mm_comige_ss(dmc_phases, dmc_periods)) [[unlikely]] {
+                float p = _mm_cvtss_f32(dmc_phases);
+                while (p >= dmc_period) {
+                    p -= dmc_period;
+                    ++dmc_steps;
+                }
+                dmc_phases = _mm_set_ss(p);
             }
-            dmc_phases = _mm_set_ss(p);
-        }
 #else
-        const int dmc_steps = advance_phase(dmc_phase, dmc_period);
+            const int dmc_steps = advance_phase(dmc_phase, dmc_period);
 #endif
-        if (dmc_steps + (dmc_bits == 0) >= 2) {
-            dmc.output = static_cast<uint8_t>(dmc_out);
-            dmc.shift = static_cast<uint8_t>(dmc_shift);
-            dmc.bits_left = static_cast<uint8_t>(dmc_bits);
-            for (int s = dmc_steps; s > 0; --s) dmc_output_step(dmc);
-            dmc_out = dmc.output;
-            dmc_shift = dmc.shift;
-            dmc_bits = dmc.bits_left;
-            dmc_live = dmc.silence ^ 1;
-        } else {
-            const int stepped = DMC_STEP.level[(dmc_shift & 1) << 8 | dmc_out];
-            dmc_out = (dmc_live & dmc_steps) ? stepped : dmc_out;
-            dmc_shift >>= dmc_steps;
-            dmc_bits -= dmc_steps;
-        }
+            if (dmc_steps + (dmc_bits == 0) >= 2) {
+                dmc.output = static_cast<uint8_t>(dmc_out);
+                dmc.shift = static_cast<uint8_t>(dmc_shift);
+                dmc.bits_left = static_cast<uint8_t>(dmc_bits);
+                for (int s = dmc_steps; s > 0; --s) dmc_output_step(dmc);
+                dmc_out = dmc.output;
+                dmc_shift = dmc.shift;
+                dmc_bits = dmc.bits_left;
+                dmc_live = dmc.silence ^ 1;
+            } else {
+                const int stepped = DMC_STEP.level[(dmc_shift & 1) << 8 | dmc_out];
+                dmc_out = (dmc_live & dmc_steps) ? stepped : dmc_out;
+                dmc_shift >>= dmc_steps;
+                dmc_bits -= dmc_steps;
+            }
 
 #if !defined(__SSE2__)
-        lv.pulse1[i] = p1_wave[p1_step & 7];
-        lv.pulse2[i] = p2_wave[p2_step & 7];
-        lv.triangle[i] = tri_wave[tri_step & 31];
+            lv.pulse1[i] = p1_wave[p1_step & 7];
+            lv.pulse2[i] = p2_wave[p2_step & 7];
+            lv.triangle[i] = tri_wave[tri_step & 31];
 #endif
-        lv.noise[i] = static_cast<uint8_t>(noi_volume & -static_cast<int>((lfsr & 1) ^ 1));
-        lv.dmc[i] = static_cast<uint8_t>(dmc_out);
-    }
+            lv.noise[i] = static_cast<uint8_t>(noi_volume & -static_cast<int>((lfsr & 1) ^ 1));
+            lv.dmc[i] = static_cast<uint8_t>(dmc_out);
+        }
+    };
+#if defined(__SSE2__)
+    // With every period at least one sample's cycles + 1 and every phase
+    // below its period, a sample holds at most one step of each channel:
+    // phase + cycles < 2 * period - 1 (an integer), so the sum rounds to at
+    // most 2 * period - 1, and the exact difference left is below the period.
+    const float single = CPU_CYCLES_PER_SAMPLE + 1.0f;
+    const bool at_most_one = p1_period >= single && p2_period >= single && tri_period >= single &&
+                             noi_period >= single && dmc_period >= single && p1_phase < p1_period &&
+                             p2_phase < p2_period && tri_phase < tri_period && noi_phase < noi_period &&
+                             dmc_phase < dmc_period;
+    if (at_most_one)
+        make_samples(std::false_type{});
+    else
+#endif
+        make_samples(std::true_type{});
 #if defined(__SSE2__)
     p1_step = count_log[n - 1][0];
     p2_step = count_log[n - 1][1];
