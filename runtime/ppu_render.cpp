@@ -238,6 +238,21 @@ const uint32_t* tile_row(TileRow& t, const uint8_t* name_tables, int mode, int t
     return t.columns;
 }
 
+// Copies count (0-7) pixels.
+inline void copy_pixels(uint32_t* dst, const uint32_t* src, int count) {
+    if (count & 4) {
+        std::memcpy(dst, src, 16);
+        dst += 4;
+        src += 4;
+    }
+    if (count & 2) {
+        std::memcpy(dst, src, 8);
+        dst += 2;
+        src += 2;
+    }
+    if (count & 1) *dst = *src;
+}
+
 // One background line from its parameters, the name tables and the pattern
 // table. A whole tile is written as two 4-pixel spans from the half-row
 // table.
@@ -250,29 +265,31 @@ void draw_background_line(uint32_t* framebuffer, int y, const Extents& ext, int 
     const uint32_t* columns = tile_row(cache, name_tables, mode, p.table_y, p.row);
     // The pattern rows of this line (no sum below wraps the pattern table).
     const uint8_t* tile_rows = pattern + p.pattern_base + p.fine_y;
-    const auto tile_pixels = [&](int big_x, uint32_t* eight) {
-        const uint32_t c = columns[(big_x >> 3) & 63];
+    const auto tile_pixels = [&](int column, uint32_t* eight) {
+        const uint32_t c = columns[column & 63];
         const uint8_t* bytes = tile_rows + (c & 0xFFFF);
         const uint8_t lo = bytes[0];
         const uint8_t hi = bytes[8];
         std::memcpy(eight, halves[(c >> 16) + left_half(lo, hi)], 16);
         std::memcpy(eight + 4, halves[(c >> 16) + right_half(lo, hi)], 16);
     };
+    const int origin = p.x_origin;
     int x = -ext.left;
     // A first tile cut by the scroll or the left edge: its last pixels.
-    if (const int skip = (p.x_origin + x) & 7; skip != 0) {
+    if (const int skip = (origin + x) & 7; skip != 0) {
         uint32_t eight[8];
-        tile_pixels(p.x_origin + x, eight);
+        tile_pixels((origin + x) >> 3, eight);
         const int span = std::min(8 - skip, x_end - x + 1);
-        for (int i = 0; i < span; ++i) out[x + i] = eight[skip + i];
+        copy_pixels(out + x, eight + skip, span);
         x += span;
     }
-    for (; x + 7 <= x_end; x += 8) tile_pixels(p.x_origin + x, out + x);
+    int column = (origin + x) >> 3;
+    for (; x + 7 <= x_end; x += 8) tile_pixels(column++, out + x);
     // A last tile cut by the right edge: its first pixels.
     if (x <= x_end) {
         uint32_t eight[8];
-        tile_pixels(p.x_origin + x, eight);
-        for (int i = 0; x + i <= x_end; ++i) out[x + i] = eight[i];
+        tile_pixels(column, eight);
+        copy_pixels(out + x, eight, x_end - x + 1);
     }
     if (p.hide_left) std::fill(out, out + 8, backdrop);
 }
