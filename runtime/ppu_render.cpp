@@ -160,10 +160,21 @@ const HalfTable& halves_for(HalfTable& t, const Quads& quads) {
         return t;
     t.made = true;
     std::copy(&quads[0][0], &quads[0][0] + 16, &t.source[0][0]);
-    for (int a = 0; a < 4; ++a)
-        for (int h = 0; h < 256; ++h)
-            for (int k = 0; k < 4; ++k)
-                t.px[a * 256 + h][k] = quads[a][((h >> (3 - k)) & 1) | ((h >> (6 - k)) & 2)];
+    for (int a = 0; a < 4; ++a) {
+        // Two pixels from two bits of each byte (index: low byte's bits
+        // 0-1, high byte's bits 2-3; the first pixel from the upper bits).
+        uint32_t pairs[16][2];
+        for (int i = 0; i < 16; ++i) {
+            pairs[i][0] = quads[a][((i >> 1) & 1) | ((i >> 2) & 2)];
+            pairs[i][1] = quads[a][(i & 1) | ((i >> 1) & 2)];
+        }
+        for (int hi = 0; hi < 16; ++hi)
+            for (int lo = 0; lo < 16; ++lo) {
+                uint32_t* px = t.px[a * 256 + (hi << 4 | lo)];
+                std::memcpy(px, pairs[(lo >> 2) | (hi >> 2) << 2], 8);
+                std::memcpy(px + 2, pairs[(lo & 3) | (hi & 3) << 2], 8);
+            }
+    }
     return t;
 }
 
