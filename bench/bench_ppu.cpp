@@ -54,6 +54,23 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(1)->ArgName("tall")->Unit(benchmark::kMicrosecond);
 
+// The same frame with a background and a sprite colour changed before each
+// frame (a palette fade or colour cycling every frame).
+void BM_RenderFrameNewColours(benchmark::State& state) {
+    build_scene(false);
+    std::vector<uint32_t> framebuffer(512 * 240);
+    for (auto _ : state) {
+        ppu_mem.palette[1] ^= 1;
+        ppu_mem.palette[17] ^= 1;
+        ppu_regs.split_seen = 1;
+        ppu_render_frame(framebuffer.data());
+        benchmark::DoNotOptimize(framebuffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RenderFrameNewColours)->Unit(benchmark::kMicrosecond);
+
 void BM_Sprite0HitLine(benchmark::State& state) {
     build_scene(false);
     for (auto _ : state) benchmark::DoNotOptimize(ppu_sprite0_hit_line());

@@ -1,6 +1,7 @@
 #include "runtime/apu.h"
 
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -101,26 +102,16 @@ void write_pulse(PulseChannel& p, int reg, uint8_t value) {
     }
 }
 
+#if !defined(__SSE2__)
 // Adds one sample's cycles to a channel's phase and returns the number of
 // timer steps due, spending their cycles: the same as subtracting the period
-// while phase >= period. The first step is chosen without a branch; more
-// than one step per sample happens only at periods below one sample's cycles
-// or right after the period was shortened.
+// while phase >= period. More than one step per sample happens only at
+// periods below one sample's cycles or right after the period was shortened.
 inline int advance_phase(float& phase, float period) {
     const float added = phase + CPU_CYCLES_PER_SAMPLE;
-#if defined(__SSE2__)
-    // added - (period or 0.0f): subtracting 0.0f leaves a non-negative
-    // value unchanged, so this is exact.
-    const __m128 a = _mm_set_ss(added);
-    const __m128 per = _mm_set_ss(period);
-    const __m128 due = _mm_cmpge_ss(a, per);
-    float p = _mm_cvtss_f32(_mm_sub_ss(a, _mm_and_ps(due, per)));
-    int steps = _mm_movemask_ps(due) & 1;
-#else
     const int due = added >= period ? 1 : 0;
     float p = due ? added - period : added;
     int steps = due;
-#endif
     while (p >= period) {
         p -= period;
         ++steps;
@@ -128,6 +119,7 @@ inline int advance_phase(float& phase, float period) {
     phase = p;
     return steps;
 }
+#endif
 
 inline uint32_t noise_shift(uint32_t lfsr, int k) { return (lfsr >> 1) | (((lfsr ^ (lfsr >> k)) & 1) << 14); }
 
@@ -197,6 +189,21 @@ inline void dmc_output_step(DmcChannel& d) {
     d.bits_left -= 1;
 }
 
+// The sample channel's level after one output step from each level on a
+// 0 bit (entries 0-255) and a 1 bit (entries 256-511).
+struct DmcStepTable {
+    uint8_t level[512];
+};
+constexpr DmcStepTable make_dmc_step() {
+    DmcStepTable t{};
+    for (int out = 0; out < 256; ++out) {
+        t.level[out] = static_cast<uint8_t>(out >= 2 ? out - 2 : out);
+        t.level[256 + out] = static_cast<uint8_t>(out <= 125 ? out + 2 : out);
+    }
+    return t;
+}
+constexpr DmcStepTable DMC_STEP = make_dmc_step();
+
 // Samples are made in passes that hold no frame-sequencer clock: the
 // channels' levels for the whole pass first, then the mix.
 constexpr int PASS_SAMPLES = 256;
@@ -240,74 +247,150 @@ void run_pass(int16_t* out, int n) {
     int dmc_live = dmc.silence ^ 1;
 
     PassLevels lv;
+    // Each channel's level at each of its steps.
+    uint8_t p1_wave[8], p2_wave[8], tri_wave[32];
+    for (int k = 0; k < 8; ++k) {
+        p1_wave[k] = static_cast<uint8_t>(p1_volume & -static_cast<int>(p1_duty[k]));
+        p2_wave[k] = static_cast<uint8_t>(p2_volume & -static_cast<int>(p2_duty[k]));
+    }
+    for (int k = 0; k < 32; ++k) tri_wave[k] = static_cast<uint8_t>(APU_TRIANGLE_SEQUENCE[k] & tri_mask);
 #if defined(__SSE2__)
     // The two pulses, the triangle and the noise advance side by side, one
-    // lane each, by the same single-precision operations as advance_phase.
+    // lane each, by the same single-precision operations as the one-channel
+    // advance (phase + cycles, less the period when that reaches it):
+    // added - period is negative exactly when added < period, and then the
+    // phase stays added. Their step counts advance in lanes too (the noise
+    // lane counts from 0).
     __m128 phases = _mm_setr_ps(p1_phase, p2_phase, tri_phase, noi_phase);
     const __m128 periods = _mm_setr_ps(p1_period, p2_period, tri_period, noi_period);
     const __m128 cycles = _mm_set1_ps(CPU_CYCLES_PER_SAMPLE);
+    const __m128i ones = _mm_set1_epi32(1);
+    __m128i counts = _mm_setr_epi32(p1_step, p2_step, tri_step, 0);
+    // The lanes' step counts after each sample; the pulse and triangle
+    // levels are made from them four samples at a time in the mix.
+    alignas(16) int32_t count_log[PASS_SAMPLES][4];
+    int noi_count = 0;
+    __m128 dmc_phases = _mm_set_ss(dmc_phase);
+    const __m128 dmc_periods = _mm_set_ss(dmc_period);
 #endif
-    for (int i = 0; i < n; ++i) {
+    // further: whether a sample can hold more than one step of a channel.
+    const auto make_samples = [&](auto further_steps) {
+        constexpr bool further = decltype(further_steps)::value;
+        for (int i = 0; i < n; ++i) {
 #if defined(__SSE2__)
-        const __m128 added = _mm_add_ps(phases, cycles);
-        const __m128 due = _mm_cmpge_ps(added, periods);
-        phases = _mm_sub_ps(added, _mm_and_ps(due, periods));
-        const int first = _mm_movemask_ps(due);
-        int steps[4] = {first & 1, (first >> 1) & 1, (first >> 2) & 1, (first >> 3) & 1};
-        if (_mm_movemask_ps(_mm_cmpge_ps(phases, periods))) [[unlikely]] {
-            // A period below one sample's cycles: further steps, lane by lane.
-            alignas(16) float lane_phase[4];
-            alignas(16) float lane_period[4];
-            _mm_store_ps(lane_phase, phases);
-            _mm_store_ps(lane_period, periods);
-            for (int k = 0; k < 4; ++k) {
-                while (lane_phase[k] >= lane_period[k]) {
-                    lane_phase[k] -= lane_period[k];
-                    ++steps[k];
+            const __m128 added = _mm_add_ps(phases, cycles);
+            const __m128 spent = _mm_sub_ps(added, periods);
+            const __m128i early = _mm_srai_epi32(_mm_castps_si128(spent), 31);  // all ones: no step due
+            phases = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(early), added), _mm_andnot_ps(_mm_castsi128_ps(early), spent));
+            counts = _mm_add_epi32(counts, _mm_add_epi32(early, ones));
+            if (further && _mm_movemask_ps(_mm_cmpge_ps(phases, periods))) [[unlikely]] {
+                // A period below one sample's cycles: further steps, lane by lane.
+                alignas(16) float lane_phase[4];
+                alignas(16) float lane_period[4];
+                alignas(16) int32_t lane_count[4];
+                _mm_store_ps(lane_phase, phases);
+                _mm_store_ps(lane_period, periods);
+                _mm_store_si128(reinterpret_cast<__m128i*>(lane_count), counts);
+                for (int k = 0; k < 4; ++k) {
+                    while (lane_phase[k] >= lane_period[k]) {
+                        lane_phase[k] -= lane_period[k];
+                        ++lane_count[k];
+                    }
                 }
+                phases = _mm_load_ps(lane_phase);
+                counts = _mm_load_si128(reinterpret_cast<const __m128i*>(lane_count));
             }
-            phases = _mm_load_ps(lane_phase);
-        }
-        p1_step = (p1_step + steps[0]) & 7;
-        p2_step = (p2_step + steps[1]) & 7;
-        tri_step = (tri_step + steps[2]) & 31;
-        const int noi_steps = steps[3];
+            _mm_store_si128(reinterpret_cast<__m128i*>(count_log[i]), counts);
+            const int noi_total = _mm_cvtsi128_si32(_mm_shuffle_epi32(counts, 0xFF));
+            const int noi_steps = noi_total - noi_count;
+            noi_count = noi_total;
 #else
-        p1_step = (p1_step + advance_phase(p1_phase, p1_period)) & 7;
-        p2_step = (p2_step + advance_phase(p2_phase, p2_period)) & 7;
-        tri_step = (tri_step + advance_phase(tri_phase, tri_period)) & 31;
-        const int noi_steps = advance_phase(noi_phase, noi_period);
+            p1_step += advance_phase(p1_phase, p1_period);
+            p2_step += advance_phase(p2_phase, p2_period);
+            tri_step += advance_phase(tri_phase, tri_period);
+            const int noi_steps = advance_phase(noi_phase, noi_period);
 #endif
-        const uint32_t shifted = noise_shift(lfsr, noi_tap);
-        lfsr ^= (lfsr ^ shifted) & -static_cast<uint32_t>(noi_steps != 0);
-        for (int s = 1; s < noi_steps; ++s) lfsr = noise_shift(lfsr, noi_tap);
-        // The sample channel: a step within an output cycle is done here
-        // without branches; the start of a cycle, or several steps, in the
-        // record itself.
-        const int dmc_steps = advance_phase(dmc_phase, dmc_period);
-        if ((dmc_steps > 1) | ((dmc_steps == 1) & (dmc_bits == 0))) {
-            dmc.output = static_cast<uint8_t>(dmc_out);
-            dmc.shift = static_cast<uint8_t>(dmc_shift);
-            dmc.bits_left = static_cast<uint8_t>(dmc_bits);
-            for (int s = dmc_steps; s > 0; --s) dmc_output_step(dmc);
-            dmc_out = dmc.output;
-            dmc_shift = dmc.shift;
-            dmc_bits = dmc.bits_left;
-            dmc_live = dmc.silence ^ 1;
-        } else {
-            const int up = (dmc_shift & 1) & (dmc_out <= 125);
-            const int down = ((dmc_shift & 1) ^ 1) & (dmc_out >= 2);
-            dmc_out += 2 * ((up - down) & -(dmc_live & dmc_steps));
-            dmc_shift >>= dmc_steps;
-            dmc_bits -= dmc_steps;
-        }
+            const uint32_t shifted = noise_shift(lfsr, noi_tap);
+            lfsr ^= (lfsr ^ shifted) & -static_cast<uint32_t>(noi_steps != 0);
+            if (further)
+                for (int s = 1; s < noi_steps; ++s) lfsr = noise_shift(lfsr, noi_tap);
+            // The sample channel: a step within an output cycle is done here
+            // without branches; the start of a cycle, or several steps, in the
+            // record itself.
+#if defined(__SSE2__)
+            // The same in the low lane of a register of its own.
+            const __m128 dmc_added = _mm_add_ss(dmc_phases, cycles);
+            const __m128 dmc_spent = _mm_sub_ss(dmc_added, dmc_periods);
+            const __m128 dmc_early = _mm_castsi128_ps(_mm_srai_epi32(_mm_castps_si128(dmc_spent), 31));
+            dmc_phases = _mm_or_ps(_mm_and_ps(dmc_early, dmc_added), _mm_andnot_ps(dmc_early, dmc_spent));
+            int dmc_steps = (_mm_movemask_ps(dmc_early) & 1) ^ 1;
+            if (further && _mm_comige_ss(dmc_phases, dmc_periods)) [[unlikely]] {
+                float p = _mm_cvtss_f32(dmc_phases);
+                while (p >= dmc_period) {
+                    p -= dmc_period;
+                    ++dmc_steps;
+                }
+                dmc_phases = _mm_set_ss(p);
+            }
+#else
+            const int dmc_steps = advance_phase(dmc_phase, dmc_period);
+#endif
+            if (dmc_steps + (dmc_bits == 0) >= 2) {
+                dmc.output = static_cast<uint8_t>(dmc_out);
+                dmc.shift = static_cast<uint8_t>(dmc_shift);
+                dmc.bits_left = static_cast<uint8_t>(dmc_bits);
+                for (int s = dmc_steps; s > 0; --s) dmc_output_step(dmc);
+                dmc_out = dmc.output;
+                dmc_shift = dmc.shift;
+                dmc_bits = dmc.bits_left;
+                dmc_live = dmc.silence ^ 1;
+            } else {
+                const int stepped = DMC_STEP.level[(dmc_shift & 1) << 8 | dmc_out];
+                dmc_out = (dmc_live & dmc_steps) ? stepped : dmc_out;
+                dmc_shift >>= dmc_steps;
+                dmc_bits -= dmc_steps;
+            }
 
-        lv.pulse1[i] = static_cast<uint8_t>(p1_volume & -static_cast<int>(p1_duty[p1_step]));
-        lv.pulse2[i] = static_cast<uint8_t>(p2_volume & -static_cast<int>(p2_duty[p2_step]));
-        lv.triangle[i] = static_cast<uint8_t>(APU_TRIANGLE_SEQUENCE[tri_step] & tri_mask);
-        lv.noise[i] = static_cast<uint8_t>(noi_volume & -static_cast<int>((lfsr & 1) ^ 1));
-        lv.dmc[i] = static_cast<uint8_t>(dmc_out);
-    }
+#if !defined(__SSE2__)
+            lv.pulse1[i] = p1_wave[p1_step & 7];
+            lv.pulse2[i] = p2_wave[p2_step & 7];
+            lv.triangle[i] = tri_wave[tri_step & 31];
+#endif
+            lv.noise[i] = static_cast<uint8_t>(noi_volume & -static_cast<int>((lfsr & 1) ^ 1));
+            lv.dmc[i] = static_cast<uint8_t>(dmc_out);
+        }
+    };
+#if defined(__SSE2__)
+    // With every period at least one sample's cycles + 1 and every phase
+    // below its period, a sample holds at most one step of each channel:
+    // phase + cycles < 2 * period - 1 (an integer), so the sum rounds to at
+    // most 2 * period - 1, and the exact difference left is below the period.
+    const float single = CPU_CYCLES_PER_SAMPLE + 1.0f;
+    const bool at_most_one = p1_period >= single && p2_period >= single && tri_period >= single &&
+                             noi_period >= single && dmc_period >= single && p1_phase < p1_period &&
+                             p2_phase < p2_period && tri_phase < tri_period && noi_phase < noi_period &&
+                             dmc_phase < dmc_period;
+    if (at_most_one)
+        make_samples(std::false_type{});
+    else
+#endif
+        make_samples(std::true_type{});
+#if defined(__SSE2__)
+    p1_step = count_log[n - 1][0];
+    p2_step = count_log[n - 1][1];
+    tri_step = count_log[n - 1][2];
+    // Levels of samples first..n-1 from their step counts.
+    const auto scalar_levels = [&](int first) {
+        for (int i = first; i < n; ++i) {
+            lv.pulse1[i] = p1_wave[count_log[i][0] & 7];
+            lv.pulse2[i] = p2_wave[count_log[i][1] & 7];
+            lv.triangle[i] = tri_wave[count_log[i][2] & 31];
+        }
+    };
+#endif
+    p1_step &= 7;
+    p2_step &= 7;
+    tri_step &= 31;
 
 #if defined(__SSE2__)
     alignas(16) float final_phase[4];
@@ -316,6 +399,7 @@ void run_pass(int16_t* out, int n) {
     p2_phase = final_phase[1];
     tri_phase = final_phase[2];
     noi_phase = final_phase[3];
+    dmc_phase = _mm_cvtss_f32(dmc_phases);
 #endif
     p1.phase = p1_phase;
     p1.duty_step = static_cast<uint8_t>(p1_step);
@@ -331,6 +415,9 @@ void run_pass(int16_t* out, int n) {
     dmc.bits_left = static_cast<uint8_t>(dmc_bits);
 
     if (apu_shadow_enabled()) {
+#if defined(__SSE2__)
+        scalar_levels(0);
+#endif
         for (int i = 0; i < n; ++i) {
             const ChannelLevels levels = {lv.pulse1[i], lv.pulse2[i], lv.triangle[i], lv.noise[i], lv.dmc[i]};
             const int16_t canonical = mix_values(levels.pulse1, levels.pulse2, levels.triangle, levels.noise,
@@ -356,10 +443,37 @@ void run_pass(int16_t* out, int n) {
             return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(b, zero), zero));
         };
         const auto widen = [&](const uint8_t* p) { return widen_bytes(bytes(p)); };
+        // A pulse is high at duty steps 1..width (steps 1-2 inverted for
+        // duty 3): the duty table's rows.
+        const auto pulse_high = [](__m128i step, int duty) {
+            static constexpr int WIDTH[4] = {1, 2, 4, 2};
+            const __m128i s = _mm_and_si128(step, _mm_set1_epi32(7));
+            const __m128i in = _mm_and_si128(_mm_cmpgt_epi32(s, _mm_setzero_si128()),
+                                             _mm_cmpgt_epi32(_mm_set1_epi32(WIDTH[duty] + 1), s));
+            return duty == 3 ? _mm_xor_si128(in, _mm_set1_epi32(-1)) : in;
+        };
+        const int p1_duty_row = p1.duty & 3, p2_duty_row = p2.duty & 3;
+        const __m128i p1_vol = _mm_set1_epi32(p1_volume), p2_vol = _mm_set1_epi32(p2_volume);
+        const __m128i tri_on = _mm_set1_epi32(tri_mask & 15);
+        const __m128i fifteen = _mm_set1_epi32(15), sixteen = _mm_set1_epi32(16);
         for (; i + 4 <= n; i += 4) {
-            // Pulse levels are at most 15: their byte sum is exact.
-            const __m128 pulses = widen_bytes(_mm_add_epi8(bytes(lv.pulse1 + i), bytes(lv.pulse2 + i)));
-            __m128 s = _mm_add_ps(_mm_mul_ps(pulses, w_pulse), _mm_mul_ps(widen(lv.triangle + i), w_tri));
+            // Four samples' counts, one channel per register.
+            const __m128i r0 = _mm_load_si128(reinterpret_cast<const __m128i*>(count_log[i]));
+            const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i*>(count_log[i + 1]));
+            const __m128i r2 = _mm_load_si128(reinterpret_cast<const __m128i*>(count_log[i + 2]));
+            const __m128i r3 = _mm_load_si128(reinterpret_cast<const __m128i*>(count_log[i + 3]));
+            const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+            const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+            const __m128i c_p1 = _mm_unpacklo_epi64(t0, t1), c_p2 = _mm_unpackhi_epi64(t0, t1);
+            const __m128i c_tri = _mm_and_si128(_mm_unpacklo_epi64(t2, t3), _mm_set1_epi32(31));
+            const __m128i l_p1 = _mm_and_si128(pulse_high(c_p1, p1_duty_row), p1_vol);
+            const __m128i l_p2 = _mm_and_si128(pulse_high(c_p2, p2_duty_row), p2_vol);
+            // Triangle: 15 - step on steps 0-15, step - 16 on steps 16-31.
+            const __m128i falling = _mm_and_si128(_mm_cmpgt_epi32(sixteen, c_tri), fifteen);
+            const __m128i l_tri = _mm_and_si128(_mm_xor_si128(_mm_and_si128(c_tri, fifteen), falling), tri_on);
+            // Pulse levels are at most 15: their sum is that of the bytes.
+            const __m128 pulses = _mm_cvtepi32_ps(_mm_add_epi32(l_p1, l_p2));
+            __m128 s = _mm_add_ps(_mm_mul_ps(pulses, w_pulse), _mm_mul_ps(_mm_cvtepi32_ps(l_tri), w_tri));
             s = _mm_add_ps(s, _mm_mul_ps(widen(lv.noise + i), w_noise));
             s = _mm_add_ps(s, _mm_mul_ps(widen(lv.dmc + i), w_dmc));
             s = _mm_mul_ps(s, scale);
@@ -367,6 +481,7 @@ void run_pass(int16_t* out, int n) {
             const __m128i v = _mm_cvttps_epi32(s);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(v, v));
         }
+        scalar_levels(i);
 #endif
         for (; i < n; ++i)
             out[i] = mix_values(lv.pulse1[i], lv.pulse2[i], lv.triangle[i], lv.noise[i], lv.dmc[i]);

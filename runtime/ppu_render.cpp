@@ -4,6 +4,11 @@
 // nothing is allocated.
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
@@ -122,19 +127,6 @@ void run_line_interrupt() {
     if (ppu_regs.vram_addr != before) ppu_scroll_from_v();
 }
 
-// Bit 2k of SPREAD[b] is bit 7 - k of b: a pattern byte spread over the
-// eight pixels of a tile row, leftmost first, two bits per pixel.
-struct SpreadTable {
-    uint16_t v[256];
-};
-constexpr SpreadTable make_spread() {
-    SpreadTable t{};
-    for (int b = 0; b < 256; ++b)
-        for (int k = 0; k < 8; ++k) t.v[b] = static_cast<uint16_t>(t.v[b] | ((b >> (7 - k)) & 1) << (2 * k));
-    return t;
-}
-constexpr SpreadTable SPREAD = make_spread();
-
 // The four colours of each background attribute: value 0 shows palette
 // entry 0 whatever the attribute.
 using Quads = uint32_t[4][4];
@@ -148,25 +140,67 @@ void make_quads(Quads& q, const uint32_t* colours) {
     }
 }
 
-// Two neighbouring pixels' colours for each pair of values (first pixel in
-// the low half), per attribute, for the colours last asked for.
-struct PairTable {
-    const void* quads;  // the colours they were made from
-    uint32_t source[4][4];
-    uint64_t pair[4][16];
-};
-PairTable pair_table;
+// Half a tile row (four pixels) is named by the matching nibbles of its two
+// pattern bytes: bits 0-3 the low byte's, bits 4-7 the high byte's, the
+// leftmost pixel in bit 3 of each.
+inline int left_half(uint8_t lo, uint8_t hi) { return (lo >> 4) | (hi & 0xF0); }
+inline int right_half(uint8_t lo, uint8_t hi) { return (lo & 0x0F) | ((hi << 4) & 0xF0); }
 
-const PairTable& pairs_for(const Quads& quads) {
-    PairTable& t = pair_table;
-    if (t.quads == &quads && std::equal(&quads[0][0], &quads[0][0] + 16, &t.source[0][0])) [[likely]]
+// The four pixels' colours of every half row, per attribute or palette
+// (entry 256 * attribute + half row), for the colours last asked for.
+struct HalfTable {
+    uint32_t source[4][4];
+    bool made;
+    alignas(16) uint32_t px[4 * 256][4];
+};
+HalfTable background_halves, sprite_halves;
+
+const HalfTable& halves_for(HalfTable& t, const Quads& quads) {
+    if (t.made && std::equal(&quads[0][0], &quads[0][0] + 16, &t.source[0][0])) [[likely]]
         return t;
-    t.quads = &quads;
+    t.made = true;
     std::copy(&quads[0][0], &quads[0][0] + 16, &t.source[0][0]);
-    for (int a = 0; a < 4; ++a)
-        for (int i = 0; i < 16; ++i) t.pair[a][i] = quads[a][i & 3] | static_cast<uint64_t>(quads[a][i >> 2]) << 32;
+    for (int a = 0; a < 4; ++a) {
+        // Two pixels from two bits of each byte (index: low byte's bits
+        // 0-1, high byte's bits 2-3; the first pixel from the upper bits).
+        uint32_t pairs[16][2];
+        for (int i = 0; i < 16; ++i) {
+            pairs[i][0] = quads[a][((i >> 1) & 1) | ((i >> 2) & 2)];
+            pairs[i][1] = quads[a][(i & 1) | ((i >> 1) & 2)];
+        }
+        for (int hi = 0; hi < 16; ++hi)
+            for (int lo = 0; lo < 16; ++lo) {
+                uint32_t* px = t.px[a * 256 + (hi << 4 | lo)];
+                std::memcpy(px, pairs[(lo >> 2) | (hi >> 2) << 2], 8);
+                std::memcpy(px + 2, pairs[(lo & 3) | (hi & 3) << 2], 8);
+            }
+    }
     return t;
 }
+
+// All ones in the lanes of a half row whose pixels are not transparent.
+struct OpaqueTable {
+    alignas(16) uint32_t m[256][4];
+};
+constexpr OpaqueTable make_opaque() {
+    OpaqueTable t{};
+    for (int h = 0; h < 256; ++h)
+        for (int k = 0; k < 4; ++k) t.m[h][k] = ((h >> (3 - k)) & 0x11) ? 0xFFFFFFFFu : 0u;
+    return t;
+}
+constexpr OpaqueTable OPAQUE = make_opaque();
+
+// Each byte with its bits in reverse order.
+struct ReverseTable {
+    uint8_t b[256];
+};
+constexpr ReverseTable make_reverse() {
+    ReverseTable t{};
+    for (int v = 0; v < 256; ++v)
+        for (int k = 0; k < 8; ++k) t.b[v] = static_cast<uint8_t>(t.b[v] | ((v >> k) & 1) << (7 - k));
+    return t;
+}
+constexpr ReverseTable REVERSE = make_reverse();
 
 // What one background line is drawn from.
 struct LineParams {
@@ -179,55 +213,94 @@ struct LineParams {
     uint8_t hide_left;
 };
 
-// One background line from its parameters, the name tables and the pattern
-// table. A tile's name-table, attribute and pattern bytes are fetched once;
-// a whole tile is written as one 8-pixel span.
-void draw_background_line(uint32_t* framebuffer, int y, const Extents& ext, int mode, const LineParams& p,
-                          const Quads& quads, const uint8_t* name_tables, const uint8_t* pattern,
-                          uint32_t backdrop) {
-    uint32_t* out = framebuffer + ext.margin_left + y * ext.width;
-    const int x_end = 255 + ext.right;
-    const int row = p.row;
+// The tiles of one name-table row across both tables of the line's
+// mirroring, as drawn: per column (bit 5: the second table) the tile's
+// pattern offset in bits 0-15 and its attribute's first half-table entry
+// in bits 16-31. Rows repeat over eight lines, so a row is looked up once
+// for all of them; a cache is only kept while the name tables cannot change.
+struct TileRow {
+    bool valid;
+    const uint8_t* name_tables;
+    int mode;
+    int table_y;
+    int row;
+    uint32_t columns[64];
+};
+
+const uint32_t* tile_row(TileRow& t, const uint8_t* name_tables, int mode, int table_y, int row) {
+    if (t.valid && t.name_tables == name_tables && t.mode == mode && t.table_y == table_y && t.row == row)
+        return t.columns;
+    t.valid = true;
+    t.name_tables = name_tables;
+    t.mode = mode;
+    t.table_y = table_y;
+    t.row = row;
+    // No sum below wraps the name tables: row is at most 31.
     const int attr_row = 0x3C0 + (row / 4) * 8;
     const int attr_shift_row = row & 2;
-    const PairTable& pairs = pairs_for(quads);
-    // Whole tiles: the row of each name table, the pattern rows of this line
-    // (no sum below wraps its table).
-    const uint8_t* rows[2] = {name_tables + table_base(mode, p.table_y, 0) + row * 32,
-                              name_tables + table_base(mode, p.table_y, 256) + row * 32};
-    const uint8_t* attrs[2] = {name_tables + table_base(mode, p.table_y, 0) + attr_row,
-                               name_tables + table_base(mode, p.table_y, 256) + attr_row};
+    for (int half = 0; half < 2; ++half) {
+        const uint8_t* table = name_tables + table_base(mode, table_y, half * 256);
+        for (int column = 0; column < 32; ++column) {
+            const int tile = table[row * 32 + column];
+            const int attribute = (table[attr_row + column / 4] >> ((attr_shift_row + ((column >> 1) & 1)) * 2)) & 3;
+            t.columns[half * 32 + column] = static_cast<uint32_t>(tile * 16 | (attribute * 256) << 16);
+        }
+    }
+    return t.columns;
+}
+
+// Copies count (0-7) pixels.
+inline void copy_pixels(uint32_t* dst, const uint32_t* src, int count) {
+    if (count & 4) {
+        std::memcpy(dst, src, 16);
+        dst += 4;
+        src += 4;
+    }
+    if (count & 2) {
+        std::memcpy(dst, src, 8);
+        dst += 2;
+        src += 2;
+    }
+    if (count & 1) *dst = *src;
+}
+
+// One background line from its parameters, the name tables and the pattern
+// table. A whole tile is written as two 4-pixel spans from the half-row
+// table.
+void draw_background_line(uint32_t* framebuffer, int y, const Extents& ext, int mode, const LineParams& p,
+                          const Quads& quads, const uint8_t* name_tables, const uint8_t* pattern,
+                          uint32_t backdrop, TileRow& cache) {
+    uint32_t* out = framebuffer + ext.margin_left + y * ext.width;
+    const int x_end = 255 + ext.right;
+    const uint32_t(*const halves)[4] = halves_for(background_halves, quads).px;
+    const uint32_t* columns = tile_row(cache, name_tables, mode, p.table_y, p.row);
+    // The pattern rows of this line (no sum below wraps the pattern table).
     const uint8_t* tile_rows = pattern + p.pattern_base + p.fine_y;
-    for (int x = -ext.left; x <= x_end;) {
-        const int big_x = p.x_origin + x;
-        if ((big_x & 7) == 0 && x + 7 <= x_end) {
-            const int half = (big_x >> 8) & 1;
-            const int column = (big_x >> 3) & 31;
-            const int tile = rows[half][column];
-            const unsigned v = SPREAD.v[tile_rows[tile * 16]] | SPREAD.v[tile_rows[tile * 16 + 8]] << 1;
-            const int attribute = (attrs[half][column / 4] >> ((attr_shift_row + ((big_x >> 4) & 1)) * 2)) & 3;
-            const uint64_t* pair = pairs.pair[attribute];
-            const uint64_t four[4] = {pair[v & 15], pair[(v >> 4) & 15], pair[(v >> 8) & 15], pair[v >> 12]};
-            std::memcpy(out + x, four, sizeof four);
-            x += 8;
-            continue;
-        }
-        const int column = (big_x >> 3) & 31;
-        const int base = table_base(mode, p.table_y, big_x);
-        const uint8_t tile = name_tables[(base + row * 32 + column) & 0xFFF];
-        const int addr = (tile * 16 + p.pattern_base + p.fine_y) & 0x1FFF;
-        const uint8_t lo = pattern[addr];
-        const uint8_t hi = pattern[(addr + 8) & 0x1FFF];
-        const uint8_t attr_byte = name_tables[(base + attr_row + column / 4) & 0xFFF];
-        const int attribute = (attr_byte >> ((attr_shift_row + ((big_x >> 4) & 1)) * 2)) & 3;
-        const uint32_t* quad = quads[attribute];
-        const int first_bit = 7 - (big_x & 7);
-        const int span = std::min(first_bit + 1, x_end - x + 1);
-        for (int i = 0; i < span; ++i) {
-            const int bit = first_bit - i;
-            out[x + i] = quad[((lo >> bit) & 1) | (((hi >> bit) & 1) << 1)];
-        }
+    const auto tile_pixels = [&](int column, uint32_t* eight) {
+        const uint32_t c = columns[column & 63];
+        const uint8_t* bytes = tile_rows + (c & 0xFFFF);
+        const uint8_t lo = bytes[0];
+        const uint8_t hi = bytes[8];
+        std::memcpy(eight, halves[(c >> 16) + left_half(lo, hi)], 16);
+        std::memcpy(eight + 4, halves[(c >> 16) + right_half(lo, hi)], 16);
+    };
+    const int origin = p.x_origin;
+    int x = -ext.left;
+    // A first tile cut by the scroll or the left edge: its last pixels.
+    if (const int skip = (origin + x) & 7; skip != 0) {
+        uint32_t eight[8];
+        tile_pixels((origin + x) >> 3, eight);
+        const int span = std::min(8 - skip, x_end - x + 1);
+        copy_pixels(out + x, eight + skip, span);
         x += span;
+    }
+    int column = (origin + x) >> 3;
+    for (; x + 7 <= x_end; x += 8) tile_pixels(column++, out + x);
+    // A last tile cut by the right edge: its first pixels.
+    if (x <= x_end) {
+        uint32_t eight[8];
+        tile_pixels(column, eight);
+        copy_pixels(out + x, eight, x_end - x + 1);
     }
     if (p.hide_left) std::fill(out, out + 8, backdrop);
 }
@@ -261,6 +334,22 @@ struct SpriteSource {
     uint8_t mask;
 };
 
+// Sprite pixels over eight framebuffer pixels: colours where opaque; a
+// sprite behind the background only where the pixel shows the backdrop.
+inline void blend_half(uint32_t* out, const uint32_t* colours, const uint32_t* opaque, bool behind,
+                       uint32_t backdrop) {
+#if defined(__SSE2__)
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(opaque));
+    if (behind) m = _mm_and_si128(m, _mm_cmpeq_epi32(old, _mm_set1_epi32(static_cast<int>(backdrop))));
+    const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(colours));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_and_si128(m, c), _mm_andnot_si128(m, old)));
+#else
+    for (int k = 0; k < 4; ++k)
+        if (opaque[k] && (!behind || out[k] == backdrop)) out[k] = colours[k];
+#endif
+}
+
 void draw_sprites(uint32_t* framebuffer, const Extents& ext, uint32_t backdrop, const SpriteSource& src,
                   int first, int last, bool record_hit) {
     const uint8_t mask = src.mask;
@@ -269,7 +358,13 @@ void draw_sprites(uint32_t* framebuffer, const Extents& ext, uint32_t backdrop, 
     const bool hit_left = (mask & 0x06) == 0x06;
     const int col_min = -ext.left;
     const int col_max = 255 + ext.right;
+    // A row whose eight columns lie in these bounds is drawn whole.
+    const int whole_min = left_sprites ? col_min : std::max(col_min, 8);
+    const int whole_max = col_max - 7;
     const int height = (src.ctrl & 0x20) ? 16 : 8;
+    Quads sprite_quads;
+    std::copy(src.colours, src.colours + 16, &sprite_quads[0][0]);
+    const HalfTable& halves = halves_for(sprite_halves, sprite_quads);
 
     for (int n = 63; n >= 0; --n) {
         const int y = src.oam[4 * n];
@@ -280,8 +375,10 @@ void draw_sprites(uint32_t* framebuffer, const Extents& ext, uint32_t backdrop, 
         const int x0 = src.wide_x ? src.wide_x[n] : src.oam[4 * n + 3];
         const SpriteShape shape = sprite_shape(src.ctrl, tile);
         const uint32_t* sprite_colours = src.colours + (attr & 3) * 4;
+        const uint32_t(*const sprite_px)[4] = halves.px + (attr & 3) * 256;
         const bool behind = (attr & 0x20) != 0;
         const bool flip_x = (attr & 0x40) != 0;
+        const bool whole = x0 >= whole_min && x0 <= whole_max && !(n == 0 && hit_enabled);
 
         for (int r = std::max(0, first - y - 1); r < shape.height; ++r) {
             const int line = y + 1 + r;
@@ -297,6 +394,15 @@ void draw_sprites(uint32_t* framebuffer, const Extents& ext, uint32_t backdrop, 
             const uint8_t hi = src.pattern[(addr + 8) & 0x1FFF];
             if ((lo | hi) == 0) continue;
             uint32_t* out = framebuffer + ext.margin_left + line * ext.width;
+            if (whole) {
+                const uint8_t l = flip_x ? REVERSE.b[lo] : lo;
+                const uint8_t h = flip_x ? REVERSE.b[hi] : hi;
+                const int left = left_half(l, h);
+                const int right = right_half(l, h);
+                blend_half(out + x0, sprite_px[left], OPAQUE.m[left], behind, backdrop);
+                blend_half(out + x0 + 4, sprite_px[right], OPAQUE.m[right], behind, backdrop);
+                continue;
+            }
             for (int k = 0; k < 8; ++k) {
                 const int bit = flip_x ? k : 7 - k;
                 const int value = ((lo >> bit) & 1) | (((hi >> bit) & 1) << 1);
@@ -361,9 +467,10 @@ void materialise(FrameRender& f, int lines_done) {
     if (!f.lazy) return;
     f.lazy = false;
     fill_lines(f.framebuffer, f.ext, f.backdrop, 0, SCREEN_LINES - 1, true);
+    TileRow tiles{};
     for (int y = 0; y < lines_done; ++y)
         draw_background_line(f.framebuffer, y, f.ext, f.mode, f.lines[y], f.quads[f.lines[y].colour_set],
-                             ppu_mem.name_tables, ppu_mem.pattern, f.backdrop);
+                             ppu_mem.name_tables, ppu_mem.pattern, f.backdrop, tiles);
 }
 
 void render_background(FrameRender& f) {
@@ -391,6 +498,7 @@ void render_background(FrameRender& f) {
     f.colour_sets = 1;
     make_quads(f.quads[0], colours);
 
+    TileRow tiles{};
     int counter = -1;
     int raw_fine = 0, raw_coarse = 0, raw_table = 0;
     bool raw = false;
@@ -403,6 +511,7 @@ void render_background(FrameRender& f) {
             // above are drawn from the memory as it is now.
             materialise(f, y);
             run_line_interrupt();
+            tiles.valid = false;
             load_colours(colours, 0);
             make_quads(f.quads[f.colour_sets], colours);
             f.colour_sets += 1;
@@ -446,7 +555,7 @@ void render_background(FrameRender& f) {
         p.hide_left = !(ppu_regs.mask & 0x02);
         if (!f.lazy)
             draw_background_line(f.framebuffer, y, f.ext, f.mode, p, f.quads[p.colour_set], ppu_mem.name_tables,
-                                 ppu_mem.pattern, f.backdrop);
+                                 ppu_mem.pattern, f.backdrop, tiles);
 
         if (raw) {
             raw_fine += 1;
@@ -499,10 +608,12 @@ void defer_picture(const FrameRender& f, bool background, bool sprites, const Sp
 void draw_deferred(uint32_t* framebuffer) {
     const DeferredPicture& d = deferred;
     fill_lines(framebuffer, d.ext, d.backdrop, 0, SCREEN_LINES - 1, d.background);
-    if (d.background)
+    if (d.background) {
+        TileRow tiles{};
         for (int y = 0; y < SCREEN_LINES; ++y)
             draw_background_line(framebuffer, y, d.ext, d.mode, d.lines[y], d.quads[d.lines[y].colour_set],
-                                 d.name_tables, d.pattern, d.backdrop);
+                                 d.name_tables, d.pattern, d.backdrop, tiles);
+    }
     if (d.sprites) {
         const SpriteSource src{d.oam, d.pattern, d.wide ? d.wide_x : nullptr, d.sprite_colours, d.ctrl, d.mask};
         draw_sprites(framebuffer, d.ext, d.backdrop, src, 0, SCREEN_LINES - 1, false);
@@ -552,10 +663,12 @@ void render(uint32_t* framebuffer, bool unseen) {
         const int first = y0 + 1;
         const int last = std::min(y0 + ((src.ctrl & 0x20) ? 16 : 8), SCREEN_LINES - 1);
         fill_lines(framebuffer, f.ext, f.backdrop, first, last, background);
-        if (background)
+        if (background) {
+            TileRow tiles{};
             for (int y = first; y <= last; ++y)
                 draw_background_line(framebuffer, y, f.ext, f.mode, f.lines[y], f.quads[f.lines[y].colour_set],
-                                     ppu_mem.name_tables, ppu_mem.pattern, f.backdrop);
+                                     ppu_mem.name_tables, ppu_mem.pattern, f.backdrop, tiles);
+        }
         draw_sprites(framebuffer, f.ext, f.backdrop, src, first, last, true);
     }
     defer_picture(f, background, sprites, src);

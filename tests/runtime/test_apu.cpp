@@ -979,6 +979,33 @@ std::vector<ScriptWrite> full_script() {
     return s;
 }
 
+// Long periods shortened while sounding: a channel's spent cycles can then
+// exceed its new period, which costs several steps at once.
+std::vector<ScriptWrite> shortened_script() {
+    std::vector<ScriptWrite> s = {
+        {0, 0x4015, 0x1F}, {0, 0x4000, 0xBF}, {0, 0x4002, 0xFF}, {0, 0x4003, 0x08}, {0, 0x4004, 0x7F},
+        {0, 0x4006, 0xF0}, {0, 0x4007, 0x08}, {0, 0x4008, 0xFF}, {0, 0x400A, 0xFF}, {0, 0x400B, 0x08},
+        {0, 0x400C, 0x3F}, {0, 0x400E, 0x0F}, {0, 0x400F, 0x08}, {0, 0x4010, 0x40}, {0, 0x4012, 0x02},
+        {0, 0x4013, 0x08}, {0, 0x4015, 0x1F},
+    };
+    // One channel at a time, so that each one's excess is met alone.
+    for (int i = 0; i < 6; ++i) {
+        const int f = 3 + 7 * i;
+        const uint8_t low = static_cast<uint8_t>(0x20 + 0x18 * i);
+        s.push_back({f, 0x4002, low});
+        s.push_back({f + 1, 0x4006, static_cast<uint8_t>(low + 5)});
+        s.push_back({f + 2, 0x400A, static_cast<uint8_t>(low + 9)});
+        s.push_back({f + 3, 0x400E, static_cast<uint8_t>(4 + i)});
+        s.push_back({f + 4, 0x4010, static_cast<uint8_t>(0x4A + i)});
+        s.push_back({f + 5, 0x4002, 0xFF});
+        s.push_back({f + 5, 0x4006, 0xFF});
+        s.push_back({f + 5, 0x400A, 0xFF});
+        s.push_back({f + 5, 0x400E, 0x0F});
+        s.push_back({f + 5, 0x4010, 0x40});
+    }
+    return s;
+}
+
 testsupport::InesBuilder sample_image() {
     testsupport::InesBuilder image = image_with_prg();
     std::vector<uint8_t> bytes(256);
@@ -1001,6 +1028,7 @@ TEST_F(ApuTest, FixedScriptsGivePinnedSampleCrcs) {
         {"tones", tone_script(), 0xCDDD688Fu},
         {"noise", noise_script(), 0xC13BBAE9u},
         {"all channels", full_script(), 0x86F1661Bu},
+        {"shortened periods", shortened_script(), 0xFA8E84EAu},
     };
     for (const Case& c : cases) {
         testsupport::load_image(sample_image());

@@ -619,6 +619,21 @@ TEST_F(PpuRender, FrameHoldsCanonicalColoursWhateverThePalette) {
     palette_reset_for_tests();
 }
 
+TEST_F(PpuRender, PaletteWritesShowInTheNextFrame) {
+    put_tile(0x0000, 1, FRAME);
+    fill_table(0, 1);
+    put_sprite(5, 30, 1, 0x01, 30);
+    ppu_regs.mask = 0x1E;
+    render();
+    EXPECT_EQ(row(0, 0, 7), "11111111");
+    EXPECT_EQ(row(31, 30, 37), "ssssssss");
+    ppu_mem.palette[1] = SCENE_PALETTE[3];   // background colour 1 now shows as 3
+    ppu_mem.palette[21] = SCENE_PALETTE[2];  // sprite palette 1, colour 1 now shows as 2
+    render();
+    EXPECT_EQ(row(0, 0, 7), "33333333");
+    EXPECT_EQ(row(31, 30, 37), "22222222");
+}
+
 // ---------------------------------------------------------------------------
 // Sprite-0 hit line.
 
