@@ -48,6 +48,7 @@ extern const DispatchList game_area_kind_dispatch_dispatch;
 extern const DispatchList game_player_dispatch;
 extern const DispatchList game_area_doors_dispatch;
 extern const DispatchList game_area_common_dispatch;
+extern const DispatchList game_objects_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -92,5 +93,6 @@ const DispatchList dispatch_lists[] = {
     game_player_dispatch,
     game_area_doors_dispatch,
     game_area_common_dispatch,
+    game_objects_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);

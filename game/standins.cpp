@@ -86,11 +86,6 @@ STANDIN(DB17)
 STANDIN(DB37)
 STANDIN(DC1E)
 STANDIN(DC67)
-STANDIN(DC8F)
-STANDIN(DD8B)
-STANDIN(DE47)
-STANDIN(DE4A)
-STANDIN(DFDF)
 STANDIN(E1F1)
 STANDIN(E21B)
 STANDIN(E269)
@@ -126,6 +121,14 @@ STANDIN(FDE3)
 STANDIN(FE1B)
 
 void (*standin_action)(const char* name);
+
+bool standin_drawing_doubles = false;
+
+bool standin_double(const char* name) {
+    if (!standin_drawing_doubles) return false;
+    stand_in(name);
+    return true;
+}
 
 const std::vector<std::string>& standin_names() { return registry(); }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/objects/routines.h"
+
 void func_9B25_b3();
 void func_9C6F_b3();
 void func_9CE6_b3();
@@ -38,11 +40,6 @@ void func_DB17();
 void func_DB37();
 void func_DC1E();
 void func_DC67();
-void func_DC8F();
-void func_DD8B();
-void func_DE47();
-void func_DE4A();
-void func_DFDF();
 void func_E1F1();
 void func_E21B();
 void func_E269();
@@ -85,3 +82,11 @@ std::vector<std::string>& standin_calls();
 // recording the call and before its RTS, so that a test can give a stand-in
 // the effect its caller relies on (null: a lone RTS).
 extern void (*standin_action)(const char* name);
+
+// Tests of the callers of the drawing chain may keep its five routines called
+// by other parts (func_DC8F, func_DD8B, func_DE47, func_DE4A, func_DFDF) as
+// recording stand-ins: while this is set, each of them runs as a stand-in
+// (name record, standin_action, RTS) instead of its translation.
+extern bool standin_drawing_doubles;
+// Runs the stand-in of `name` when the doubles are on; true when it ran.
+bool standin_double(const char* name);

@@ -116,7 +116,10 @@ inline bool call(RoutineFn fn) { return jsr(SITE, fn); }
 
 // Clears the stand-in effects after each test.
 struct AreaTest : testing::Test {
-    void TearDown() override { standin_action = nullptr; }
+    void TearDown() override {
+        standin_action = nullptr;
+        standin_drawing_doubles = false;
+    }
 };
 
 inline int count_calls(const std::string& name) {
