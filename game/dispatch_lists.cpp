@@ -35,6 +35,7 @@ extern const DispatchList game_sound_sequencer_dispatch;
 extern const DispatchList game_sound_note_output_dispatch;
 extern const DispatchList game_title_dispatch;
 extern const DispatchList game_rooms_dispatch;
+extern const DispatchList game_scroll_dispatch;
 extern const DispatchList game_standins_dispatch;
 extern const DispatchList game_animation_dispatch;
 extern const DispatchList game_player_tile_class_dispatch;
@@ -49,6 +50,8 @@ extern const DispatchList game_player_dispatch;
 extern const DispatchList game_area_doors_dispatch;
 extern const DispatchList game_area_common_dispatch;
 extern const DispatchList game_objects_dispatch;
+extern const DispatchList game_area_kind_routines_dispatch;
+extern const DispatchList game_area_direction_dispatch;
 
 const DispatchList dispatch_lists[] = {
     // --- rows ---
@@ -80,6 +83,7 @@ const DispatchList dispatch_lists[] = {
     game_sound_note_output_dispatch,
     game_title_dispatch,
     game_rooms_dispatch,
+    game_scroll_dispatch,
     game_standins_dispatch,
     game_animation_dispatch,
     game_player_tile_class_dispatch,
@@ -94,5 +98,7 @@ const DispatchList dispatch_lists[] = {
     game_area_doors_dispatch,
     game_area_common_dispatch,
     game_objects_dispatch,
+    game_area_kind_routines_dispatch,
+    game_area_direction_dispatch,
 };
 const size_t dispatch_list_count = std::size(dispatch_lists);

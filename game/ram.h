@@ -311,5 +311,16 @@ constexpr uint16_t ClosingStrings = 0x9F7F;       // words, list n at + 2n
 constexpr uint16_t ClosingBlockA = 0xA1B8;        // words, list n at + 2n
 constexpr uint16_t ClosingBlockB = 0xA263;
 constexpr uint16_t ClosingRowLists = 0xA291;      // 44 words
+// --- Scrolling and world map ---------------------------------------------------
+constexpr uint16_t DoorWalkDirection = 0x004E;  // 0 after moving right, 1 after moving left
+constexpr uint16_t PlayerScreenColumn = 0x0051;
+constexpr uint16_t PlayerScreenRow = 0x0052;
+constexpr uint16_t DoorScrollRequest = 0x0057;
+constexpr uint16_t DoorTouch = 0x0058;
+constexpr uint16_t DoorWalkTimer = 0x0059;
+constexpr uint16_t BottomBandFlag = 0x0064;
+constexpr uint16_t PixelStepsLeft = 0x0065;
+constexpr uint16_t EnemyStandCount = 0x007D;
+constexpr uint16_t SpecialRoomList = 0x95D0;  // area bank: seven room numbers
 
 }  // namespace game

@@ -152,7 +152,7 @@ uint32_t button_list_mask(const char* value) {
         char* piece = p;
         p += std::strcspn(p, ", \t");
         if (*p) *p++ = 0;
-        SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(piece);
+        const int b = SDL_GameControllerGetButtonFromString(piece);
         if (b >= 0 && b < 32) mask |= 1u << b;
     }
     return mask;

@@ -27,7 +27,7 @@
 //                   jmp_dispatch, jmp_dispatch_or_rts, jmp_ind, jmp_ind_or_rts
 //   calls           jsr, jsr_entry, jsr_dispatch: `if (jsr(0xC105, func_C200)) return;`
 //   leaving         rts, rti, brk, transfer, transfer_entry, transfer_dispatch,
-//                   transfer_dispatch_or_rts:
+//                   transfer_dispatch_or_rts, rts_dispatch:
 //                   `return rts();`
 //   jump tables     jump_table, jump_table_miss
 //   names           ROUTINE(), ROUTINE_ENTRY(body, index), call_entry
@@ -527,6 +527,16 @@ TOVRIK_OP void jmp_ind_or_rts(uint16_t pointer) {
 
 // ---------------------------------------------------------------------------
 // Leaving: `return rts();`, `return rti();`, `return brk(0xC123);`.
+
+// RTS to an address the routine pushed itself (PHA, PHA, RTS): the pulled
+// address + 1 runs through the dispatcher, and its return is the routine's;
+// a missing target counts as returned (see transfer_dispatch_or_rts).
+TOVRIK_OP void rts_dispatch() {
+    cpu_add_cycles(6);
+    const uint8_t lo = ops_detail::pull();
+    const uint8_t hi = ops_detail::pull();
+    transfer_dispatch_or_rts(static_cast<uint16_t>((hi << 8 | lo) + 1));
+}
 
 // The stacked address is not read: a routine returns to its native caller.
 TOVRIK_OP void rts() {

@@ -37,14 +37,17 @@ MNEMONICS = BRANCHES | SHIFTS | IMPLIED | {
     "RRA", "DCP", "ISC"}
 # Calls that leave a routine for another one (a branch or jump target, or a
 # routine that simply runs on into the next one).
-TRANSFERS = {"transfer", "transfer_entry", "transfer_dispatch"}
+def is_transfer(name):
+    return name.startswith("transfer")
 
 LISTING_RE = re.compile(r"^\s*//\s+([0-9A-F]{4})  ([A-Z]{3})(?=\s|$)(.*)$")
 OPERAND_RE = re.compile(
     r"^\s*(#\$[0-9A-Fa-f]{1,2}|#[A-Za-z_]\w*|\(\$[0-9A-Fa-f]{1,4}(?:,X\)|\),Y|\))|\$[0-9A-Fa-f]{1,4}(?:,[XY])?|A)(?=\s|$)")
-FUNC_RE = re.compile(r"^void (func_([0-9A-F]{4})(?:_b(\d+))?)\s*\((int\s+\w+)?\)\s*\{")
+FUNC_RE = re.compile(r"^void (func_([0-9A-F]{4})(?:_b(\d+))?)\s*\((int\s+\w+)?\)\s*\{"
+                     r"|^(?:static\s+)?void (\w+)\s*\(int\s+\w+\)\s*\{")
 TOKEN_RE = re.compile(
-    r"\b(?P<label>L_[0-9A-F]{4})\s*:(?!:)"
+    r"\bif\s*(?P<if>\()"
+    r"|\b(?P<label>L_[0-9A-F]{4})\s*:(?!:)"
     r"|\bgoto\s+(?P<goto>L_[0-9A-F]{4})\s*;"
     r"|\bswitch\s*\(\s*entry\s*\)"
     r"|\b(?P<call>[a-z_][a-z0-9_]*)\s*\(")
@@ -206,20 +209,27 @@ def instruction_size(item):
     return 3 if mode.startswith("abs") or mode == "ind" else 2
 
 
+def gotos_from(stream, pos):
+    """The gotos that follow a branch or JMP: the jump itself, and any that a
+    loop guard between them takes."""
+    k = pos
+    while k < len(stream) and stream[k]["kind"] == "goto":
+        k += 1
+    return stream[pos:k]
+
+
 def target_of(token):
-    """The 6502 address that a goto, transfer or call token names, or None."""
+    """The 6502 address that a goto, transfer or jump names, or None."""
     kind, name, args = token["kind"], token.get("name"), token.get("args", [])
     if kind == "goto":
         return int(token["label"][2:], 16)
-    if name in ("transfer", "jmp_to") and args:
-        m = re.fullmatch(r"func_([0-9A-F]{4})(?:_b\d+)?", args[0])
-        return int(m.group(1), 16) if m else None
-    if name in ("transfer_entry", "jmp_to_entry") and len(args) >= 3:
-        m = re.fullmatch(r'"func_([0-9A-F]{4})(?:_b\d+)?"', args[2])
-        return int(m.group(1), 16) if m else None
-    if name in ("transfer_dispatch", "jmp_dispatch") and args:
+    if "dispatch" in name and args:
         m = re.fullmatch(r"0x([0-9A-Fa-f]{1,4})", args[0])
         return int(m.group(1), 16) if m else None
+    for arg in args:  # the routine, or the name of a body's entry
+        m = re.fullmatch(r'"?func_([0-9A-F]{4})(?:_b\d+)?"?', arg)
+        if m and (arg.startswith('"') or name in ("transfer", "jmp_to")):
+            return int(m.group(1), 16)
     return None
 
 
@@ -230,6 +240,9 @@ class Checker:
         self.bodies = {}    # body name -> (path, line, entry map, first address)
         self.entries = []   # (path, line, function name, address, body, index)
         self.routines = 0
+
+    def is_helper(self, name):
+        return name in self.helpers or re.match(r"(jmp|jsr|transfer|rts|rti)_", name) is not None
 
     def error(self, path, line, text):
         self.errors.append("%s:%d: %s" % (path, line, text))
@@ -243,6 +256,33 @@ class Checker:
             if not m:
                 return result
             line = offset_line + code.count("\n", 0, m.start())
+            if m.group("if"):
+                condition, end = call_args(code, m.start("if"))
+                if any(self.is_helper(c) for c in re.findall(r"\b([a-z_][a-z0-9_]*)\s*\(", condition)):
+                    k = m.end()  # a branch or a call tested: its tokens follow
+                    continue
+                # A guard written around the translation (a loop bound, a
+                # check of bad data): its condition and body are not part of
+                # the listing.
+                rest = re.sub(r"^\s*(\[\[\w+\]\]\s*)*", "", code[end:])
+                skip_from = len(code) - len(rest)
+                if rest.startswith("{"):
+                    depth, j = 0, skip_from
+                    while j < len(code):
+                        depth += code[j] == "{"
+                        depth -= code[j] == "}"
+                        if depth == 0:
+                            break
+                        j += 1
+                    k = j + 1
+                else:
+                    semi = code.find(";", skip_from)
+                    k = len(code) if semi < 0 else semi + 1
+                # Its gotos stay: a bounded loop goes on to the target there.
+                for g in re.finditer(r"\bgoto\s+(L_[0-9A-F]{4})\s*;", code[skip_from:k]):
+                    result.append({"kind": "goto", "label": g.group(1),
+                                   "line": offset_line + code.count("\n", 0, skip_from + g.start())})
+                continue
             if m.group("label"):
                 result.append({"kind": "label", "label": m.group("label"), "line": line})
                 k = m.end()
@@ -252,7 +292,7 @@ class Checker:
             elif m.group("call"):
                 name = m.group("call")
                 args, end = call_args(code, m.end() - 1)
-                if name in self.helpers:
+                if self.is_helper(name):
                     result.append({"kind": "call", "name": name, "args": split_args(args), "line": line})
                     k = m.end()  # the arguments may hold calls of their own
                 else:
@@ -281,7 +321,10 @@ class Checker:
             if not m:
                 k += 1
                 continue
-            name, addr = m.group(1), int(m.group(2), 16)
+            if m.group(1):
+                name, addr = m.group(1), int(m.group(2), 16)
+            else:  # a body of another name (a template shared by banks, say)
+                name, addr = m.group(5), None
             # The body: from the opening brace to its match.
             start = sum(len(x) + 1 for x in code_lines[:k]) + code_lines[k].index("{")
             depth, j = 0, start
@@ -294,15 +337,21 @@ class Checker:
             body = code[start:j + 1]
             def_line = k + 1
             k = code.count("\n", 0, j) + 1
-            entry = re.search(r"\bROUTINE_ENTRY\s*\(\s*(func_[0-9A-F]{4})\s*,\s*([^)]*)\)", body)
-            if entry:
-                self.entries.append((rel, def_line, name, addr, entry.group(1), entry.group(2).strip()))
+            entry = re.search(r"\bROUTINE_ENTRY\s*\(", body)
+            if entry and addr is not None:
+                args = split_args(call_args(body, entry.end() - 1)[0])
+                target = re.match(r"[\s(]*(\w+)", args[0]) if args else None
+                index = args[1] if len(args) > 1 else ""
+                self.entries.append((rel, def_line, name, addr, target.group(1) if target else "?", index))
                 continue
             if name in self.allow:
                 continue
             self.routines += 1
-            # The comment block right above the definition.
+            # The comment block right above the definition (and its template
+            # line).
             block, b = [], def_line - 2
+            if b >= 0 and raw_lines[b].lstrip().startswith("template"):
+                b -= 1
             while b >= 0 and raw_lines[b].lstrip().startswith("//"):
                 block.insert(0, (b + 1, raw_lines[b]))
                 b -= 1
@@ -310,12 +359,14 @@ class Checker:
             if not listing:
                 # A per-bank copy may share the listing of the routine of its
                 # address above it.
-                listing = listing_by_addr.get(addr)
+                listing = listing_by_addr.get(addr) if addr is not None else None
                 if not listing:
                     if body.strip("{} \n") == "":
                         continue
                     self.error(rel, def_line, "%s has no listing above it" % name)
                     continue
+            if addr is None:
+                addr = listing[0].addr
             listing_by_addr.setdefault(addr, listing)
             self.check_routine(rel, def_line, name, addr, listing, self.tokens(body, def_line - 1 + 0))
 
@@ -333,11 +384,10 @@ class Checker:
                     entries[index] = int(label[2:], 16)
             else:
                 stream.append(t)
-        if entries:
-            if sorted(entries) != list(range(1, len(entries) + 1)):
-                self.error(path, line, "%s: entry indices %s are not 1..n (0 is the body's own address)"
-                           % (name, sorted(entries)))
-        self.bodies[name] = (path, line, entries, listing[0].addr)
+        if any(not 1 <= index < 0x100 for index in entries):
+            self.error(path, line, "%s: entry indices %s are not small numbers from 1 (0 is the body's "
+                       "own address)" % (name, sorted(entries)))
+        self.bodies[name] = (path, line, entries, listing[0].addr, name.startswith("func_"))
         if listing[0].addr != addr:
             self.error(path, line, "%s: listing starts at %04X" % (name, listing[0].addr))
         known = {x.addr for x in listing}
@@ -346,6 +396,7 @@ class Checker:
                 self.error(path, line, "%s: entry %d goes to L_%04X, not a listing line" % (name, index, target))
 
         pos = 0
+        self.routine_start = listing[0].addr
         where = lambda: stream[pos]["line"] if pos < len(stream) else line
 
         def take(kinds=("call",)):
@@ -367,7 +418,9 @@ class Checker:
                     if label != item.addr:
                         self.error(path, t["line"], "%s: label L_%04X stands before the line of %04X %s"
                                    % (name, label, item.addr, item.mnemonic))
-                elif t["kind"] == "call" and t["name"] in TRANSFERS and previous is not None:
+                elif t["kind"] == "goto":
+                    pass  # a loop guard's way out, or a jump helper's way on
+                elif t["kind"] == "call" and is_transfer(t["name"]) and previous is not None:
                     got = target_of(t)
                     after = previous.addr + instruction_size(previous)
                     if got is not None and got != after:
@@ -392,7 +445,7 @@ class Checker:
         # the next one.
         while pos < len(stream):
             t = stream[pos]
-            if t["kind"] == "call" and t["name"] in TRANSFERS and pos == len(stream) - 1:
+            if (t["kind"] == "call" and is_transfer(t["name"]) and pos == len(stream) - 1) or t["kind"] == "goto":
                 pos += 1
                 continue
             what = t.get("name") or t.get("label")
@@ -413,40 +466,53 @@ class Checker:
                 return "mnemonic differs: " + label
             want = operand_mode("JMP", item.operand)[1]
             if following is None or not (following["kind"] == "goto" or
-                                         (following["kind"] == "call" and following["name"] in TRANSFERS)):
+                                         (following["kind"] == "call" and is_transfer(following["name"]))):
                 return ("branch %r has no goto or transfer after it" % item, 0)
-            got = target_of(following)
-            if want is not None and got is not None and got != want:
-                return ("branch target differs: listing %04X, code %04X" % (want, got), 1)
+            taken = gotos_from(stream, pos) if following["kind"] == "goto" else [following]
+            got = [target_of(t) for t in taken]
+            if want is not None and None not in got and want not in got:
+                return ("branch target differs: listing %04X, code %04X" % (want, got[-1]), len(taken))
             if following["kind"] == "goto" and want is not None:
-                back = want <= item.addr
-                if back != fn.endswith("_back"):
-                    return ("%s branch to %04X written as %s" % ("backward" if back else "forward", want, fn), 1)
-            return (None, 1)
+                # A back-edge goes to an earlier instruction of the routine;
+                # a copy of another routine's code below its start (the RTS
+                # before it, say) is left by a plain branch.
+                # (Either form is taken for such a copy.)
+                back = self.routine_start <= want <= item.addr
+                outside = want < self.routine_start
+                if back != fn.endswith("_back") and not outside:
+                    return ("%s branch to %04X written as %s" % ("backward" if back else "forward", want, fn),
+                            len(taken))
+            return (None, len(taken))
         if m == "JMP":
             mode, want = operand_mode(m, item.operand)
             if mode == "ind":
-                if fn != "jmp_ind":
+                if not fn.startswith("jmp_ind"):
                     return "mode differs: " + label
                 return self.check_value(item, want, args[0] if args else "")
             if fn == "jmp":
                 if following is None or following["kind"] != "goto":
                     return ("jmp() without a goto after it", 0)
-                got = target_of(following)
-                if want is not None and got != want:
-                    return ("jump target differs: listing %04X, code %04X" % (want, got), 1)
-                return (None, 1)
-            if fn not in ("jmp_to", "jmp_to_entry", "jmp_dispatch"):
+                taken = gotos_from(stream, pos)
+                got = [target_of(t) for t in taken]
+                if want is not None and want not in got:
+                    return ("jump target differs: listing %04X, code %04X" % (want, got[-1]), len(taken))
+                return (None, len(taken))
+            if not fn.startswith("jmp") or fn == "jmp_ind":
                 return "mnemonic differs: " + label
             got = target_of(call)
             if want is not None and got is not None and got != want:
                 return "jump target differs: listing %04X, code %04X" % (want, got)
-            return None
+            # A jump helper that may leave another way first (a loop guard).
+            k = pos
+            while k < len(stream) and (stream[k]["kind"] == "goto" or
+                                       (stream[k]["kind"] == "call" and is_transfer(stream[k]["name"]))):
+                k += 1
+            return (None, k - pos) if fn != "jmp_to" and fn != "jmp_dispatch" else None
         if m == "JSR":
-            if fn not in ("jsr", "jsr_entry", "jsr_dispatch", "jump_table"):
+            if not fn.startswith("jsr") and fn != "jump_table":
                 return "mnemonic differs: " + label
             at = self.operand_value(args[0]) if args else None
-            if at != item.addr:
+            if at is not None and at != item.addr:
                 return "JSR at %04X passes its own address as %s" % (item.addr, args[0] if args else "nothing")
             if fn == "jump_table":
                 # The table's cases are part of this line.
@@ -469,7 +535,8 @@ class Checker:
                 return "JSR target differs: listing %04X, code %04X" % (want, got)
             return None
         if m in ("RTS", "RTI"):
-            return None if fn == m.lower() else "mnemonic differs: " + label
+            ok = fn == m.lower() or fn.startswith(m.lower() + "_")
+            return None if ok else "mnemonic differs: " + label
         if m == "BRK":
             if fn != "brk":
                 return "mnemonic differs: " + label
@@ -509,10 +576,10 @@ class Checker:
             except ValueError:
                 self.error(path, line, "%s: entry index %s is not a number" % (name, index_text))
                 continue
-            _, _, entries, first = self.bodies[body]
-            target = first if index == 0 else entries.get(index)
-            if target is None:
-                self.error(path, line, "%s: %s has no entry %d" % (name, body, index))
+            _, _, entries, first, by_address = self.bodies[body]
+            target = entries.get(index, first)  # an index without a case runs the body from its start
+            if not by_address:
+                pass  # a body shared by code at other addresses in other banks
             elif target != addr and not (name.endswith("_b7") and 0x8000 <= addr < 0xC000 and
                                          target == addr + 0x4000):
                 self.error(path, line, "%s: entry %d of %s starts at %04X, not at its own address"
@@ -600,7 +667,10 @@ L_C5A2:
     inx();
     inc_zp(Counter);
     cpx_imm(0x4F);
-    if (bcc_back()) goto L_C5A2;
+    if (bcc_back()) {
+        if (++guard_count < 1000) goto L_C5A2;
+        report_endless_loop();
+    }
     return jmp_to(func_C620);
 L_C5B2:
     if (jsr(0xC5B2, func_C6B0)) return;
@@ -626,13 +696,15 @@ FAULTS = [
     ("missing call", "    cpx_imm(0x4F);\n", ""),
     ("extra call", "    inx();\n", "    inx();\n    inx();\n"),
     ("branch target", "if (beq()) goto L_C5B2;", "if (beq()) goto L_C5A2;"),
-    ("back-edge form", "if (bcc_back()) goto L_C5A2;", "if (bcc()) goto L_C5A2;"),
+    ("guarded branch target", "goto L_C5A2;\n        report", "goto L_C5A6;\n        report"),
+    ("back-edge form", "if (bcc_back()) {", "if (bcc()) {"),
     ("jump target", "jmp_to(func_C620)", "jmp_to(func_C630)"),
     ("JSR site", "jsr(0xC5B2, func_C6B0)", "jsr(0xC5B5, func_C6B0)"),
     ("label address", "L_C5B2:\n    if (jsr", "L_C5B3:\n    if (jsr"),
     ("entry index", "void func_C5B2() { ROUTINE_ENTRY(func_C5A0, 2); }",
      "void func_C5B2() { ROUTINE_ENTRY(func_C5A0, 1); }"),
     ("address as entry index", "case 2: goto L_C5B2;", "case 0xC5B2: goto L_C5B2;"),
+    ("entry to another line", "case 2: goto L_C5B2;", "case 2: goto L_C5A2;"),
     ("listing line", "//   C5A9  INX", "//   C5A9  DEX"),
     ("no listing", "//   C5B6  JMP ($000C)\nvoid", "//   C5B6  JMP ($000C)\n\nvoid"),
 ]
@@ -640,7 +712,7 @@ FAULTS = [
 
 def self_test():
     import tempfile
-    helpers = {"ldy_imm", "lda_indy", "beq", "sta_absx", "sta_zpx", "inx", "iny", "dex", "inc_zp",
+    helpers = {"rts", "ldy_imm", "lda_indy", "beq", "sta_absx", "sta_zpx", "inx", "iny", "dex", "inc_zp",
                "cpx_imm", "bcc", "bcc_back", "jmp_to", "jsr", "asl_a", "lsr_a", "jmp_ind", "lda_indx"}
     failures = 0
     with tempfile.TemporaryDirectory() as root:

@@ -65,6 +65,23 @@ bool read_cache(const std::string& path, uint8_t** tiles, int* size) {
     return true;
 }
 
+// Every chunk of a PNG must fit in the file: the decoder would otherwise
+// allocate what a chunk's length field claims before it finds the data
+// missing (a tiny file could ask for gigabytes).
+bool chunks_fit(const uint8_t* bytes, size_t length) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (length < 8 || std::memcmp(bytes, signature, 8) != 0) return true;  // the decoder refuses it
+    size_t pos = 8;
+    while (length - pos >= 8) {
+        const uint32_t n = static_cast<uint32_t>(bytes[pos]) << 24 | static_cast<uint32_t>(bytes[pos + 1]) << 16 |
+                           static_cast<uint32_t>(bytes[pos + 2]) << 8 | bytes[pos + 3];
+        if (n > length - pos - 8 || length - pos - 8 - n < 4) return false;
+        if (std::memcmp(bytes + pos + 4, "IEND", 4) == 0) return true;
+        pos += 12 + static_cast<size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 int write_file_atomically(const std::string& path, const void* data, size_t size) {
@@ -82,7 +99,11 @@ int write_file_atomically(const std::string& path, const void* data, size_t size
 int chr_png_bytes_to_tiles(const uint8_t* bytes, size_t length, const char* path, uint8_t** out_tiles,
                            int* out_size) {
     int w = 0, h = 0, comp = 0;
-    const int len = length > INT32_MAX ? INT32_MAX : static_cast<int>(length);
+    if (length > INT32_MAX || !chunks_fit(bytes, length)) {
+        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n", path, "chunk longer than the file");
+        return -1;
+    }
+    const int len = static_cast<int>(length);
     if (!stbi_info_from_memory(bytes, len, &w, &h, &comp)) {
         std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n", path, stbi_failure_reason());
         return -1;

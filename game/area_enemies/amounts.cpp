@@ -15,6 +15,7 @@
 #include "game/ram.h"
 #include "game/standins.h"
 #include "game/animation/routines.h"
+#include "game/scroll/routines.h"
 #include "runtime/dispatch.h"
 #include "runtime/ops.h"
 

@@ -18,6 +18,7 @@
 #include "game/standins.h"
 #include "game/states/routines.h"
 #include "game/animation/routines.h"
+#include "game/scroll/routines.h"
 #include "runtime/dispatch.h"
 #include "runtime/ops.h"
 

@@ -9,6 +9,7 @@
 #include "game/collision/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
+#include "game/scroll/routines.h"
 #include "runtime/ops.h"
 
 namespace {

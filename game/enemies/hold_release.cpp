@@ -57,10 +57,10 @@ L_F51E:
 L_F520:
     ldx_zp(game::ObjectSlot);
     cmp_imm(0x02);
-    if (bcc()) goto L_F51D;
+    if (bcc_back()) goto L_F51D;
     lda_absx(Row);
     cmp_imm(BottomRow);
-    if (bcc()) goto L_F51D;
+    if (bcc_back()) goto L_F51D;
     return jmp_to(func_FA18);
 L_F51D:
     return rts();

@@ -96,7 +96,7 @@ L_FA2D:
     ldy_imm(0x00);
     lda_indy(TileAddress);
     cmp_imm(FirstPassable);
-    if (bcc()) goto L_FA1D;
+    if (bcc_back()) goto L_FA1D;
 L_FA35:
     ldx_zp(game::ObjectSlot);
     lda_absx(SpeedColumn);
@@ -144,7 +144,7 @@ void func_FA5B(int entry) {
     }
 L_FA5B:
     lda_absx(HitBits);
-    if (beq()) goto L_FA5A;
+    if (beq_back()) goto L_FA5A;
 L_FA60:
     lda_imm(0x00);
     sta_absx(HitBits);

@@ -83,8 +83,8 @@ void func_CD92() { ROUTINE_ENTRY(func_CD6B, 3); }
 
 // Special-state test: C clear while running (status 1) with ItemBits bit 3
 // and anim_start $0E, or $0C while rising, once anim_index has moved past
-// anim_start; C set otherwise. Y = status - 1. Entries: 0 $CD9C, 3 $CD9D
-// (the caller's C), 4 $CDAD, 5 $CDAF, 6 $CDB1, 7 $CDBE.
+// anim_start; C set otherwise. Y = status - 1. Entries: 0 $CD9C, 1 $CD9D
+// (the caller's C), 2 $CDAD, 3 $CDAF, 4 $CDB1, 5 $CDBE.
 //
 //   CD9C  SEC
 //   CD9D  LDY $0300        status
@@ -105,11 +105,11 @@ void func_CD92() { ROUTINE_ENTRY(func_CD6B, 3); }
 //   CDBE  RTS
 void func_CD9C(int entry) {
     switch (entry) {
-        case 3: goto L_CD9D;
-        case 4: goto L_CDAD;
-        case 5: goto L_CDAF;
-        case 6: goto L_CDB1;
-        case 7: goto L_CDBE;
+        case 1: goto L_CD9D;
+        case 2: goto L_CDAD;
+        case 3: goto L_CDAF;
+        case 4: goto L_CDB1;
+        case 5: goto L_CDBE;
     }
 L_CD9C:
     sec();
@@ -138,11 +138,11 @@ L_CDBE:
 }
 
 void func_CD9C() { ROUTINE_ENTRY(func_CD9C, 0); }
-void func_CD9D() { ROUTINE_ENTRY(func_CD9C, 3); }
-void func_CDAD() { ROUTINE_ENTRY(func_CD9C, 4); }
-void func_CDAF() { ROUTINE_ENTRY(func_CD9C, 5); }
-void func_CDB1() { ROUTINE_ENTRY(func_CD9C, 6); }
-void func_CDBE() { ROUTINE_ENTRY(func_CD9C, 7); }
+void func_CD9D() { ROUTINE_ENTRY(func_CD9C, 1); }
+void func_CDAD() { ROUTINE_ENTRY(func_CD9C, 2); }
+void func_CDAF() { ROUTINE_ENTRY(func_CD9C, 3); }
+void func_CDB1() { ROUTINE_ENTRY(func_CD9C, 4); }
+void func_CDBE() { ROUTINE_ENTRY(func_CD9C, 5); }
 
 // Aim switch of the running status: the run animation by Up held; when it
 // differs from anim_start it is started, the caller's return address is

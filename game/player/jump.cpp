@@ -10,9 +10,9 @@ using namespace player;
 
 // Entries (index: address): 0 $D002, 1 $D01B, 2 $D005, 3 $D01D, 4 $D018,
 // 5 $D01F, 6 $D00A, 7 $D008, 8 $D02E, 9 $D010, 10 $D00C, 11 $D021,
-// 16 $D00E, 17 $D028, 20 $D012, 21 $D02B; and under their own names
-// 22 $D030, 23 $D034, 24 $D036, 25 $D039, 26 $D041, 27 $D048, 28 $D04B,
-// 29 $D04D, 30 $D050.
+// 12 $D00E, 13 $D028, 14 $D012, 15 $D02B; and under their own names
+// 16 $D030, 17 $D034, 18 $D036, 19 $D039, 20 $D041, 21 $D048, 22 $D04B,
+// 23 $D04D, 24 $D050.
 //
 //   D002  LDA $030F        param
 //   D005  BIT $0308        rising?
@@ -61,19 +61,19 @@ void func_D002(int entry) {
         case 9: goto L_D010;
         case 10: goto L_D00C;
         case 11: goto L_D021;
-        case 16: goto L_D00E;
-        case 17: goto L_D028;
-        case 20: goto L_D012;
-        case 21: goto L_D02B;
-        case 22: goto L_D030;
-        case 23: goto L_D034;
-        case 24: goto L_D036;
-        case 25: goto L_D039;
-        case 26: goto L_D041;
-        case 27: goto L_D048;
-        case 28: goto L_D04B;
-        case 29: goto L_D04D;
-        case 30: goto L_D050;
+        case 12: goto L_D00E;
+        case 13: goto L_D028;
+        case 14: goto L_D012;
+        case 15: goto L_D02B;
+        case 16: goto L_D030;
+        case 17: goto L_D034;
+        case 18: goto L_D036;
+        case 19: goto L_D039;
+        case 20: goto L_D041;
+        case 21: goto L_D048;
+        case 22: goto L_D04B;
+        case 23: goto L_D04D;
+        case 24: goto L_D050;
     }
 L_D002:
     lda_abs(Param);
@@ -150,16 +150,16 @@ void func_D02E() { ROUTINE_ENTRY(func_D002, 8); }
 void func_D010() { ROUTINE_ENTRY(func_D002, 9); }
 void func_D00C() { ROUTINE_ENTRY(func_D002, 10); }
 void func_D021() { ROUTINE_ENTRY(func_D002, 11); }
-void func_D00E() { ROUTINE_ENTRY(func_D002, 16); }
-void func_D028() { ROUTINE_ENTRY(func_D002, 17); }
-void func_D012() { ROUTINE_ENTRY(func_D002, 20); }
-void func_D02B() { ROUTINE_ENTRY(func_D002, 21); }
-void func_D030() { ROUTINE_ENTRY(func_D002, 22); }
-void func_D034() { ROUTINE_ENTRY(func_D002, 23); }
-void func_D036() { ROUTINE_ENTRY(func_D002, 24); }
-void func_D039() { ROUTINE_ENTRY(func_D002, 25); }
-void func_D041() { ROUTINE_ENTRY(func_D002, 26); }
-void func_D048() { ROUTINE_ENTRY(func_D002, 27); }
-void func_D04B() { ROUTINE_ENTRY(func_D002, 28); }
-void func_D04D() { ROUTINE_ENTRY(func_D002, 29); }
-void func_D050() { ROUTINE_ENTRY(func_D002, 30); }
+void func_D00E() { ROUTINE_ENTRY(func_D002, 12); }
+void func_D028() { ROUTINE_ENTRY(func_D002, 13); }
+void func_D012() { ROUTINE_ENTRY(func_D002, 14); }
+void func_D02B() { ROUTINE_ENTRY(func_D002, 15); }
+void func_D030() { ROUTINE_ENTRY(func_D002, 16); }
+void func_D034() { ROUTINE_ENTRY(func_D002, 17); }
+void func_D036() { ROUTINE_ENTRY(func_D002, 18); }
+void func_D039() { ROUTINE_ENTRY(func_D002, 19); }
+void func_D041() { ROUTINE_ENTRY(func_D002, 20); }
+void func_D048() { ROUTINE_ENTRY(func_D002, 21); }
+void func_D04B() { ROUTINE_ENTRY(func_D002, 22); }
+void func_D04D() { ROUTINE_ENTRY(func_D002, 23); }
+void func_D050() { ROUTINE_ENTRY(func_D002, 24); }

@@ -19,7 +19,7 @@ using namespace player;
 // press starts a jump (speed limits $12); B fires; no direction stops the
 // player; a turn runs the set-up again; frame tail with delay 3.
 // Entries: 0 $CCC2, 1 $CD04, 2 $CD10, 3 $CCF0 (also seen at $8CF0 with
-// bank 7 mapped), 4 $CD09, 6 $CD0E.
+// bank 7 mapped), 4 $CD09, 5 $CD0E.
 //
 //   CCC2  LDX $4D          PlayerFacing
 //   CCC4  LDA $0314        acceleration
@@ -99,7 +99,7 @@ void func_CCC2(int entry) {
         case 2: goto L_CD10;
         case 3: goto L_CCF0;
         case 4: goto L_CD09;
-        case 6: goto L_CD0E;
+        case 5: goto L_CD0E;
     }
 L_CCC2:
     ldx_zp(game::PlayerFacing);
@@ -199,4 +199,4 @@ void func_CD04() { ROUTINE_ENTRY(func_CCC2, 1); }
 void func_CD10() { ROUTINE_ENTRY(func_CCC2, 2); }
 void func_CCF0() { ROUTINE_ENTRY(func_CCC2, 3); }
 void func_CD09() { ROUTINE_ENTRY(func_CCC2, 4); }
-void func_CD0E() { ROUTINE_ENTRY(func_CCC2, 6); }
+void func_CD0E() { ROUTINE_ENTRY(func_CCC2, 5); }

@@ -13,10 +13,10 @@ using namespace player;
 // neither; on a turn the animation of the turn tables restarts with
 // frame_delay 8 and the facing changes. Returns X = speed_column, Y = the
 // held direction (0 without one).
-// Entries (index: address): 0 $D055, 2 $D080, 3 $D068, 6 $D059, 7 $D057,
-// 11 $D07D, 12 $D06B, 13 $D066, 15 $D060, 16 $D06D; and under their own
-// names 17 $D088, 18 $D077, 19 $D083, 20 $D085, 21 $D08B, 22 $D090,
-// 23 $D092, 24 $D095.
+// Entries (index: address): 0 $D055, 1 $D080, 2 $D068, 3 $D059, 4 $D057,
+// 5 $D07D, 6 $D06B, 7 $D066, 8 $D060, 9 $D06D; and under their own
+// names 10 $D088, 11 $D077, 12 $D083, 13 $D085, 14 $D08B, 15 $D090,
+// 16 $D092, 17 $D095.
 //
 //   D055  LDX #$01
 //   D057  LDY #$00
@@ -50,23 +50,23 @@ using namespace player;
 //   D095  RTS
 void func_D055(int entry) {
     switch (entry) {
-        case 2: goto L_D080;
-        case 3: goto L_D068;
-        case 6: goto L_D059;
-        case 7: goto L_D057;
-        case 11: goto L_D07D;
-        case 12: goto L_D06B;
-        case 13: goto L_D066;
-        case 15: goto L_D060;
-        case 16: goto L_D06D;
-        case 17: goto L_D088;
-        case 18: goto L_D077;
-        case 19: goto L_D083;
-        case 20: goto L_D085;
-        case 21: goto L_D08B;
-        case 22: goto L_D090;
-        case 23: goto L_D092;
-        case 24: goto L_D095;
+        case 1: goto L_D080;
+        case 2: goto L_D068;
+        case 3: goto L_D059;
+        case 4: goto L_D057;
+        case 5: goto L_D07D;
+        case 6: goto L_D06B;
+        case 7: goto L_D066;
+        case 8: goto L_D060;
+        case 9: goto L_D06D;
+        case 10: goto L_D088;
+        case 11: goto L_D077;
+        case 12: goto L_D083;
+        case 13: goto L_D085;
+        case 14: goto L_D08B;
+        case 15: goto L_D090;
+        case 16: goto L_D092;
+        case 17: goto L_D095;
     }
 L_D055:
     ldx_imm(0x01);
@@ -120,23 +120,23 @@ L_D095:
 }
 
 void func_D055() { ROUTINE_ENTRY(func_D055, 0); }
-void func_D080() { ROUTINE_ENTRY(func_D055, 2); }
-void func_D068() { ROUTINE_ENTRY(func_D055, 3); }
-void func_D059() { ROUTINE_ENTRY(func_D055, 6); }
-void func_D057() { ROUTINE_ENTRY(func_D055, 7); }
-void func_D07D() { ROUTINE_ENTRY(func_D055, 11); }
-void func_D06B() { ROUTINE_ENTRY(func_D055, 12); }
-void func_D066() { ROUTINE_ENTRY(func_D055, 13); }
-void func_D060() { ROUTINE_ENTRY(func_D055, 15); }
-void func_D06D() { ROUTINE_ENTRY(func_D055, 16); }
-void func_D088() { ROUTINE_ENTRY(func_D055, 17); }
-void func_D077() { ROUTINE_ENTRY(func_D055, 18); }
-void func_D083() { ROUTINE_ENTRY(func_D055, 19); }
-void func_D085() { ROUTINE_ENTRY(func_D055, 20); }
-void func_D08B() { ROUTINE_ENTRY(func_D055, 21); }
-void func_D090() { ROUTINE_ENTRY(func_D055, 22); }
-void func_D092() { ROUTINE_ENTRY(func_D055, 23); }
-void func_D095() { ROUTINE_ENTRY(func_D055, 24); }
+void func_D080() { ROUTINE_ENTRY(func_D055, 1); }
+void func_D068() { ROUTINE_ENTRY(func_D055, 2); }
+void func_D059() { ROUTINE_ENTRY(func_D055, 3); }
+void func_D057() { ROUTINE_ENTRY(func_D055, 4); }
+void func_D07D() { ROUTINE_ENTRY(func_D055, 5); }
+void func_D06B() { ROUTINE_ENTRY(func_D055, 6); }
+void func_D066() { ROUTINE_ENTRY(func_D055, 7); }
+void func_D060() { ROUTINE_ENTRY(func_D055, 8); }
+void func_D06D() { ROUTINE_ENTRY(func_D055, 9); }
+void func_D088() { ROUTINE_ENTRY(func_D055, 10); }
+void func_D077() { ROUTINE_ENTRY(func_D055, 11); }
+void func_D083() { ROUTINE_ENTRY(func_D055, 12); }
+void func_D085() { ROUTINE_ENTRY(func_D055, 13); }
+void func_D08B() { ROUTINE_ENTRY(func_D055, 14); }
+void func_D090() { ROUTINE_ENTRY(func_D055, 15); }
+void func_D092() { ROUTINE_ENTRY(func_D055, 16); }
+void func_D095() { ROUTINE_ENTRY(func_D055, 17); }
 
 // Fire check: with B newly pressed or repeating, the upward shot while
 // anim_start is $35, else the forward shot and the firing animation $20.
@@ -194,9 +194,9 @@ void func_D0B0() { ROUTINE_ENTRY(func_D09C, 6); }
 // Set-up of status 3: kept with ItemBits bit 4 on the ground (animation
 // from index $13 looping at $16, the drive for the facing, $0686 = 1, a
 // sound request); else status 0.
-// Entries (index: address): 0 $D0B5, 1 $D0CA, 2 $D0C8, 3 $D0C5, 5 $D0C1,
-// 9 $D0BC, 10 $D0C3; and under their own names 11 $D0CD, 12 $D0D0,
-// 13 $D0D8, 14 $D0DD, 15 $D0E0.
+// Entries (index: address): 0 $D0B5, 1 $D0CA, 2 $D0C8, 3 $D0C5, 4 $D0C1,
+// 5 $D0BC, 6 $D0C3; and under their own names 7 $D0CD, 8 $D0D0,
+// 9 $D0D8, 10 $D0DD, 11 $D0E0.
 //
 //   D0B5  LDA $6878        ItemBits
 //   D0B8  AND #$10
@@ -221,14 +221,14 @@ void func_D0B5(int entry) {
         case 1: goto L_D0CA;
         case 2: goto L_D0C8;
         case 3: goto L_D0C5;
-        case 5: goto L_D0C1;
-        case 9: goto L_D0BC;
-        case 10: goto L_D0C3;
-        case 11: goto L_D0CD;
-        case 12: goto L_D0D0;
-        case 13: goto L_D0D8;
-        case 14: goto L_D0DD;
-        case 15: goto L_D0E0;
+        case 4: goto L_D0C1;
+        case 5: goto L_D0BC;
+        case 6: goto L_D0C3;
+        case 7: goto L_D0CD;
+        case 8: goto L_D0D0;
+        case 9: goto L_D0D8;
+        case 10: goto L_D0DD;
+        case 11: goto L_D0E0;
     }
 L_D0B5:
     lda_abs(game::ItemBits);
@@ -267,11 +267,11 @@ void func_D0B5() { ROUTINE_ENTRY(func_D0B5, 0); }
 void func_D0CA() { ROUTINE_ENTRY(func_D0B5, 1); }
 void func_D0C8() { ROUTINE_ENTRY(func_D0B5, 2); }
 void func_D0C5() { ROUTINE_ENTRY(func_D0B5, 3); }
-void func_D0C1() { ROUTINE_ENTRY(func_D0B5, 5); }
-void func_D0BC() { ROUTINE_ENTRY(func_D0B5, 9); }
-void func_D0C3() { ROUTINE_ENTRY(func_D0B5, 10); }
-void func_D0CD() { ROUTINE_ENTRY(func_D0B5, 11); }
-void func_D0D0() { ROUTINE_ENTRY(func_D0B5, 12); }
-void func_D0D8() { ROUTINE_ENTRY(func_D0B5, 13); }
-void func_D0DD() { ROUTINE_ENTRY(func_D0B5, 14); }
-void func_D0E0() { ROUTINE_ENTRY(func_D0B5, 15); }
+void func_D0C1() { ROUTINE_ENTRY(func_D0B5, 4); }
+void func_D0BC() { ROUTINE_ENTRY(func_D0B5, 5); }
+void func_D0C3() { ROUTINE_ENTRY(func_D0B5, 6); }
+void func_D0CD() { ROUTINE_ENTRY(func_D0B5, 7); }
+void func_D0D0() { ROUTINE_ENTRY(func_D0B5, 8); }
+void func_D0D8() { ROUTINE_ENTRY(func_D0B5, 9); }
+void func_D0DD() { ROUTINE_ENTRY(func_D0B5, 10); }
+void func_D0E0() { ROUTINE_ENTRY(func_D0B5, 11); }

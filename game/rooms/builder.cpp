@@ -5,6 +5,7 @@
 #include "game/core/routines.h"
 #include "game/ram.h"
 #include "game/rooms/routines.h"
+#include "game/scroll/routines.h"
 #include "game/standins.h"
 #include "runtime/ops.h"
 

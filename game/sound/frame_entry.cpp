@@ -342,7 +342,7 @@ void func_B394_b0() { ROUTINE_ENTRY(body_B394<0>, 0); }
 //   B528  JMP $B51A
 static void body_B4ED(int entry) {
     switch (entry) {
-        case 2: goto L_B503;
+        case 1: goto L_B503;
     }
     sta_abs(0x064D);
     stx_zp(0xE4);
@@ -389,12 +389,12 @@ void func_B4ED_b2() { ROUTINE_ENTRY(body_B4ED, 0); }
 void func_B4ED_b3() { ROUTINE_ENTRY(body_B4ED, 0); }
 void func_B4ED_b4() { ROUTINE_ENTRY(body_B4ED, 0); }
 void func_B4ED_b5() { ROUTINE_ENTRY(body_B4ED, 0); }
-void func_B503_b0() { ROUTINE_ENTRY(body_B4ED, 2); }
-void func_B503_b1() { ROUTINE_ENTRY(body_B4ED, 2); }
-void func_B503_b2() { ROUTINE_ENTRY(body_B4ED, 2); }
-void func_B503_b3() { ROUTINE_ENTRY(body_B4ED, 2); }
-void func_B503_b4() { ROUTINE_ENTRY(body_B4ED, 2); }
-void func_B503_b5() { ROUTINE_ENTRY(body_B4ED, 2); }
+void func_B503_b0() { ROUTINE_ENTRY(body_B4ED, 1); }
+void func_B503_b1() { ROUTINE_ENTRY(body_B4ED, 1); }
+void func_B503_b2() { ROUTINE_ENTRY(body_B4ED, 1); }
+void func_B503_b3() { ROUTINE_ENTRY(body_B4ED, 1); }
+void func_B503_b4() { ROUTINE_ENTRY(body_B4ED, 1); }
+void func_B503_b5() { ROUTINE_ENTRY(body_B4ED, 1); }
 
 // The decoder's last two steps as routines of their own.
 //

@@ -13,6 +13,7 @@
 #include "game/player/routines.h"
 #include "game/ram.h"
 #include "game/rooms/routines.h"
+#include "game/scroll/routines.h"
 #include "game/standins.h"
 #include "game/states/handlers.h"
 #include "game/states/routines.h"

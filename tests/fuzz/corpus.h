@@ -1,22 +1,32 @@
-// The corpus directory of a fuzz run: the first argument that is not a flag.
-// Targets write their seed inputs there before the run reads it.
+// Seed inputs of a fuzz run, written before libFuzzer reads its corpus.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace fuzzseed {
 
-inline std::string corpus_dir(int argc, char** argv) {
-    for (int k = 1; k < argc; ++k)
-        if (argv[k][0] != '-') return argv[k];
-    return "";
+// The seed directory named by TOVRIK_FUZZ_SEED_DIR (CTest sets it to the
+// corpus directory it passes), or "" when the target runs by hand: then no
+// file is touched, so a crash input can be replayed safely.
+inline std::string seed_dir() {
+    const char* dir = std::getenv("TOVRIK_FUZZ_SEED_DIR");
+    return dir && *dir ? dir : "";
+}
+
+// Starts the seed directory afresh, so every run begins from the same seeds.
+inline std::string fresh_seed_dir() {
+    const std::string dir = seed_dir();
+    if (dir.empty()) return dir;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 inline void write_seed(const std::string& dir, const std::string& name, const std::string& bytes) {
     if (dir.empty()) return;
-    std::filesystem::create_directories(dir);
     std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
 }
 

@@ -8,7 +8,7 @@
 #include "tests/tools/chr_oracles.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    const std::string dir = fuzzseed::corpus_dir(*argc, *argv);
+    const std::string dir = fuzzseed::fresh_seed_dir();
     fuzzseed::write_seed(dir, "dump",
                          "{\n  \"overrides\": [\n    {\n      \"ppu_addr\": \"0x0008\",\n      \"length\": 100,\n"
                          "      \"crc\": \"0x1234ABCD\",\n      \"lead_bytes\": 8,\n      \"trail_bytes\": 12,\n"

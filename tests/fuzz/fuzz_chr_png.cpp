@@ -9,9 +9,8 @@
 #include "tests/tools/chr_oracles.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    const std::string dir = fuzzseed::corpus_dir(*argc, *argv);
+    const std::string dir = fuzzseed::fresh_seed_dir();
     if (dir.empty()) return 0;
-    std::filesystem::create_directories(dir);
     std::vector<uint8_t> tiles(24 * 16);
     for (size_t k = 0; k < tiles.size(); ++k) tiles[k] = static_cast<uint8_t>(k * 37);
     chr_tiles_to_png((dir + "/tiles24.png").c_str(), tiles.data(), static_cast<int>(tiles.size()));

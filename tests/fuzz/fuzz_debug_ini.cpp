@@ -7,7 +7,7 @@
 #include "tests/tools/input_oracles.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    const std::string dir = fuzzseed::corpus_dir(*argc, *argv);
+    const std::string dir = fuzzseed::fresh_seed_dir();
     fuzzseed::write_seed(dir, "port", "port=6000\n");
     fuzzseed::write_seed(dir, "mixed", "a=b\nport = 1\r\nport=65535 \r\nnoequals\nport=0\n");
     return 0;

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     frame_timing.frame_counter = 1234;
     baseline = saved_state();
     if (baseline.size() != SAVESTATE_FILE_BYTES) std::abort();
-    const std::string dir = fuzzseed::corpus_dir(*argc, *argv);
+    const std::string dir = fuzzseed::fresh_seed_dir();
     fuzzseed::write_seed(dir, "valid", baseline);
     fuzzseed::write_seed(dir, "truncated", baseline.substr(0, SAVESTATE_FILE_BYTES - 1));
     fuzzseed::write_seed(dir, "header", baseline.substr(0, 5));

@@ -8,7 +8,7 @@
 #include "tests/tools/input_oracles.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    const std::string dir = fuzzseed::corpus_dir(*argc, *argv);
+    const std::string dir = fuzzseed::fresh_seed_dir();
     fuzzseed::write_seed(dir, "script",
                          "# every command\nWAIT 3\nHOLD A\nrelease a\nTURBO ON\nTURBO off\nSCREENSHOT\n"
                          "SCREENSHOT x.png\nLOG  text # c\nWAIT_RAM8 $1E 5\nASSERT_RAM8 0x10 20 label\n"

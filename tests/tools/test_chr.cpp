@@ -109,6 +109,16 @@ TEST(ChrCodec, ErrorsGridAndRoundTrip) {
     EXPECT_TRUE(to_tiles(dir.file("text.png"), &err).empty());
     EXPECT_EQ(err.rfind("[ChrCodec] Failed to load PNG: " + dir.file("text.png") + " (", 0), 0u) << err;
 
+    // A chunk whose length field claims more than the file holds is refused
+    // before the decoder allocates what it claims.
+    const uint8_t one_tile[16] = {};
+    ASSERT_EQ(chr_tiles_to_png(dir.file("long.png").c_str(), one_tile, 16), 0);
+    std::string long_idat = testsupport::read_file(dir.file("long.png"));
+    long_idat.replace(33, 4, std::string("\x7F\xFF\xFF\x00", 4));  // IDAT length
+    testsupport::write_file(dir.file("long.png"), long_idat);
+    EXPECT_TRUE(to_tiles(dir.file("long.png"), &err).empty());
+    EXPECT_EQ(err, "[ChrCodec] Failed to load PNG: " + dir.file("long.png") + " (chunk longer than the file)\n");
+
     const uint8_t small[24] = {};
     for (int size : {8, 24}) {
         testing::internal::CaptureStderr();
@@ -260,7 +270,7 @@ protected:
     std::string init_out_;
 };
 
-TEST_F(ChrOverride, CaptureEndsRunsWhereThePartsSay) {
+TEST_F(ChrOverride, CaptureStartsAndEndsRuns) {
     EXPECT_EQ(init_out_, "[ChrOverride] Initialized\n[ChrOverride] Dump mode enabled \xE2\x80\x94 writing to tiles/\n");
     EXPECT_EQ(chr_override_active(), 1);
     using Assets = std::vector<std::pair<int, int>>;

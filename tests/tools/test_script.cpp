@@ -297,7 +297,7 @@ TEST_F(ScriptRun, RecordingEndsWithExitZeroWhateverTheStatus) {
 // Without the fuzz build: random text, a bounded number of times.
 TEST(ScriptParser, RandomTextsLoadOnlyCommandsTheRunnerCanHold) {
     std::mt19937 rng(7);
-    const std::string pieces[] = {"WAIT ", "HOLD ", "EXIT ", "WAIT_RAM8 ", "DUMP_RAM ", "LOG ", "TRIGGER ", "$",
+    const std::string fragments[] = {"WAIT ", "HOLD ", "EXIT ", "WAIT_RAM8 ", "DUMP_RAM ", "LOG ", "TRIGGER ", "$",
                                   "0x", "-", "7FF", "99999999999", "#", "\n", "\r\n", " ", "\t", "A",
                                   std::string(130, 'z'), "WRITE_SRAM8 "};
     testing::internal::CaptureStdout();
@@ -306,7 +306,7 @@ TEST(ScriptParser, RandomTextsLoadOnlyCommandsTheRunnerCanHold) {
         std::string text;
         const int n = static_cast<int>(rng() % 40);
         for (int k = 0; k < n; ++k)
-            text += rng() % 5 ? pieces[rng() % std::size(pieces)] : std::string(1, static_cast<char>(rng()));
+            text += rng() % 5 ? fragments[rng() % std::size(fragments)] : std::string(1, static_cast<char>(rng()));
         ASSERT_EQ(toolstest::script_check_input(reinterpret_cast<const uint8_t*>(text.data()), text.size()), "");
         ASSERT_EQ(toolstest::debug_ini_check_input(reinterpret_cast<const uint8_t*>(text.data()), text.size()), "");
     }

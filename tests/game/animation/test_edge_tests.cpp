@@ -227,10 +227,10 @@ TEST_F(EdgeTests, DoorAndChangeableTilesWithoutAShot) {
     }
 }
 
-// No tile hook in the mapped bank: each call is a reported miss and the
-// walk goes on with the tile.
+// No tile hook in the mapped bank (bank 6 has none): each call is a
+// reported miss and the walk goes on with the tile.
 TEST_F(EdgeTests, MissingTileHook) {
-    mapper_set_current_bank(2);
+    mapper_set_current_bank(6);
     place_object({100, 100, 0, 4, 6});
     mem(0x61AD) = 0x30;
     testing::internal::CaptureStdout();

@@ -1,9 +1,9 @@
 // Shared pieces of the area enemy framework tests: an image whose area
 // tables sit in one chosen bank only, that bank mapped, an enemy slot's
-// fields, the five banks' copies of a routine, and the stand-ins of the
-// fixed-bank routines given the effects these routines rely on (background
-// tests answering from a queue of verdicts, the flags OR, the kind property
-// read).
+// fields, the five banks' copies of a routine, the background tests (the
+// enemy row and column tests) answering from a queue of verdicts through the
+// tile hook of the mapped bank, and the calls of the stand-ins and the
+// background tests recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ enum Field { ROW = 0, COLUMN = 1, SPEED_ROW = 2, SPEED_COLUMN = 3, FLAGS = 5, FR
 enum ExtField { STATUS = 0, HALF_HEIGHT = 1, HALF_WIDTH = 2, NAME_TABLE = 7, FRAC_SUM_ROW = 8, FRAC_SUM_COLUMN = 9,
                 ACCEL_ROW = 0xA, ACCEL_COLUMN = 0xB, STEP_COUNT = 0xD, KIND = 0xE, STICK_SIDE = 0xF };
 
-// Calls made to the stand-ins since start(), in order.
+// Calls made to the stand-ins and the background tests since start(), in order.
 inline std::vector<std::string> calls;
 // Verdicts (carry) of the background tests, taken in order; when empty they
 // answer `default_verdict`.
@@ -68,23 +68,27 @@ inline bool is_background_test(const std::string& n) {
 inline void standin_effects(const char* name) {
     const std::string n = name;
     calls.push_back(n);
-    if (is_background_test(n)) {
-        cpu.c = static_cast<uint8_t>(verdicts.empty() ? default_verdict : verdicts.front());
-        if (!verdicts.empty()) verdicts.pop_front();
-        cpu.x = 0x77;  // the real tests use X; callers reload it
-    } else if (n == "func_F744") {  // flags |= A
-        const uint16_t at = static_cast<uint16_t>(0x0405 + cpu.x);
-        cpu.ram[at] = static_cast<uint8_t>(cpu.ram[at] | cpu.a);
-        cpu.a = cpu.ram[at];
-        cpu.n = cpu.a >> 7;
-        cpu.z = cpu.a == 0;
-    } else if (n == "func_F74B") {  // Y = kind, A = KindPropertyTable[kind]
-        cpu.y = cart_ram.data[0x6B02 - 0x6000 + cpu.x];
-        cpu.a = bus_read(static_cast<uint16_t>(game::KindPropertyTable + cpu.y));
-        cpu.n = cpu.a >> 7;
-        cpu.z = cpu.a == 0;
-    }
     if (hook && n == hook_name) hook();
+}
+
+// The tile hook $95C0 of the mapped bank, which the background tests' tile
+// walk calls with each tile: it notes the background test on the name stack
+// and answers its verdict by the tile it hands on: a wall (C clear, blocked)
+// or a passable tile as the walk's last (C set, free).
+inline void verdict_hook() {
+    ROUTINE();
+    for (int k = 0; k < name_stack.depth; ++k) {
+        const std::string n = name_stack.names[k];
+        if (!is_background_test(n)) continue;
+        calls.push_back(n);
+        if (hook && n == hook_name) hook();
+        break;
+    }
+    const int free = verdicts.empty() ? default_verdict : verdicts.front();
+    if (!verdicts.empty()) verdicts.pop_front();
+    cpu.a = free ? 0xFF : 0x00;
+    if (free) cpu.x = 0x01;
+    return rts();
 }
 
 // An image of 8 PRG banks; tables are put into the bank under test only.
@@ -96,8 +100,9 @@ inline testsupport::InesBuilder image() {
 }
 
 // Loads the image with `bank` mapped at $8000 and the test slot in
-// ObjectSlot; S = $FF, empty name stack, the stand-in effects installed.
-inline void start(const testsupport::InesBuilder& img, int bank) {
+// ObjectSlot; S = $FF, empty name stack, the stand-in effects installed and,
+// unless the banks' own tile hooks are under test, the verdict hook as $95C0.
+inline void start(const testsupport::InesBuilder& img, int bank, bool verdicts_by_tile_hook = true) {
     testsupport::load_image(img);
     mapper_set_current_bank(bank);
     cpu.s = 0xFF;
@@ -109,6 +114,17 @@ inline void start(const testsupport::InesBuilder& img, int bank) {
     hook = nullptr;
     hook_name.clear();
     standin_action = standin_effects;
+    if (!verdicts_by_tile_hook) return;
+    // On whole tiles (row, column and half-sizes multiples of 8), so that
+    // the background tests walk tiles and ask the hook.
+    rec(ROW) = 0x80;
+    rec(COLUMN) = 0x80;
+    ext(HALF_HEIGHT) = 0x08;
+    ext(HALF_WIDTH) = 0x08;
+    ext(NAME_TABLE) = 0x00;
+    std::vector<DispatchEntry> hooks;
+    for (int b : BANKS) hooks.push_back({0x95C0, b, verdict_hook, "verdict_hook"});
+    testsupport::use_dispatch_entries(testsupport::program_rows_with(hooks));
 }
 
 // Calls a routine as a JSR at SITE; true when S came back changed.
@@ -119,6 +135,7 @@ struct AreaTest : testing::Test {
     void TearDown() override {
         standin_action = nullptr;
         standin_drawing_doubles = false;
+        testsupport::reset_runtime();
     }
 };
 

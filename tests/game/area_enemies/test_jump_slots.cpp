@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "game/animation/routines.h"
+#include "game/collision/routines.h"
 #include "game/core/routines.h"
+#include "game/enemies/routines.h"
+#include "game/player/routines.h"
+#include "game/title/routines.h"
 #include "runtime/dispatch.h"
 #include "tests/game/area_enemies/area_fixture.h"
 
@@ -54,9 +59,9 @@ TEST(AreaFrameworkRows, EmptySlotPositionsAndBankZeroMiss) {
     testsupport::reset_runtime();
     for (uint16_t addr : {0x8012, 0x8015, 0x8018})
         for (int bank : BANKS) EXPECT_EQ(dispatch_lookup(addr, bank), nullptr) << std::hex << addr << " " << bank;
-    // Keyed rows at $8000 and $80B0: nothing with the title bank mapped; the
-    // fixed bank's views stay with bank 7.
-    EXPECT_EQ(dispatch_lookup(0x8000, 0), nullptr);
+    // Keyed rows at $8000 and $80B0: the title bank keeps its own routine at
+    // $8000 and nothing at $80B0; the fixed bank's views stay with bank 7.
+    EXPECT_EQ(dispatch_lookup(0x8000, 0), func_8000_b0);
     EXPECT_EQ(dispatch_lookup(0x80B0, 0), nullptr);
     EXPECT_EQ(dispatch_lookup(0x8000, 7), func_8000_b7);
     EXPECT_EQ(dispatch_lookup(0x80B0, 7), func_80B0_b7);
@@ -67,67 +72,78 @@ TEST(AreaFrameworkRows, EmptySlotPositionsAndBankZeroMiss) {
 struct FixedSlot {
     Banked slot;
     const char* target;
+    RoutineFn fn;
 };
 
 const FixedSlot kFixedSlots[] = {
-    {AREA_BANKED(8000), "func_F410"}, {AREA_BANKED(8003), "func_F438"}, {AREA_BANKED(8006), "func_F416"},
-    {AREA_BANKED(8009), "func_F852"}, {AREA_BANKED(800C), "func_E094"}, {AREA_BANKED(800F), "func_F68D"},
-    {AREA_BANKED(801B), "func_FB88"}, {AREA_BANKED(801E), "func_FBCA"}, {AREA_BANKED(8021), "func_F870"},
-    {AREA_BANKED(8027), "func_FD8F"}, {AREA_BANKED(802A), "func_EB6E"}, {AREA_BANKED(8033), "func_FA1E"},
-    {AREA_BANKED(803C), "func_DD8B"}, {AREA_BANKED(803F), "func_FEDC"}, {AREA_BANKED(8042), "func_CE92"},
+    {AREA_BANKED(8000), "func_F410", func_F410}, {AREA_BANKED(8003), "func_F438", func_F438},
+    {AREA_BANKED(8006), "func_F416", func_F416}, {AREA_BANKED(8009), "func_F852", func_F852},
+    {AREA_BANKED(800C), "func_E094", func_E094}, {AREA_BANKED(800F), "func_F68D", func_F68D},
+    {AREA_BANKED(801B), "func_FB88", func_FB88}, {AREA_BANKED(801E), "func_FBCA", func_FBCA},
+    {AREA_BANKED(8021), "func_F870", func_F870}, {AREA_BANKED(8027), "func_FD8F", func_FD8F},
+    {AREA_BANKED(802A), "func_EB6E", func_EB6E}, {AREA_BANKED(8033), "func_FA1E", func_FA1E},
+    {AREA_BANKED(803C), "func_DD8B", func_DD8B}, {AREA_BANKED(803F), "func_FEDC", func_FEDC},
+    {AREA_BANKED(8042), "func_CE92", func_CE92},
 };
 
-uint32_t call_start;
-struct Seen {
-    uint32_t cycles;
+// What a run from the same registers leaves: registers, flags, S, work and
+// cartridge RAM, the stand-ins called, the name stack and the cycles.
+struct Outcome {
     uint8_t a, x, y, c, n, z, v, s;
+    std::vector<uint8_t> ram, cart;
+    std::vector<std::string> calls;
     int depth;
-} seen;
+    uint32_t cycles;
+};
 
-void target_runs() {
-    seen = {frame_timing.total_cycles - call_start, cpu.a, cpu.x, cpu.y, cpu.c, cpu.n, cpu.z, cpu.v, cpu.s,
-            name_stack.depth};
-    cpu.a = 0x9A;
-    cpu.x = 0xBC;
-    cpu.y = 0xDE;
-    cpu.c = 0;
-    cpu.n = 0;
-    cpu.z = 1;
-    cpu.v = 0;
+Outcome run_from_registers(RoutineFn fn, int bank) {
+    start(image(), bank);
+    cpu.a = 0x12;
+    cpu.x = 0x34;
+    cpu.y = 0x56;
+    cpu.c = 1;
+    cpu.n = 1;
+    cpu.z = 0;
+    cpu.v = 1;
+    const uint32_t before = frame_timing.total_cycles;
+    EXPECT_FALSE(call(fn));
+    return {cpu.a,
+            cpu.x,
+            cpu.y,
+            cpu.c,
+            cpu.n,
+            cpu.z,
+            cpu.v,
+            cpu.s,
+            std::vector<uint8_t>(cpu.ram, cpu.ram + 0x800),
+            std::vector<uint8_t>(cart_ram.data, cart_ram.data + sizeof cart_ram.data),
+            calls,
+            name_stack.depth,
+            frame_timing.total_cycles - before};
 }
 
 using AreaSlots = AreaTest;
 
+// Each slot is its target entered 5 cycles later: a run through the slot
+// ends exactly as a run of the target from the same registers.
 TEST_F(AreaSlots, SlotsReachTheirTargetAfterFiveCyclesPassingRegistersBothWays) {
     for (const FixedSlot& fs : kFixedSlots) {
         for (int bank : BANKS) {
             SCOPED_TRACE(std::string(fs.target) + " bank " + std::to_string(bank));
-            start(image(), bank);
-            hook_name = fs.target;
-            hook = target_runs;
-            seen = {};
-            cpu.a = 0x12;
-            cpu.x = 0x34;
-            cpu.y = 0x56;
-            cpu.c = 1;
-            cpu.n = 1;
-            cpu.z = 0;
-            cpu.v = 1;
-            call_start = frame_timing.total_cycles;
-            EXPECT_FALSE(call(fs.slot[bank]));
-            ASSERT_EQ(calls, std::vector<std::string>{fs.target});
-            EXPECT_EQ(seen.cycles, 6u + 5u);  // the JSR, then the slot's JMP
-            EXPECT_EQ(seen.a, 0x12);
-            EXPECT_EQ(seen.x, 0x34);
-            EXPECT_EQ(seen.y, 0x56);
-            EXPECT_EQ(seen.c + seen.n * 2 + seen.z * 4 + seen.v * 8, 1 + 2 + 0 + 8);
-            EXPECT_EQ(seen.s, 0xFD);  // the JSR's return address only
-            EXPECT_EQ(cpu.a, 0x9A);
-            EXPECT_EQ(cpu.x, 0xBC);
-            EXPECT_EQ(cpu.y, 0xDE);
-            EXPECT_EQ(cpu.c + cpu.n * 2 + cpu.z * 4 + cpu.v * 8, 4);
-            EXPECT_EQ(cpu.s, 0xFF);
-            EXPECT_EQ(name_stack.depth, 0);
+            const Outcome direct = run_from_registers(fs.fn, bank);
+            const Outcome slot = run_from_registers(fs.slot[bank], bank);
+            EXPECT_EQ(slot.cycles, direct.cycles + 5u);  // the slot's JMP
+            EXPECT_EQ(slot.a, direct.a);
+            EXPECT_EQ(slot.x, direct.x);
+            EXPECT_EQ(slot.y, direct.y);
+            EXPECT_EQ(slot.c + slot.n * 2 + slot.z * 4 + slot.v * 8,
+                      direct.c + direct.n * 2 + direct.z * 4 + direct.v * 8);
+            EXPECT_EQ(slot.s, 0xFF);
+            EXPECT_EQ(direct.s, 0xFF);
+            EXPECT_TRUE(slot.ram == direct.ram);
+            EXPECT_TRUE(slot.cart == direct.cart);
+            EXPECT_EQ(slot.calls, direct.calls);
+            EXPECT_EQ(slot.depth, 0);
         }
     }
 }
@@ -135,9 +151,14 @@ TEST_F(AreaSlots, SlotsReachTheirTargetAfterFiveCyclesPassingRegistersBothWays) 
 // --- slots to the own bank's routines -------------------------------------
 
 std::string names_at_call;
+// The names on the stack up to the hooked routine (a background test is seen
+// from inside its tile walk).
 void snapshot_names() {
     names_at_call.clear();
-    for (int k = 0; k < name_stack.depth; ++k) names_at_call += (k ? ">" : "") + std::string(name_stack.names[k]);
+    for (int k = 0; k < name_stack.depth; ++k) {
+        names_at_call += (k ? ">" : "") + std::string(name_stack.names[k]);
+        if (name_stack.names[k] == hook_name) break;
+    }
 }
 
 std::string expected_chain(std::initializer_list<const char*> addrs, int bank, const char* last) {

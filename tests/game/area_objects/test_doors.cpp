@@ -191,7 +191,9 @@ TEST_F(AreaDoors, AStatusWithoutCaseEndsTheWalk) {
         // The dispatch returns without an RTS: the walk's JSR check ends the
         // walk, and the caller's check sees the walk's return address left.
         EXPECT_TRUE(walk(bank));
-        testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("INLINE MISS @$8B8C A=7"), std::string::npos) << out;
+        EXPECT_EQ(dispatch_miss_info().miss_count, 1u);
         ASSERT_EQ(draws.size(), 1u);
         EXPECT_EQ(draws[0].slot, 0xB0);
         EXPECT_EQ(cpu.s, 0xFB);

@@ -49,7 +49,7 @@ TEST_F(AreaHooks, EmptyHooksLeaveEverythingAsItWas) {
     for (int bank : {1, 2, 4, 5}) {
         for (uint16_t h : kHooks) {
             SCOPED_TRACE(std::to_string(bank) + " " + std::to_string(h));
-            start(image(), bank);
+            start(image(), bank, false);
             cpu.ram[0x0040] = 0x99;
             cpu.a = 0x12;
             cpu.x = 0x34;
@@ -78,7 +78,7 @@ TEST_F(AreaHooks, BankThreeHooksReachTheirHandlersAfterFiveCycles) {
                               "func_9D3D_b3", "func_9D6C_b3", "func_A0C6_b3", "func_A142_b3", "func_9B25_b3"};
     for (size_t k = 0; k < std::size(kHooks); ++k) {
         SCOPED_TRACE(handlers[k]);
-        start(image(), 3);
+        start(image(), 3, false);
         hook_name = handlers[k];
         hook = note_cycles;
         target_cycles = 0;
@@ -143,7 +143,7 @@ TEST_F(AreaHooks, KindDispatchRunsTheKindsRoutineAndEndsWithOneRecord) {
     testsupport::TempDir dir;
     for (int bank : BANKS) {
         SCOPED_TRACE(bank);
-        start(dispatch_image(bank), bank);
+        start(dispatch_image(bank), bank, false);
         testsupport::use_dispatch_entries(
             testsupport::program_rows_with({{0x9A10, static_cast<int8_t>(bank), kind_routine_9A10, "kind_9A10"}}));
         kind_runs.clear();
@@ -174,7 +174,7 @@ TEST_F(AreaHooks, NegateRoutine) {
         const RoutineFn fn = dispatch_lookup(0x95C6, bank);
         ASSERT_NE(fn, nullptr);
         for (const Case k : {Case{0x00, 0x00, 0, 1, 1, 0}, Case{0x80, 0x80, 1, 0, 0, 1}, Case{0x05, 0xFB, 1, 0, 0, 0}}) {
-            start(image(), bank);
+            start(image(), bank, false);
             cpu.a = k.in;
             EXPECT_FALSE(call(fn));
             EXPECT_EQ(cpu.a, k.out);

@@ -1,8 +1,8 @@
 // Shared pieces of the collision tests: a machine with an area bank mapped
-// (damage pair, kind properties, tile-block pointers), the player's routines
-// answered by their stand-ins (protection test, untouchable test, damage
-// step), and calls made as a JSR from a test site with S, the name stack and
-// the cycles checked.
+// (damage pair, kind properties, tile-block pointers), the player's state
+// that the player's protection test and damage step read, their calls seen
+// through their reads of ItemBits, and calls made as a JSR from a test site
+// with S, the name stack and the cycles checked.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 
 #include "game/collision/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
@@ -29,26 +28,39 @@ constexpr uint16_t TEST_CALL_SITE = 0xD000;
 constexpr uint8_t DAMAGE_LOW = 0x25;
 constexpr uint8_t DAMAGE_HIGH = 0x01;
 
-// What the stand-ins of the player's routines answer.
+constexpr uint16_t PLAYER_ANIM_START = 0x0305;
+constexpr uint16_t PLAYER_ANIM_INDEX = 0x0306;
+constexpr uint16_t ENERGY = 0x3000;  // energy before a test, BCD
+
+// The player's routines that read ItemBits (the protection test and the
+// damage step once it applies damage), in order, and the names on the stack
+// at the damage step's read.
 struct Player {
-    bool hurt = true;             // the protection test: carry set, the contact hurts
-    std::vector<std::string> calls;  // stand-in calls in order
+    std::vector<std::string> calls;
+    std::string damage_step_names;
 };
 inline Player player;
 
-inline void player_routines(const char* name) {
-    player.calls.push_back(name);
-    const std::string n = name;
-    if (n == "func_CD9C") {
-        cpu.c = player.hurt ? 1 : 0;
-        cpu.a = 0x3C;  // it changes A and Y; callers must not rely on them
-        cpu.y = 0x5A;
-    } else if (n == "func_CE84") {
-        cpu.a = cpu.ram[game::PlayerObject];
-        cpu.z = cpu.a == 7 || cpu.a == 8 || cpu.a == 0xFF;
-        cpu.n = cpu.a >> 7;
-    }
+inline void observe_player(char kind, uint16_t addr, uint8_t) {
+    if (kind != 'R' || addr != game::ItemBits) return;
+    player.calls.push_back(name_stack.current);
+    if (player.calls.back() != "func_CE92") return;
+    player.damage_step_names.clear();
+    for (int k = 0; k < name_stack.depth; ++k)
+        player.damage_step_names += (k ? ">" : "") + std::string(name_stack.names[k]);
 }
+
+// The player running (status 1) in animation $0E past its start: the
+// protection test protects it exactly with ItemBits bit 3. The damage step
+// applies damage (no countdown, event stage 0) to energy 30.00.
+inline void player_protected(bool on) {
+    bus_write(game::PlayerObject, 1);
+    bus_write(game::ItemBits, on ? 0x08 : 0x00);
+    bus_write(PLAYER_ANIM_START, 0x0E);
+    bus_write(PLAYER_ANIM_INDEX, 0x0F);
+}
+
+inline int energy() { return bus_read(game::PlayerEnergy + 1) << 8 | bus_read(game::PlayerEnergy); }
 
 inline int count_calls(const char* name) {
     int n = 0;
@@ -67,19 +79,23 @@ inline testsupport::InesBuilder area_image() {
 }
 
 // A fresh machine: the image loaded, the area bank mapped, every enemy slot
-// free, the stand-ins answering for the player.
+// free, the player hurt by contacts, the player's reads of ItemBits watched.
 inline void fresh(const testsupport::InesBuilder& image = area_image()) {
     testsupport::load_image(image);
     mapper_set_current_bank(AREA_BANK);
     std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
     cpu.s = 0xFD;
     player = Player{};
-    standin_calls().clear();
-    standin_action = player_routines;
+    player_protected(false);
+    bus_write(game::CountdownTimer + 1, 0xFF);
+    bus_write(game::AreaEventStage, 0);
+    bus_write(game::PlayerEnergy + 1, ENERGY >> 8);
+    bus_write(game::PlayerEnergy, ENERGY & 0xFF);
+    bus_observer = observe_player;
 }
 
 inline void done() {
-    standin_action = nullptr;
+    bus_observer = nullptr;
     testsupport::reset_runtime();
 }
 

@@ -81,7 +81,7 @@ bool same(const Outcome& a, const Outcome& b) {
            a.column_distance == b.column_distance;
 }
 
-class Geometry : public ::testing::Test {
+class CollisionGeometry : public ::testing::Test {
 protected:
     void SetUp() override { fresh(); }
     void TearDown() override { done(); }
@@ -90,7 +90,7 @@ protected:
 // Every pair of rows 0-239 on every screen pairing and both axes, columns
 // equal; then every pair of columns, rows equal and the row sum 255. The
 // sums vary with the points so that both sides of each bound are met.
-TEST_F(Geometry, OverlapTestMatchesTheModelForEveryRowAndColumnPair) {
+TEST_F(CollisionGeometry, OverlapTestMatchesTheModelForEveryRowAndColumnPair) {
     int mismatches = 0;
     for (int axis : {0, 2})
         for (int s1 = 0; s1 < 2; ++s1)
@@ -125,7 +125,7 @@ TEST_F(Geometry, OverlapTestMatchesTheModelForEveryRowAndColumnPair) {
 
 // The documented cases, each in both point orders; the second order has the
 // mirrored direction bits. Cycles include the caller's JSR.
-TEST_F(Geometry, OverlapCasesInBothOrders) {
+TEST_F(CollisionGeometry, OverlapCasesInBothOrders) {
     struct Case {
         const char* what;
         Point a, b;
@@ -182,7 +182,7 @@ TEST_F(Geometry, OverlapCasesInBothOrders) {
 
 // A failed row test leaves ColumnDistance as it was; neither point nor the
 // sums are written, so one point can be tested against several.
-TEST_F(Geometry, OverlapTestWritesOnlyItsResults) {
+TEST_F(CollisionGeometry, OverlapTestWritesOnlyItsResults) {
     measure_once({10, 10, 0}, {200, 10, 0}, 5, 5, 0, UNWRITTEN);
     EXPECT_EQ(cpu.ram[game::FirstRow], 10);
     EXPECT_EQ(cpu.ram[game::SecondRow], 200);
@@ -194,7 +194,7 @@ TEST_F(Geometry, OverlapTestWritesOnlyItsResults) {
 
 // The inner entries at the high-byte tests: a non-zero $01 returns the carry
 // as found, so a clear carry reads as an overlap.
-TEST_F(Geometry, HighByteEntriesReturnTheCarryAsFound) {
+TEST_F(CollisionGeometry, HighByteEntriesReturnTheCarryAsFound) {
     for (RoutineFn entry : {func_F22C, func_F257}) {
         for (uint8_t carry : {0, 1}) {
             cpu.ram[game::Pointer0 + 1] = 0x01;
@@ -209,7 +209,7 @@ TEST_F(Geometry, HighByteEntriesReturnTheCarryAsFound) {
 
 // Point loaders: the record's fields, the screen bit against PpuCtrlShadow,
 // A = the bit with Z; X, Y, carry and V kept.
-TEST_F(Geometry, PointLoadersReadTheirRecords) {
+TEST_F(CollisionGeometry, PointLoadersReadTheirRecords) {
     const uint8_t slot = 0x30;
     poke(game::EnemyTable + slot + 0, 0x41);
     poke(game::EnemyTable + slot + 1, 0x42);
@@ -261,7 +261,7 @@ TEST_F(Geometry, PointLoadersReadTheirRecords) {
 
 // Box sums: both half sizes of both records, 8-bit (200 + 100 = 44), A = the
 // width sum with its carry; X and Y kept.
-TEST_F(Geometry, BoxSumsAddHalfSizesInEightBits) {
+TEST_F(CollisionGeometry, BoxSumsAddHalfSizesInEightBits) {
     const uint8_t ox = 0x10, ey = 0x20, oy = 0x30, ex = 0x40;
     poke(game::ObjectTable + ox + 1, 200);
     poke(game::ObjectTable + ox + 2, 3);
@@ -297,7 +297,7 @@ TEST_F(Geometry, BoxSumsAddHalfSizesInEightBits) {
     EXPECT_EQ(run(func_F1A7), 6u + 4 + 6 + 15 + 4 + 5 + 15);
 }
 
-TEST_F(Geometry, SlotStepsAndTheirFlags) {
+TEST_F(CollisionGeometry, SlotStepsAndTheirFlags) {
     struct Case {
         RoutineFn fn;
         uint8_t in, out, n, z, c;
@@ -326,7 +326,7 @@ TEST_F(Geometry, SlotStepsAndTheirFlags) {
 // The pair set-ups load what they name and test it: an enemy against an
 // object, a zero-page entry against an object, two objects (also with the
 // second point already loaded).
-TEST_F(Geometry, PairSetUpsLoadAndTest) {
+TEST_F(CollisionGeometry, PairSetUpsLoadAndTest) {
     poke(game::ObjectTable + 0x00 + 0x0D, 100);  // player: row, column, half sizes 8 / 4
     poke(game::ObjectTable + 0x00 + 0x0E, 100);
     poke(game::ObjectTable + 0x00 + 1, 8);

@@ -1,5 +1,6 @@
-// The collision pass: an empty pass (its cycles and its calls of the player's
-// routines), which response stands when several write the same byte, the
+// The collision pass: an empty pass (its cycles and its damage step), which
+// response stands when several write the same byte (the damage as the
+// player's damage step applies it to the energy), the
 // gate and the player's state per phase, the statuses each group skips, and
 // the entries into the pass.
 #include <string>
@@ -47,41 +48,36 @@ uint8_t hit_by(uint8_t slot) { return ram(game::EnemyTable + slot + 0x0E); }
 uint8_t entry_contact(uint8_t offset) { return ram(game::ZpObjectTable + offset + 6); }
 int pending() { return ram(game::PendingDamage) | ram(game::PendingDamage + 1) << 8; }
 
-// The names on the stack when the damage step is entered.
-std::string damage_step_names;
-
-void record_damage_step(const char* name) {
-    player_routines(name);
-    if (std::string(name) != "func_CE92") return;
-    damage_step_names.clear();
-    for (int k = 0; k < name_stack.depth; ++k) damage_step_names += (k ? ">" : "") + std::string(name_stack.names[k]);
-}
-
+// Damage posted before the pass: 0.01, so that the damage step applies
+// damage (and shows itself by its read of ItemBits) whatever the pass posts.
 class Pass : public ::testing::Test {
 protected:
     void SetUp() override {
         fresh();
-        standin_action = record_damage_step;
-        damage_step_names.clear();
         object(0x00, 1, 8);  // the player, touchable
-        poke(game::PendingDamage, 0x99);
-        poke(game::PendingDamage + 1, 0x99);
+        poke(game::PendingDamage, 0x01);
+        poke(game::PendingDamage + 1, 0x00);
     }
     void TearDown() override { done(); }
 };
 
+// Nothing meets: the pass posts no damage; its damage step applies what was
+// posted before (1.50) and clears it.
 TEST_F(Pass, EmptyPass) {
     poke(game::PlayerObject, 0);
     poke(game::HitFlags, 0x12);
     poke(game::ContactKind, 0x34);
     poke(game::SecondRow, 0xEE);
-    EXPECT_EQ(run(func_F034), 823u);
+    poke(game::PendingDamage, 0x50);
+    poke(game::PendingDamage + 1, 0x01);
+    EXPECT_EQ(run(func_F034), 1110u);  // the untouchable test and the damage step included
     EXPECT_EQ(ram(game::HitFlags), 0xFF);
     EXPECT_EQ(ram(game::ContactKind), 0xFF);
-    EXPECT_EQ(player.calls, (std::vector<std::string>{"func_CE84", "func_CE92"}));
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"func_CE92"}));
     EXPECT_EQ(ram(game::SecondRow), ROW);  // the player's point for phase 5
-    EXPECT_EQ(damage_step_names, "func_F034>func_CE92");
-    EXPECT_EQ(pending(), 0x9999);
+    EXPECT_EQ(player.damage_step_names, "func_F034>func_CE92");
+    EXPECT_EQ(energy(), 0x2850);
+    EXPECT_EQ(pending(), 0);
 }
 
 // Everything on the player: a zero-page entry ($C0), enemy $20 (its kind),
@@ -91,14 +87,14 @@ TEST_F(Pass, LastWriterOfHitFlagsAndTheDamage) {
     struct Case {
         bool zp, lower, upper, shot;
         uint8_t hit_flags;
-        int pending;
+        int energy;  // 30.00 less the damage the pass posted
     };
     const Case cases[] = {
-        {true, true, true, true, 0xE0, 0x0000},
-        {true, true, true, false, 0x80, 0x0125},
-        {true, true, false, false, 0x05, 0x0125},
-        {true, false, false, false, 0xC0, 0x0125},
-        {false, false, false, true, 0xE0, 0x0000},
+        {true, true, true, true, 0xE0, 0x3000},
+        {true, true, true, false, 0x80, 0x2875},
+        {true, true, false, false, 0x05, 0x2875},
+        {true, false, false, false, 0xC0, 0x2875},
+        {false, false, false, true, 0xE0, 0x3000},
     };
     for (const Case& k : cases) {
         SetUp();
@@ -108,8 +104,9 @@ TEST_F(Pass, LastWriterOfHitFlagsAndTheDamage) {
         if (k.shot) object(0xD0, 7);
         run(func_F034);
         EXPECT_EQ(ram(game::HitFlags), k.hit_flags);
-        EXPECT_EQ(pending(), k.pending);
-        EXPECT_EQ(count_calls("func_CE92"), 1);
+        EXPECT_EQ(energy(), k.energy);
+        EXPECT_EQ(pending(), 0);
+        if (k.energy != ENERGY) EXPECT_EQ(player.damage_step_names, "func_F034>func_CE92");
     }
 }
 
@@ -143,7 +140,6 @@ TEST_F(Pass, UntouchablePlayerEndsPhaseTwo) {
         object(0xE0, 2);
         enemy(0x10, 2);
         run(func_F034);
-        EXPECT_EQ(count_calls("func_CE84"), 3);  // object $A0, enemy $10, phase 5
         EXPECT_EQ(contact(0x00), 0);
         EXPECT_EQ(hit_by(0x10), 2);
         EXPECT_EQ(hit_bits(0x10), 0x38);
@@ -211,7 +207,7 @@ TEST_F(Pass, EntryAtTheEnemyLoopHead) {
     EXPECT_EQ(hit_bits(0x00), 0x07);
     EXPECT_EQ(ram(game::HitFlags), 0x05);
     EXPECT_EQ(ram(game::ContactKind), 0x34);
-    EXPECT_EQ(damage_step_names, "func_F09F>func_CE92");
+    EXPECT_EQ(player.damage_step_names, "func_F09F>func_CE92");
 }
 
 // The room builder's entry: Z set skips slot X whatever A holds, A = 3 skips
@@ -233,7 +229,7 @@ TEST_F(Pass, EntryAtTheStatusBranch) {
         run(func_F0A2);
         EXPECT_EQ(hit_bits(0x10), k.tested ? 0x07 : 0);
         EXPECT_EQ(hit_bits(0x00), 0x07);
-        EXPECT_EQ(damage_step_names, "func_F0A2>func_F09F>func_CE92");
+        EXPECT_EQ(player.damage_step_names, "func_F0A2>func_F09F>func_CE92");
     }
     // Entered for slot $00 it runs on into phases 4 and 5.
     SetUp();
@@ -243,7 +239,7 @@ TEST_F(Pass, EntryAtTheStatusBranch) {
     cpu.z = 1;
     run(func_F0A2);
     EXPECT_EQ(hit_bits(0x60), 0x04);
-    EXPECT_EQ(damage_step_names, "func_F0A2>func_F0ED>func_CE92");
+    EXPECT_EQ(player.damage_step_names, "func_F0A2>func_F0ED>func_CE92");
 }
 
 // Inner entries: the zero-page loop from X = $08 (entries $08 and $00 only),
@@ -253,7 +249,7 @@ TEST_F(Pass, InnerEntriesRunTheirLoopsFromTheRegisters) {
     entry(0x10, 1);
     entry(0x08, 1);
     entry(0x00, 1);
-    player.hurt = false;  // the protected player marks the entries it touches
+    player_protected(true);  // the protected player marks the entries it touches
     poke(game::HitFlags, 0x12);
     cpu.x = 0x08;
     run(func_F03D);

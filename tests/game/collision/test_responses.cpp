@@ -94,7 +94,7 @@ TEST_F(Responses, EnemyAgainstThePlayer) {
         SetUp();
         poke(game::EnemyExtTable + ENEMY, k.status);
         poke(game::EnemyExtTable + ENEMY + 0x0E, k.kind);
-        player.hurt = k.hurt;
+        player_protected(!k.hurt);
         tested(0, 4);
         cpu.x = ENEMY;
         cpu.y = 0;
@@ -108,7 +108,7 @@ TEST_F(Responses, EnemyAgainstThePlayer) {
         EXPECT_EQ(cpu.y, k.kind == 6 ? 6 : 0);  // the kind filter leaves the kind in Y
         EXPECT_EQ(count_calls("func_CD9C"), 1);
         if (k.kind == 5 && k.status == 2 && k.hurt) {
-            EXPECT_EQ(cycles, 154u);
+            EXPECT_EQ(cycles, 172u);  // the protection test included
         }
     }
 }
@@ -146,7 +146,7 @@ TEST_F(Responses, ZeroPageObjectOnThePlayerAndOnAShot) {
     EXPECT_EQ(cpu.y, 0);
 
     SetUp();
-    player.hurt = false;
+    player_protected(true);
     tested(0, 6);
     poke(entry_contact(ENTRY), 0xFF);
     cpu.x = ENTRY;
@@ -175,7 +175,7 @@ TEST_F(Responses, ZeroPageObjectOnThePlayerAndOnAShot) {
 TEST_F(Responses, PlayerOnAnUpperEnemy) {
     for (bool hurt : {true, false}) {
         SetUp();
-        player.hurt = hurt;
+        player_protected(!hurt);
         tested(0, 5);
         cpu.x = 0;
         cpu.y = UPPER_ENEMY;

@@ -1,6 +1,7 @@
 // The headless boot: from reset_entry the game reaches its main loop with
 // NMIs running, and the product binary meets the first missing routine of
 // another subsystem through the miss policy.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -104,10 +105,10 @@ std::string product_path() {
     return (std::filesystem::path(buffer).parent_path().parent_path() / "tovrik").string();
 }
 
-// With the title program in place, the first missing routine is the sound
-// driver's frame entry at $B3E4 of bank 0, called by the NMI routine's JSR
-// at $C105: the miss is reported and logged once, the JSR drops its return
-// address and goes on, and the smoke run completes its frames.
+// On the synthetic image, whose ROM tables are zero, the first computed jump
+// without a routine is the sound driver's jump through its zero-filled
+// request table: the miss is reported and logged once, the jump counts as
+// returned, and the smoke run completes its frames.
 TEST_F(Boot, ProductReportsTheFirstMissingRoutineThroughTheMissPolicy) {
     const std::string program = product_path();
     if (!std::filesystem::exists(program)) GTEST_SKIP() << "no product binary at " << program;
@@ -117,10 +118,10 @@ TEST_F(Boot, ProductReportsTheFirstMissingRoutineThroughTheMissPolicy) {
         program, {dir.file("synthetic.nes"), "--smoke", "30", "--smoke-output", "report.json"}, dir.path(),
         {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("[Dispatch] MISS: no func for $B3E4 bank=0"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("call_site=$C105"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Dispatch] MISS: no func for $0000 bank=0 target=ZERO_FILLED"), std::string::npos) << r.out;
     const std::string log = testsupport::read_file(dir.file(".dispatch_misses.log"));
-    EXPECT_EQ(log.rfind("extra_func 0 0xB3E4", 0), 0u) << log;
+    EXPECT_EQ(log.rfind("extra_func 0 0x0000", 0), 0u) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(r.err.find("[Runner] The game's reset routine returned; stopping"), std::string::npos) << r.err;
 }
 

@@ -105,7 +105,7 @@ protected:
         std::vector<DispatchEntry> rows = {{0x8058, AREA_BANK, motion_8058, "motion_8058"},
                                            {0x80B0, AREA_BANK, kind_80B0, "kind_80B0"}};
         if (with_type_routine) rows.push_back({0x95E5, AREA_BANK, type_routine, "type_routine"});
-        testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
+        testsupport::use_dispatch_entries(testsupport::program_rows_with(rows, {0x95E5}));  // the area's own type routine out
     }
     static void slot(uint8_t x, uint8_t status, uint8_t flags, End end, bool visible = true) {
         poke(ext(x, 0), status);

@@ -35,10 +35,15 @@ HOOK(95B7, ldx_imm(state_record_offset))
 HOOK(95BA, (void)0)
 HOOK(80B0, (void)0)
 
-// The collection-key packing: $06 = (column << 5 | row), $07 = kind << 2 |
+// The name-table swap (PpuCtrlShadow EOR 3) and the collection-key
+// packing: $06 = (column << 5 | row), $07 = kind << 2 |
 // column >> 3, A = the new $07.
 void key_packing(const char* name) {
     standins.push_back({name, cpu.ram[game::RoomNumber]});
+    if (std::string(name) == "func_E9B7") {  // the name-table swap
+        cpu.ram[game::PpuCtrlShadow] ^= 3;
+        cpu.a = cpu.ram[game::PpuCtrlShadow];
+    }
     if (std::string(name) != "func_DC67") return;
     uint8_t* r = cpu.ram;
     const uint8_t row = r[0x06], column = r[0x07], kind = r[0x09];
@@ -61,6 +66,12 @@ testsupport::InesBuilder base_image() {
     image.put(fixed, game::BlockTileOffsets, {0x21, 0x20, 0x01, 0x00});
     image.put(fixed, game::AttributeMasks, {0xFC, 0xF3, 0xCF, 0x3F});
     image.put(fixed, game::AttributeFills, {0x00, 0x55, 0xAA, 0xFF});
+    // The strip loader's tables: row phases (up, down), name-table and
+    // RoomRam high bytes, control bytes (rows, columns), column phases
+    // (left, right).
+    image.put(fixed, 0xE55E, {UP_PHASE, 0x00, 0x20, 0x2C, 0x60, 0x64});
+    image.put(fixed, 0xE5E0, {0x20, 0x9E});
+    image.put(fixed, 0xE6FF, {LEFT_PHASE, 0x00});
     image.put(AREA_BANK, game::MapPositionListPointer, {static_cast<uint8_t>(MAP_LIST), MAP_LIST >> 8});
     image.put(AREA_BANK, MAP_LIST, {0xFF});  // empty unless a test writes a list
     image.put(AREA_BANK, game::GroupSpecialAnimation, {SPECIAL_ANIMATION});

@@ -1,8 +1,8 @@
 // A machine for the room builder's routines: a synthetic image with the
 // fixed bank's tables and an area bank (bank 1, mapped) whose room,
 // structure and block tables and map-position list the tests fill; recording
-// rows for the area hooks; the collection-key packing of the common object
-// routines given its effect; calls made as a JSR from a test call site.
+// rows for the area hooks; the name-table swap and the collection-key
+// packing of other subsystems given their effects; calls made as a JSR from a test call site.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,8 @@ constexpr uint8_t SPECIAL_ANIMATION = 0x4D;  // $95E4 of the area bank
 constexpr uint8_t DOOR_COLUMNS[2] = {0x18, 0xE8};
 constexpr uint8_t DOOR_SIDE_BITS[2] = {0x01, 0x02};
 constexpr uint8_t DOOR_SLOTS[4] = {0x80, 0x90, 0xA0, 0xB0};
+constexpr uint8_t UP_PHASE = 0x07;    // the row-strip phase scrolling up ($E55E)
+constexpr uint8_t LEFT_PHASE = 0x07;  // the column-strip phase scrolling left ($E6FF)
 
 // One call of an area hook: its address, Pointer0, X and Y at entry.
 struct HookCall {

@@ -26,6 +26,7 @@ constexpr uint16_t DATA = 0x9C00;
 
 class RoomBuilder : public ::testing::Test {
 protected:
+    testsupport::TempDir dir;
     void TearDown() override {
         standin_action = nullptr;
         testsupport::reset_runtime();
@@ -77,11 +78,16 @@ TEST_F(RoomBuilder, RoomWithoutRecordsEndsInItsFirstStep) {
         EXPECT_EQ(ram(game::RoomPalette), c.palette);
         EXPECT_EQ(ram(game::RoomNumber), 0xF0);
         EXPECT_EQ(ram(game::LastScrollDirection), c.direction);
-        const std::string strip = c.direction & 2 ? "func_E70C" : "func_E57C";
-        int strips = 0;
-        for (const StandinCall& s : standin_log()) strips += s.name == "func_E57C" || s.name == "func_E70C";
-        EXPECT_EQ(strips, 1);
-        EXPECT_EQ(standin_log().back(), (StandinCall{strip, 0xF0}));
+        // The first strip at once: row 0 or column 0 of the half, to name
+        // table n ($2000 or $2C00), all tiles $FF.
+        const bool columns = c.direction & 2;
+        EXPECT_EQ(ram(0x07A0), columns ? 33 : 35);
+        EXPECT_EQ(ram(0x07A1), n ? 0x2C : 0x20);
+        EXPECT_EQ(ram(0x07A2), 0x00);
+        EXPECT_EQ(ram(0x07A3), columns ? 0x9E : 0x20);
+        EXPECT_EQ(ram(0x07A4), 0xFF);
+        EXPECT_EQ(ram(0x07A1 + ram(0x07A0)), 0x00);
+        EXPECT_EQ(ram(game::PpuBufferReady), 1);
         EXPECT_EQ(hook_calls(), (std::vector<HookCall>{{0x95AE, hook_calls()[0].pointer0, 8, uint8_t(n)}}));
         testsupport::reset_runtime();
     }
@@ -93,16 +99,26 @@ TEST_F(RoomBuilder, RoomWithoutRecordsEndsInItsFirstStep) {
 TEST_F(RoomBuilder, PostBuildStepsSendBothAttributeHalvesThenIdle) {
     start(3, {0x00, 0xFF});
     step();
-    const uint8_t after[] = {0xF1, 0xF2, 0xF3, 0xF4, 0xFF};
-    std::vector<uint8_t> sent_at;  // RoomNumber that the attribute sender finds
-    for (uint8_t expected : after) {
-        standin_log().clear();
+    // Each step with an empty write buffer: what it appends (name table 1).
+    const struct {
+        uint8_t after, count, high, low;
+    } steps[] = {{0xF1, 0, 0, 0}, {0xF2, 35, 0x2F, 0xC0}, {0xF3, 0, 0, 0}, {0xF4, 35, 0x2F, 0xE0}, {0xFF, 0, 0, 0}};
+    cart(0x67C5) = 0x5C;
+    cart(0x67E7) = 0x7E;
+    for (const auto& e : steps) {
+        SCOPED_TRACE(int(e.after));
+        ram(0x07A0) = 0;
+        ram(0x07A1) = 0;
         step();
-        EXPECT_EQ(ram(game::RoomNumber), expected);
-        for (const StandinCall& s : standin_log())
-            if (s.name == "func_E5E2") sent_at.push_back(s.room_number);
+        EXPECT_EQ(ram(game::RoomNumber), e.after);
+        EXPECT_EQ(ram(0x07A0), e.count);
+        if (!e.count) continue;
+        EXPECT_EQ(ram(0x07A1), e.high);
+        EXPECT_EQ(ram(0x07A2), e.low);
+        EXPECT_EQ(ram(0x07A3), 0x20);
+        EXPECT_EQ(ram(e.low == 0xC0 ? 0x07A4 + 5 : 0x07A4 + 7), e.low == 0xC0 ? 0x5C : 0x7E);
+        EXPECT_EQ(ram(0x07A1 + 35), 0x00);
     }
-    EXPECT_EQ(sent_at, (std::vector<uint8_t>{0xF2, 0xF4}));
 
     std::array<uint8_t, 2048> ram_before;
     std::memcpy(ram_before.data(), cpu.ram, 2048);

@@ -71,8 +71,8 @@ protected:
 
     std::map<uint16_t, uint8_t> changes() const {
         std::map<uint16_t, uint8_t> c;
-        for (int a = 0x300; a < 0x800; ++a)
-            if (cpu.ram[a] != ram_before[a]) c[static_cast<uint16_t>(a)] = cpu.ram[a];
+        for (int a = 0x300; a < 0x800; ++a)  // the write buffer apart
+            if (cpu.ram[a] != ram_before[a] && (a < 0x07A0 || a > 0x07EF)) c[static_cast<uint16_t>(a)] = cpu.ram[a];
         for (int a = 0; a < 0x2000; ++a)
             if (cart_ram.data[a] != cart_before[a]) c[static_cast<uint16_t>(0x6000 + a)] = cart_ram.data[a];
         return c;
@@ -124,7 +124,7 @@ TEST_F(ObjectList, EveryHandledTypeFillsItsRecord) {
     EXPECT_EQ(bail_lines(0xEB19), 1);
     EXPECT_EQ(ram(game::RoomNumber), 0xF0);
     EXPECT_EQ(ram(game::LastScrollDirection), 0x03);
-    EXPECT_EQ(standin_count("func_E70C"), 1);
+    EXPECT_EQ(ram(0x07A0), 33);  // the first column strip
 }
 
 // A once-only enemy in an area whose flag byte is 0 is placed and marks
@@ -156,7 +156,8 @@ TEST_F(ObjectList, OnceOnlyPlacedAndBusyRecordsDropped) {
 }
 
 // Types 0, 3 and 5 end the walk without the end of the room; type 8 runs
-// the collision pass and ends; 9 and 15 are inline misses at $EAE1.
+// the collision pass and ends (its last step, the player's damage step,
+// takes the damage posted before); 9 and 15 are inline misses at $EAE1.
 TEST_F(ObjectList, TypesThatEndTheWalk) {
     const struct {
         uint8_t type;
@@ -164,12 +165,15 @@ TEST_F(ObjectList, TypesThatEndTheWalk) {
     } cases[] = {{0x00, 0, 0}, {0x13, 0, 0}, {0x25, 0, 0}, {0x08, 1, 0}, {0x09, 0, 1}, {0x0F, 0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.type));
-        walk({c.type, 0x21, 0x05, 0x00, 0xFF});
+        walk({c.type, 0x21, 0x05, 0x00, 0xFF}, [] {
+            ram(game::PendingDamage) = 0x01;
+            ram(game::PendingDamage + 1) = 0x00;
+        });
         EXPECT_TRUE(changes().empty());  // the enemy after it is not read
         EXPECT_EQ(ram(game::RoomNumber), 0x33);
         EXPECT_EQ(ram(game::LastScrollDirection), 0x00);
-        EXPECT_EQ(standin_count("func_F0A2"), c.collision);
-        EXPECT_EQ(standin_count("func_E70C"), 0);
+        EXPECT_EQ(ram(game::PendingDamage), c.collision ? 0x00 : 0x01);
+        EXPECT_EQ(ram(0x07A0), 0);  // no strip
         EXPECT_EQ(dispatch_miss_info().miss_count - misses_before, static_cast<uint32_t>(c.misses));
         EXPECT_EQ(unwound, c.misses == 1);
         testsupport::reset_runtime();

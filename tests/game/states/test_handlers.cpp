@@ -128,10 +128,10 @@ void expect_set_up_results() {
     EXPECT_EQ(ram(game::PpuCtrlShadow) & 0x04, 0);
     EXPECT_EQ(ram(game::PpuMaskShadow) & 0x1E, 0x1E);
 
-    // One world-map lookup (the stand-in leaves RoomNumber at $FF, so the
-    // one builder step is idle), one room-start hook; the area and its bank
-    // stay as they were.
-    EXPECT_EQ(standin_calls(), (std::vector<std::string>{"func_E720"}));
+    // The start cell of the world map is empty, so RoomNumber stays $FF and
+    // the one builder step is idle; one room-start hook; the area and its
+    // bank stay as they were.
+    EXPECT_EQ(standin_calls(), (std::vector<std::string>{}));
     EXPECT_EQ(hook_calls(), (std::vector<std::string>{"room_start_hook"}));
     EXPECT_EQ(ram(game::AreaNumber), 0x00);
     EXPECT_EQ(ram(game::BankRequest), 0x00);
@@ -175,35 +175,25 @@ TEST_F(StartOfGame, NewGameCapturesAAndBHeldAtTheStart) {
     }
 }
 
-// The world-map lookup stands in with a room of k pause markers; the real
-// builder then decodes it in k + 1 steps (each reads one record of the data)
-// and runs the five post-build steps, two of which send an attribute half.
-int looked_up_room;
-
-void look_up_room(const char* name) {
-    if (std::string(name) == "func_E720") cpu.ram[game::RoomNumber] = static_cast<uint8_t>(looked_up_room);
-}
+// The area's start cell of the world map holds a room of k pause markers;
+// the lookup takes it and the builder decodes it in k + 1 steps (each reads
+// one record of the data) and runs the five post-build steps.
 
 TEST_F(StartOfGame, RoomBuilderRunsUntilTheRoomIsDone) {
     for (int k : {0, 1, 6}) {
         SCOPED_TRACE(k);
         prepare(0);
-        looked_up_room = k;
-        standin_action = look_up_room;
+        cart(static_cast<uint16_t>(game::WorldMap + stateshelp::START_ROW * 32 + stateshelp::START_COLUMN)) =
+            static_cast<uint8_t>(k);
         testsupport::bus_record_start();
         ASSERT_FALSE(call(func_C801));
         const std::vector<testsupport::BusAccess> accesses = testsupport::bus_record_stop();
-        standin_action = nullptr;
         std::vector<int> record_reads(static_cast<size_t>(k) + 2, 0);
         for (const testsupport::BusAccess& a : accesses)
             if (a.kind == 'R' && a.addr >= stateshelp::room_data(k) && a.addr < stateshelp::room_data(k) + k + 2)
                 record_reads[a.addr - stateshelp::room_data(k)] += 1;
         EXPECT_EQ(record_reads, std::vector<int>(static_cast<size_t>(k) + 2, 1));
-        std::vector<std::string> room_calls;
-        for (const std::string& s : standin_calls())
-            if (s == "func_E720" || s == "func_E5E2" || s == "func_E70C" || s == "func_E57C") room_calls.push_back(s);
-        EXPECT_EQ(room_calls,
-                  (std::vector<std::string>{"func_E720", "func_E70C", "func_E5E2", "func_E5E2"}));
+        // The five post-build steps bring RoomNumber from $F0 to $FF.
         EXPECT_EQ(ram(game::RoomNumber), 0xFF);
         EXPECT_EQ(ram(game::LastScrollDirection), 0x02);
         EXPECT_EQ(ram(game::GameState), 2);
@@ -252,6 +242,52 @@ TEST_F(StateHandlers, EnterPlaySetsThePlayerAndTheAreasMirroring) {
 
 // One play frame: holds, the end of play after the player's death, and the
 // frame in which both meet.
+// The play frame makes two scroll-request calls: request 1 from ScrollX 0
+// (every world-map cell holding room 0) closes on the 128th frame, and a
+// vertical close in the first call is followed by a horizontal step in the
+// second.
+TEST_F(StateHandlers, PlayFrameScrollsTwoStepsOfADoorPassage) {
+    enter_game_mode();
+    clear_play_inputs();
+    for (int i = 0; i < 0x400; ++i) cart(static_cast<uint16_t>(game::WorldMap + i)) = 0x00;
+    ram(game::GameState) = 3;
+    ram(game::RoomNumber) = 0xFF;
+    ram(game::PpuCtrlShadow) = 0x90;
+    ram(game::MapRow) = 4;
+    ram(game::MapColumn) = 4;
+    ram(game::ScrollDirection) = 3;
+    ram(game::ScrollX) = 0;
+    ram(game::ScrollRequest) = 1;
+    ram(game::DoorTouch) = 0x20;
+    int frames = 0;
+    while (ram(game::ScrollRequest) == 1 && frames < 200) {
+        ram(game::PpuWriteBuffer) = 0;
+        ASSERT_FALSE(call(func_C92B));
+        frames += 1;
+    }
+    EXPECT_EQ(frames, 128);
+    EXPECT_EQ(ram(game::ScrollRequest), 5);
+    EXPECT_EQ(ram(game::ScrollX), 0);
+    EXPECT_EQ(ram(game::MapColumn), 5);
+
+    ram(game::GameState) = 3;
+    ram(game::ScrollDirection) = 1;
+    ram(game::ScrollY) = 0xEF;
+    ram(game::ScrollX) = 0x10;
+    ram(game::ScrollRequest) = 3;
+    ram(game::PlayerObject + 0x0E) = 0x90;  // right half: request 1
+    ram(game::PpuWriteBuffer) = 0;
+    ASSERT_FALSE(call(func_C92B));
+    // The close swapped down (1) to left (2); the right step of the second
+    // call reverses it to 3 and moves.
+    EXPECT_EQ(ram(game::ScrollY), 0);
+    EXPECT_EQ(ram(game::ScrollDirection), 3);
+    EXPECT_EQ(ram(game::ScrollRequest), 1);
+    EXPECT_EQ(ram(game::ScrollX), 0x11);
+    EXPECT_EQ(cpu.s, 0xFF);
+    EXPECT_EQ(name_stack.depth, 0);
+}
+
 TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
     const struct {
         const char* name;
@@ -283,6 +319,10 @@ TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
         ram(game::AreaEventStage) = c.stage;
         ram(game::EnemyHoldRequest) = c.enemy_hold;
         ram(game::ItemHoldRequest) = c.item_hold;
+        ram(game::ScrollRequest) = 0x01;  // a door passage scrolling right,
+        ram(game::ScrollX) = 0x05;        // mid-screen: never closes here
+        ram(game::ScrollDirection) = 0x03;
+        ram(game::RoomNumber) = 0xFF;
         standin_calls().clear();
         ASSERT_FALSE(call(func_C92B));
         EXPECT_EQ(ram(game::GameState), c.state);
@@ -292,11 +332,12 @@ TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
         EXPECT_EQ(ram(game::EnemyHoldRequest), 0);
         EXPECT_EQ(ram(game::ItemHoldRequest), 0);
         EXPECT_EQ(ram(game::PlayerObject), c.status);
-        // Two scroll steps, then the play frame's updaters.
-        ASSERT_GE(standin_calls().size(), 3u);
-        EXPECT_EQ(standin_calls()[0], "func_E1F1");
-        EXPECT_EQ(standin_calls()[1], "func_E1F1");
-        EXPECT_EQ(standin_calls()[2], "func_D4BF");  // the first updater still a stand-in
+        // Two scroll-request calls, each one right step, then the play
+        // frame's updaters.
+        EXPECT_EQ(ram(game::ScrollX), 0x07);
+        EXPECT_EQ(ram(game::ScrollRequest), 0x01);
+        ASSERT_GE(standin_calls().size(), 1u);
+        EXPECT_EQ(standin_calls()[0], "func_D4BF");  // the first updater still a stand-in
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
     }

@@ -27,12 +27,10 @@ constexpr int PASS_CAP = 3000;  // the whole run
 
 uint8_t& ram(uint16_t addr) { return cpu.ram[addr]; }
 
-// Effects of stand-ins that the run relies on: the world-map lookup gives a
-// room of two pause markers, which the room builder finishes in eight steps,
-// and the player's update counts the status-8 delay down once per play frame.
+// Effects of stand-ins that the run relies on: the player's update counts
+// the status-8 delay down once per play frame.
 void script_effects(const char* name) {
     const std::string routine = name;
-    if (routine == "func_E720") ram(game::RoomNumber) = 0x02;
     if (routine == "func_D41F" && ram(game::PlayerObject) == 0x08 && ram(game::PlayerObject + 4))
         ram(game::PlayerObject + 4) -= 1;
 }
@@ -92,6 +90,7 @@ protected:
 
     int divider() const { return cpu.ram[game::TimerDivider]; }
 
+    testsupport::TempDir dir;  // the bail log of the strip writers' returns
     std::function<void()> title_action;
     Runs seen, expected;
     int passes = 0;
@@ -111,6 +110,9 @@ TEST_F(StateSequence, TitleToPlayToPasswordAndBackToDeath) {
 
     // New game: the bank is switched at the start of the pass, and one pass
     // of state 0 builds the whole room and ends in state 2.
+    // The start cell holds a room of two pause markers, which the room
+    // builder finishes in eight steps.
+    cart_ram.data[game::WorldMap - 0x6000 + stateshelp::START_ROW * 32 + stateshelp::START_COLUMN] = 0x02;
     standin_calls().clear();
     stateshelp::hook_calls().clear();
     pass();
@@ -119,12 +121,7 @@ TEST_F(StateSequence, TitleToPlayToPasswordAndBackToDeath) {
     EXPECT_EQ(mapper_current_bank(), stateshelp::AREA0_BANK);
     EXPECT_EQ(ram(game::GameState), 2);
     EXPECT_EQ(ram(game::RoomNumber), 0xFF);
-    {
-        std::vector<std::string> room_calls;  // lookup, first strip, attribute halves
-        for (const std::string& s : standin_calls())
-            if (s == "func_E720" || s == "func_E70C" || s == "func_E5E2") room_calls.push_back(s);
-        EXPECT_EQ(room_calls, (std::vector<std::string>{"func_E720", "func_E70C", "func_E5E2", "func_E5E2"}));
-    }
+
     EXPECT_EQ(stateshelp::hook_calls(),
               (std::vector<std::string>{"game_mode_switch", "room_start_hook"}));
 

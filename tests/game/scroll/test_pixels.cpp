@@ -1,0 +1,162 @@
+// The player's pixel steps with scripted tile tests and stand-on results:
+// blocks by tiles and objects, scrolling in the band around the middle of
+// the screen, the world step with its wraps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/ram.h"
+#include "game/scroll/routines.h"
+#include "game/standins.h"
+#include "runtime/cpu.h"
+#include "runtime/names.h"
+#include "tests/game/rooms/rooms_harness.h"
+
+namespace {
+
+using namespace roomshelp;
+
+constexpr uint16_t P = game::PlayerObject;
+
+struct Script {
+    bool tile_blocks;
+    uint8_t variant, enemies, contact;
+    int tile_tests;
+};
+Script script;
+
+void neighbours(const char* name) {
+    const std::string s = name;
+    if (s == "func_E7A2" || s == "func_E7AD" || s == "func_E880" || s == "func_E88B") {
+        script.tile_tests += 1;
+        cpu.c = !script.tile_blocks;
+    }
+    if (s == "func_D976") {
+        cpu.ram[P + 0x07] = script.variant;
+        cpu.ram[game::EnemyStandCount] = script.enemies;
+        cpu.ram[P + 0x0A] = script.contact;
+    }
+    if (s == "func_E9B7") cpu.ram[game::PpuCtrlShadow] ^= 3;
+}
+
+class PixelSteps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::InesBuilder image = base_image();
+        put_room(image, 2, 0x9C00, {0x00, 0xFE, 0xFF});
+        load(image);
+        std::memset(cart_ram.data + (game::WorldMap - 0x6000), 0x02, 0x400);
+        standin_action = neighbours;
+    }
+    void TearDown() override {
+        standin_action = nullptr;
+        testsupport::reset_runtime();
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(PixelSteps, OnePixelEachWay) {
+    const struct {
+        const char* name;
+        RoutineFn step;
+        uint8_t direction, status, row, column, half, screen_row, screen_column, scroll_y, scroll_x;
+        Script script;
+        bool moved;
+        int tile_tests;
+        uint8_t row_after, column_after, screen_row_after, screen_column_after, scroll_y_after, scroll_x_after;
+        uint8_t name_table_after, param_after, door_touch_after;
+    } cases[] = {
+        {"up from row 0, vertical: wrap, flip", func_E457, 1, 0, 0x00, 0x80, 8, 0x70, 0x80, 0x00, 0,
+         {false, 0, 0, 0}, true, 1, 0xEF, 0x80, 0x6F, 0x80, 0x00, 0, 1, 0x11, 1},
+        {"up from row 0, horizontal: wrap only", func_E457, 2, 0, 0x00, 0x80, 8, 0x70, 0x80, 0x00, 0,
+         {false, 0, 0, 0}, true, 1, 0xEF, 0x80, 0x6F, 0x80, 0x00, 0, 0, 0x11, 1},
+        {"up at $65, vertical: scrolls", func_E457, 0, 0, 0x40, 0x80, 4, 0x65, 0x80, 0x30, 0,
+         {false, 0, 0, 0}, true, 0, 0x3F, 0x80, 0x65, 0x80, 0x2F, 0, 0, 0x11, 1},
+        {"up at $65, horizontal: refused scroll", func_E457, 2, 0, 0x40, 0x80, 4, 0x65, 0x80, 0x00, 0,
+         {false, 0, 0, 0}, true, 0, 0x3F, 0x80, 0x64, 0x80, 0x00, 0, 0, 0x11, 1},
+        {"up, tile above", func_E457, 0, 0, 0x48, 0x80, 8, 0x70, 0x80, 0x00, 0,
+         {true, 0, 0, 0}, false, 1, 0x48, 0x80, 0x70, 0x80, 0x00, 0, 0, 0x10, 1},
+        {"up, object above", func_E457, 0, 0, 0x47, 0x80, 8, 0x70, 0x80, 0x00, 0,
+         {false, 0, 0, 0x42}, false, 0, 0x47, 0x80, 0x70, 0x80, 0x00, 0, 0, 0x10, 1},
+        {"up on the lift: no object test", func_E457, 0, 9, 0x47, 0x80, 8, 0x70, 0x80, 0x00, 0,
+         {false, 0, 0, 0x42}, true, 0, 0x46, 0x80, 0x6F, 0x80, 0x00, 0, 0, 0x11, 1},
+        {"down on the lift object: blocked", func_E4A3, 1, 0, 0x40, 0x80, 7, 0x70, 0x80, 0x00, 0,
+         {false, 1, 0, 0}, false, 0, 0x40, 0x80, 0x70, 0x80, 0x00, 0, 0, 0x10, 1},
+        {"down standing on an enemy: blocked", func_E4A3, 1, 0, 0x40, 0x80, 7, 0x70, 0x80, 0x00, 0,
+         {false, 0, 1, 0}, false, 0, 0x40, 0x80, 0x70, 0x80, 0x00, 0, 0, 0x10, 1},
+        {"down riding the lift: no object test", func_E4A3, 1, 9, 0x40, 0x80, 7, 0x70, 0x80, 0x00, 0,
+         {false, 1, 1, 0}, true, 0, 0x41, 0x80, 0x71, 0x80, 0x00, 0, 0, 0x0F, 1},
+        {"down from row $EF: wrap to 0, flip", func_E4A3, 1, 0, 0xEF, 0x80, 8, 0x70, 0x80, 0x00, 0,
+         {false, 0, 0, 0}, true, 0, 0x00, 0x80, 0x71, 0x80, 0x00, 0, 1, 0x0F, 1},
+        {"down at $84: scrolls", func_E4A3, 1, 0, 0x90, 0x80, 8, 0x84, 0x80, 0x10, 0,
+         {false, 0, 0, 0}, true, 1, 0x91, 0x80, 0x84, 0x80, 0x11, 0, 0, 0x0F, 1},
+        {"right at $8E: moves on the screen", func_E668, 3, 0, 0x40, 0x80, 8, 0x70, 0x8E, 0, 0x10,
+         {false, 0, 0, 0}, true, 1, 0x40, 0x81, 0x70, 0x8F, 0, 0x10, 0, 0x10, 1},
+        {"right at $8F: scrolls", func_E668, 3, 0, 0x40, 0x81, 8, 0x70, 0x8F, 0, 0x10,
+         {false, 0, 0, 0}, true, 0, 0x40, 0x82, 0x70, 0x8F, 0, 0x11, 0, 0x10, 1},
+        {"right, contact $41: not blocked", func_E668, 3, 0, 0x40, 0x81, 8, 0x70, 0x80, 0, 0x10,
+         {false, 0, 0, 0x41}, true, 0, 0x40, 0x82, 0x70, 0x81, 0, 0x10, 0, 0x10, 1},
+        {"right, contact $40: blocked", func_E668, 3, 0, 0x40, 0x81, 8, 0x70, 0x80, 0, 0x10,
+         {false, 0, 0, 0x40}, false, 0, 0x40, 0x81, 0x70, 0x80, 0, 0x10, 0, 0x10, 0},
+        {"right from $FF, horizontal: flip", func_E668, 3, 0, 0x40, 0xFF, 4, 0x70, 0x80, 0, 0x10,
+         {false, 0, 0, 0}, true, 0, 0x40, 0x00, 0x70, 0x81, 0, 0x10, 1, 0x10, 1},
+        {"right, edge $13: no tile test", func_E668, 3, 0, 0x40, 0x0B, 8, 0x70, 0x80, 0, 0x10,
+         {true, 0, 0, 0}, true, 0, 0x40, 0x0C, 0x70, 0x81, 0, 0x10, 0, 0x10, 1},
+        {"right, tile: blocked", func_E668, 3, 0, 0x40, 0x08, 8, 0x70, 0x80, 0, 0x10,
+         {true, 0, 0, 0}, false, 1, 0x40, 0x08, 0x70, 0x80, 0, 0x10, 0, 0x10, 0},
+        {"left at $71: moves on the screen", func_E626, 2, 0, 0x40, 0x80, 8, 0x70, 0x71, 0, 0x10,
+         {false, 0, 0, 0}, true, 1, 0x40, 0x7F, 0x70, 0x70, 0, 0x10, 0, 0x10, 1},
+        {"left at $70: scrolls", func_E626, 2, 0, 0x40, 0x80, 8, 0x70, 0x70, 0, 0x10,
+         {false, 0, 0, 0}, true, 1, 0x40, 0x7F, 0x70, 0x70, 0, 0x0F, 0, 0x10, 1},
+        {"left from column 0, horizontal: flip", func_E626, 2, 0, 0x40, 0x00, 4, 0x70, 0x80, 0, 0x10,
+         {false, 0, 0, 0}, true, 0, 0x40, 0xFF, 0x70, 0x7F, 0, 0x10, 1, 0x10, 1},
+        {"left, object to the left: blocked", func_E626, 2, 0, 0x40, 0x83, 8, 0x70, 0x80, 0, 0x10,
+         {false, 0, 0, 0x41}, false, 0, 0x40, 0x83, 0x70, 0x80, 0, 0x10, 0, 0x10, 0},
+        {"left step of the strip body", func_E629, 2, 0, 0x40, 0x83, 8, 0x70, 0x80, 0, 0x10,
+         {false, 0, 0, 0x00}, true, 0, 0x40, 0x82, 0x70, 0x7F, 0, 0x10, 0, 0x10, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = c.script;
+        script.tile_tests = 0;
+        ram(game::ScrollDirection) = c.direction;
+        ram(game::LastScrollDirection) = c.direction;
+        ram(game::PpuCtrlShadow) = 0x90;
+        ram(game::RoomNumber) = 0xFF;
+        ram(game::MapRow) = 6;
+        ram(game::MapColumn) = 6;
+        ram(game::ObjectSlot) = 0;
+        ram(P + 0x00) = c.status;
+        ram(P + 0x01) = c.half;
+        ram(P + 0x02) = c.half;
+        ram(P + 0x0C) = 0;
+        ram(P + 0x0D) = c.row;
+        ram(P + 0x0E) = c.column;
+        ram(P + 0x0F) = 0x10;
+        ram(game::PlayerScreenRow) = c.screen_row;
+        ram(game::PlayerScreenColumn) = c.screen_column;
+        ram(game::ScrollY) = c.scroll_y;
+        ram(game::ScrollX) = c.scroll_x;
+        ram(game::DoorTouch) = 1;
+        ram(0x07A0) = 0;
+        ram(0x07A1) = 0;
+        if (c.step == static_cast<RoutineFn>(func_E629)) cpu.a = c.column;  // the entry after the column load
+        ASSERT_FALSE(call(c.step));
+        EXPECT_EQ(cpu.s, 0xFF);
+        EXPECT_EQ(name_stack.depth, 0);
+        EXPECT_EQ(cpu.c, c.moved);
+        EXPECT_EQ(script.tile_tests, c.tile_tests);
+        EXPECT_EQ(ram(P + 0x0D), c.row_after);
+        EXPECT_EQ(ram(P + 0x0E), c.column_after);
+        EXPECT_EQ(ram(game::PlayerScreenRow), c.screen_row_after);
+        EXPECT_EQ(ram(game::PlayerScreenColumn), c.screen_column_after);
+        EXPECT_EQ(ram(game::ScrollY), c.scroll_y_after);
+        EXPECT_EQ(ram(game::ScrollX), c.scroll_x_after);
+        EXPECT_EQ(ram(P + 0x0C), c.name_table_after);
+        EXPECT_EQ(ram(P + 0x0F), c.param_after);
+        EXPECT_EQ(ram(game::DoorTouch), c.door_touch_after);
+    }
+}
+
+}  // namespace

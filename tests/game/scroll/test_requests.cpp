@@ -1,0 +1,173 @@
+// The scroll requests of a door passage: one scroll step per call, the
+// closes of both axes, the values that do nothing, and the axis swap and
+// name-table flip.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/ram.h"
+#include "game/scroll/routines.h"
+#include "game/standins.h"
+#include "runtime/cpu.h"
+#include "runtime/names.h"
+#include "tests/game/rooms/rooms_harness.h"
+
+namespace {
+
+using namespace roomshelp;
+
+class ScrollRequests : public ::testing::Test {
+protected:
+    // Every world-map cell holds room 1, whose data is only its palette and
+    // the end, so the steps' builder and strip steps finish it at once.
+    void SetUp() override {
+        testsupport::InesBuilder image = base_image();
+        put_room(image, 1, 0x9C00, {0x00, 0xFF});
+        load(image);
+        std::memset(cart_ram.data + (game::WorldMap - 0x6000), 0x01, 0x400);
+        ram(game::MirroringShadow) = 0x47;
+        ram(game::MapRow) = 5;
+        ram(game::MapColumn) = 5;
+        ram(game::RoomNumber) = 0xFF;
+        ram(game::PpuCtrlShadow) = 0x90;
+    }
+    void TearDown() override {
+        standin_action = nullptr;
+        testsupport::reset_runtime();
+    }
+    void request_step() {
+        ASSERT_FALSE(call(func_E1F1));
+        ASSERT_EQ(cpu.s, 0xFF);
+        ASSERT_EQ(name_stack.depth, 0);
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(ScrollRequests, OtherValuesDoNothing) {
+    for (uint8_t request : {0x00, 0x05, 0x06, 0x80, 0x81, 0x84, 0xFF}) {
+        SCOPED_TRACE(int(request));
+        ram(game::ScrollRequest) = request;
+        uint8_t before[0x800];
+        std::memcpy(before, cpu.ram, sizeof before);
+        request_step();
+        EXPECT_EQ(std::memcmp(before, cpu.ram, 0x100), 0);
+        EXPECT_EQ(std::memcmp(before + 0x200, cpu.ram + 0x200, 0x600), 0);
+    }
+}
+
+// Request 1 from ScrollX 0 closes in the 256th call, whose step brings ScrollX
+// back to 0 (one step per call); request 2 the same way to the left.
+TEST_F(ScrollRequests, HorizontalRequestClosesAtScrollXZero) {
+    for (uint8_t request : {1, 2}) {
+        SCOPED_TRACE(int(request));
+        ram(game::ScrollRequest) = request;
+        ram(game::ScrollX) = 0;
+        ram(game::ScrollDirection) = 3;
+        ram(game::DoorTouch) = 0x21;  // door tile $A1: no swap
+        int calls = 0, moves = 0;
+        while (ram(game::ScrollRequest) == request && calls < 300) {
+            const uint8_t x = ram(game::ScrollX);
+            request_step();
+            calls += 1;
+            moves += ram(game::ScrollX) != x;
+        }
+        EXPECT_EQ(calls, 256);
+        EXPECT_EQ(moves, 256);
+        EXPECT_EQ(ram(game::ScrollX), 0);
+        EXPECT_EQ(ram(game::MapColumn), request == 1 ? 6 : 4);  // one cell on
+        EXPECT_EQ(ram(game::ScrollRequest), 5);
+        EXPECT_EQ(ram(game::DoorWalkTimer), 0x20);
+        ram(game::MapColumn) = 5;
+    }
+}
+
+// The last step of a horizontal request (right from ScrollX $FF, left from
+// 1) closes it.
+TEST_F(ScrollRequests, HorizontalCloseSwapsTheAxisOnlyAfterAHorizontalStartThroughTileA0) {
+    const struct {
+        uint8_t touch, door_request, direction, direction_after, mirroring_after;
+    } cases[] = {
+        {0x10, 1, 3, 0, 0x4F}, {0x10, 2, 2, 1, 0x4F}, {0x05, 2, 3, 0, 0x4F},
+        {0x20, 1, 3, 3, 0x47}, {0x10, 3, 3, 3, 0x47}, {0x15, 4, 2, 2, 0x47},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.touch) << " " << int(c.door_request));
+        const bool right = c.direction == 3;
+        ram(game::ScrollRequest) = right ? 1 : 2;
+        ram(game::ScrollX) = right ? 0xFF : 0x01;
+        ram(game::DoorTouch) = c.touch;
+        ram(game::DoorScrollRequest) = c.door_request;
+        ram(game::ScrollDirection) = c.direction;
+        ram(game::MirroringShadow) = 0x47;
+        request_step();
+        EXPECT_EQ(ram(game::ScrollX), 0);
+        EXPECT_EQ(ram(game::ScrollDirection), c.direction_after);
+        EXPECT_EQ(ram(game::MirroringShadow), c.mirroring_after);
+        EXPECT_EQ(ram(game::ScrollRequest), 5);
+        EXPECT_EQ(ram(game::DoorWalkTimer), 0x20);
+    }
+    // A refused step (the vertical axis) at ScrollX 0 closes at once.
+    ram(game::ScrollRequest) = 2;
+    ram(game::ScrollX) = 0;
+    ram(game::ScrollDirection) = 1;
+    ram(game::MapColumn) = 5;
+    request_step();
+    EXPECT_EQ(ram(game::ScrollX), 0);
+    EXPECT_EQ(ram(game::MapColumn), 5);
+    EXPECT_EQ(ram(game::ScrollRequest), 5);
+}
+
+// A vertical step that reaches ScrollY 0 closes in the same call: DoorBits
+// cleared, the axis swapped, the mirroring bit flipped and a horizontal
+// request by the player's half of the screen, active at once.
+TEST_F(ScrollRequests, VerticalCloseStartsAHorizontalRequest) {
+    const struct {
+        uint8_t request, scroll_y, direction, column, direction_after, request_after;
+    } cases[] = {{3, 0xEF, 1, 0x80, 2, 1}, {3, 0xEF, 1, 0x7F, 2, 2}, {4, 0x01, 0, 0x90, 3, 1}, {4, 0x01, 0, 0x10, 3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.request) << " " << int(c.column));
+        ram(game::ScrollRequest) = c.request;
+        ram(game::ScrollY) = c.scroll_y;
+        ram(game::ScrollDirection) = c.direction;
+        ram(game::PlayerObject + 0x0E) = c.column;
+        ram(game::DoorBits) = 0x03;
+        ram(game::DoorBits + 1) = 0x02;
+        ram(game::MirroringShadow) = 0x4F;
+        request_step();
+        EXPECT_EQ(ram(game::ScrollY), 0);
+        EXPECT_EQ(ram(game::DoorBits), 0);
+        EXPECT_EQ(ram(game::DoorBits + 1), 0);
+        EXPECT_EQ(ram(game::ScrollDirection), c.direction_after);
+        EXPECT_EQ(ram(game::MirroringShadow), 0x47);
+        EXPECT_EQ(ram(game::ScrollRequest), c.request_after);
+        EXPECT_EQ(cpu.x, c.request_after);
+    }
+    // Not yet at 0: one step, no close.
+    ram(game::ScrollRequest) = 3;
+    ram(game::ScrollDirection) = 1;
+    ram(game::ScrollY) = 0x10;
+    ram(game::DoorBits) = 0x03;
+    request_step();
+    EXPECT_EQ(ram(game::ScrollY), 0x11);
+    EXPECT_EQ(ram(game::ScrollRequest), 3);
+    EXPECT_EQ(ram(game::DoorBits), 0x03);
+}
+
+TEST_F(ScrollRequests, AxisSwapAndNameTableFlip) {
+    for (uint8_t direction = 0; direction < 4; ++direction) {
+        ram(game::ScrollDirection) = direction;
+        ram(game::MirroringShadow) = 0x47;
+        ASSERT_FALSE(call(func_E252));
+        EXPECT_EQ(ram(game::ScrollDirection), direction ^ 3);
+        EXPECT_EQ(cpu.a, 0x4F);
+        EXPECT_EQ(ram(game::MirroringShadow), 0x47);  // the caller stores it
+        ASSERT_FALSE(call(func_E252));
+        EXPECT_EQ(ram(game::ScrollDirection), direction);
+    }
+    ram(game::PlayerObject + 0x0C) = 0x02;
+    ASSERT_FALSE(call(func_E249));
+    EXPECT_EQ(ram(game::PlayerObject + 0x0C), 0x03);
+    EXPECT_EQ(cpu.a, 0x03);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The player's speed steps: the standing test, gravity and the vertical
+// limits, the horizontal limit, and the 16-bit negation (with its bank
+// copies in the dispatcher).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/ram.h"
+#include "game/scroll/routines.h"
+#include "game/standins.h"
+#include "runtime/cpu.h"
+#include "runtime/dispatch.h"
+#include "runtime/names.h"
+#include "tests/game/rooms/rooms_harness.h"
+
+namespace {
+
+using namespace roomshelp;
+
+constexpr uint16_t P = game::PlayerObject;
+bool feet_blocked, on_lift;
+
+// The tile test under the feet, the stand-on test and the speed clear.
+void neighbours(const char* name) {
+    const std::string s = name;
+    if (s == "func_E7AD") cpu.c = !feet_blocked;
+    if (s == "func_D976") cpu.ram[P + 7] = on_lift;
+    if (s == "func_D147") {
+        cpu.y = 0;
+        cpu.ram[P + 0x08] = 0;
+        cpu.ram[P + 0x12] = 0;
+    }
+}
+
+class SpeedSteps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        load(base_image());
+        standin_action = neighbours;
+        feet_blocked = on_lift = false;
+    }
+    void TearDown() override {
+        standin_action = nullptr;
+        testsupport::reset_runtime();
+    }
+};
+
+TEST_F(SpeedSteps, VerticalStandingGravityAndLimits) {
+    const struct {
+        const char* name;
+        uint8_t accel, speed, fraction, row, half_height;
+        bool blocked, lift;
+        uint8_t accel_after, speed_after, fraction_after, pixels;
+    } cases[] = {
+        {"standing on a wall tile at a boundary", 0, 0, 0, 0x70, 0x10, true, false, 0, 0, 0, 0},
+        {"standing on the lift", 0, 0, 0, 0x73, 0x10, false, true, 0, 0, 0, 0},
+        {"nothing below: falls at once", 0, 0, 0, 0x73, 0x10, false, false, 0x1A, 0, 0x1A, 0},
+        {"down limit", 0x1A, 0x04, 0xF0, 0x70, 0x10, false, false, 0x1A, 0x05, 0x00, 5},
+        {"-5.5 not limited", 0x1A, 0xFA, 0x80, 0x70, 0x10, false, false, 0x1A, 0xFA, 0x9A, 0xFA},
+        {"-6.0 set to -6.0", 0x10, 0xF9, 0xF0, 0x70, 0x10, false, false, 0x10, 0xFA, 0x00, 0xFA},
+        {"faster than -6", 0x10, 0xF0, 0x20, 0x70, 0x10, false, false, 0x10, 0xFA, 0x00, 0xFA},
+        {"below the down limit", 0x1A, 0x02, 0x10, 0x70, 0x10, false, false, 0x1A, 0x02, 0x2A, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ram(P + 0x14) = c.accel;
+        ram(P + 0x08) = c.speed;
+        ram(P + 0x12) = c.fraction;
+        ram(P + 0x0D) = c.row;
+        ram(P + 0x01) = c.half_height;
+        ram(P + 0x10) = 0x00;
+        ram(P + 0x16) = 0x33;
+        ram(game::EnemyStandCount) = 0;
+        feet_blocked = c.blocked;
+        on_lift = c.lift;
+        ASSERT_FALSE(call(func_E37A));
+        EXPECT_EQ(cpu.s, 0xFF);
+        EXPECT_EQ(ram(P + 0x14), c.accel_after);
+        EXPECT_EQ(ram(P + 0x08), c.speed_after);
+        EXPECT_EQ(ram(P + 0x12), c.fraction_after);
+        EXPECT_EQ(ram(0x00), c.pixels);
+        EXPECT_EQ(ram(P + 0x16), c.accel ? 0x33 : 0x18);
+    }
+}
+
+TEST_F(SpeedSteps, HorizontalLimit) {
+    const struct {
+        uint8_t limit, speed, fraction, accel, speed_after, fraction_after;
+    } cases[] = {
+        {0x18, 0x01, 0x70, 0x20, 0x01, 0x80}, {0x18, 0xFE, 0x80, 0x00, 0xFE, 0x80},
+        {0x18, 0x01, 0x00, 0x20, 0x01, 0x20}, {0x18, 0xFE, 0x90, 0xE0, 0xFE, 0x80},
+        {0x00, 0x00, 0x40, 0x00, 0x00, 0x00}, {0x00, 0xFF, 0xC0, 0x00, 0x00, 0x00},
+        {0x2C, 0x03, 0x00, 0x00, 0x02, 0xC0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.speed) << "." << int(c.fraction) << " + " << int(c.accel));
+        ram(P + 0x16) = c.limit;
+        ram(P + 0x09) = c.speed;
+        ram(P + 0x13) = c.fraction;
+        ram(P + 0x15) = c.accel;
+        ram(P + 0x11) = 0xC0;
+        ASSERT_FALSE(call(func_E3E5));
+        EXPECT_EQ(ram(P + 0x09), c.speed_after);
+        EXPECT_EQ(ram(P + 0x13), c.fraction_after);
+        const unsigned sum = 0xC0u + c.fraction_after;
+        EXPECT_EQ(ram(P + 0x11), static_cast<uint8_t>(sum));
+        EXPECT_EQ(ram(0x00), static_cast<uint8_t>(c.speed_after + (sum > 0xFF)));
+    }
+}
+
+TEST_F(SpeedSteps, NegationAndItsBankCopies) {
+    const struct {
+        uint8_t lo, hi, lo_after, hi_after;
+    } cases[] = {{0, 0, 0, 0}, {1, 0, 0xFF, 0xFF}, {0, 1, 0, 0xFF}, {0x80, 0x01, 0x80, 0xFE}};
+    for (const auto& c : cases) {
+        ram(0x00) = c.lo;
+        ram(0x01) = c.hi;
+        ASSERT_FALSE(call(func_E449));
+        EXPECT_EQ(ram(0x00), c.lo_after);
+        EXPECT_EQ(ram(0x01), c.hi_after);
+    }
+    const RoutineFn copies[] = {func_E449, func_E449_b1, func_E449_b2, func_E449_b3, func_E449_b4, func_E449_b5,
+                                func_E449, func_E449};
+    for (int bank = 0; bank < 8; ++bank) EXPECT_EQ(dispatch_lookup(0xE449, bank), copies[bank]) << bank;
+}
+
+}  // namespace
