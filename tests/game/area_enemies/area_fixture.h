@@ -114,6 +114,7 @@ inline void start(const testsupport::InesBuilder& img, int bank, bool verdicts_b
     hook = nullptr;
     hook_name.clear();
     standin_action = standin_effects;
+    standin_drawing_doubles = true;  // draws are recorded, not run
     if (!verdicts_by_tile_hook) return;
     // On whole tiles (row, column and half-sizes multiples of 8), so that
     // the background tests walk tiles and ask the hook.

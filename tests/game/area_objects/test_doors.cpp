@@ -78,7 +78,6 @@ testsupport::InesBuilder door_image(int bank) {
 void start_doors(int bank) {
     start(door_image(bank), bank);
     standin_action = door_effects;
-    standin_drawing_doubles = true;  // the draws are recorded, not run
     draws.clear();
     keys.clear();
     cpu.ram[game::PpuCtrlShadow] = 0x90;
