@@ -7,6 +7,8 @@
 #include "runtime/dispatch.h"
 #include "runtime/ops.h"
 
+void func_E96A();
+
 namespace {
 
 constexpr size_t STANDIN_CALL_LIMIT = 4096;
@@ -41,6 +43,21 @@ void negate_00_01() {
     lda_imm(0x00);
     sbc_zp(0x01);
     sta_zp(0x01);
+}
+
+// The room-RAM address under the page-3 object of ObjectSlot: $02 = row,
+// $03 = column, $0B = name table, then the address into $04/$05; the item
+// walk reads the tile there.
+void tile_under_object() {
+    ldx_zp(0x4B);
+    lda_absx(0x030D);
+    sta_zp(0x02);
+    lda_absx(0x030E);
+    sta_zp(0x03);
+    lda_absx(0x030C);
+    sta_zp(0x0B);
+    func_E96A();
+    ldx_zp(0x4B);
 }
 
 struct Register {
@@ -78,15 +95,13 @@ STANDIN(D41A)
 STANDIN(D41F)
 STANDIN(D423)
 STANDIN(D4BF)
+STANDIN_WITH(D79F, tile_under_object)
 STANDIN(D7B3)
 STANDIN(D8BF)
 STANDIN(D92C)
 STANDIN(D976)
 STANDIN(D9D4)
 STANDIN(DB17)
-STANDIN(DB37)
-STANDIN(DC1E)
-STANDIN(DC67)
 STANDIN(E269)
 STANDIN(EA60)
 STANDIN(EB6E)
@@ -116,10 +131,10 @@ STANDIN(FE1B)
 
 void (*standin_action)(const char* name);
 
-bool standin_drawing_doubles = false;
+bool standin_object_doubles = false;
 
 bool standin_double(const char* name) {
-    if (!standin_drawing_doubles) return false;
+    if (!standin_object_doubles) return false;
     stand_in(name);
     return true;
 }

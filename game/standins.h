@@ -32,15 +32,13 @@ void func_D41A();
 void func_D41F();
 void func_D423();
 void func_D4BF();
+void func_D79F();
 void func_D7B3();
 void func_D8BF();
 void func_D92C();
 void func_D976();
 void func_D9D4();
 void func_DB17();
-void func_DB37();
-void func_DC1E();
-void func_DC67();
 void func_E269();
 void func_EA60();
 void func_EB6E();
@@ -77,10 +75,10 @@ std::vector<std::string>& standin_calls();
 // the effect its caller relies on (null: a lone RTS).
 extern void (*standin_action)(const char* name);
 
-// Tests of the callers of the drawing chain may keep its five routines called
-// by other parts (func_DC8F, func_DD8B, func_DE47, func_DE4A, func_DFDF) as
+// Tests of other parts may keep the object routines they call (func_DC8F,
+// func_DD8B, func_DE47, func_DE4A, func_DFDF, func_DC1E, func_DC67) as
 // recording stand-ins: while this is set, each of them runs as a stand-in
 // (name record, standin_action, RTS) instead of its translation.
-extern bool standin_drawing_doubles;
+extern bool standin_object_doubles;
 // Runs the stand-in of `name` when the doubles are on; true when it ran.
 bool standin_double(const char* name);

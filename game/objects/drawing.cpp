@@ -108,7 +108,7 @@ L_DCB1:
 }
 
 void func_DC8F() {
-    if (standin_drawing_doubles && standin_double("func_DC8F")) return;
+    if (standin_object_doubles && standin_double("func_DC8F")) return;
     ROUTINE_ENTRY(func_DC8F, 0);
 }
 void func_DCAD() { ROUTINE_ENTRY(func_DC8F, 1); }
@@ -730,7 +730,7 @@ L_E037:
 }
 
 void func_DFDF() {
-    if (standin_drawing_doubles && standin_double("func_DFDF")) return;
+    if (standin_object_doubles && standin_double("func_DFDF")) return;
     ROUTINE_ENTRY(func_DFDF, 0);
 }
 void func_DFEE() { ROUTINE_ENTRY(func_DFDF, 1); }

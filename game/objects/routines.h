@@ -9,6 +9,8 @@
 void func_DC8F(int entry);
 void func_DCC3(int entry);
 void func_DCF5(int entry);
+void func_DB2F(int entry);
+void func_DB37(int entry);
 void func_DEE6(int entry);
 void func_DF6B(int entry);
 void func_DFDF(int entry);
@@ -91,3 +93,26 @@ void func_DE99();
 void func_DE9F();
 void func_DEA9();
 void func_DED5();
+
+// Items and the collected list.
+void func_DB2F();
+void func_DB30();
+void func_DB36();
+void func_DB37();
+void func_DB42();
+void func_DB4D();
+void func_DB8D();
+void func_DBB9();
+void func_DBD0();
+void func_DBE3();
+void func_DC1C();
+void func_DC1E();
+void func_DC1E_b1();
+void func_DC1E_b2();
+void func_DC1E_b3();
+void func_DC1E_b4();
+void func_DC1E_b5();
+void func_DC20();
+void func_DC51();
+void func_DC54();
+void func_DC67();

@@ -114,7 +114,7 @@ inline void start(const testsupport::InesBuilder& img, int bank, bool verdicts_b
     hook = nullptr;
     hook_name.clear();
     standin_action = standin_effects;
-    standin_drawing_doubles = true;  // draws are recorded, not run
+    standin_object_doubles = true;  // draws are recorded, not run
     if (!verdicts_by_tile_hook) return;
     // On whole tiles (row, column and half-sizes multiples of 8), so that
     // the background tests walk tiles and ask the hook.
@@ -135,7 +135,7 @@ inline bool call(RoutineFn fn) { return jsr(SITE, fn); }
 struct AreaTest : testing::Test {
     void TearDown() override {
         standin_action = nullptr;
-        standin_drawing_doubles = false;
+        standin_object_doubles = false;
         testsupport::reset_runtime();
     }
 };

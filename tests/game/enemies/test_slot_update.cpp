@@ -90,7 +90,7 @@ protected:
         use_rows(true);
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         standin_action = standin_effects;
-        standin_drawing_doubles = true;
+        standin_object_doubles = true;
         cpu.s = 0xFD;
         events.clear();
         ending.clear();
@@ -98,7 +98,7 @@ protected:
     }
     void TearDown() override {
         standin_action = nullptr;
-        standin_drawing_doubles = false;
+        standin_object_doubles = false;
         testsupport::reset_runtime();
     }
     static void use_rows(bool with_type_routine) {

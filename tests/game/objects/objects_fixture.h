@@ -10,6 +10,7 @@
 
 #include "game/objects/routines.h"
 #include "game/ram.h"
+#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
@@ -28,6 +29,7 @@ inline bool call(RoutineFn routine) { return jsr(SITE, routine); }
 
 // Loads the image, maps the area bank, clears both RAMs, S = $FD.
 inline void boot(const testsupport::InesBuilder& img) {
+    standin_object_doubles = false;
     testsupport::load_image(img);
     mapper_set_current_bank(AREA_BANK);
     std::fill(std::begin(cpu.ram), std::end(cpu.ram), 0);

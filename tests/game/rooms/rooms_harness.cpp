@@ -92,6 +92,7 @@ void load(const testsupport::InesBuilder& image) {
     state_record_offset = 0;
     standin_calls().clear();
     standin_action = key_packing;
+    standin_object_doubles = true;  // keys are recorded, not packed
     uint8_t* r = cpu.ram;
     r[game::AreaPointers] = static_cast<uint8_t>(ROOM_TABLE);
     r[game::AreaPointers + 1] = ROOM_TABLE >> 8;
