@@ -36,7 +36,6 @@ void func_D79F();
 void func_D7B3();
 void func_D8BF();
 void func_D92C();
-void func_D976();
 void func_D9D4();
 void func_DB17();
 void func_E269();
@@ -76,7 +75,8 @@ std::vector<std::string>& standin_calls();
 extern void (*standin_action)(const char* name);
 
 // Tests of other parts may keep the object routines they call (func_DC8F,
-// func_DD8B, func_DE47, func_DE4A, func_DFDF, func_DC1E, func_DC67) as
+// func_DD8B, func_DE47, func_DE4A, func_DFDF, func_DC1E, func_DC67,
+// func_D976) as
 // recording stand-ins: while this is set, each of them runs as a stand-in
 // (name record, standin_action, RTS) instead of its translation.
 extern bool standin_object_doubles;

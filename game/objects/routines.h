@@ -11,6 +11,8 @@ void func_DCC3(int entry);
 void func_DCF5(int entry);
 void func_DB2F(int entry);
 void func_DB37(int entry);
+void func_D976(int entry);
+void func_D9BA(int entry);
 void func_DEE6(int entry);
 void func_DF6B(int entry);
 void func_DFDF(int entry);
@@ -116,3 +118,16 @@ void func_DC20();
 void func_DC51();
 void func_DC54();
 void func_DC67();
+
+// Stand-on test.
+void func_D976();
+void func_D983();
+void func_D99E();
+void func_D9B1();
+void func_D9B9();
+void func_D9BA();
+void func_D9CE();
+void func_D9D3();
+void func_9983_b7();
+void func_9998_b7();
+void func_99C5_b7();

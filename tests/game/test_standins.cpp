@@ -42,7 +42,6 @@ TEST(Standins, RemainingStandins) {
         "func_D7B3",
         "func_D8BF",
         "func_D92C",
-        "func_D976",
         "func_D9D4",
         "func_DB17",
         "func_E269",

@@ -48,9 +48,11 @@ protected:
         load(image);
         std::memset(cart_ram.data + (game::WorldMap - 0x6000), 0x02, 0x400);
         standin_action = neighbours;
+        standin_object_doubles = true;  // the stand-on test is recorded, not run
     }
     void TearDown() override {
         standin_action = nullptr;
+        standin_object_doubles = false;
         testsupport::reset_runtime();
     }
     testsupport::TempDir dir;

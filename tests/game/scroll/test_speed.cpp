@@ -37,10 +37,12 @@ protected:
     void SetUp() override {
         load(base_image());
         standin_action = neighbours;
+        standin_object_doubles = true;  // the stand-on test is recorded, not run
         feet_blocked = on_lift = false;
     }
     void TearDown() override {
         standin_action = nullptr;
+        standin_object_doubles = false;
         testsupport::reset_runtime();
     }
 };
