@@ -56,7 +56,7 @@ void tile_under_object() {
     sta_zp(0x03);
     lda_absx(0x030C);
     sta_zp(0x0B);
-    func_E96A();
+    if (jsr(0xD7AC, func_E96A)) return;
     ldx_zp(0x4B);
 }
 

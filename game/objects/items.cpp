@@ -29,7 +29,7 @@ constexpr uint16_t CollectedKeys = game::CollectedList + 1;
 constexpr uint8_t FirstOpenTile = 0xA0;
 // The list takes keys while its length is at most 252: 127 keys.
 constexpr uint8_t FullLength = 0xFD;
-constexpr uint8_t NoKey = 0x07;  // scratch flag: kinds 2, 6 and 7 leave no key
+constexpr uint8_t NoKey = 0xFF;  // pushed for kinds 2, 6 and 7, which leave no key; else the kind
 }  // namespace
 
 // A = 1 << Y for Y = 0-7 (the carry rotated in Y + 1 times); Y = $FF.
@@ -67,7 +67,8 @@ void func_DB30() { ROUTINE_ENTRY(func_DB2F, 2); }
 // 6 $DB42, 7 $DBE3, 8 $DC1C, 9 $DC1E, 10 $DC51, 11 $DC54, 12 $DC67.
 // An empty, covered or hidden item and one out of reach end the record at
 // the RTS of $DB36. Kinds 2, 6 and 7 keep their second sprite's attribute
-// as 0, 0 and 1 and leave no key (marked in $07 until the key step).
+// as 0, 0 and 1 and leave no key (the kind or $FF is pushed across the
+// touch test; $DBB9 takes the kind in A).
 // The key of the cell: $06 = MapRow, $07 = the column, corrected by one
 // when the view has scrolled off the cell start in the scroll direction,
 // plus one on the axis when the thing's name table $08 is not the view's
@@ -113,32 +114,33 @@ void func_DB30() { ROUTINE_ENTRY(func_DB2F, 2); }
 //   DB88  BEQ $DB36        no sprite written
 //   DB8A  LDY $004C
 //   DB8D  LDA $0748,Y
-//   DB90  STA $09
-//   DB92  LDY #$00
-//   DB94  STY $07          a key by default
-//   DB96  CMP #$07
-//   DB98  BNE $DB9D
-//   DB9A  INY
-//   DB9B  BNE $DBA5
-//   DB9D  CMP #$06
-//   DB9F  BEQ $DBA5
-//   DBA1  CMP #$02
-//   DBA3  BNE $DBAB
-//   DBA5  TYA
-//   DBA6  STA $0206,X      the second sprite's attribute
-//   DBA9  DEC $07          no key
-//   DBAB  LDX #$00         the player
-//   DBAD  LDY #$40         the item object
-//   DBAF  JSR $DC7F
-//   DBB2  BCS $DB36        out of reach
-//   DBB4  JSR $CBF9        pickup sound
-//   DBB7  LDX $4C
-//   DBB9  LDA $07
-//   DBBB  BNE $DBC5
-//   DBBD  LDA $074B,X
-//   DBC0  STA $08          name table
-//   DBC2  JSR $DC1C        the key of the item's cell
-//   DBC5  LDX $4C
+//   DB90  LDY #$00
+//   DB92  CMP #$07
+//   DB94  BNE $DB99
+//   DB96  INY
+//   DB97  BNE $DBA1
+//   DB99  CMP #$06
+//   DB9B  BEQ $DBA1
+//   DB9D  CMP #$02
+//   DB9F  BNE $DBA7        a key: the kind is pushed
+//   DBA1  TYA
+//   DBA2  STA $0206,X      the second sprite's attribute
+//   DBA5  LDA #$FF         no key
+//   DBA7  PHA
+//   DBA8  LDX #$00         the player
+//   DBAA  LDY #$40         the item object
+//   DBAC  JSR $DC7F
+//   DBAF  BCS $DC1A        out of reach
+//   DBB1  JSR $CBF9        pickup sound
+//   DBB4  PLA
+//   DBB5  CMP #$FF
+//   DBB7  BEQ $DBC3
+//   DBB9  STA $09          kind
+//   DBBB  LDA $034C        name table
+//   DBBE  STA $08
+//   DBC0  JSR $DC1C        the key of the item's cell
+//   DBC3  LDA $004C        ItemRecordOffset
+//   DBC6  TAX
 //   DBC7  LDY $0748,X      kind
 //   DBCA  CPY #$08
 //   DBCC  BCS $DBF6
@@ -158,21 +160,24 @@ void func_DB30() { ROUTINE_ENTRY(func_DB2F, 2); }
 //   DBEF  LDA #$01
 //   DBF1  STA $79
 //   DBF3  JMP $CB73        the player's palette
-//   DBF6  BNE $DC14        missiles
-//   DBF8  LDA $6877        EnergyTanks
-//   DBFB  CMP #$06
-//   DBFD  BEQ $DC02
-//   DBFF  INC $6877
-//   DC02  LDA $6877
-//   DC05  JSR $C2C5        << 4
-//   DC08  ORA #$09
-//   DC0A  STA $0107        PlayerEnergy high
-//   DC0D  LDA #$99
-//   DC0F  STA $0106
-//   DC12  BNE $DBE3
-//   DC14  LDA #$05
-//   DC16  JSR $DD97        five missiles
-//   DC19  JMP $DBE3
+//   DBF6  BNE $DC13        missiles
+//   DBF8  LDY $6877        EnergyTanks
+//   DBFB  CPY #$06
+//   DBFD  BEQ $DC03
+//   DBFF  INY
+//   DC00  STY $6877
+//   DC03  TYA
+//   DC04  JSR $C2C5        << 4
+//   DC07  ORA #$09
+//   DC09  STA $0107        PlayerEnergy high
+//   DC0C  LDA #$99
+//   DC0E  STA $0106
+//   DC11  BNE $DBE3
+//   DC13  LDA #$05
+//   DC15  JSR $DD97        five missiles
+//   DC18  BNE $DBE3
+//   DC1A  PLA              out of reach: the no-key mark
+//   DC1B  RTS
 //   DC1C  LDA $50          MapColumn
 //   DC1E  STA $07
 //   DC20  LDA $4F          MapRow
@@ -280,37 +285,38 @@ L_DB4D:
     ldy_abs(ItemRecordOffset);
 L_DB8D:
     lda_absy(ItemKind);
-    sta_zp(0x09);
     ldy_imm(0x00);
-    sty_zp(NoKey);
     cmp_imm(0x07);
-    if (bne()) goto L_DB9D;
+    if (bne()) goto L_DB99;
     iny();
-    if (bne()) goto L_DBA5;
-L_DB9D:
+    if (bne()) goto L_DBA1;
+L_DB99:
     cmp_imm(0x06);
-    if (beq()) goto L_DBA5;
+    if (beq()) goto L_DBA1;
     cmp_imm(0x02);
-    if (bne()) goto L_DBAB;
-L_DBA5:
+    if (bne()) goto L_DBA7;
+L_DBA1:
     tya();
     sta_absx(game::OamBuffer + 6);
-    dec_zp(NoKey);
-L_DBAB:
+    lda_imm(NoKey);
+L_DBA7:
+    pha();
     ldx_imm(0x00);
     ldy_imm(ItemDrawSlot);
-    if (jsr(0xDBAF, func_DC7F)) return;
-    if (bcs()) return transfer_dispatch(0xDB36);
-    if (jsr(0xDBB4, func_CBF9)) return;
-    ldx_zp(ItemRecordOffset);
+    if (jsr(0xDBAC, func_DC7F)) return;
+    if (bcs()) goto L_DC1A;
+    if (jsr(0xDBB1, func_CBF9)) return;
+    pla();
+    cmp_imm(NoKey);
+    if (beq()) goto L_DBC3;
 L_DBB9:
-    lda_zp(NoKey);
-    if (bne()) goto L_DBC5;
-    lda_absx(ItemNameTable);
+    sta_zp(0x09);
+    lda_abs(ItemDrawNameTable);
     sta_zp(0x08);
-    if (jsr_entry(0xDBC2, func_DB37, 8, "func_DC1C")) return;
-L_DBC5:
-    ldx_zp(ItemRecordOffset);
+    if (jsr(0xDBC0, func_DC1C)) return;
+L_DBC3:
+    lda_abs(ItemRecordOffset);
+    tax();
     ldy_absx(ItemKind);
     cpy_imm(0x08);
     if (bcs()) goto L_DBF6;
@@ -335,24 +341,27 @@ L_DBE3:
 L_DBF3:
     return jmp_to(func_CB73);
 L_DBF6:
-    if (bne()) goto L_DC14;
-    lda_abs(game::EnergyTanks);
-    cmp_imm(0x06);
-    if (beq()) goto L_DC02;
-    inc_abs(game::EnergyTanks);
-L_DC02:
-    lda_abs(game::EnergyTanks);
-    if (jsr(0xDC05, func_C2C5)) return;
+    if (bne()) goto L_DC13;
+    ldy_abs(game::EnergyTanks);
+    cpy_imm(0x06);
+    if (beq()) goto L_DC03;
+    iny();
+    sty_abs(game::EnergyTanks);
+L_DC03:
+    tya();
+    if (jsr(0xDC04, func_C2C5)) return;
     ora_imm(0x09);
     sta_abs(game::PlayerEnergy + 1);
     lda_imm(0x99);
     sta_abs(game::PlayerEnergy);
     if (bne_back()) goto L_DBE3;
-L_DC14:
+L_DC13:
     lda_imm(0x05);
-    if (jsr(0xDC16, func_DD97)) return;
-    jmp();
-    goto L_DBE3;
+    if (jsr(0xDC15, func_DD97)) return;
+    if (bne_back()) goto L_DBE3;
+L_DC1A:
+    pla();
+    return rts();
 L_DC1C:
     lda_zp(game::MapColumn);
 L_DC1E:
