@@ -60,6 +60,14 @@ void tile_under_object() {
     ldx_zp(0x4B);
 }
 
+// The name table of the object in slot X toggles; A = the new value: the
+// lift's row moves cross the screen edge with it.
+void toggle_name_table() {
+    lda_absx(0x030C);
+    eor_imm(0x01);
+    sta_absx(0x030C);
+}
+
 struct Register {
     explicit Register(const char* name) { registry().push_back(name); }
 };
@@ -95,10 +103,9 @@ STANDIN(D41A)
 STANDIN(D41F)
 STANDIN(D423)
 STANDIN(D4BF)
+STANDIN_WITH(D648, toggle_name_table)
+STANDIN(D79E)
 STANDIN_WITH(D79F, tile_under_object)
-STANDIN(D7B3)
-STANDIN(D8BF)
-STANDIN(D92C)
 STANDIN(D9D4)
 STANDIN(DB17)
 STANDIN(E269)
@@ -144,6 +151,7 @@ const std::vector<std::string>& standin_names() { return registry(); }
 // reach them by address.
 namespace {
 const DispatchEntry standin_rows[] = {
+    DISPATCH_ROW(D79E),
     DISPATCH_ROW(EA60),
     DISPATCH_ROW(ED97),
 };

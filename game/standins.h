@@ -32,10 +32,9 @@ void func_D41A();
 void func_D41F();
 void func_D423();
 void func_D4BF();
+void func_D648();
+void func_D79E();
 void func_D79F();
-void func_D7B3();
-void func_D8BF();
-void func_D92C();
 void func_D9D4();
 void func_DB17();
 void func_E269();
@@ -76,7 +75,7 @@ extern void (*standin_action)(const char* name);
 
 // Tests of other parts may keep the object routines they call (func_DC8F,
 // func_DD8B, func_DE47, func_DE4A, func_DFDF, func_DC1E, func_DC67,
-// func_D976) as
+// func_D976, func_D92C) as
 // recording stand-ins: while this is set, each of them runs as a stand-in
 // (name record, standin_action, RTS) instead of its translation.
 extern bool standin_object_doubles;

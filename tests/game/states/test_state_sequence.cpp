@@ -52,12 +52,14 @@ protected:
         cart_ram.data[game::SpecialPasswordFlag - 0x6000] = 0;
         cart_ram.data[game::PaletteSetFlag - 0x6000] = 0;
         standin_action = script_effects;
+        standin_object_doubles = true;  // object routines are recorded, not run
         stateshelp::title_step = [this] {
             if (title_action) title_action();
         };
     }
     void TearDown() override {
         standin_action = nullptr;
+        standin_object_doubles = false;
         stateshelp::title_step = nullptr;
         testsupport::reset_runtime();
     }
