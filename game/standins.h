@@ -35,7 +35,6 @@ void func_D4BF();
 void func_D648();
 void func_D79E();
 void func_D79F();
-void func_D9D4();
 void func_DB17();
 void func_E269();
 void func_EA60();

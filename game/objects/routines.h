@@ -18,6 +18,8 @@ void func_D870(int entry);
 void func_D8A3(int entry);
 void func_D8BF(int entry);
 void func_D94E(int entry);
+void func_DA1A(int entry);
+void func_DAB0(int entry);
 void func_DEE6(int entry);
 void func_DF6B(int entry);
 void func_DFDF(int entry);
@@ -163,3 +165,18 @@ void func_D94E();
 void func_D95A();
 void func_D969();
 void func_9900_b7();
+
+// Pair object.
+void func_D9D4();
+void func_DA1A();
+void func_DA20();
+void func_DA21();
+void func_DA2D();
+void func_DA3D();
+void func_DA4C();
+void func_DA7C();
+void func_DAB0();
+void func_DAB9();
+void func_DAD1();
+void func_DADA();
+void func_DB16();

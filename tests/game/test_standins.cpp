@@ -41,7 +41,6 @@ TEST(Standins, RemainingStandins) {
         "func_D648",
         "func_D79E",
         "func_D79F",
-        "func_D9D4",
         "func_DB17",
         "func_E269",
         "func_EA60",
