@@ -41,12 +41,15 @@ extern const DispatchList game_animation_dispatch;
 extern const DispatchList game_player_tile_class_dispatch;
 extern const DispatchList game_collision_dispatch;
 extern const DispatchList game_enemies_dispatch;
+extern const DispatchList game_enemies_special_dispatch;
 extern const DispatchList game_area_motion_dispatch;
 extern const DispatchList game_area_amounts_dispatch;
 extern const DispatchList game_area_steps_dispatch;
 extern const DispatchList game_area_hooks_dispatch;
 extern const DispatchList game_area_kind_dispatch_dispatch;
+extern const DispatchList game_area_bank3_dispatch;
 extern const DispatchList game_player_dispatch;
+extern const DispatchList game_player_actions_dispatch;
 extern const DispatchList game_area_doors_dispatch;
 extern const DispatchList game_area_common_dispatch;
 extern const DispatchList game_objects_dispatch;
@@ -89,12 +92,15 @@ const DispatchList dispatch_lists[] = {
     game_player_tile_class_dispatch,
     game_collision_dispatch,
     game_enemies_dispatch,
+    game_enemies_special_dispatch,
     game_area_motion_dispatch,
     game_area_amounts_dispatch,
     game_area_steps_dispatch,
     game_area_hooks_dispatch,
     game_area_kind_dispatch_dispatch,
+    game_area_bank3_dispatch,
     game_player_dispatch,
+    game_player_actions_dispatch,
     game_area_doors_dispatch,
     game_area_common_dispatch,
     game_objects_dispatch,

@@ -322,5 +322,51 @@ constexpr uint16_t BottomBandFlag = 0x0064;
 constexpr uint16_t PixelStepsLeft = 0x0065;
 constexpr uint16_t EnemyStandCount = 0x007D;
 constexpr uint16_t SpecialRoomList = 0x95D0;  // area bank: seven room numbers
+// --- Enemy special objects ---------------------------------------------------------
+constexpr uint16_t ChildSpeeds = 0xF92A;          // two bytes, by facing: a child's speed_column
+constexpr uint16_t SpawnSteps = 0xFAEA;           // four (row, column) steps of a defeat spawn, by steps left
+constexpr uint16_t ZpProjectileTable = 0x00A0;    // four 4-byte entries: countdown, row, column, name table
+constexpr uint16_t ProjectileSteps = 0xFC5D;      // four (row, column) steps, by entry offset / 2
+constexpr uint16_t ItemDrawObject = 0x0340;       // ObjectTable slot $40
+constexpr uint16_t PartSeed = 0x008A;             // alias of GroupSeed: the seed of the slot-$F0 parts
+constexpr uint16_t HoverSteps = 0xFD5A;           // five bytes: row step at +index, column step at +index + 1
+constexpr uint16_t AreaCountdown = 0x010A;        // alias of CountdownTimer
+constexpr uint16_t RestoreStartTable = 0xFE79;    // ten bytes, by block kind
+constexpr uint16_t BlockSequenceTable = 0xFF86;   // block numbers, $FE ends a sequence
+constexpr uint16_t ChildAnimations = 0x978B;      // area bank: by child kind x 2 + facing
+constexpr uint16_t ChildColumnOffsets = 0x979B;   // area bank: by child kind x 2 + facing
+constexpr uint16_t ChildRowOffsets = 0x97A3;      // area bank: by child kind
+constexpr uint16_t KindHitPoints = 0x962B;        // area bank: by kind
+constexpr uint16_t KindCountdowns = 0x969B;       // area bank: by kind
+constexpr uint16_t KindTimers = 0x96BB;           // area bank: by kind
+constexpr uint16_t SpawnAnimation = 0x95DD;       // area bank: the animation of a defeat spawn
+
+// --- Bank-3 special objects ------------------------------------------------------
+constexpr uint16_t ShotTestFlag = 0x0071;        // alias of ShotUpdateFlag
+constexpr uint16_t SpawnPoints = 0x008B;         // $8B-$90: two 3-byte points (pair, name_table, step)
+constexpr uint16_t ClingDamageFlag = 0x0092;     // alias of SpecialHitFlag
+constexpr uint16_t EmitterOffset = 0x0097;
+constexpr uint16_t SceneState = 0x0098;          // alias of AreaEventStage
+constexpr uint16_t SceneHits = 0x0099;
+constexpr uint16_t SceneTimerA = 0x009A;
+constexpr uint16_t SceneTimerB = 0x009B;
+constexpr uint16_t SceneFrame = 0x009C;
+constexpr uint16_t SceneNameTable = 0x009D;
+constexpr uint16_t SceneHitFlag = 0x009E;
+constexpr uint16_t SceneDelay = 0x009F;
+constexpr uint16_t Countdown = 0x010A;           // alias of CountdownTimer: $010A low, $010B high
+constexpr uint16_t CountdownNameTable = 0x010C;
+constexpr uint16_t CountdownShown = 0x010D;
+constexpr uint16_t EmitterTable = 0x6BF4;        // $6BF4-$6C73, 16 records of 8 bytes
+constexpr uint16_t ReleaseSpeeds = 0x77F0;       // 2 bytes
+constexpr uint16_t SpeedPairs = 0x77F2;          // 6 bytes
+constexpr uint16_t ClingState = 0x77F8;          // $77F8-$77FD, one byte per enemy slot $00-$50
+
+// --- Player actions -------------------------------------------------------------
+constexpr uint16_t ProbeCenter = 0x000A;              // $0A/$0B: room-RAM address of the bomb's tile
+constexpr uint16_t HorizontalMoveDirection = 0x004E;  // alias of DoorWalkDirection
+constexpr uint8_t HorizontalMoveRight = 0x00;         // its value after moving right
+constexpr uint16_t PassageCounter = 0x0059;           // alias of PassageTimer
+constexpr uint16_t SpecialEnemyFlag = 0x6987;         // alias of OnceEnemyPlaced
 
 }  // namespace game

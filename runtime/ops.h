@@ -386,6 +386,11 @@ TOVRIK_OP void dcp_indx(uint8_t) { cpu_add_cycles(8); }
 TOVRIK_OP void dcp_indy(uint8_t) { cpu_add_cycles(8); }
 TOVRIK_OP void isc_indx(uint8_t) { cpu_add_cycles(8); }
 TOVRIK_OP void isc_indy(uint8_t) { cpu_add_cycles(8); }
+// Absolute,X forms met in table bytes: 7 cycles, no access and no effect;
+// the undocumented NOP $nnnn,X reads its operand and changes nothing.
+TOVRIK_OP void rla_absx(uint16_t) { cpu_add_cycles(7); }
+TOVRIK_OP void isc_absx(uint16_t) { cpu_add_cycles(7); }
+TOVRIK_OP void nop_absx(uint16_t base) { cpu_add_cycles(4); (void)bus_read(ops_detail::ea_absx(base)); }
 
 // ---------------------------------------------------------------------------
 // Conditional branches. Each charges 2 and tells whether the branch is taken:
@@ -403,14 +408,36 @@ TOVRIK_OP bool bcs() { cpu_add_cycles(2); return cpu.c; }
 TOVRIK_OP bool bne() { cpu_add_cycles(2); return !cpu.z; }
 TOVRIK_OP bool beq() { cpu_add_cycles(2); return cpu.z; }
 
-TOVRIK_OP bool bpl_back() { return bpl() && ops_detail::back_edge(); }
-TOVRIK_OP bool bmi_back() { return bmi() && ops_detail::back_edge(); }
-TOVRIK_OP bool bvc_back() { return bvc() && ops_detail::back_edge(); }
-TOVRIK_OP bool bvs_back() { return bvs() && ops_detail::back_edge(); }
-TOVRIK_OP bool bcc_back() { return bcc() && ops_detail::back_edge(); }
-TOVRIK_OP bool bcs_back() { return bcs() && ops_detail::back_edge(); }
-TOVRIK_OP bool bne_back() { return bne() && ops_detail::back_edge(); }
-TOVRIK_OP bool beq_back() { return beq() && ops_detail::back_edge(); }
+namespace ops_detail {
+// A branch back to an earlier instruction, taken when `flag` equals `when`.
+// When neither charge can pass the frame budget and nothing waits for a
+// back-edge, the branch's 2 cycles and the taken back-edge's 2 are added in
+// one step: nothing can run between them, so the result is that of the two
+// separate charges. Otherwise the flag is read after the branch's charge,
+// as every instruction does.
+TOVRIK_OP bool branch_back(const uint8_t& flag, uint8_t when) {
+    if (frame_timing.frame_cycles + 4 <= FRAME_BUDGET_CYCLES &&
+        (frame_timing.vblank_pending | watchdog_due) == 0) [[likely]] {
+        const bool taken = flag == when;
+        const uint32_t n = taken ? 4 : 2;
+        frame_timing.total_cycles += n;
+        frame_timing.frame_cycles += n;
+        frame_timing.cycle_calls += taken ? 2 : 1;
+        return taken;
+    }
+    cpu_add_cycles(2);
+    return flag == when && back_edge();
+}
+}  // namespace ops_detail
+
+TOVRIK_OP bool bpl_back() { return ops_detail::branch_back(cpu.n, 0); }
+TOVRIK_OP bool bmi_back() { return ops_detail::branch_back(cpu.n, 1); }
+TOVRIK_OP bool bvc_back() { return ops_detail::branch_back(cpu.v, 0); }
+TOVRIK_OP bool bvs_back() { return ops_detail::branch_back(cpu.v, 1); }
+TOVRIK_OP bool bcc_back() { return ops_detail::branch_back(cpu.c, 0); }
+TOVRIK_OP bool bcs_back() { return ops_detail::branch_back(cpu.c, 1); }
+TOVRIK_OP bool bne_back() { return ops_detail::branch_back(cpu.z, 0); }
+TOVRIK_OP bool beq_back() { return ops_detail::branch_back(cpu.z, 1); }
 
 // ---------------------------------------------------------------------------
 // Transfers: the routine continues in another routine and leaves when it

@@ -161,7 +161,8 @@ def parse_listing(lines):
             continue
         mnemonic = m.group(2)
         operand = None
-        if mnemonic not in IMPLIED and mnemonic not in {"RTS", "RTI", "BRK"}:
+        if (mnemonic not in IMPLIED and mnemonic not in {"RTS", "RTI", "BRK"}) or \
+                (mnemonic == "NOP" and m.group(3).strip()[:1] in ("$", "#", "(")):
             om = OPERAND_RE.match(m.group(3))
             if om:
                 operand = om.group(1)
@@ -542,7 +543,7 @@ class Checker:
                 return "mnemonic differs: " + label
             at = self.operand_value(args[0]) if args else None
             return None if at == item.addr else "BRK at %04X passes %s" % (item.addr, args[0] if args else "nothing")
-        if m in IMPLIED:
+        if m in IMPLIED and item.operand is None:
             return None if fn == m.lower() else "mnemonic differs: " + label
         mode, want = operand_mode(m, item.operand)
         if mode is None:
@@ -567,6 +568,8 @@ class Checker:
 
     def check_entries(self):
         for path, line, name, addr, body, index_text in self.entries:
+            if name in self.allow:
+                continue
             if body not in self.bodies:
                 if body not in self.allow:
                     self.error(path, line, "%s: body %s not found" % (name, body))

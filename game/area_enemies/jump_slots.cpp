@@ -13,6 +13,7 @@
 #include "game/standins.h"
 #include "game/animation/routines.h"
 #include "game/collision/routines.h"
+#include "game/rooms/routines.h"
 #include "game/enemies/routines.h"
 #include "game/player/routines.h"
 #include "runtime/dispatch.h"

@@ -12,6 +12,7 @@
 // $10; bit 4 of the slot offset is its side.
 #include <iterator>
 
+#include "game/player/actions.h"
 #include "game/area_objects/routines.h"
 #include "game/core/routines.h"
 #include "game/ram.h"

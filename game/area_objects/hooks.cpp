@@ -6,6 +6,7 @@
 // handlers of its special objects.
 #include <iterator>
 
+#include "game/area_objects/bank3.h"
 #include "game/area_objects/routines.h"
 #include "game/standins.h"
 #include "runtime/dispatch.h"

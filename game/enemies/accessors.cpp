@@ -23,15 +23,16 @@ constexpr uint16_t MovingAnimations = 0x965B;
 constexpr uint16_t MovingStepBack = 0x967B;
 }  // namespace
 
-// X = ObjectSlot.
+// X = ObjectSlot. The hit step's spawn runs on into it.
 //
 //   F673  LDX $4B          ObjectSlot
 //   F675  RTS
-void func_F673() {
-    ROUTINE();
+void func_F673(int entry) {
     ldx_zp(game::ObjectSlot);
     return rts();
 }
+
+void func_F673() { ROUTINE_ENTRY(func_F673, 0); }
 
 // motion_bits = bits 3-2 of the kind's motion byte in bits 7-6 (the area
 // routine at $80B0 gives Y = kind and A = the byte shifted left once).
@@ -204,17 +205,5 @@ void func_F752() {
     tay();
     eor_abs(PlayerNameTable);
     lsr_a();
-    return rts();
-}
-
-// flags &= A; A = the new flags.
-//
-//   F7B3  AND $0405,X      flags
-//   F7B6  STA $0405,X
-//   F7B9  RTS
-void func_F7B3() {
-    ROUTINE();
-    and_absx(Flags);
-    sta_absx(Flags);
     return rts();
 }

@@ -653,7 +653,10 @@ L_DEDE:
 }
 
 void func_DCF5() { ROUTINE_ENTRY(func_DCF5, 0); }
-void func_DCFC() { ROUTINE_ENTRY(func_DCF5, 1); }
+void func_DCFC() {
+    if (standin_object_doubles && standin_double("func_DCFC")) return;
+    ROUTINE_ENTRY(func_DCF5, 1);
+}
 void func_DD00() { ROUTINE_ENTRY(func_DCF5, 2); }
 void func_DD07() { ROUTINE_ENTRY(func_DCF5, 3); }
 void func_DD10() { ROUTINE_ENTRY(func_DCF5, 4); }

@@ -6,6 +6,8 @@
 #include "game/collision/routines.h"
 #include "game/core/routines.h"
 #include "game/objects/routines.h"
+#include "game/player/actions.h"
+#include "game/player/routines.h"
 #include "game/ram.h"
 #include "game/standins.h"
 #include "game/states/routines.h"
@@ -424,7 +426,10 @@ L_DC67:
     return rts();
 }
 
-void func_DB37() { ROUTINE_ENTRY(func_DB37, 0); }
+void func_DB37() {
+    if (standin_object_doubles && standin_double("func_DB37")) return;
+    ROUTINE_ENTRY(func_DB37, 0);
+}
 void func_DB4D() { ROUTINE_ENTRY(func_DB37, 1); }
 void func_DBD0() { ROUTINE_ENTRY(func_DB37, 2); }
 void func_DC20() { ROUTINE_ENTRY(func_DB37, 3); }
@@ -443,7 +448,10 @@ void func_DC1E_b3() { ROUTINE_ENTRY(func_DB37, 9); }
 void func_DC1E_b4() { ROUTINE_ENTRY(func_DB37, 9); }
 void func_DC1E_b5() { ROUTINE_ENTRY(func_DB37, 9); }
 void func_DC51() { ROUTINE_ENTRY(func_DB37, 10); }
-void func_DC54() { ROUTINE_ENTRY(func_DB37, 11); }
+void func_DC54() {
+    if (standin_object_doubles && standin_double("func_DC54")) return;
+    ROUTINE_ENTRY(func_DB37, 11);
+}
 void func_DC67() {
     if (standin_object_doubles && standin_double("func_DC67")) return;
     ROUTINE_ENTRY(func_DB37, 12);

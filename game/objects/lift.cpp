@@ -5,6 +5,7 @@
 // flipped. Also the music request of the current place.
 #include "game/core/routines.h"
 #include "game/objects/routines.h"
+#include "game/player/actions.h"
 #include "game/player/routines.h"
 #include "game/ram.h"
 #include "game/scroll/routines.h"
@@ -52,6 +53,7 @@ constexpr uint8_t RestRow = 0x83;
 //   D7B7  LDA $0320        status
 //   D7BA  JSR $C27C        jump table: C45C D7D1 D80E D83D D870 D8A3 D8BF D8A3 D83D D94E
 void func_D7B3() {
+    if (standin_object_doubles && standin_double("func_D7B3")) return;
     ROUTINE();
     ldx_imm(LiftSlot);
     stx_zp(game::ObjectSlot);
@@ -483,7 +485,10 @@ L_D921:
     return rts();
 }
 
-void func_D8BF() { ROUTINE_ENTRY(func_D8BF, 0); }
+void func_D8BF() {
+    if (standin_object_doubles && standin_double("func_D8BF")) return;
+    ROUTINE_ENTRY(func_D8BF, 0);
+}
 void func_D921() { ROUTINE_ENTRY(func_D8BF, 1); }
 void func_D903() { ROUTINE_ENTRY(func_D8BF, 2); }
 void func_D906() { ROUTINE_ENTRY(func_D8BF, 3); }

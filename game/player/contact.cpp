@@ -2,10 +2,12 @@
 // contact reaction, movement, attributes, drawing); the special-state test;
 // the aim switch and firing of the running status; the contact reaction
 // with its 50-frame period and the low-energy alarm.
+#include "game/player/actions.h"
 #include "game/core/routines.h"
 #include "game/player/player_fields.h"
 #include "game/player/routines.h"
 #include "game/ram.h"
+#include "game/scroll/routines.h"
 #include "game/standins.h"
 #include "game/states/routines.h"
 #include "runtime/ops.h"

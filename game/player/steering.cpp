@@ -1,5 +1,6 @@
 // Left/right steering in the air, the fire check of the moving statuses,
 // and the set-up of status 3.
+#include "game/player/actions.h"
 #include "game/player/player_fields.h"
 #include "game/player/routines.h"
 #include "game/ram.h"

@@ -1,6 +1,7 @@
 // The player's per-frame update: slot $00 in hand, PlayerUpdateFlag raised,
 // the handler of the status byte; the standing status with its set-ups;
 // the dying start; the set-up of the running status.
+#include "game/player/actions.h"
 #include "game/animation/routines.h"
 #include "game/core/routines.h"
 #include "game/player/player_fields.h"

@@ -244,9 +244,12 @@ L_EAC9:
 //   EAFE  BNE $EB03
 //   EB00  JMP $E57C          first row strip
 //   EB03  JMP $E70C          first column strip
-void func_EAF4() {
-    ROUTINE();
+void func_EAF4(int entry) {
+    switch (entry) {
+        case 1: goto L_EAF6;
+    }
     ldx_imm(0xF0);
+L_EAF6:
     stx_zp(game::RoomNumber);
     lda_zp(game::ScrollDirection);
     sta_zp(game::LastScrollDirection);
@@ -256,4 +259,6 @@ void func_EAF4() {
 L_EB03:
     return jmp_to(func_E70C);
 }
+
+void func_EAF4() { ROUTINE_ENTRY(func_EAF4, 0); }
 

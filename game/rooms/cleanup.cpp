@@ -107,8 +107,26 @@
 //   ED49  LDX #$08
 //   ED4B  JSR $ED8C
 //   ED4E  JMP $95AE          the area's clean-up hook, Y = N, X = 8
-void func_EC9B() {
-    ROUTINE();
+void func_EC9B(int entry) {
+    switch (entry) {
+        case 1: goto L_ECAD;
+        case 2: goto L_ECB1;
+        case 3: goto L_ECC5;
+        case 4: goto L_ECC9;
+        case 5: goto L_ECD0;
+        case 6: goto L_ECD1;
+        case 7: goto L_ECE4;
+        case 8: goto L_ED01;
+        case 9: goto L_ED04;
+        case 10: goto L_ED0E;
+        case 11: goto L_ED10;
+        case 12: goto L_ED15;
+        case 13: goto L_ED18;
+        case 14: goto L_ED20;
+        case 15: goto L_ED21;
+        case 16: goto L_ED32;
+        case 17: goto L_ED38;
+    }
     ldx_zp(game::ScrollDirection);
     dex();
     ldy_imm(0x00);
@@ -121,6 +139,7 @@ void func_EC9B() {
 L_ECAD:
     tya();
     eor_absx(game::EnemyExtTable + 0x7);
+L_ECB1:
     lsr_a();
     if (bcs()) goto L_ECBE;
     lda_absx(game::EnemyTable + 0x5);
@@ -135,12 +154,15 @@ L_ECC5:
     tya();
     eor_zpx(game::ZpObjectTable + 0x3);
     lsr_a();
+L_ECC9:
     if (bcs()) goto L_ECCF;
     lda_imm(0x00);
     sta_zpx(game::ZpObjectTable);
 L_ECCF:
     txa();
+L_ECD0:
     sec();
+L_ECD1:
     sbc_imm(0x08);
     tax();
     if (bpl_back()) goto L_ECC5;
@@ -168,24 +190,31 @@ L_ECEF:
     ldx_imm(0xD0);
     if (jsr(0xECFC, func_ED7A)) return;
     ldx_imm(0xE0);
+L_ED01:
     if (jsr(0xED01, func_ED7A)) return;
+L_ED04:
     ldx_imm(0xF0);
     if (jsr(0xED06, func_ED7A)) return;
     tya();
     sec();
     sbc_abs(game::LiftObject + 0xC);
+L_ED0E:
     if (bne()) goto L_ED13;
+L_ED10:
     sta_abs(game::LiftObject);
 L_ED13:
     ldx_imm(0x1E);
 L_ED15:
     lda_absx(game::ResetRecords + 0x4);
+L_ED18:
     if (bne()) goto L_ED1F;
     lda_imm(0xFF);
     sta_absx(game::ResetRecords);
 L_ED1F:
     txa();
+L_ED20:
     sec();
+L_ED21:
     sbc_imm(0x06);
     tax();
     if (bpl_back()) goto L_ED15;
@@ -199,6 +228,7 @@ L_ED32:
     tya();
     cmp_absx(game::RespawnTable + 0x4);
     if (bne()) goto L_ED3D;
+L_ED38:
     lda_imm(0xFF);
     sta_absx(game::RespawnTable);
 L_ED3D:
@@ -214,6 +244,8 @@ L_ED3D:
     return jmp_dispatch(0x95AE);
 }
 
+void func_EC9B() { ROUTINE_ENTRY(func_EC9B, 0); }
+
 // ---------------------------------------------------------------------------
 // DoorBits[Y] AND= (X XOR 3).
 //
@@ -222,14 +254,19 @@ L_ED3D:
 //   ED54  AND $006C,Y        DoorBits
 //   ED57  STA $006C,Y
 //   ED5A  RTS
-void func_ED51() {
-    ROUTINE();
+void func_ED51(int entry) {
+    switch (entry) {
+        case 1: goto L_ED52;
+    }
     txa();
+L_ED52:
     eor_imm(0x03);
     and_absy(game::DoorBits);
     sta_absy(game::DoorBits);
     return rts();
 }
+
+void func_ED51() { ROUTINE_ENTRY(func_ED51, 0); }
 
 // The store and return that end the DoorBits routines.
 //   ED57  STA $006C,Y        DoorBits
@@ -321,9 +358,13 @@ L_ED8B:
 //   ED92  LDA #$FF
 //   ED94  STA $0748,X        ItemRecords +0 kind
 //   ED97  RTS
-void func_ED8C() {
-    ROUTINE();
+void func_ED8C(int entry) {
+    switch (entry) {
+        case 1: goto L_ED8D;
+        case 2: goto L_ED97;
+    }
     tya();
+L_ED8D:
     cmp_absx(game::ItemRecords + 0x3);
     if (bne()) goto L_ED97;
     lda_imm(0xFF);
@@ -331,4 +372,6 @@ void func_ED8C() {
 L_ED97:
     return rts();
 }
+
+void func_ED8C() { ROUTINE_ENTRY(func_ED8C, 0); }
 

@@ -1,11 +1,29 @@
 // Map-position list: the entries of the current world-map cell found in the
 // area's list and set up, with the collected-key test that keeps taken items
 // and finished events from coming back.
+#include <cstdio>
+
 #include "game/core/routines.h"
 #include "game/ram.h"
 #include "game/rooms/routines.h"
 #include "game/standins.h"
 #include "runtime/ops.h"
+
+namespace {
+// A list whose records chain back on themselves (an all-zero table does) would
+// keep the walk going for ever: past this many records it finds nothing.
+constexpr int MapListRecordLimit = 1024;
+
+bool map_list_guard(int& records) {
+    if (++records <= MapListRecordLimit) return false;
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        std::fprintf(stderr, "[Rooms] map-position list without an end; the cell has no entries\n");
+    }
+    return true;
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // The walk for the cell (MapRow, MapColumn): row records chained by address
@@ -46,9 +64,12 @@
 //   EDD1  JMP $EDC3
 //   EDD4  LDA #$02
 void func_ED98(int entry) {
+    int records = 0;
     switch (entry) {
         case 1: goto L_EDA0;
         case 2: goto L_EDC3;
+        case 3: goto L_EDC7;
+        case 4: goto L_EDD1;
     }
 L_ED98:
     lda_abs(game::MapPositionListPointer);
@@ -70,6 +91,7 @@ L_EDA0:
     if (beq()) return transfer_dispatch(0xED97);
     lda_indy(game::Pointer0);
     stx_zp(game::Pointer0);
+    if (map_list_guard(records)) return transfer_dispatch(0xED97);
     jmp();
     goto L_EDA0;
 L_EDBE:
@@ -78,11 +100,14 @@ L_EDBE:
 L_EDC3:
     ldy_imm(0x00);
     lda_indy(game::Pointer0);
+L_EDC7:
     cmp_zp(game::MapColumn);
     if (beq()) goto L_EDD4;
     if (bcs()) return transfer_dispatch(0xED97);
     iny();
     if (jsr(0xEDCE, func_EF00)) return;
+L_EDD1:
+    if (map_list_guard(records)) return transfer_dispatch(0xED97);
     jmp();
     goto L_EDC3;
 L_EDD4:
@@ -177,12 +202,21 @@ void func_EDFB() {
 //   EE36  STA $074B,X        +3 name table
 //   EE39  LDA #$03
 //   EE3B  BNE $EDFB
-void func_EDFE() {
-    ROUTINE();
+void func_EDFE(int entry) {
+    switch (entry) {
+        case 1: goto L_EE03;
+        case 2: goto L_EE06;
+        case 3: goto L_EE11;
+        case 4: goto L_EE20;
+        case 5: goto L_EE22;
+        case 6: goto L_EE30;
+    }
     ldx_imm(0x00);
     ldy_abs(game::ItemRecords);
+L_EE03:
     iny();
     if (beq()) goto L_EE0E;
+L_EE06:
     ldx_imm(0x08);
     ldy_abs(game::ItemRecords + 0x8);
     iny();
@@ -190,19 +224,23 @@ void func_EDFE() {
 L_EE0E:
     iny();
     lda_indy(game::Pointer0);
+L_EE11:
     if (jsr(0xEE11, func_EE3D)) return;
     if (jsr(0xEE14, func_EE4A)) return;
     if (bcs()) goto L_EE39;
     lda_zp(game::PointColumn);
     sta_absx(game::ItemRecords);
     ldy_imm(0x02);
+L_EE20:
     lda_indy(game::Pointer0);
+L_EE22:
     and_imm(0xF0);
     ora_imm(0x08);
     sta_absx(game::ItemRecords + 0x1);
     lda_indy(game::Pointer0);
     if (jsr(0xEE2B, func_C2C5)) return;
     ora_imm(0x08);
+L_EE30:
     sta_absx(game::ItemRecords + 0x2);
     if (jsr(0xEE33, func_EB85)) return;
     sta_absx(game::ItemRecords + 0x3);
@@ -210,6 +248,8 @@ L_EE39:
     lda_imm(0x03);
     if (bne()) return transfer_dispatch(0xEDFB);
 }
+
+void func_EDFE() { ROUTINE_ENTRY(func_EDFE, 0); }
 
 // ---------------------------------------------------------------------------
 // The CollectionKey of kind A for the cell into $06/$07.
@@ -261,12 +301,17 @@ void func_EE41() {
 //   EE5F  BPL $EE4D
 //   EE61  CLC
 //   EE62  RTS
-void func_EE4A() {
-    ROUTINE();
+void func_EE4A(int entry) {
+    switch (entry) {
+        case 1: goto L_EE4F;
+        case 2: goto L_EE51;
+    }
     ldy_abs(game::CollectedList);
 L_EE4D:
     if (beq()) goto L_EE61;
+L_EE4F:
     lda_zp(0x07);
+L_EE51:
     cmp_absy(game::CollectedList);
     if (bne()) goto L_EE5D;
     lda_zp(0x06);
@@ -281,6 +326,8 @@ L_EE61:
 L_EE62:
     return rts();
 }
+
+void func_EE4A() { ROUTINE_ENTRY(func_EE4A, 0); }
 
 // ---------------------------------------------------------------------------
 // Type 3: a group of zero-page objects at pseudo-random positions for the
@@ -416,11 +463,16 @@ void func_EEAB() {
 //   EEC4  STA $99
 //   EEC6  LDA #$01
 //   EEC8  BNE $EEAB
-void func_EEAE() {
-    ROUTINE();
+void func_EEAE(int entry) {
+    switch (entry) {
+        case 1: goto L_EEB3;
+        case 2: goto L_EEB5;
+    }
     if (jsr_dispatch(0xEEAE, 0x95B4)) return;
     lda_imm(0x00);
+L_EEB3:
     sta_zp(0x06);
+L_EEB5:
     lda_imm(0x38);
     sta_zp(0x07);
     if (jsr(0xEEB9, func_EE4A)) return;
@@ -433,6 +485,8 @@ L_EEC6:
     lda_imm(0x01);
     if (bne()) return transfer_dispatch(0xEEAB);
 }
+
+void func_EEAE() { ROUTINE_ENTRY(func_EEAE, 0); }
 
 // The length-1 end of types 6, 7 and 8.
 //   EEC6  LDA #$01
@@ -464,14 +518,19 @@ void func_EEC6() {
 //   EEE6  LDA #$07
 //   EEE8  STA $075B,X        +3
 //   EEEB  JMP $EEC6
-void func_EECA() {
-    ROUTINE();
+void func_EECA(int entry) {
+    switch (entry) {
+        case 1: goto L_EED1;
+        case 2: goto L_EED5;
+    }
     if (jsr_dispatch(0xEECA, 0x95B7)) return;
     lda_imm(0x00);
     sta_zp(0x06);
+L_EED1:
     txa();
     lsr_a();
     adc_imm(0x3C);
+L_EED5:
     sta_zp(0x07);
     if (jsr(0xEED7, func_EE4A)) return;
     if (bcc()) return transfer_dispatch(0xEEC6);
@@ -483,6 +542,8 @@ void func_EECA() {
     sta_absx(game::StateRecords + 0x3);
     return jmp_to(func_EEC6);
 }
+
+void func_EECA() { ROUTINE_ENTRY(func_EECA, 0); }
 
 // ---------------------------------------------------------------------------
 // Type 8: the area's hook.

@@ -6,6 +6,7 @@
 #include "game/rooms/routines.h"
 #include "game/standins.h"
 #include "game/collision/routines.h"
+#include "game/enemies/special_routines.h"
 #include "runtime/ops.h"
 
 // ---------------------------------------------------------------------------
@@ -78,8 +79,10 @@ void func_EB06() {
 //   EB24  PLA
 //   EB25  LDA #$03
 //   EB27  RTS
-void func_EB0C() {
-    ROUTINE();
+void func_EB0C(int entry) {
+    switch (entry) {
+        case 1: goto L_EB20;
+    }
     lda_indy(game::Pointer0);
     and_imm(0xF0);
     tax();
@@ -90,6 +93,7 @@ void func_EB0C() {
     if (jsr(0xEB19, func_EB28)) return;
     ldy_imm(0x02);
     lda_indy(game::Pointer0);
+L_EB20:
     if (jsr(0xEB20, func_EB4D)) return;
     pha();
     pla();
@@ -98,16 +102,23 @@ L_EB25:
     return rts();
 }
 
+void func_EB0C() { ROUTINE_ENTRY(func_EB0C, 0); }
+
 // The landing point of a skipped once-only enemy: one more pull, A = 3.
 //   EB24  PLA
 //   EB25  LDA #$03
 //   EB27  RTS
-void func_EB24() {
-    ROUTINE();
+void func_EB24(int entry) {
+    switch (entry) {
+        case 1: goto L_EB25;
+    }
     pla();
+L_EB25:
     lda_imm(0x03);
     return rts();
 }
+
+void func_EB24() { ROUTINE_ENTRY(func_EB24, 0); }
 
 // ---------------------------------------------------------------------------
 // Kind byte k of enemy slot X: +F flags = k AND $C0 (always); a once-only
@@ -136,9 +147,13 @@ void func_EB24() {
 //   EB47  AND #$3F
 //   EB49  STA $6B02,X        EnemyExtRecord +E kind
 //   EB4C  RTS
-void func_EB28() {
-    ROUTINE();
+void func_EB28(int entry) {
+    switch (entry) {
+        case 1: goto L_EB29;
+        case 2: goto L_EB4C;
+    }
     pha();
+L_EB29:
     and_imm(0xC0);
     sta_absx(game::EnemyTable + 0xF);
     asl_a();
@@ -159,8 +174,11 @@ L_EB46:
     pla();
     and_imm(0x3F);
     sta_absx(game::EnemyExtTable + 0xE);
+L_EB4C:
     return rts();
 }
+
+void func_EB28() { ROUTINE_ENTRY(func_EB28, 0); }
 
 // ---------------------------------------------------------------------------
 // Position byte p of enemy slot X: row (p AND $F0) OR 8, column (p << 4) OR
@@ -186,9 +204,13 @@ L_EB46:
 //   EB71  ASL $0405,X        flags: bit 7 out, from the area routine next
 //   EB74  JSR $FB7B
 //   EB77  JMP $F85A
-void func_EB4D() {
-    ROUTINE();
+void func_EB4D(int entry) {
+    switch (entry) {
+        case 1: goto L_EB4E;
+        case 2: goto L_EB6E;
+    }
     tay();
+L_EB4E:
     and_imm(0xF0);
     ora_imm(0x08);
     sta_absx(game::EnemyTable);
@@ -202,11 +224,14 @@ void func_EB4D() {
     sta_absx(game::EnemyTable + 0x4);
     if (jsr(0xEB68, func_EB85)) return;
     sta_absx(game::EnemyExtTable + 0x7);
+L_EB6E:
     ldy_absx(game::EnemyExtTable + 0xE);
     asl_absx(game::EnemyTable + 0x5);
     if (jsr(0xEB74, func_FB7B)) return;
     return jmp_to(func_F85A);
 }
+
+void func_EB4D() { ROUTINE_ENTRY(func_EB4D, 0); }
 
 // ---------------------------------------------------------------------------
 // Z set when slot X is usable: free, or its enemy not active (+5 bit 1).
@@ -321,9 +346,16 @@ void func_EB8F() {
 //   EBF7  STA $6C,X
 //   EBF9  LDA #$02
 //   EBFB  RTS
-void func_EB92() {
-    ROUTINE();
+void func_EB92(int entry) {
+    switch (entry) {
+        case 1: goto L_EB93;
+        case 2: goto L_EBBA;
+        case 3: goto L_EBBE;
+        case 4: goto L_EBD0;
+        case 5: goto L_EBF0;
+    }
     iny();
+L_EB93:
     lda_indy(game::Pointer0);
     pha();
     if (jsr(0xEB96, func_C2C5)) return;
@@ -346,8 +378,10 @@ void func_EB92() {
     lda_absx(game::ObjectTable + 0x7);
     lsr_a();
     if (bcs()) goto L_EBD0;
+L_EBBA:
     lda_imm(0x0A);
     sta_zp(game::PointColumn);
+L_EBBE:
     txa();
     and_imm(0x10);
     if (beq()) goto L_EBC5;
@@ -374,6 +408,7 @@ L_EBD5:
     if (jsr(0xEBEA, func_EB85)) return;
     eor_imm(0x01);
     tax();
+L_EBF0:
     lda_absy(game::DoorSideBits);
     tay();
     ora_absx(game::DoorBits);
@@ -381,6 +416,8 @@ L_EBD5:
     lda_imm(0x02);
     return rts();
 }
+
+void func_EB92() { ROUTINE_ENTRY(func_EB92, 0); }
 
 // ---------------------------------------------------------------------------
 // Lift entry of the object list; A = 2 is never 0.
@@ -414,10 +451,14 @@ void func_EC04() {
 //   EC29  INC $0320          status 1
 //   EC2C  LDA #$02
 //   EC2E  RTS
-void func_EC09() {
-    ROUTINE();
+void func_EC09(int entry) {
+    switch (entry) {
+        case 1: goto L_EC0E;
+        case 2: goto L_EC21;
+    }
     lda_abs(game::LiftObject);
     if (bne()) goto L_EC2C;
+L_EC0E:
     iny();
     lda_indy(game::Pointer0);
     sta_abs(game::LiftObject + 0xF);
@@ -426,6 +467,7 @@ void func_EC09() {
     lda_imm(0x80);
     sta_abs(game::LiftObject + 0xE);
     if (jsr(0xEC1E, func_EB85)) return;
+L_EC21:
     sta_abs(game::LiftObject + 0xC);
     lda_imm(0x23);
     sta_abs(game::LiftObject + 0x3);
@@ -434,6 +476,8 @@ L_EC2C:
     lda_imm(0x02);
     return rts();
 }
+
+void func_EC09() { ROUTINE_ENTRY(func_EC09, 0); }
 
 // ---------------------------------------------------------------------------
 // The pair object (slot $60), written whatever it held: name table, the two

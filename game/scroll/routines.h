@@ -5,6 +5,8 @@
 
 void func_E1F1(int entry);  // body
 void func_E249(int entry);  // body
+void func_E25D(int entry);  // body
+void func_E269(int entry);  // body
 void func_E37A(int entry);  // body
 void func_E3E5(int entry);  // body
 void func_E449(int entry);  // body
@@ -26,6 +28,18 @@ void func_E221();
 void func_E249();
 void func_E24C();
 void func_E252();
+void func_E25D();
+void func_E268();
+void func_E269();
+void func_E26C();
+void func_E284();
+void func_E2D0();
+void func_E2E3();
+void func_E31A();
+void func_E320();
+void func_E321();
+void func_E364();
+void func_E365();
 void func_E37A();
 void func_E3A2();
 void func_E3BD();

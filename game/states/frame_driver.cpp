@@ -3,6 +3,7 @@
 // fixed order (each moves its objects and appends their sprites at
 // OamIndex) and hides the entries that nobody filled. Beside it, the player's
 // palette string choice, posted as PpuStringRequest for the next NMI.
+#include "game/player/actions.h"
 #include "game/states/frame_driver.h"
 
 #include <iterator>

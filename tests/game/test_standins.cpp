@@ -12,62 +12,18 @@
 
 namespace {
 
+// The tests of other parts were written against recording stand-ins of the
+// object routines they call; they keep them (the object tests switch the
+// translations on in their own fixture).
+const bool object_doubles_on = (standin_object_doubles = true);
+
 TEST(Standins, RemainingStandins) {
     std::vector<std::string> names = standin_names();
     std::sort(names.begin(), names.end());
+    // Only the object routines, kept as stand-ins for the other parts' tests.
     const std::vector<std::string> expected = {
-        "func_9B25_b3",
-        "func_9C6F_b3",
-        "func_9CE6_b3",
-        "func_9D21_b3",
-        "func_9D3D_b3",
-        "func_9D6C_b3",
-        "func_A0C6_b3",
-        "func_A142_b3",
-        "func_A315_b3",
-        "func_A320_b3",
-        "func_D0E1",
-        "func_D198",
-        "func_D1EE",
-        "func_D210",
-        "func_D275",
-        "func_D2FA",
-        "func_D2FD",
-        "func_D3A8",
-        "func_D41A",
-        "func_D41F",
-        "func_D423",
-        "func_D4BF",
-        "func_D648",
-        "func_D79E",
-        "func_D79F",
-        "func_DB17",
-        "func_E269",
-        "func_EA60",
-        "func_EB6E",
-        "func_ED97",
-        "func_F438",
-        "func_F43E",
-        "func_F483",
-        "func_F4EE",
-        "func_F536",
-        "func_F6B9",
-        "func_F75B",
-        "func_F7BA",
-        "func_F844",
-        "func_F852",
-        "func_F85A",
-        "func_F870",
-        "func_F93B",
-        "func_FA9D",
-        "func_FAF2",
-        "func_FB7B",
-        "func_FB88",
-        "func_FBCA",
-        "func_FBDD",
-        "func_FC65",
-        "func_FDE3",
-        "func_FE1B",
+        "func_D7B3", "func_D8BF", "func_D92C", "func_D976", "func_D9D4", "func_DB16", "func_DB37", "func_DC1E",
+        "func_DC54", "func_DC67", "func_DC8F", "func_DCFC", "func_DD8B", "func_DE47", "func_DE4A", "func_DFDF",
     };
     EXPECT_EQ(names, expected);
 }

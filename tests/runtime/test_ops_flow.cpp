@@ -570,6 +570,39 @@ TEST_F(FlowNmi, ReadModifyWriteSeesTheValueTheNmiWrote) {
     expect_registers_kept(0x11, ".VDI.C");
 }
 
+// Away from the budget a backward branch charges in one step; the counts
+// are those of the branch's charge followed by the back-edge's, up to the
+// last cycle before the budget.
+TEST_F(Flow, BackEdgeAwayFromTheBudgetCountsLikeTheTwoCharges) {
+    for (uint32_t before : {1000u, 5u, 4u}) {
+        for (bool taken : {false, true}) {
+            SCOPED_TRACE(testing::Message() << before << (taken ? " taken" : " not taken"));
+            auto run = [&](bool kit) {
+                SetUp();
+                set_flags(taken ? "....Z." : "......");
+                frame_timing.frame_cycles = FRAME_BUDGET_CYCLES - before;
+                const uint32_t total = frame_timing.total_cycles;
+                bool result;
+                if (kit) {
+                    result = beq_back();
+                } else {
+                    result = beq();
+                    if (result) {
+                        cpu_add_cycles(2);
+                        watchdog_tick();
+                    }
+                }
+                EXPECT_EQ(result, taken);
+                return std::array<uint32_t, 4>{frame_timing.frame_cycles, frame_timing.cycle_calls,
+                                               frame_timing.total_cycles - total,
+                                               static_cast<uint32_t>(frame_timing.frame_counter)};
+            };
+            const auto spelled_out = run(false);
+            EXPECT_EQ(run(true), spelled_out);
+        }
+    }
+}
+
 // A taken back-edge is the branch's charge, a charge of 2 and a watchdog
 // tick, whichever of them passes the budget.
 TEST_F(FlowNmi, BackEdgeWhoseCyclesPassTheBudgetRunsTheFrameThere) {

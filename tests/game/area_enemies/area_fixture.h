@@ -2,8 +2,8 @@
 // tables sit in one chosen bank only, that bank mapped, an enemy slot's
 // fields, the five banks' copies of a routine, the background tests (the
 // enemy row and column tests) answering from a queue of verdicts through the
-// tile hook of the mapped bank, and the calls of the stand-ins and the
-// background tests recorded.
+// tile hook of the mapped bank, and the calls of the stand-ins, the
+// background tests and the followed routines recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -71,6 +71,28 @@ inline void standin_effects(const char* name) {
     if (hook && n == hook_name) hook();
 }
 
+// Translated routines a test follows by name (set after start()): a run of
+// one shows itself at its first access off the work-RAM path while its name
+// is on the name stack, and then counts as a call: the stand-in action runs
+// for it with the registers of that access (or it goes into `calls`).
+inline std::vector<std::string> followed;
+inline std::vector<bool> followed_running;
+
+inline void follow_routines(char, uint16_t, uint8_t) {
+    followed_running.resize(followed.size());
+    for (size_t i = 0; i < followed.size(); ++i) {
+        bool on = false;
+        for (int k = 0; k < name_stack.depth && !on; ++k) on = followed[i] == name_stack.names[k];
+        const bool entered = on && !followed_running[i];
+        followed_running[i] = on;
+        if (!entered) continue;
+        if (standin_action)
+            standin_action(followed[i].c_str());
+        else
+            calls.push_back(followed[i]);
+    }
+}
+
 // The tile hook $95C0 of the mapped bank, which the background tests' tile
 // walk calls with each tile: it notes the background test on the name stack
 // and answers its verdict by the tile it hands on: a wall (C clear, blocked)
@@ -114,7 +136,9 @@ inline void start(const testsupport::InesBuilder& img, int bank, bool verdicts_b
     hook = nullptr;
     hook_name.clear();
     standin_action = standin_effects;
-    standin_object_doubles = true;  // draws are recorded, not run
+    followed.clear();
+    followed_running.clear();
+    bus_observer = follow_routines;
     if (!verdicts_by_tile_hook) return;
     // On whole tiles (row, column and half-sizes multiples of 8), so that
     // the background tests walk tiles and ask the hook.
@@ -124,7 +148,7 @@ inline void start(const testsupport::InesBuilder& img, int bank, bool verdicts_b
     ext(HALF_WIDTH) = 0x08;
     ext(NAME_TABLE) = 0x00;
     std::vector<DispatchEntry> hooks;
-    for (int b : BANKS) hooks.push_back({0x95C0, b, verdict_hook, "verdict_hook"});
+    for (int b : BANKS) hooks.push_back({0x95C0, static_cast<int8_t>(b), verdict_hook, "verdict_hook"});
     testsupport::use_dispatch_entries(testsupport::program_rows_with(hooks));
 }
 
@@ -135,7 +159,6 @@ inline bool call(RoutineFn fn) { return jsr(SITE, fn); }
 struct AreaTest : testing::Test {
     void TearDown() override {
         standin_action = nullptr;
-        standin_object_doubles = false;
         testsupport::reset_runtime();
     }
 };

@@ -15,32 +15,20 @@ namespace {
 
 using namespace areatest;
 
-// The slot end each tail reached and the A it got. $F438 is a stand-in; the
-// ends $F410 and $F416 show themselves by their first read of the slot's
-// status (in the animation step for $F410, A still the delay it was handed;
-// $F416 reloads A and takes none).
+// The slot end each tail reached and the A it had there: the first of the
+// three ends to run ($F438 and $F410 hand A to the animation step as its
+// delay; $F416 reloads A and takes none).
 std::vector<std::pair<std::string, uint8_t>> ends;
 void record_end(const char* name) {
     standin_effects(name);
     const std::string n = name;
-    if (ends.empty() && n == "func_F438") ends.emplace_back(n, cpu.a);
-    if (n == "func_EB6E") rec(0xB) = 0x77;  // the set-up writes +B from its table
-}
-void watch_ends(char kind, uint16_t addr, uint8_t) {
-    if (kind != 'R' || addr != 0x6AF4 + SLOT || !ends.empty()) return;
-    for (int k = 0; k < name_stack.depth; ++k) {
-        const std::string n = name_stack.names[k];
-        if (n == "func_F410" || n == "func_F416") {
-            ends.emplace_back(n, cpu.a);
-            return;
-        }
-    }
+    if (ends.empty() && (n == "func_F438" || n == "func_F410" || n == "func_F416")) ends.emplace_back(n, cpu.a);
 }
 
-void start_kind(int bank) {
-    start(image(), bank);
+void start_kind(int bank, const testsupport::InesBuilder& img = image()) {
+    start(img, bank);
     standin_action = record_end;
-    bus_observer = watch_ends;
+    followed = {"func_F438", "func_F410", "func_F416", "func_FB88", "func_EB6E"};
     ends.clear();
     cpu.x = SLOT;
 }
@@ -69,7 +57,9 @@ TEST_F(AreaCommon, StatusTailsEndByTheStatusCopy) {
             EXPECT_FALSE(call(t.tail));
             ASSERT_EQ(ends.size(), 1u);
             EXPECT_EQ(ends[0].first, c.end);
-            if (ends[0].first != "func_F416") EXPECT_EQ(ends[0].second, c.a);
+            if (ends[0].first != "func_F416") {
+                EXPECT_EQ(ends[0].second, c.a);
+            }
             EXPECT_EQ(name_stack.depth, 0);
             EXPECT_EQ(cpu.s, 0xFF);
         }
@@ -108,7 +98,9 @@ TEST_F(AreaCommon, DelayEntries) {
         EXPECT_FALSE(call(c.fn));
         ASSERT_EQ(ends.size(), 1u);
         EXPECT_EQ(ends[0].first, c.end);
-        if (ends[0].first != "func_F416") EXPECT_EQ(ends[0].second, c.end_a);
+        if (ends[0].first != "func_F416") {
+            EXPECT_EQ(ends[0].second, c.end_a);
+        }
         EXPECT_EQ(count_calls("func_FB88"), c.choice ? 1 : 0);
         if (c.starts) {
             EXPECT_EQ(cpu.ram[game::StepAnimStarts], c.starts);
@@ -139,7 +131,9 @@ TEST_F(AreaCommon, AnimationStartByVerticalDirection) {
 
 TEST_F(AreaCommon, KindChangeKeepsPlusB) {
     for (auto [bank, fn] : {std::pair<int, RoutineFn>{2, func_9954_b2}, {5, func_9958_b5}}) {
-        start_kind(bank);
+        auto img = image();
+        img.put(bank, game::KindHitPoints + 0x0C, {0x77});  // the set-up writes +B from this table
+        start_kind(bank, img);
         rec(0xB) = 0x05;
         cpu.a = 0x0C;
         EXPECT_FALSE(call(fn));

@@ -32,17 +32,10 @@ const Family kFamilies[] = {
 constexpr int ANIM_START = 5, ANIM_INDEX = 6;
 constexpr uint8_t NO_ANIMATION = 0xFF;  // anim_start before a call: no animation started
 int test_carry = 1;  // the carry the direction's test routine returns
-uint8_t phase = 1;   // A returned by the frame phase
 struct TestEntry {
     uint8_t a, x, y, c, zp00;
 };
 std::vector<TestEntry> test_entries;
-
-void direction_effects(const char* name) {
-    standin_effects(name);
-    const std::string n = name;
-    if (n == "func_F852") cpu.a = phase;
-}
 
 void way_test() {
     ROUTINE();
@@ -68,7 +61,6 @@ testsupport::InesBuilder family_image(const Family& f) {
 
 void start_family(const Family& f, bool with_tests = true) {
     start(family_image(f), f.bank);
-    standin_action = direction_effects;
     ext(ANIM_START) = NO_ANIMATION;
     cpu.ram[game::EnemyFrameListPointer + 1] = 0x03;  // the animation step reads frames from $0300
     test_entries.clear();
@@ -191,7 +183,7 @@ TEST_F(AreaDirections, BankOneDriver) {
         uint8_t phase, status_copy, status, direction, row;
         size_t tests;
         uint8_t out_direction, out_flags;
-        bool animates_and_ends;  // else the common end: drawn, hit bits cleared
+        bool animates_and_ends;  // with delay 8 before the common end
     };
     const Case cases[] = {
         {"phase 0: only the animation", 4, 2, 2, 1, 0xE4, 0, 1, 0x00, false},
@@ -205,7 +197,9 @@ TEST_F(AreaDirections, BankOneDriver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         start_family(f);
-        phase = c.phase;
+        followed = {"func_F438"};
+        // The frame phase of slot X is ((X >> 3) + FrameCounter) / 2.
+        cpu.ram[game::FrameCounter] = static_cast<uint8_t>(2 * c.phase - (SLOT >> 3));
         cpu.ram[game::SlotStatusCopy] = c.status_copy;
         ext(STATUS) = c.status;
         rec(0xA) = c.direction;
@@ -214,12 +208,14 @@ TEST_F(AreaDirections, BankOneDriver) {
         test_carry = 1;  // every way free
         cpu.ram[0] = 0;
         rec(4) = 0x55;  // hit_bits
+        ext(4) = 0;     // frame_delay
         EXPECT_FALSE(call(func_9A4C_b1));
         EXPECT_EQ(test_entries.size(), c.tests);
         EXPECT_EQ(rec(0xA), c.out_direction);
         EXPECT_EQ(rec(FLAGS), c.out_flags);
-        EXPECT_EQ(calls.back(), c.animates_and_ends ? "func_F438" : "func_DD8B");
-        EXPECT_EQ(rec(4), c.animates_and_ends ? 0x55 : 0x00);
+        EXPECT_EQ(count_calls("func_F438"), c.animates_and_ends ? 1 : 0);
+        if (c.animates_and_ends) EXPECT_EQ(ext(4), 8);
+        EXPECT_EQ(rec(4), 0x00);  // the common end cleared the hit bits
         EXPECT_EQ(name_stack.depth, 0);
         EXPECT_EQ(cpu.s, 0xFF);
     }

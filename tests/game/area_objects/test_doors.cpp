@@ -36,14 +36,7 @@ std::vector<Key> keys;
 void door_effects(const char* name) {
     standin_effects(name);
     const std::string n = name;
-    if (n == "func_D2FA" || n == "func_D2FD") {
-        if (n == "func_D2FA") obj(cpu.x, ANIM_START) = cpu.a;
-        obj(cpu.x, ANIM_INDEX) = cpu.a;
-        obj(cpu.x, 4) = 0;
-        cpu.a = 0;
-        cpu.z = 1;
-        cpu.n = 0;
-    } else if (n == "func_DE47") {  // the draw steps the animation by one frame
+    if (n == "func_DE47") {  // the draw steps the animation by one frame
         draws.push_back({cpu.x, cpu.ram[game::SpriteAttributes]});
         obj(cpu.x, ANIM_INDEX) = static_cast<uint8_t>(obj(cpu.x, ANIM_INDEX) + 1);
         obj(cpu.x, EXTRA) = 1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/area_objects/bank3.h"
 #include "game/area_objects/routines.h"
 #include "runtime/dispatch.h"
 #include "tests/game/area_enemies/area_fixture.h"
@@ -38,10 +39,6 @@ TEST(AreaObjectRows, HooksKindDispatchAndNegateAreListedOnce) {
     EXPECT_EQ(problems, "");
     EXPECT_EQ(dispatch_lookup(0x95C6, 4), nullptr);
 }
-
-uint32_t call_start;
-uint32_t target_cycles;
-void note_cycles() { target_cycles = frame_timing.total_cycles - call_start; }
 
 using AreaHooks = AreaTest;
 
@@ -73,20 +70,41 @@ TEST_F(AreaHooks, EmptyHooksLeaveEverythingAsItWas) {
     }
 }
 
+// Each bank-3 hook runs its handler: the same end state as a direct call of
+// the handler, five cycles later.
 TEST_F(AreaHooks, BankThreeHooksReachTheirHandlersAfterFiveCycles) {
-    const char* handlers[] = {"func_A320_b3", "func_A315_b3", "func_9C6F_b3", "func_9CE6_b3", "func_9D21_b3",
-                              "func_9D3D_b3", "func_9D6C_b3", "func_A0C6_b3", "func_A142_b3", "func_9B25_b3"};
-    for (size_t k = 0; k < std::size(kHooks); ++k) {
-        SCOPED_TRACE(handlers[k]);
+    const RoutineFn handlers[] = {func_A320_b3, func_A315_b3, func_9C6F_b3, func_9CE6_b3, func_9D21_b3,
+                                  func_9D3D_b3, func_9D6C_b3, func_A0C6_b3, func_A142_b3, func_9B25_b3};
+    struct Run {
+        uint32_t cycles;
+        bool failed;
+        std::vector<uint8_t> ram;
+        uint8_t a, x, y, s;
+    };
+    auto run = [](bool through_hook, uint16_t hook, RoutineFn handler) {
         start(image(), 3, false);
-        hook_name = handlers[k];
-        hook = note_cycles;
-        target_cycles = 0;
-        call_start = frame_timing.total_cycles;
-        EXPECT_FALSE(jsr_dispatch(SITE, kHooks[k]));
-        EXPECT_EQ(calls, std::vector<std::string>{handlers[k]});
-        EXPECT_EQ(target_cycles, 6u + 5u);
-        EXPECT_EQ(cpu.s, 0xFF);
+        cpu.ram[game::SceneState] = 5;
+        cpu.ram[0x8B] = 0xFF;
+        cpu.ram[0x8E] = 0xFF;
+        cpu.x = 0x10;
+        cpu.y = 0x02;
+        cpu.a = 0x5E;
+        const uint32_t before = frame_timing.total_cycles;
+        const bool failed = through_hook ? jsr_dispatch(SITE, hook) : jsr(SITE, handler);
+        return Run{frame_timing.total_cycles - before, failed, std::vector<uint8_t>(cpu.ram, cpu.ram + 0x800),
+                   cpu.a, cpu.x, cpu.y, cpu.s};
+    };
+    for (size_t k = 0; k < std::size(kHooks); ++k) {
+        SCOPED_TRACE(kHooks[k]);
+        const Run direct = run(false, kHooks[k], handlers[k]);
+        const Run hooked = run(true, kHooks[k], handlers[k]);
+        EXPECT_EQ(hooked.cycles, direct.cycles + 5u);
+        EXPECT_EQ(hooked.failed, direct.failed);
+        EXPECT_EQ(hooked.ram == direct.ram, true);
+        EXPECT_EQ(hooked.a, direct.a);
+        EXPECT_EQ(hooked.x, direct.x);
+        EXPECT_EQ(hooked.y, direct.y);
+        EXPECT_EQ(hooked.s, direct.s);
         EXPECT_EQ(name_stack.depth, 0);
     }
 }

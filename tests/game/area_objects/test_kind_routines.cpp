@@ -1,8 +1,8 @@
 // Kind routines of single banks: followers placed around the leader (each
 // slot once, by its status rules), the timed wake-ups on their acting
 // counter values with retry, the creation next to the leader, and the three
-// bank-only kinds. The set-up is a stand-in recording its slot; the ends
-// of a kind's frame are seen by their effects.
+// bank-only kinds. The set-up and the animate-and-end routine are followed
+// by the name stack; the ends of a kind's frame are seen by their effects.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -25,6 +25,8 @@ std::vector<uint8_t> setups;
 int animate_and_end_a;  // A given to the animate-and-end routine, -1: not called
 int motion_runs;        // runs of the area bank's pixel-step motion
 
+// The set-up and the animate-and-end routine, followed: the slot and the A
+// each starts with.
 void kind_effects(const char* name) {
     standin_effects(name);
     const std::string n = name;
@@ -41,6 +43,7 @@ void motion_step() {
 void start_kinds(const testsupport::InesBuilder& img, int bank) {
     start(img, bank);
     standin_action = kind_effects;
+    followed = {"func_EB6E", "func_F438"};
     setups.clear();
     std::vector<DispatchEntry> rows;
     for (int b : BANKS) rows.push_back({0x8058, static_cast<int8_t>(b), motion_step, "motion_step"});
@@ -257,7 +260,7 @@ TEST_F(AreaKinds, BurstingKindOfBankOne) {
     EXPECT_EQ(run(func_9A07_b1), moved);
     EXPECT_EQ(ext(STEP_COUNT), 7);
     cpu.ram[game::SlotStatusCopy] = 1;
-    EXPECT_EQ(run(func_99FA_b1), (End{0, false, false, 0x08}));
+    EXPECT_EQ(run(func_99FA_b1), (End{8, false, true, 0x08}));
     cpu.ram[game::SlotStatusCopy] = 3;
     EXPECT_EQ(run(func_99FA_b1), (End{0, false, true, -1}));
     EXPECT_EQ(name_stack.depth, 0);
@@ -299,7 +302,7 @@ TEST_F(AreaKinds, MovingKindOfBankFourStopsWhenRefused) {
 }
 
 TEST_F(AreaKinds, RisingKindOfBankFive) {
-    const End animated{0, false, false, 0x03};  // animate with delay 3 and end
+    const End animated{3, false, true, 0x03};  // animate with delay 3 and end
     auto img = image();
     img.put(5, 0x98D5, {0x02, 0xFE});
     start_kinds(img, 5);

@@ -248,13 +248,23 @@ TEST_F(SlotHelpers, HitTurnsIntoDestroyed) {
     EXPECT_EQ(cpu.c, 1);
 }
 
-// Every entry once; $F744 and $F74B by bank; $B3AD, $B3FC and $B51E for bank 7.
+// Every entry once; $F744 and $F74B by bank; the bank-7 views of the fixed bank.
 TEST(EnemyRows, EveryEntryOnceAndPerBankCopies) {
     testsupport::reset_runtime();
-    const uint16_t plain[] = {0xF345, 0xF351, 0xF37F, 0xF3AA, 0xF3B0, 0xF3B1, 0xF3BE, 0xF3E6, 0xF3FC, 0xF40A,
-                              0xF40D, 0xF410, 0xF416, 0xF421, 0xF423, 0xF42D, 0xF515, 0xF518, 0xF51E, 0xF520, 0xF673, 0xF676, 0xF679, 0xF67A, 0xF682, 0xF68D,
-                              0xF690, 0xF693, 0xF699, 0xF6B8, 0xF752, 0xF7B3, 0xFA18, 0xFA1E, 0xFA20, 0xFA2D,
-                              0xFA41, 0xFA49, 0xFA5B, 0xFA60, 0xFA7D, 0xFA84};
+    const uint16_t plain[] = {
+        0xF345, 0xF351, 0xF37F, 0xF3AA, 0xF3B0, 0xF3B1, 0xF3BE, 0xF3E6, 0xF3FC, 0xF40A,
+        0xF40D, 0xF410, 0xF416, 0xF421, 0xF423, 0xF42D, 0xF43E, 0xF483, 0xF499, 0xF49A,
+        0xF49E, 0xF4A2, 0xF4A9, 0xF4B1, 0xF4B9, 0xF4BC, 0xF4BE, 0xF4D1, 0xF4DF, 0xF4EE,
+        0xF4FF, 0xF510, 0xF515, 0xF518, 0xF51E, 0xF520, 0xF530, 0xF536, 0xF539, 0xF54D,
+        0xF550, 0xF56B, 0xF56C, 0xF579, 0xF59D, 0xF5AA, 0xF5BD, 0xF5D1, 0xF5F9, 0xF5FD,
+        0xF605, 0xF611, 0xF673, 0xF676, 0xF679, 0xF67A, 0xF682, 0xF68D, 0xF690, 0xF693,
+        0xF699, 0xF6B8, 0xF6B9, 0xF6BD, 0xF6D1, 0xF6F0, 0xF6F1, 0xF6FD, 0xF711, 0xF720,
+        0xF752, 0xF75B, 0xF7A0, 0xF7A1, 0xF7B1, 0xF7B3, 0xF7BA, 0xF7BD, 0xF7C9, 0xF7CA,
+        0xF7D1, 0xF7E9, 0xF809, 0xF821, 0xF829, 0xF82A, 0xF93B, 0xF949, 0xF969, 0xF96A,
+        0xF97C, 0xF97E, 0xF984, 0xF987, 0xF991, 0xF99D, 0xF9B0, 0xF9BC, 0xF9D0, 0xF9D1,
+        0xFA10, 0xFA18, 0xFA1E, 0xFA20, 0xFA2D, 0xFA41, 0xFA49, 0xFA5B, 0xFA60, 0xFA6B,
+        0xFA7D, 0xFA84, 0xFA91,
+    };
     for (uint16_t addr : plain) {
         SCOPED_TRACE(addr);
         EXPECT_EQ(testsupport::program_rows_for(addr, DISPATCH_FIXED), 1);
@@ -270,10 +280,23 @@ TEST(EnemyRows, EveryEntryOnceAndPerBankCopies) {
         EXPECT_EQ(dispatch_lookup(0xF744, bank), f744[bank]) << bank;
         EXPECT_EQ(dispatch_lookup(0xF74B, bank), f74b[bank]) << bank;
     }
-    EXPECT_EQ(dispatch_lookup(0xB51E, 7), static_cast<RoutineFn>(func_F51E));
     EXPECT_EQ(dispatch_lookup(0xB3FC, 7), static_cast<RoutineFn>(func_F3FC));
+    EXPECT_EQ(dispatch_lookup(0xB43E, 7), static_cast<RoutineFn>(func_F43E));
+    EXPECT_EQ(dispatch_lookup(0xB4A2, 7), static_cast<RoutineFn>(func_F4A2));
+    EXPECT_EQ(dispatch_lookup(0xB4A9, 7), static_cast<RoutineFn>(func_F4A9));
+    EXPECT_EQ(dispatch_lookup(0xB3FC, 7), static_cast<RoutineFn>(func_F3FC));
+    EXPECT_EQ(dispatch_lookup(0xB43E, 7), static_cast<RoutineFn>(func_F43E));
+    EXPECT_EQ(dispatch_lookup(0xB4A2, 7), static_cast<RoutineFn>(func_F4A2));
+    EXPECT_EQ(dispatch_lookup(0xB4A9, 7), static_cast<RoutineFn>(func_F4A9));
+    EXPECT_EQ(dispatch_lookup(0xB51E, 7), static_cast<RoutineFn>(func_F51E));
+    EXPECT_EQ(dispatch_lookup(0xB5FD, 7), static_cast<RoutineFn>(func_F5FD));
+    EXPECT_EQ(dispatch_lookup(0xB6D1, 7), static_cast<RoutineFn>(func_F6D1));
+    EXPECT_EQ(dispatch_lookup(0xB7B1, 7), static_cast<RoutineFn>(func_F7B1));
+    EXPECT_EQ(dispatch_lookup(0xB809, 7), static_cast<RoutineFn>(func_F809));
+    EXPECT_EQ(dispatch_lookup(0xB9BC, 7), static_cast<RoutineFn>(func_F9BC));
+    EXPECT_EQ(dispatch_lookup(0xB9D0, 7), static_cast<RoutineFn>(func_F9D0));
     EXPECT_EQ(dispatch_lookup(0xB3AD, 7), static_cast<RoutineFn>(func_B3AD_b7));
-    EXPECT_EQ(game_enemies_dispatch.count, std::size(plain) + 12 + 3);
+    EXPECT_EQ(game_enemies_dispatch.count, std::size(plain) + 12 + 12);
 }
 
 }  // namespace

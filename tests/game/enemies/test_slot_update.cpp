@@ -70,8 +70,6 @@ void standin_effects(const char* name) {
         events.push_back("draw " + std::to_string(slot) + " colour " + std::to_string(ram(SPRITE_ATTRIBUTES)));
         poke(rec(slot, 5), static_cast<uint8_t>(ram(rec(slot, 5)) | 0x02));
         poke(SPRITE_ATTRIBUTES, 0);
-    } else if (n == "func_F6B9") {
-        events.push_back("setup " + std::to_string(slot));
     }
 }
 
@@ -90,7 +88,6 @@ protected:
         use_rows(true);
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         standin_action = standin_effects;
-        standin_object_doubles = true;
         cpu.s = 0xFD;
         events.clear();
         ending.clear();
@@ -98,12 +95,13 @@ protected:
     }
     void TearDown() override {
         standin_action = nullptr;
-        standin_object_doubles = false;
         testsupport::reset_runtime();
     }
     static void use_rows(bool with_type_routine) {
         std::vector<DispatchEntry> rows = {{0x8058, AREA_BANK, motion_8058, "motion_8058"},
-                                           {0x80B0, AREA_BANK, kind_80B0, "kind_80B0"}};
+                                           {0x80B0, AREA_BANK, kind_80B0, "kind_80B0"},
+                                           {0x81DA, AREA_BANK, kind_80B0, "reverse_81DA"},
+                                           {0x820F, AREA_BANK, kind_80B0, "reverse_820F"}};
         if (with_type_routine) rows.push_back({0x95E5, AREA_BANK, type_routine, "type_routine"});
         testsupport::use_dispatch_entries(testsupport::program_rows_with(rows, {0x95E5}));  // the area's own type routine out
     }
@@ -115,8 +113,9 @@ protected:
     }
     static void frame() {
         for (uint8_t x = 0; x <= 0x50; x += 0x10) {
-            poke(rec(x, 4), 0x24);
+            poke(rec(x, 4), 0x07);  // touched by the player, not hit
             poke(rec(x, 0x0E), 0x01);
+            poke(rec(x, 5), static_cast<uint8_t>(ram(rec(x, 5)) & ~0x18));  // the range flags of the set-up
         }
         EXPECT_FALSE(jsr(0xCB2D, func_F345));
         EXPECT_EQ(cpu.s, 0xFD);
@@ -142,15 +141,17 @@ TEST_F(SlotUpdate, FourFrames) {
         // frozen slots keep their bit.
         std::vector<std::string> want;
         const bool work_50 = ((5 ^ f) & 1) == 0, work_40 = ((4 ^ f) & 1) == 0;
-        if (work_50) want.push_back("setup 80");
         want.push_back("type 80 status 1");
         want.push_back("motion 80");
         want.push_back("draw 80 colour 0");
-        if (work_40) want.push_back("setup 64");
         want.push_back("type 64 status 2");
         want.push_back("draw 64 colour 0");
         want.push_back("type 32 status 3");
         EXPECT_EQ(events, want);
+        // The set-up (whose range test sets flags bits 3 and 4) runs on work frames only.
+        EXPECT_EQ(ram(rec(0x50, 5)) & 0x18, work_50 ? 0x18 : 0);
+        EXPECT_EQ(ram(rec(0x40, 5)) & 0x18, work_40 ? 0x18 : 0);
+        EXPECT_EQ(ram(rec(0x30, 5)) & 0x18, 0);
         EXPECT_EQ((ram(rec(0x50, 5)) >> 6) & 1, work_50 ? 0 : 1);
         EXPECT_EQ((ram(rec(0x40, 5)) >> 6) & 1, work_40 ? 0 : 1);
         EXPECT_EQ((ram(rec(0x20, 5)) >> 6) & 1, ((2 ^ f) & 1));
@@ -161,7 +162,7 @@ TEST_F(SlotUpdate, FourFrames) {
             EXPECT_EQ(ram(rec(x, 4)), 0);
             EXPECT_EQ(ram(rec(x, 0x0E)), 0);
         }
-        for (uint8_t x : {0x30, 0x20, 0x00}) EXPECT_EQ(ram(rec(x, 4)), 0x24);
+        for (uint8_t x : {0x30, 0x20, 0x00}) EXPECT_EQ(ram(rec(x, 4)), 0x07);
         EXPECT_EQ(ram(ext(0x10, 0)), 0);
         EXPECT_EQ(bail_records(), 2 * (f + 1));  // $30 and $00, each frame
     }

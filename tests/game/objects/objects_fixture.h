@@ -52,7 +52,10 @@ inline int bails_at(uint16_t site) {
 class ObjectsTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    void TearDown() override { testsupport::reset_runtime(); }
+    void TearDown() override {
+        testsupport::reset_runtime();
+        standin_object_doubles = true;  // as the other parts' tests expect
+    }
 };
 
 }  // namespace objtest

@@ -83,7 +83,6 @@ inline void load_machine() {
     effects["func_DE4A"] = [] { mem(game::SpriteAttributes) = 0; };
     standin_calls().clear();
     standin_action = record;
-    standin_object_doubles = true;
     mem(game::CountdownTimer + 1) = 0xFF;
     mem(game::PlayerEnergy + 1) = 0x30;
     mem(game::PlayerEnergy) = 0x00;
@@ -96,7 +95,6 @@ protected:
     void SetUp() override { load_machine(); }
     void TearDown() override {
         standin_action = nullptr;
-        standin_object_doubles = false;
         testsupport::reset_runtime();
     }
 };

@@ -23,12 +23,12 @@ class Update : public PlayerTest {};
 TEST_F(Update, StatusDispatch) {
     const struct {
         uint8_t status;
-        const char* first;  // first stand-in the handler calls
+        const char* first;  // first stand-in the handler calls (null: none)
         uint8_t a;          // its A (the animation delay for DC8F)
     } cases[] = {
-        {0, "func_DC8F", 4},    {1, "func_DC8F", 3},    {2, "func_DC8F", 3},    {3, "func_D0E1", 3},
-        {4, "func_D198", 4},    {5, "func_D3A8", 5},    {6, "func_DC8F", 3},    {7, "func_D41A", 7},
-        {8, "func_D41F", 8},    {9, "func_D423", 9},    {0x80, "func_DC8F", 4}, {0xFF, "func_DC8F", 4},
+        {0, "func_DC8F", 4},    {1, "func_DC8F", 3},    {2, "func_DC8F", 3},    {3, "func_DC8F", 2},
+        {4, "func_DC8F", 4},    {5, "func_DE4A", 0},    {6, "func_DC8F", 3},    {7, "func_DC8F", 1},
+        {8, nullptr, 0},        {9, nullptr, 0},        {0x80, "func_DC8F", 4}, {0xFF, "func_DC8F", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.status));
@@ -39,7 +39,14 @@ TEST_F(Update, StatusDispatch) {
         mem(game::ObjectSlot) = 0x50;
         cpu.ram[game::PadHeld] = 0x01;  // running keeps its direction
         if (c.status != 1) cpu.ram[game::PadHeld] = 0;
+        mem(pf::FrameDelay) = 0x10;
         ASSERT_FALSE(call(func_CC0D));
+        if (!c.first) {  // waiting, or riding on an even frame: nothing drawn
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(mem(pf::FrameDelay), c.status == 8 ? 0x0F : 0x10);
+            EXPECT_EQ(mem(game::PlayerUpdateFlag), 0);
+            continue;
+        }
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls[0].name, c.first);
         if (std::string(c.first) == "func_DC8F") {
@@ -93,7 +100,8 @@ TEST_F(Update, FrameTailOrderAndAttributes) {
         mem(game::SpecialHitFlag) = c.hit_flag;
         cpu.a = 2;
         ASSERT_FALSE(call(func_CD6D));
-        EXPECT_EQ(call_names(), (std::vector<std::string>{"func_DC8F", "func_E269", "func_DE4A"}));
+        // The movement between them asks for the stand-on test.
+        EXPECT_EQ(call_names(), (std::vector<std::string>{"func_DC8F", "func_D976", "func_DE4A"}));
         EXPECT_EQ(calls[0].a, 2);
         EXPECT_EQ(calls[2].attributes, c.attributes);
         EXPECT_EQ(mem(pf::ContactBits), 0);  // the contact reaction ran
@@ -157,7 +165,8 @@ TEST_F(Update, Standing) {
     load_machine();
     cpu.ram[game::PadPressed] = 0x40;
     ASSERT_FALSE(call(func_CC0D));
-    EXPECT_EQ(count("func_D1EE"), 1);
+    EXPECT_EQ(mem(0x03D0), 1);  // a plain shot in the first slot
+    EXPECT_EQ(mem(pf::AnimIndex), 9);
 }
 
 // Running on the ground.
@@ -177,7 +186,7 @@ TEST_F(Update, RunningOnTheGround) {
     cpu.ram[game::PadPressed] = 0x80;
     ASSERT_FALSE(call(func_CC0D));
     EXPECT_EQ(mem(pf::SpeedLimits), 0x12);
-    EXPECT_EQ(count("func_D1EE"), 0);
+    EXPECT_EQ(mem(0x03D0), 0);  // no shot
 
     load_machine();
     mem(pf::Status) = 1;
@@ -190,6 +199,7 @@ TEST_F(Update, RunningOnTheGround) {
 
 // A step sound every ninth grounded frame; the timer reloads with 9.
 TEST_F(Update, StepSoundEveryNinthFrame) {
+    effects["func_D976"] = [] { mem(game::EnemyStandCount) = 1; };  // on the ground
     mem(pf::Status) = 1;
     mem(game::StepSoundTimer) = 1;
     cpu.ram[game::PadHeld] = 0x01;
@@ -266,7 +276,7 @@ TEST_F(Update, RunningInTheAir) {
     cpu.ram[game::PadPressed] = 0x80;
     ASSERT_FALSE(call(func_CC0D));
     EXPECT_EQ(mem(pf::SpeedRow), 0xFC);
-    EXPECT_EQ(mem(pf::Param), 0);
+    EXPECT_EQ(mem(pf::Param), 4);  // cleared by the jump, then four pixels up in the same frame
     EXPECT_EQ(mem(pf::SpeedLimits), 0x12);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/ram.h"
+#include "game/rooms/routines.h"
 #include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
@@ -34,6 +35,13 @@ HOOK(95B4, (void)0)
 HOOK(95B7, ldx_imm(state_record_offset))
 HOOK(95BA, (void)0)
 HOOK(80B0, (void)0)
+HOOK(95C0, (void)0)
+
+// The lone return at $ED97, recorded as it is reached through the dispatcher.
+void recorded_ED97() {
+    standins.push_back({"func_ED97", cpu.ram[game::RoomNumber]});
+    func_ED97();
+}
 
 // The name-table swap (PpuCtrlShadow EOR 3) and the collection-key
 // packing: $06 = (column << 5 | row), $07 = kind << 2 |
@@ -85,6 +93,8 @@ void load(const testsupport::InesBuilder& image) {
         {0x95AE, AREA_BANK, hook_95AE, "hook_95AE"}, {0x95B1, AREA_BANK, hook_95B1, "hook_95B1"},
         {0x95B4, AREA_BANK, hook_95B4, "hook_95B4"}, {0x95B7, AREA_BANK, hook_95B7, "hook_95B7"},
         {0x95BA, AREA_BANK, hook_95BA, "hook_95BA"}, {0x80B0, AREA_BANK, hook_80B0, "hook_80B0"},
+        {0x95C0, AREA_BANK, hook_95C0, "hook_95C0"},
+        {0xED97, DISPATCH_FIXED, recorded_ED97, "recorded_ED97"},
     };
     testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
     calls.clear();
@@ -92,7 +102,6 @@ void load(const testsupport::InesBuilder& image) {
     state_record_offset = 0;
     standin_calls().clear();
     standin_action = key_packing;
-    standin_object_doubles = true;  // keys are recorded, not packed
     uint8_t* r = cpu.ram;
     r[game::AreaPointers] = static_cast<uint8_t>(ROOM_TABLE);
     r[game::AreaPointers + 1] = ROOM_TABLE >> 8;

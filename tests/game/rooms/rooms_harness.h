@@ -28,7 +28,8 @@ constexpr uint8_t DOOR_SLOTS[4] = {0x80, 0x90, 0xA0, 0xB0};
 constexpr uint8_t UP_PHASE = 0x07;    // the row-strip phase scrolling up ($E55E)
 constexpr uint8_t LEFT_PHASE = 0x07;  // the column-strip phase scrolling left ($E6FF)
 
-// One call of an area hook: its address, Pointer0, X and Y at entry.
+// One call of an area hook (the tile hook $95C0 included: once per tile
+// that a background test reads): its address, Pointer0, X and Y at entry.
 struct HookCall {
     uint16_t addr;
     uint16_t pointer0;

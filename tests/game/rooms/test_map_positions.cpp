@@ -104,8 +104,8 @@ TEST_F(MapPositions, EveryEntryTypeOfTheCellIsSetUp) {
         EXPECT_EQ(name_stack.depth, 0);
         const uint8_t nt = (0x90 ^ direction) & 1;
         std::map<uint16_t, uint8_t> expected = {
-            // enemy of slot $30 (the area routines stand in: +5 only shifted)
-            {0x043F, 0x00}, {0x6B32, 0x05}, {0x0430, 0x38}, {0x0431, 0x7C}, {0x6B24, 0x01}, {0x0435, 0x02},
+            // enemy of slot $30 (the kind routine at $80B0 leaves the carry clear: +5 as it was)
+            {0x043F, 0x00}, {0x6B32, 0x05}, {0x0430, 0x38}, {0x0431, 0x7C}, {0x6B24, 0x01}, {0x0435, 0x01},
             // items: kind 2 at $37, kind 4 at $22
             {0x0748, 0x02}, {0x0749, 0x38}, {0x074A, 0x78}, {0x0750, 0x04}, {0x0751, 0x28}, {0x0752, 0x28},
             // special enemy of slot $F0
@@ -143,11 +143,16 @@ TEST_F(MapPositions, EveryEntryTypeOfTheCellIsSetUp) {
         EXPECT_EQ(ram(0x99), 0x00);
         EXPECT_EQ(ram(game::CellScrollDirection), direction);
         EXPECT_EQ(ram(game::DoorBits + (nt ^ 1)), DOOR_SIDE_BITS[1]);  // the other name table's byte
-        // Each hook once, Pointer0 at its entry, Y = 0.
-        EXPECT_EQ(hook_calls(), (std::vector<HookCall>{{0x95B1, CELL + 18, hook_calls()[0].x, 0},
-                                                       {0x95B4, CELL + 20, hook_calls()[1].x, 0},
-                                                       {0x95B7, CELL + 21, hook_calls()[2].x, 0},
-                                                       {0x95BA, CELL + 22, hook_calls()[3].x, 0}}));
+        // Each hook once, Pointer0 at its entry, Y = 0 (the kind routine of
+        // the enemies' set-up left aside).
+        std::vector<HookCall> hooks;
+        for (const HookCall& c : hook_calls())
+            if (c.addr != 0x80B0) hooks.push_back(c);
+        ASSERT_EQ(hooks.size(), 4u);
+        EXPECT_EQ(hooks, (std::vector<HookCall>{{0x95B1, CELL + 18, hooks[0].x, 0},
+                                                {0x95B4, CELL + 20, hooks[1].x, 0},
+                                                {0x95B7, CELL + 21, hooks[2].x, 0},
+                                                {0x95BA, CELL + 22, hooks[3].x, 0}}));
         testsupport::reset_runtime();
     }
 }
@@ -180,6 +185,18 @@ TEST_F(MapPositions, CellsWithoutEntriesEndTheSearch) {
         EXPECT_EQ(bail_lines(0xEDCE), c.through_ed97 ? 0 : 1);
         testsupport::reset_runtime();
     }
+}
+
+// A row record that chains back to itself never reaches the cell: the walk
+// gives up after its record limit and the cell has no entries.
+TEST_F(MapPositions, SelfChainedListEndsTheSearch) {
+    testsupport::InesBuilder image = base_image();
+    image.put(AREA_BANK, MAP_LIST, {0x02, 0x00, 0x9B});
+    prepare(image, 3);
+    ASSERT_FALSE(call(func_ED98));
+    EXPECT_EQ(cpu.s, 0xFF);
+    EXPECT_EQ(name_stack.depth, 0);
+    EXPECT_TRUE(changes().empty());
 }
 
 // The key search: newest first, carry set when found; an empty list finds

@@ -190,15 +190,16 @@ TEST(BankSevenView, PositionSetUpPushesItsOwnReturnAddress) {
     using namespace roomshelp;
     load(base_image());
     uint16_t pushed = 0;
-    standin_action = [](const char* name) {
-        standin_log().push_back({name, 0});
-        if (std::string(name) == "func_FB7B") {
-            // Under the return address of the JSR at $EB74 lies that of $AB20.
-            const uint8_t s = cpu.s;
-            cpu.ram[0x0F] = cpu.ram[0x100 + static_cast<uint8_t>(s + 3)];
-            cpu.ram[0x10] = cpu.ram[0x100 + static_cast<uint8_t>(s + 4)];
-        }
+    // The kind routine at $80B0, called by $FB7B: under its own return
+    // address and that of the JSR at $EB74 lies that of $AB20.
+    static const RoutineFn capture = [] {
+        ROUTINE();
+        const uint8_t s = cpu.s;
+        cpu.ram[0x0F] = cpu.ram[0x100 + static_cast<uint8_t>(s + 5)];
+        cpu.ram[0x10] = cpu.ram[0x100 + static_cast<uint8_t>(s + 6)];
+        return rts();
     };
+    testsupport::use_dispatch_entries(testsupport::program_rows_with({{0x80B0, AREA_BANK, capture, "capture"}}));
     ram(game::PpuCtrlShadow) = 0x90;
     ram(game::ScrollDirection) = 0x03;
     cpu.x = 0x10;

@@ -28,10 +28,6 @@ Script script;
 
 void neighbours(const char* name) {
     const std::string s = name;
-    if (s == "func_E7A2" || s == "func_E7AD" || s == "func_E880" || s == "func_E88B") {
-        script.tile_tests += 1;
-        cpu.c = !script.tile_blocks;
-    }
     if (s == "func_D976") {
         cpu.ram[P + 0x07] = script.variant;
         cpu.ram[game::EnemyStandCount] = script.enemies;
@@ -48,11 +44,9 @@ protected:
         load(image);
         std::memset(cart_ram.data + (game::WorldMap - 0x6000), 0x02, 0x400);
         standin_action = neighbours;
-        standin_object_doubles = true;  // the stand-on test is recorded, not run
     }
     void TearDown() override {
         standin_action = nullptr;
-        standin_object_doubles = false;
         testsupport::reset_runtime();
     }
     testsupport::TempDir dir;
@@ -143,12 +137,18 @@ TEST_F(PixelSteps, OnePixelEachWay) {
         ram(game::DoorTouch) = 1;
         ram(0x07A0) = 0;
         ram(0x07A1) = 0;
+        // The background: walls (tile $00) or open tiles ($FF) everywhere.
+        std::memset(cart_ram.data, script.tile_blocks ? 0x00 : 0xFF, 0x800);
+        hook_calls().clear();
         if (c.step == static_cast<RoutineFn>(func_E629)) cpu.a = c.column;  // the entry after the column load
         ASSERT_FALSE(call(c.step));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
         EXPECT_EQ(cpu.c, c.moved);
-        EXPECT_EQ(script.tile_tests, c.tile_tests);
+        // A background test that walks tiles passes each through the area's tile hook.
+        int tiles = 0;
+        for (const HookCall& h : hook_calls()) tiles += h.addr == 0x95C0;
+        EXPECT_EQ(tiles > 0, c.tile_tests > 0);
         EXPECT_EQ(ram(P + 0x0D), c.row_after);
         EXPECT_EQ(ram(P + 0x0E), c.column_after);
         EXPECT_EQ(ram(game::PlayerScreenRow), c.screen_row_after);

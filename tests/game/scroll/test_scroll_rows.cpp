@@ -14,7 +14,9 @@ namespace {
 
 TEST(ScrollRows, EveryEntryPointHasOneRow) {
     const std::vector<statestest::ExpectedRow> rows = {
-        ROW(E1F0), ROW(E1F1), ROW(E204), ROW(E21B), ROW(E221), ROW(E249), ROW(E24C), ROW(E252), ROW(E37A),
+        ROW(E1F0), ROW(E1F1), ROW(E204), ROW(E21B), ROW(E221), ROW(E249), ROW(E24C), ROW(E252), ROW(E25D),
+        ROW(E268), ROW(E269), ROW(E26C), ROW(E284), ROW(E2D0), ROW(E2E3), ROW(E31A), ROW(E320), ROW(E321),
+        ROW(E364), ROW(E365), ROW(E37A),
         ROW(E3A2), ROW(E3BD), ROW(E3D0), ROW(E3E5), ROW(E409), ROW(E449),
         {0xE449, 1, func_E449_b1, "func_E449_b1"}, {0xE449, 2, func_E449_b2, "func_E449_b2"},
         {0xE449, 3, func_E449_b3, "func_E449_b3"}, {0xE449, 4, func_E449_b4, "func_E449_b4"},
@@ -30,7 +32,7 @@ TEST(ScrollRows, EveryEntryPointHasOneRow) {
         ROW(E6ED), ROW(E6EF), ROW(E6F9), ROW(E6FD), ROW(E6FE), ROW(E701), ROW(E70C), ROW(E720), ROW(E729),
         ROW(E730), ROW(E731), ROW(E74C),
     };
-    EXPECT_EQ(rows.size(), 109u);
+    EXPECT_EQ(rows.size(), 121u);
     testsupport::reset_runtime();
     EXPECT_EQ(statestest::check_rows(rows), "");
 }

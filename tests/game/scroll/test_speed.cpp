@@ -3,6 +3,7 @@
 // copies in the dispatcher).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "game/ram.h"
@@ -18,12 +19,11 @@ namespace {
 using namespace roomshelp;
 
 constexpr uint16_t P = game::PlayerObject;
-bool feet_blocked, on_lift;
+bool on_lift;
 
-// The tile test under the feet, the stand-on test and the speed clear.
+// The stand-on test and the speed clear.
 void neighbours(const char* name) {
     const std::string s = name;
-    if (s == "func_E7AD") cpu.c = !feet_blocked;
     if (s == "func_D976") cpu.ram[P + 7] = on_lift;
     if (s == "func_D147") {
         cpu.y = 0;
@@ -37,12 +37,10 @@ protected:
     void SetUp() override {
         load(base_image());
         standin_action = neighbours;
-        standin_object_doubles = true;  // the stand-on test is recorded, not run
-        feet_blocked = on_lift = false;
+        on_lift = false;
     }
     void TearDown() override {
         standin_action = nullptr;
-        standin_object_doubles = false;
         testsupport::reset_runtime();
     }
 };
@@ -70,10 +68,14 @@ TEST_F(SpeedSteps, VerticalStandingGravityAndLimits) {
         ram(P + 0x12) = c.fraction;
         ram(P + 0x0D) = c.row;
         ram(P + 0x01) = c.half_height;
+        ram(P + 0x02) = 0x08;  // half_width
+        ram(P + 0x0C) = 0x00;  // name table 0
+        ram(P + 0x0E) = 0x80;  // column
+        // The tiles under the feet: walls ($00) or open ($FF) everywhere.
+        std::memset(cart_ram.data, c.blocked ? 0x00 : 0xFF, 0x800);
         ram(P + 0x10) = 0x00;
         ram(P + 0x16) = 0x33;
         ram(game::EnemyStandCount) = 0;
-        feet_blocked = c.blocked;
         on_lift = c.lift;
         ASSERT_FALSE(call(func_E37A));
         EXPECT_EQ(cpu.s, 0xFF);

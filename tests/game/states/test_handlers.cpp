@@ -291,20 +291,20 @@ TEST_F(StateHandlers, PlayFrameScrollsTwoStepsOfADoorPassage) {
 TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
     const struct {
         const char* name;
-        uint8_t status, delay, stage, enemy_hold, item_hold;
+        uint8_t status, delay, stage, enemy_hold, item_hold;  // status 8 counts delay down first
         uint8_t state, slow_timer, next_state, sound;
     } cases[] = {
         {"nothing", 0x00, 0x00, 0, 0, 0, 3, 0x77, 0x77, 0x00},
         {"status 8, delay running", 0x08, 0x05, 0, 0, 0, 3, 0x77, 0x77, 0x00},
-        {"status 8, delay running, stage 10", 0x08, 0x01, 10, 0, 0, 3, 0x77, 0x77, 0x00},
-        {"delay ran out", 0x08, 0x00, 0, 0, 0, 9, 4, 4, 0x01},
-        {"delay ran out, stage 10", 0x08, 0x00, 10, 0, 0, 4, 0x77, 0x77, 0x01},
+        {"status 8, delay running, stage 10", 0x08, 0x02, 10, 0, 0, 3, 0x77, 0x77, 0x00},
+        {"delay ran out", 0x08, 0x01, 0, 0, 0, 9, 4, 4, 0x01},
+        {"delay ran out, stage 10", 0x08, 0x01, 10, 0, 0, 4, 0x77, 0x77, 0x01},
         {"status 9, delay 0", 0x09, 0x00, 10, 0, 0, 3, 0x77, 0x77, 0x00},
         {"enemy hold", 0x00, 0x00, 0, 0x03, 0, 9, 21, 3, 0x00},
         {"item hold", 0x00, 0x00, 0, 0, 0xFF, 9, 21, 3, 0x00},
         {"both holds: one hold", 0x00, 0x00, 0, 0x03, 0xFF, 9, 21, 3, 0x00},
-        {"hold and end of play: the end wins", 0x08, 0x00, 0, 0x01, 0, 9, 4, 4, 0x01},
-        {"hold and end of play, stage 10: state 4", 0x08, 0x00, 10, 0x01, 0xFF, 4, 21, 3, 0x01},
+        {"hold and end of play: the end wins", 0x08, 0x01, 0, 0x01, 0, 9, 4, 4, 0x01},
+        {"hold and end of play, stage 10: state 4", 0x08, 0x01, 10, 0x01, 0xFF, 4, 21, 3, 0x01},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,8 +336,7 @@ TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
         // frame's updaters.
         EXPECT_EQ(ram(game::ScrollX), 0x07);
         EXPECT_EQ(ram(game::ScrollRequest), 0x01);
-        ASSERT_GE(standin_calls().size(), 1u);
-        EXPECT_EQ(standin_calls()[0], "func_D4BF");  // the first updater still a stand-in
+        EXPECT_EQ(ram(game::ObjectSlot), 0x00);  // the shot and player updates ran
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
     }

@@ -27,14 +27,6 @@ constexpr int PASS_CAP = 3000;  // the whole run
 
 uint8_t& ram(uint16_t addr) { return cpu.ram[addr]; }
 
-// Effects of stand-ins that the run relies on: the player's update counts
-// the status-8 delay down once per play frame.
-void script_effects(const char* name) {
-    const std::string routine = name;
-    if (routine == "func_D41F" && ram(game::PlayerObject) == 0x08 && ram(game::PlayerObject + 4))
-        ram(game::PlayerObject + 4) -= 1;
-}
-
 using Runs = std::vector<std::pair<int, int>>;  // handler, passes in a row
 
 void add_run(Runs& runs, int handler, int passes) {
@@ -51,15 +43,12 @@ protected:
         stateshelp::start_machine();
         cart_ram.data[game::SpecialPasswordFlag - 0x6000] = 0;
         cart_ram.data[game::PaletteSetFlag - 0x6000] = 0;
-        standin_action = script_effects;
-        standin_object_doubles = true;  // object routines are recorded, not run
         stateshelp::title_step = [this] {
             if (title_action) title_action();
         };
     }
     void TearDown() override {
         standin_action = nullptr;
-        standin_object_doubles = false;
         stateshelp::title_step = nullptr;
         testsupport::reset_runtime();
     }

@@ -1,0 +1,280 @@
+// The slot step (interval, facing bits, equal-axis count, the screens in a
+// horizontal area, the speed reversals), the player range test (range byte
+// 0, off screen, the threshold, the 160-pixel case, rows for a vertical
+// kind) and the start of a movement (timer, range gate, kind 7's sound, the
+// pattern draw, pattern speeds and the one axis turned).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/enemies/routines.h"
+#include "game/ram.h"
+#include "game/standins.h"
+#include "runtime/bus.h"
+#include "runtime/cpu.h"
+#include "runtime/mapper.h"
+#include "runtime/names.h"
+#include "runtime/ops.h"
+#include "tests/support/support.h"
+
+namespace {
+
+constexpr int AREA_BANK = 5;
+constexpr uint8_t SLOT = 0x10;
+constexpr uint8_t EQUAL_AXES = 0x82;
+
+uint8_t ram(uint16_t a) { return bus_read(a); }
+void poke(uint16_t a, uint8_t v) { bus_write(a, v); }
+uint16_t rec(int off) { return static_cast<uint16_t>(game::EnemyTable + SLOT + off); }
+uint16_t ext(int off) { return static_cast<uint16_t>(game::EnemyExtTable + SLOT + off); }
+
+std::vector<std::string> reversals;
+
+void reverse_columns() {
+    ROUTINE();
+    reversals.push_back("columns");
+    return rts();
+}
+void reverse_rows() {
+    ROUTINE();
+    reversals.push_back("rows");
+    return rts();
+}
+void turn_columns() {
+    ROUTINE();
+    reversals.push_back("turn columns");
+    return rts();
+}
+void turn_rows() {
+    ROUTINE();
+    reversals.push_back("turn rows");
+    return rts();
+}
+void kind_80B0() {
+    ROUTINE();
+    ldy_absx(game::EnemyExtTable + 0x0E);
+    lda_absy(0x977B);
+    asl_a();
+    return rts();
+}
+
+class AimRange : public ::testing::Test {
+protected:
+    // Kind 1: properties, interval and range byte as given.
+    void start(uint8_t properties, uint8_t interval, uint8_t range, uint8_t motion = 0x40) {
+        testsupport::InesBuilder image;
+        image.put(AREA_BANK, 0x977B + 1, {motion});
+        image.put(AREA_BANK, 0x977B + 7, {motion});
+        image.put(AREA_BANK, 0x96CB + 1, {0x10, 0, 0, 0, 0, 0, 0x10});  // kinds 1 and 7: the list at $97E1
+        image.put(AREA_BANK, 0x97E1, {0x03, 4, 5, 6, 7, 8, 9});
+        for (int p = 0; p < 20; ++p) {
+            image.put(AREA_BANK, static_cast<uint16_t>(0x972B + p), {static_cast<uint8_t>(0x10 + p)});
+            image.put(AREA_BANK, static_cast<uint16_t>(0x973F + p), {static_cast<uint8_t>(0x30 + p)});
+            image.put(AREA_BANK, static_cast<uint16_t>(0x9753 + p), {static_cast<uint8_t>(0x50 + p)});
+            image.put(AREA_BANK, static_cast<uint16_t>(0x9767 + p), {static_cast<uint8_t>(0x70 + p)});
+        }
+        image.put(AREA_BANK, game::KindProperties + 1, {properties});
+        image.put(AREA_BANK, 0x969B + 1, {interval});
+        image.put(AREA_BANK, 0x96AB + 1, {range});
+        testsupport::load_image(image);
+        mapper_set_current_bank(AREA_BANK);
+        testsupport::use_dispatch_entries(testsupport::program_rows_with(
+            {{0x81DA, AREA_BANK, reverse_columns, "reverse_columns"},
+             {0x820F, AREA_BANK, reverse_rows, "reverse_rows"},
+             {0x81D1, AREA_BANK, turn_columns, "turn_columns"},
+             {0x8206, AREA_BANK, turn_rows, "turn_rows"},
+             {0x80B0, AREA_BANK, kind_80B0, "kind_80B0"}}));
+        standin_calls().clear();
+        std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
+        cpu.s = 0xFD;
+        reversals.clear();
+        poke(game::ObjectSlot, SLOT);
+        poke(ext(0x0E), 1);
+        poke(ext(0), 1);
+    }
+    void TearDown() override { testsupport::reset_runtime(); }
+    static void run(RoutineFn routine) {
+        cpu.x = SLOT;
+        EXPECT_FALSE(jsr(0xD000, routine));
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+    static void place(uint8_t row, uint8_t column, uint8_t screen, uint8_t player_row, uint8_t player_column,
+                      uint8_t player_screen) {
+        poke(rec(0), row);
+        poke(rec(1), column);
+        poke(ext(7), screen);
+        poke(game::PlayerObject + 0x0D, player_row);
+        poke(game::PlayerObject + 0x0E, player_column);
+        poke(game::PlayerObject + 0x0C, player_screen);
+    }
+};
+
+TEST_F(AimRange, FacingAndReversals) {
+    struct Case {
+        const char* what;
+        uint8_t properties, scroll, row, column, screen, player_row, player_column, player_screen, ppu;
+        uint8_t speed_row, speed_column, flags_before, flags_after, equal;
+        std::vector<std::string> reversals;
+    };
+    const Case cases[] = {
+        {"player up-left, speeds positive", 0x80, 0, 100, 100, 0, 50, 50, 0, 0, 0x01, 0x01, 0x00, 0x05, 0,
+         {"columns", "rows"}},
+        {"player down-right, speeds positive", 0x80, 0, 100, 100, 0, 150, 150, 0, 0, 0x01, 0x01, 0x05, 0x00, 0, {}},
+        {"speeds already toward the player", 0x80, 0, 100, 100, 0, 50, 50, 0, 0, 0xFF, 0xFF, 0x00, 0x05, 0, {}},
+        {"speed 0 with facing 1 reverses", 0x80, 0, 100, 100, 0, 50, 50, 0, 0, 0x00, 0x00, 0x00, 0x05, 0,
+         {"columns", "rows"}},
+        {"equal columns and rows", 0x80, 0, 100, 100, 0, 100, 100, 0, 0, 0xFF, 0xFF, 0x00, 0x05, 3, {}},
+        {"equal rows only", 0x80, 0, 100, 100, 0, 100, 150, 0, 0, 0x01, 0x01, 0x00, 0x04, 2, {"rows"}},
+        {"property bit 7 clear keeps bit 0", 0x00, 0, 100, 100, 0, 100, 50, 0, 0, 0xFF, 0x01, 0x01, 0x05, 2, {}},
+        {"horizontal area, other screen: bit 0 from the screens", 0x80, 2, 100, 10, 1, 100, 200, 0, 0, 0xFF, 0x01,
+         0x00, 0x05, 2, {"columns"}},
+        {"horizontal area, other screen, slot on the view's screen", 0x80, 2, 100, 250, 1, 100, 10, 0, 1, 0xFF, 0x01,
+         0x00, 0x04, 2, {}},
+        {"vertical area, other screen: bit 2 from the screens", 0x80, 0, 10, 100, 0, 200, 100, 1, 1, 0x01, 0xFF,
+         0x00, 0x05, 1, {"rows"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        start(k.properties, 0x20, 0);
+        place(k.row, k.column, k.screen, k.player_row, k.player_column, k.player_screen);
+        poke(game::ScrollDirection, k.scroll);
+        poke(game::PpuCtrlShadow, k.ppu);
+        poke(rec(2), k.speed_row);
+        poke(rec(3), k.speed_column);
+        poke(rec(5), k.flags_before);
+        poke(rec(0x0D), 1);  // the interval runs out now
+        run(func_F6B9);
+        EXPECT_EQ(ram(rec(5)), k.flags_after);
+        EXPECT_EQ(ram(EQUAL_AXES), k.equal);
+        EXPECT_EQ(reversals, k.reversals);
+        EXPECT_EQ(ram(rec(0x0D)), 0x20);
+    }
+}
+
+// The interval: a slot in status 2 of a kind without property bit 1 only
+// clears $82; a countdown of 0 wraps to $FF (a reload of 0 is 256 calls).
+TEST_F(AimRange, Interval) {
+    start(0x80, 0x00, 0);
+    place(100, 100, 0, 50, 50, 0);
+    poke(ext(0), 2);
+    poke(rec(0x0D), 7);
+    poke(EQUAL_AXES, 9);
+    run(func_F6B9);
+    EXPECT_EQ(ram(rec(0x0D)), 7);
+    EXPECT_EQ(ram(EQUAL_AXES), 0);
+    EXPECT_EQ(ram(rec(5)), 0);
+
+    poke(ext(0), 1);
+    poke(rec(0x0D), 1);
+    int calls = 0;
+    do {
+        run(func_F6B9);
+        ++calls;
+    } while (ram(rec(5)) == 0 && calls < 1000);
+    EXPECT_EQ(calls, 1);  // re-aimed: countdown reloaded with 0
+    poke(rec(5), 0);
+    calls = 0;
+    do {
+        run(func_F6B9);
+        ++calls;
+    } while (ram(rec(5)) == 0 && calls < 1000);
+    EXPECT_EQ(calls, 256);
+}
+
+TEST_F(AimRange, RangeFlags) {
+    struct Case {
+        const char* what;
+        uint8_t range, flags, column, player_column, row, player_row, flags_after;
+    };
+    const Case cases[] = {
+        {"no range byte", 0x00, 0x00, 200, 40, 0, 0, 0x18},
+        {"off screen at the last drawing", 0x0A, 0x00, 100, 100, 0, 0, 0x00},
+        {"160 pixels, threshold 10: bit 4 cleared", 0x0A, 0x02, 200, 40, 0, 0, 0x0A},
+        {"160 pixels, range byte $8A: bit 3 cleared", 0x8A, 0x02, 200, 40, 0, 0, 0x12},
+        {"160 pixels, threshold 11: in range", 0x0B, 0x02, 200, 40, 0, 0, 0x1A},
+        {"player to the right", 0x0B, 0x02, 40, 200, 0, 0, 0x1A},
+        {"vertical kind measures rows", 0x02, 0x82, 100, 100, 10, 100, 0x8A},
+        {"vertical kind, rows close", 0x02, 0x82, 10, 200, 100, 110, 0x9A},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        start(0x00, 0x20, k.range);
+        place(k.row, k.column, 0, k.player_row, k.player_column, 0);
+        poke(rec(5), k.flags);
+        run(func_F75B);
+        EXPECT_EQ(ram(rec(5)), k.flags_after);
+    }
+}
+
+// The timer counts the passes; the start waits for the player in range.
+TEST_F(AimRange, MovementStartTimer) {
+    start(0x00, 0x20, 0);
+    poke(rec(5), 0x08);
+    poke(rec(9), 3);
+    for (int pass = 1; pass <= 3; ++pass) {
+        run(func_F7BA);
+        EXPECT_EQ(ram(ext(0)), pass == 3 ? 2 : 1);
+    }
+    EXPECT_EQ(ram(rec(9)), 0);
+
+    start(0x00, 0x20, 0);
+    poke(rec(5), 0x00);
+    poke(rec(9), 1);
+    poke(rec(2), 0x77);
+    run(func_F7BA);
+    EXPECT_EQ(ram(rec(9)), 1);
+    EXPECT_EQ(ram(ext(0)), 1);
+    EXPECT_EQ(ram(rec(2)), 0x77);
+    EXPECT_TRUE(standin_calls().empty());
+}
+
+// The pattern: list byte 1 + ((FrameCounter EOR RandomSeed) AND mask); the
+// pattern's speeds and accelerations; kind 7 posts its sound; only the
+// axis of the slot is turned; without pattern speeds only the pattern, the
+// status and the animation change.
+TEST_F(AimRange, MovementStartPattern) {
+    struct Case {
+        const char* what;
+        uint8_t kind, flags, counter, seed, motion, pattern;
+        std::vector<std::string> turned;
+        bool speeds, sound;
+    };
+    const Case cases[] = {
+        {"index 0", 1, 0x08, 0x00, 0x00, 0x40, 4, {}, true, false},
+        {"index 3", 1, 0x08, 0x0F, 0x0C, 0x40, 7, {}, true, false},
+        {"mask keeps the low bits", 1, 0x08, 0xF0, 0x0E, 0x40, 6, {}, true, false},
+        {"kind 7 sound", 7, 0x08, 0x01, 0x00, 0x40, 5, {}, true, true},
+        {"facing left: columns turned", 1, 0x0D, 0x00, 0x00, 0x40, 4, {"turn columns"}, true, false},
+        {"vertical kind facing up: rows turned", 1, 0x8D, 0x00, 0x00, 0x40, 4, {"turn rows"}, true, false},
+        {"no pattern speeds", 1, 0x0D, 0x00, 0x00, 0x00, 4, {}, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        start(0x00, 0x20, 0, k.motion);
+        poke(ext(0x0E), k.kind);
+        poke(rec(5), k.flags);
+        poke(rec(9), 1);
+        poke(game::FrameCounter, k.counter);
+        poke(game::RandomSeed, k.seed);
+        for (int off : {2, 3, 6, 7}) poke(rec(off), 0xEE);
+        for (int off : {0x0A, 0x0B}) poke(ext(off), 0xEE);
+        poke(game::SoundRequests + 1, 0);
+        run(func_F7BA);
+        EXPECT_EQ(cpu.x, SLOT);
+        EXPECT_EQ(ram(ext(0)), 2);
+        EXPECT_EQ(ram(rec(8)), k.pattern);
+        EXPECT_EQ(reversals, k.turned);
+        EXPECT_EQ(ram(game::SoundRequests + 1) & 0x08, k.sound ? 0x08 : 0);
+        EXPECT_EQ(ram(rec(2)), k.speeds ? 0x50 + k.pattern : 0xEE);
+        EXPECT_EQ(ram(rec(3)), k.speeds ? 0x70 + k.pattern : 0xEE);
+        EXPECT_EQ(ram(ext(0x0A)), k.speeds ? 0x10 + k.pattern : 0xEE);
+        EXPECT_EQ(ram(ext(0x0B)), k.speeds ? 0x30 + k.pattern : 0xEE);
+        EXPECT_EQ(ram(rec(6)), k.speeds ? 0 : 0xEE);
+        EXPECT_EQ(ram(rec(5)) & 0x20, 0);  // the flag clear at the end
+    }
+}
+
+}  // namespace

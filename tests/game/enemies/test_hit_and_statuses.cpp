@@ -1,0 +1,375 @@
+// The hit step against a model over hitter x one-time flag x missile-only
+// kind x hit points x status; the two decrements of kind 2; frame scenarios
+// of the hold, the stun and the drop's life; the drop payouts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/enemies/routines.h"
+#include "game/ram.h"
+#include "game/standins.h"
+#include "game/states/routines.h"
+#include "runtime/bus.h"
+#include "runtime/cpu.h"
+#include "runtime/mapper.h"
+#include "runtime/names.h"
+#include "runtime/ops.h"
+#include "tests/support/support.h"
+
+namespace {
+
+constexpr int AREA_BANK = 4;
+constexpr uint8_t SLOT = 0x30;
+constexpr uint8_t KIND = 5;  // properties: hit sound 8; the missile-only kind is KIND + 1
+constexpr uint8_t SPRITE_ATTRIBUTES = 0x6B;
+
+uint8_t ram(uint16_t a) { return bus_read(a); }
+void poke(uint16_t a, uint8_t v) { bus_write(a, v); }
+uint16_t rec(uint8_t slot, int off) { return static_cast<uint16_t>(game::EnemyTable + slot + off); }
+uint16_t ext(uint8_t slot, int off) { return static_cast<uint16_t>(game::EnemyExtTable + slot + off); }
+
+std::vector<std::string> calls;  // death step, area hook, drawing colours, energy additions
+bool area_hook;
+
+void kind_80B0() {
+    ROUTINE();
+    ldy_absx(game::EnemyExtTable + 0x0E);
+    lda_absy(0x977B);
+    asl_a();
+    return rts();
+}
+
+void hook_95A8() {
+    ROUTINE();
+    area_hook = true;
+    return rts();
+}
+
+void effects(const char* name) {
+    const std::string n = name;
+    if (n == "func_F844") {
+        cpu.y = static_cast<uint8_t>(ram(ext(SLOT, 0x0E)) * 2 + (ram(rec(SLOT, 5)) & 1));
+    } else if (n == "func_DCFC") {
+        calls.push_back("death");
+    } else if (n == "func_DD8B") {
+        calls.push_back("draw " + std::to_string(ram(SPRITE_ATTRIBUTES)));
+        poke(SPRITE_ATTRIBUTES, 0);
+    }
+}
+
+class HitStep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::InesBuilder image;
+        image.put(AREA_BANK, game::KindProperties + KIND, {0x08, 0x08, 0x08});
+        image.put(AREA_BANK, 0x977B + KIND, {0x00, 0x10, 0x00});  // KIND + 1: only missiles hurt it
+        image.put(AREA_BANK, 0x977B + 2, {0x00});
+        image.put(AREA_BANK, 0x960B, std::vector<uint8_t>(32, 0x61));
+        image.put(AREA_BANK, 0x95DD, {0x62});
+        image.put(AREA_BANK, 0x969B + KIND, {0x09});
+        testsupport::load_image(image);
+        mapper_set_current_bank(AREA_BANK);
+        testsupport::use_dispatch_entries(testsupport::program_rows_with(
+            {{0x80B0, AREA_BANK, kind_80B0, "kind_80B0"}, {0x95A8, AREA_BANK, hook_95A8, "hook_95A8"}}));
+        std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
+        standin_action = effects;
+        cpu.s = 0xFD;
+        calls.clear();
+        area_hook = false;
+        poke(game::ObjectSlot, SLOT);
+    }
+    void TearDown() override {
+        standin_action = nullptr;
+        testsupport::reset_runtime();
+    }
+    static void run(RoutineFn routine) {
+        cpu.x = SLOT;
+        EXPECT_FALSE(jsr(0xD000, routine));
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+    static std::vector<uint8_t> sounds() {
+        std::vector<uint8_t> s;
+        for (int k = 0; k < 6; ++k) s.push_back(ram(static_cast<uint16_t>(game::SoundRequests + k)));
+        return s;
+    }
+    static std::vector<uint8_t> sounds_of(const std::vector<RoutineFn>& setters) {
+        for (int k = 0; k < 6; ++k) poke(static_cast<uint16_t>(game::SoundRequests + k), 0);
+        for (RoutineFn f : setters) EXPECT_FALSE(jsr(0xD000, f));
+        const std::vector<uint8_t> s = sounds();
+        for (int k = 0; k < 6; ++k) poke(static_cast<uint16_t>(game::SoundRequests + k), 0);
+        return s;
+    }
+};
+
+struct Expected {
+    uint8_t status, hit_points, saved, countdown, flags;
+    std::vector<RoutineFn> sounds;
+    bool death, spawn, hook;
+};
+
+// The hit step as a table of rules.
+Expected model(uint8_t hitter, bool one_time, bool missile_only, uint8_t hp, uint8_t status) {
+    const uint8_t flags0 = one_time ? 0x40 : 0x00;
+    Expected e{status, hp, 0x11, 0x55, flags0, {}, false, false, false};
+    if (hitter == 3 && !one_time && status != 4) {
+        e.saved = status;
+        e.status = 4;
+        e.countdown = 0x40;
+        if (missile_only) {
+            e.hit_points = 5;
+            e.hook = true;
+        }
+        return e;
+    }
+    if (hp == 0xFF) {
+        e.sounds = {missile_only ? func_CBD2 : func_CBB8};
+        return e;
+    }
+    e.sounds = {one_time ? func_CBD6 : func_CBCE};
+    if (missile_only && hitter != 0x0B) {
+        e.sounds.push_back(func_CBD2);
+        return e;
+    }
+    e.saved = static_cast<uint8_t>((status == 4 ? 0x11 : status) | flags0);
+    bool defeat = false;
+    int y = KIND + (missile_only ? 1 : 0);
+    if (!one_time && !missile_only) {
+        y = hitter;
+        defeat = hitter == 0x0B || hitter == 0x81;
+    }
+    if (!defeat) {
+        e.status = 6;
+        e.flags = one_time ? 3 : 0x0A;
+        const int n = y == 2 ? 2 : (one_time && hitter == 0x0B) ? 4 : 1;
+        for (int k = 0; k < n && !defeat; ++k) {
+            e.hit_points = static_cast<uint8_t>(e.hit_points - 1);
+            defeat = e.hit_points == 0;
+        }
+    }
+    if (defeat) {
+        e.status = 3;
+        e.death = !one_time && hitter < 2;
+        e.spawn = true;
+    }
+    return e;
+}
+
+TEST_F(HitStep, MatchesTheModel) {
+    int mismatches = 0;
+    for (uint8_t hitter : {0x01, 0x02, 0x03, 0x0B, 0x81})
+        for (bool one_time : {false, true})
+            for (bool missile_only : {false, true})
+                for (uint8_t hp : {0x00, 0x01, 0x02, 0xFF})
+                    for (uint8_t status : {1, 2, 4}) {
+                        SetUp();
+                        const Expected e = model(hitter, one_time, missile_only, hp, status);
+                        const std::vector<uint8_t> want_sounds = sounds_of(e.sounds);
+                        poke(ext(SLOT, 0), status);
+                        poke(ext(SLOT, 0x0E), static_cast<uint8_t>(KIND + (missile_only ? 1 : 0)));
+                        poke(rec(SLOT, 0), 0x44);
+                        poke(rec(SLOT, 1), 0x66);
+                        poke(ext(SLOT, 7), 1);
+                        poke(rec(SLOT, 4), 0x38);
+                        poke(rec(SLOT, 0x0B), hp);
+                        poke(rec(SLOT, 0x0C), 0x11);
+                        poke(rec(SLOT, 0x0D), 0x55);
+                        poke(rec(SLOT, 0x0E), hitter);
+                        poke(rec(SLOT, 0x0F), one_time ? 0x40 : 0x00);
+                        run(func_F536);
+                        const bool spawned = ram(ext(0xC0, 0)) == 1;
+                        const bool ok = ram(ext(SLOT, 0)) == e.status && ram(rec(SLOT, 0x0B)) == e.hit_points &&
+                                        ram(rec(SLOT, 0x0C)) == e.saved && ram(rec(SLOT, 0x0D)) == e.countdown &&
+                                        ram(rec(SLOT, 0x0F)) == e.flags && sounds() == want_sounds &&
+                                        (calls == std::vector<std::string>{"death"}) == e.death &&
+                                        spawned == e.spawn && area_hook == e.hook && cpu.x == SLOT;
+                        if (!ok && ++mismatches <= 5)
+                            ADD_FAILURE() << "hitter " << int(hitter) << " one-time " << one_time << " missile-only "
+                                          << missile_only << " hp " << int(hp) << " status " << int(status)
+                                          << ": status " << int(ram(ext(SLOT, 0))) << " hp "
+                                          << int(ram(rec(SLOT, 0x0B))) << " saved " << int(ram(rec(SLOT, 0x0C)))
+                                          << " countdown " << int(ram(rec(SLOT, 0x0D))) << " flags "
+                                          << int(ram(rec(SLOT, 0x0F))) << " spawn " << spawned << " hook "
+                                          << area_hook << " calls " << calls.size();
+                        if (e.spawn) {
+                            EXPECT_EQ(ram(rec(0xC0, 0)), 0x44);
+                            EXPECT_EQ(ram(rec(0xC0, 1)), 0x66);
+                            EXPECT_EQ(ram(ext(0xC0, 7)), 1);
+                            EXPECT_EQ(ram(rec(0xC0, 6)), 0x0A);
+                            EXPECT_EQ(ram(rec(0xC0, 7)), one_time ? 3 : 0);
+                            EXPECT_EQ(ram(ext(0xC0, 5)), 0x62);
+                            EXPECT_EQ(ram(ext(SLOT, 5)), 0x61);
+                        }
+                    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Kind 2 takes two decrements when Y holds the kind (a one-time enemy);
+// no hit bit: nothing but $0A written; all 8-byte entries busy: no spawn.
+TEST_F(HitStep, KindTwoNoHitAndBusyEntries) {
+    poke(ext(SLOT, 0), 1);
+    poke(ext(SLOT, 0x0E), 2);
+    poke(rec(SLOT, 4), 0x20);
+    poke(rec(SLOT, 0x0B), 5);
+    poke(rec(SLOT, 0x0E), 1);
+    poke(rec(SLOT, 0x0F), 0x40);
+    run(func_F536);
+    EXPECT_EQ(ram(rec(SLOT, 0x0B)), 3);
+    EXPECT_EQ(ram(ext(SLOT, 0)), 6);
+
+    poke(rec(SLOT, 4), 0x1F);
+    poke(rec(SLOT, 0x0F), 0x9C);
+    poke(rec(SLOT, 0x0B), 7);
+    run(func_F536);
+    EXPECT_EQ(ram(0x0A), 0x9C);
+    EXPECT_EQ(ram(rec(SLOT, 0x0B)), 7);
+
+    for (uint8_t e : {0xC0, 0xC8, 0xD0, 0xD8}) poke(ext(e, 0), 1);
+    poke(ext(SLOT, 0), 1);
+    poke(ext(SLOT, 0x0E), KIND);
+    poke(rec(SLOT, 4), 0x20);
+    poke(rec(SLOT, 0x0E), 0x0B);
+    poke(rec(SLOT, 0x0F), 0);
+    run(func_F536);
+    EXPECT_EQ(ram(ext(SLOT, 0)), 3);
+    EXPECT_EQ(ram(ext(0xC0, 0)), 1);
+    EXPECT_EQ(ram(rec(0xC0, 6)), 0);
+}
+
+// A hold of n steps lasts 8n - 7 to 8n frames; its last ten steps blink.
+TEST_F(HitStep, HoldLastsByTheFrameCounter) {
+    struct Case {
+        uint8_t start_counter, steps;
+        int frames;
+    };
+    for (const Case& k : {Case{0, 2, 9}, Case{1, 2, 16}, Case{0, 12, 89}}) {
+        SetUp();
+        poke(ext(SLOT, 0), 4);
+        poke(ext(SLOT, 0x0E), KIND);
+        poke(rec(SLOT, 0x0C), 2);
+        poke(rec(SLOT, 0x0D), k.steps);
+        int frames = 0;
+        uint8_t counter = k.start_counter;
+        std::vector<std::string> colours;
+        while (ram(ext(SLOT, 0)) == 4 && frames < 200) {
+            poke(game::FrameCounter, counter++);
+            calls.clear();
+            run(func_F43E);
+            ++frames;
+            ASSERT_EQ(calls.size(), 1u);
+            colours.push_back(calls[0]);
+        }
+        EXPECT_EQ(frames, k.frames);
+        EXPECT_EQ(ram(ext(SLOT, 0)), 2);
+        EXPECT_EQ(ram(rec(SLOT, 0x0D)), 0x09);  // reloaded from the kind's table
+        // Blink: countdown below 11 and FrameCounter bit 1 set draws $42 (no override).
+        EXPECT_EQ(colours[0], (k.start_counter & 2) ? "draw 66" : "draw 161");
+    }
+}
+
+// Stuns of 10 and 3 frames: the status returns on the frame the count ends,
+// still drawn in the stun colour.
+TEST_F(HitStep, StunLengths) {
+    for (bool one_time : {false, true}) {
+        SetUp();
+        poke(ext(SLOT, 0), 2);
+        poke(ext(SLOT, 0x0E), KIND);
+        poke(rec(SLOT, 4), 0x20);
+        poke(rec(SLOT, 0x0B), 9);
+        poke(rec(SLOT, 0x0E), 1);
+        poke(rec(SLOT, 0x0F), one_time ? 0xC0 : 0x80);
+        run(func_F536);
+        ASSERT_EQ(ram(ext(SLOT, 0)), 6);
+        int frames = 0;
+        while (ram(ext(SLOT, 0)) == 6 && frames < 50) {
+            calls.clear();
+            run(func_F4EE);
+            ++frames;
+            EXPECT_EQ(calls, std::vector<std::string>{"draw 160"});
+        }
+        EXPECT_EQ(frames, one_time ? 3 : 10);
+        EXPECT_EQ(ram(ext(SLOT, 0)), 2);
+        EXPECT_EQ(ram(rec(SLOT, 0x0F)), one_time ? 0xC0 : 0x80);
+    }
+}
+
+// A drop made with countdown $60 lives 381 to 384 frames, blinking $A0/$A1.
+TEST_F(HitStep, DropLife) {
+    for (auto [start, frames_expected] : {std::pair<uint8_t, int>{0, 381}, {1, 384}}) {
+        SetUp();
+        poke(ext(SLOT, 0), 5);
+        poke(rec(SLOT, 0x0D), 0x60);
+        int frames = 0;
+        uint8_t counter = start;
+        while (ram(ext(SLOT, 0)) == 5 && frames < 500) {
+            poke(game::FrameCounter, counter);
+            calls.clear();
+            run(func_F483);
+            ++frames;
+            if (ram(ext(SLOT, 0)) == 5) {
+                EXPECT_EQ(calls, std::vector<std::string>{"draw " + std::to_string(0xA0 | ((counter & 2) >> 1))});
+            }
+            ++counter;
+        }
+        EXPECT_EQ(frames, frames_expected);
+        EXPECT_TRUE(calls.empty());  // freed: not drawn
+    }
+}
+
+// A touched drop pays out: missiles 2 or 30 up to the capacity, energy by
+// frame and size through the energy addition (energy high/low after it,
+// from 0 with room below the cap).
+TEST_F(HitStep, DropPayouts) {
+    struct Case {
+        uint8_t frame, size, count, capacity, count_after;
+        const char* energy;
+    };
+    const Case cases[] = {
+        {0x80, 0x00, 10, 50, 12, nullptr},     {0x80, 0x20, 10, 50, 40, nullptr},
+        {0x80, 0x20, 30, 50, 50, nullptr},     {0x80, 0x20, 250, 255, 255, nullptr},
+        {0x80, 0x00, 60, 50, 50, nullptr},     {0x80, 0x00, 0, 0, 0, nullptr},
+        {0x81, 0x00, 10, 50, 10, "energy 0/80"}, {0x82, 0x00, 10, 50, 10, "energy 2/0"},
+        {0x81, 0x20, 10, 50, 10, "energy 3/0"},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        poke(ext(SLOT, 0), 5);
+        poke(ext(SLOT, 3), k.frame);
+        poke(ext(SLOT, 0x0E), k.size);
+        poke(rec(SLOT, 4), 0x04);
+        poke(game::MissileCount, k.count);
+        poke(0x687A, k.capacity);
+        poke(game::PlayerEnergy, 0x00);
+        poke(game::PlayerEnergy + 1, 0x00);
+        poke(game::EnergyTanks, 0x00);
+        run(func_F483);
+        EXPECT_EQ(ram(ext(SLOT, 0)), 0);
+        EXPECT_EQ(ram(game::MissileCount), k.count_after);
+        const std::string energy = "energy " + std::to_string(ram(game::PlayerEnergy + 1)) + "/" +
+                                   std::to_string(ram(game::PlayerEnergy));
+        EXPECT_EQ(energy, k.energy ? k.energy : "energy 0/0");
+        EXPECT_TRUE(calls.empty());
+    }
+}
+
+// A held enemy stunned on the frame its hold ends takes the saved status
+// as the hit step just packed it (with the entry flags in bits 7-6).
+TEST_F(HitStep, HeldAndStunnedAsTheHoldEnds) {
+    poke(ext(SLOT, 0), 4);
+    poke(ext(SLOT, 0x0E), KIND);
+    poke(rec(SLOT, 4), 0x20);
+    poke(rec(SLOT, 0x0B), 5);
+    poke(rec(SLOT, 0x0C), 0x02);
+    poke(rec(SLOT, 0x0D), 1);
+    poke(rec(SLOT, 0x0E), 1);
+    poke(rec(SLOT, 0x0F), 0x80);
+    poke(game::FrameCounter, 8);
+    run(func_F43E);
+    EXPECT_EQ(ram(rec(SLOT, 0x0C)), 0x82);
+    EXPECT_EQ(ram(ext(SLOT, 0)), 0x82);
+    EXPECT_EQ(ram(rec(SLOT, 0x0D)), 0x09);
+}
+
+}  // namespace

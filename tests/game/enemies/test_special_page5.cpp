@@ -1,0 +1,216 @@
+// The page-5 blocks: a record's whole life with its room-RAM bytes and the
+// write buffer, a step retried when the buffer is full, the early end of a
+// sequence for the upper records and for record $00, and the last check that
+// hurts a player inside the restored block.
+#include "game/collision/routines.h"
+#include "tests/game/enemies/special_fixture.h"
+
+namespace {
+
+using namespace special;
+
+constexpr uint16_t AUX = game::AuxObjectTable;
+constexpr uint16_t ROOM = 0x6084;  // row 4, column 4 of name table 0
+constexpr uint8_t KIND = 4;
+
+uint16_t aux(int x, int off) { return static_cast<uint16_t>(AUX + x + off); }
+
+// The caller of the pass, as the play-frame driver: notes whether the
+// pass came back to it.
+bool rest_ran;
+void driver() {
+    ROUTINE();
+    if (jsr(0xCB51, func_FE1B)) return;
+    rest_ran = true;
+    return rts();
+}
+
+class Page5 : public Fixture {
+protected:
+    void SetUp() override {
+        testsupport::InesBuilder image;
+        // Removal: blocks 6, 7; kind 4 restores with 8, 9 from index 3.
+        image.put(image.fixed_bank(), game::BlockSequenceTable, {0x06, 0x07, 0xFE, 0x08, 0x09, 0xFE});
+        image.put(image.fixed_bank(), game::RestoreStartTable + KIND, {0x03});
+        // Block n: 2 x 2 tiles $40 + 4n ... $43 + 4n.
+        for (int n = 0; n < 10; ++n) {
+            const uint16_t at = static_cast<uint16_t>(0x9900 + 8 * n);
+            image.put(AREA_BANK, static_cast<uint16_t>(game::TileBlockPointers + 2 * n),
+                      {static_cast<uint8_t>(at), static_cast<uint8_t>(at >> 8)});
+            const uint8_t t = static_cast<uint8_t>(0x40 + 4 * n);
+            image.put(AREA_BANK, at, {0x22, t, static_cast<uint8_t>(t + 1), static_cast<uint8_t>(t + 2),
+                                      static_cast<uint8_t>(t + 3)});
+        }
+        start(image);
+        for (int a = 0; a < 0xD0; ++a) poke(static_cast<uint16_t>(AUX + a), 0);
+        for (int a : {0, 1, 0x20, 0x21}) poke(static_cast<uint16_t>(ROOM + a), 0);
+        cart_ram.data[game::ItemBits - 0x6000] = 0;
+        poke(game::FrameCounter, 0);
+        rest_ran = false;
+    }
+
+    static void take(int x, uint8_t status) {
+        poke(aux(x, 0), status);
+        poke(aux(x, 8), static_cast<uint8_t>(ROOM));
+        poke(aux(x, 9), static_cast<uint8_t>(ROOM >> 8));
+        poke(aux(x, 0x0A), KIND);
+    }
+
+    // One frame: the counter advances, the buffer was sent.
+    static void frame() {
+        poke(game::FrameCounter, static_cast<uint8_t>(ram(game::FrameCounter) + 1));
+        poke(game::PpuWriteBuffer, 0);
+        rest_ran = false;
+        run(driver);
+    }
+
+    // The block number whose tiles stand in room RAM (-1: none of them).
+    static int block_shown() {
+        const uint8_t t = ram(ROOM);
+        if (t < 0x40) return -1;
+        const int n = (t - 0x40) / 4;
+        EXPECT_EQ(ram(ROOM + 1), t + 1);
+        EXPECT_EQ(ram(ROOM + 0x20), t + 2);
+        EXPECT_EQ(ram(ROOM + 0x21), t + 3);
+        return n;
+    }
+};
+
+TEST_F(Page5, LifeOfARecord) {
+    take(0xC0, 1);
+    // Frame by frame: (frame, status, block drawn in that frame or -1).
+    struct Step {
+        int frame;
+        uint8_t status;
+        int drawn;
+    };
+    std::vector<Step> seen;
+    for (int f = 1; f <= 340 && seen.size() < 16; ++f) {
+        const uint8_t before = ram(aux(0xC0, 0));
+        const int shown = block_shown();
+        frame();
+        const int drawn = ram(game::PpuWriteBuffer) != 0 ? block_shown() : -1;
+        if (drawn >= 0) {
+            // Two buffer records, one per row, at the block's video address.
+            const uint8_t t = static_cast<uint8_t>(0x40 + 4 * drawn);
+            std::vector<uint8_t> buffer;
+            for (int k = 0; k <= 10; ++k) buffer.push_back(ram(static_cast<uint16_t>(game::PpuWriteBuffer + 1 + k)));
+            EXPECT_EQ(ram(game::PpuWriteBuffer), 10);
+            EXPECT_EQ(buffer, (std::vector<uint8_t>{0x20, 0x84, 0x02, t, static_cast<uint8_t>(t + 1), 0x20, 0xA4,
+                                                    0x02, static_cast<uint8_t>(t + 2), static_cast<uint8_t>(t + 3),
+                                                    0x00}));
+        }
+        if (ram(aux(0xC0, 0)) != before || drawn >= 0) seen.push_back({f, ram(aux(0xC0, 0)), drawn});
+        if (drawn >= 0) {
+            EXPECT_NE(drawn, shown);
+        }
+        if (before == 5) break;
+    }
+    // Removal on frames 1 and 3, the end marker on 5 (status 3, wait $50
+    // steps of four frames), restoring on 325 and 327, the marker on 329,
+    // the check and the free on 330.
+    const std::vector<std::pair<int, int>> expected = {{1, 6}, {3, 7}, {5, -1}, {324, -1}, {325, 8},
+                                                       {327, 9}, {329, -1}, {330, -1}};
+    std::vector<std::pair<int, int>> got;
+    for (const Step& s : seen) got.emplace_back(s.frame, s.drawn);
+    EXPECT_EQ(got, expected);
+    ASSERT_EQ(seen.size(), expected.size());
+    EXPECT_EQ(seen[2].status, 3);
+    EXPECT_EQ(seen[3].status, 4);
+    EXPECT_EQ(seen[6].status, 5);
+    EXPECT_EQ(seen[7].status, 0);
+    EXPECT_EQ(ram(aux(0xC0, 5)), 0x03);  // sequence start of the restoring
+    EXPECT_EQ(block_shown(), 9);
+}
+
+TEST_F(Page5, FullBufferRetriesTheSameByte) {
+    take(0xC0, 1);
+    frame();  // block 6 drawn, next step on frame 3
+    frame();
+    poke(game::FrameCounter, static_cast<uint8_t>(ram(game::FrameCounter) + 1));
+    poke(game::PpuWriteBuffer, 0x1F);
+    run(driver);
+    EXPECT_EQ(ram(game::PpuWriteBuffer), 0x1F);
+    EXPECT_EQ(block_shown(), 6);
+    EXPECT_EQ(ram(aux(0xC0, 6)), 1);  // the same index again
+    frame();
+    EXPECT_EQ(block_shown(), 6);
+    frame();
+    EXPECT_EQ(block_shown(), 7);
+    EXPECT_EQ(ram(aux(0xC0, 6)), 2);
+}
+
+TEST_F(Page5, SequenceEndLeavesThePassEarly) {
+    struct Case {
+        int ending;
+        bool rest_runs;
+    };
+    for (const Case& k : {Case{0xC0, true}, Case{0x40, true}, Case{0x00, false}}) {
+        SetUp();
+        // Every other record counts something this frame unless the pass
+        // ends before it: delays of 2 and waits of 5.
+        for (int x = 0; x <= 0xC0; x += 0x10) {
+            take(x, x % 0x20 ? 2 : 3);
+            poke(aux(x, 4), 2);
+            poke(aux(x, 6), 1);
+            poke(aux(x, 7), 5);
+        }
+        poke(aux(k.ending, 0), 2);
+        poke(aux(k.ending, 4), 0);
+        poke(aux(k.ending, 6), 2);  // the end marker
+        poke(game::FrameCounter, 3);  // the next frame counts the waits
+        frame();
+        EXPECT_EQ(rest_ran, k.rest_runs);
+        EXPECT_EQ(bail_records(), 1);
+        EXPECT_EQ(ram(aux(k.ending, 0)), 3);
+        for (int x = 0; x <= 0xC0; x += 0x10) {
+            if (x == k.ending) continue;
+            const bool handled = x > k.ending;
+            if (x % 0x20) {
+                EXPECT_EQ(ram(aux(x, 4)), handled ? 1 : 2) << x;
+            } else {
+                EXPECT_EQ(ram(aux(x, 7)), handled ? 4 : 5) << x;
+            }
+        }
+        TearDown();
+    }
+}
+
+TEST_F(Page5, RestoredBlockHurtsAPlayerInside) {
+    // The block's centre is pixel row and column $28; the box adds 4 to the
+    // player's half sizes.
+    struct Case {
+        uint8_t row, column;
+        bool hit;
+    };
+    for (const Case& k : {Case{0x28, 0x28, true}, Case{0x33, 0x28, true}, Case{0x34, 0x28, false},
+                          Case{0x28, 0x1D, true}, Case{0x28, 0x1C, false}, Case{0x80, 0x80, false}}) {
+        SetUp();
+        take(0x30, 5);
+        poke(game::PlayerObject + 0x00, 0x01);  // status: may be hurt
+        poke(game::PlayerObject + 0x01, 0x08);
+        poke(game::PlayerObject + 0x02, 0x08);
+        poke(game::PlayerObject + 0x0C, 0x00);
+        poke(game::PlayerObject + 0x0D, k.row);
+        poke(game::PlayerObject + 0x0E, k.column);
+        poke(game::PlayerObject + 0x0A, 0x00);
+        poke(game::PpuCtrlShadow, 0x00);
+        poke(game::ScrollDirection, 0x00);
+        poke(game::AreaCountdown + 1, 0xFF);
+        poke(game::AreaEventStage, 0x00);
+        poke(game::PlayerEnergy, 0x99);
+        poke(game::PlayerEnergy + 1, 0x03);
+        poke(game::HitFlags, 0xFF);
+        poke(game::PendingDamage, 0x12);
+        poke(game::PendingDamage + 1, 0x00);
+        frame();
+        EXPECT_EQ(ram(aux(0x30, 0)), 0) << int(k.row) << " " << int(k.column);
+        EXPECT_EQ(ram(game::HitFlags), k.hit ? 0xE0 : 0xFF);
+        EXPECT_EQ(ram(game::PlayerEnergy), k.hit ? 0x49 : 0x99);
+        EXPECT_EQ(ram(game::PendingDamage), k.hit ? 0x00 : 0x12);
+        EXPECT_TRUE(rest_ran);
+        TearDown();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// The record list: the countdown key at 9998 and the keys of the finished
+// state records, in their order, each state record recorded once.
+#include <utility>
+
+#include "tests/game/enemies/special_fixture.h"
+
+namespace {
+
+using namespace special;
+
+// The keys handed to the list's append routine, in order.
+std::vector<std::pair<uint8_t, uint8_t>> keys;
+
+class RecordList : public Fixture {
+protected:
+    void SetUp() override {
+        start(testsupport::InesBuilder{});
+        keys.clear();
+        standin_action = [](const char* name) {
+            if (std::string(name) == "func_DC54") keys.emplace_back(ram(0x06), ram(0x07));
+        };
+        poke(game::AreaCountdown + 1, 0xFF);
+        for (int x = 0; x <= 0x20; x += 8) poke(static_cast<uint16_t>(game::StateRecords + x), 0);
+    }
+};
+
+TEST_F(RecordList, CountdownKeyAtNineNineNineEight) {
+    struct Case {
+        uint8_t low, high;
+        bool key;
+    };
+    for (const Case& k : {Case{0x98, 0x99, true}, Case{0x97, 0x99, false}, Case{0x99, 0x99, false},
+                          Case{0x98, 0x98, false}, Case{0x98, 0xFF, false}}) {
+        keys.clear();
+        poke(game::AreaCountdown, k.low);
+        poke(game::AreaCountdown + 1, k.high);
+        run(func_FDE3);
+        EXPECT_EQ(keys.size(), k.key ? 1u : 0u) << int(k.low) << " " << int(k.high);
+        if (k.key) {
+            EXPECT_EQ(keys[0], std::make_pair(uint8_t{0x00}, uint8_t{0x38}));
+        }
+    }
+    // No guard: every frame at 9998 appends again.
+    keys.clear();
+    poke(game::AreaCountdown, 0x98);
+    poke(game::AreaCountdown + 1, 0x99);
+    run(func_FDE3);
+    run(func_FDE3);
+    EXPECT_EQ(keys.size(), 2u);
+}
+
+TEST_F(RecordList, FinishedStateRecordsInOrderOnce) {
+    // Every record finished (2), the countdown at 9998: the countdown key
+    // first, then $20 down to $00; each record goes to 3.
+    for (int x = 0; x <= 0x20; x += 8) poke(static_cast<uint16_t>(game::StateRecords + x), 2);
+    poke(game::AreaCountdown, 0x98);
+    poke(game::AreaCountdown + 1, 0x99);
+    run(func_FDE3);
+    const std::vector<std::pair<uint8_t, uint8_t>> expected = {
+        {0x00, 0x38}, {0x00, 0x4C}, {0x00, 0x48}, {0x00, 0x44}, {0x00, 0x40}, {0x00, 0x3C}};
+    EXPECT_EQ(keys, expected);
+    for (int x = 0; x <= 0x20; x += 8) EXPECT_EQ(ram(static_cast<uint16_t>(game::StateRecords + x)), 3);
+
+    // Other states are left alone and add nothing; a recorded one stays.
+    keys.clear();
+    poke(game::AreaCountdown + 1, 0xFF);
+    const uint8_t states[] = {0x00, 0x01, 0x03, 0x81, 0x02};
+    for (int k = 0; k < 5; ++k) poke(static_cast<uint16_t>(game::StateRecords + 8 * k), states[k]);
+    run(func_FDE3);
+    run(func_FDE3);
+    EXPECT_EQ(keys, (std::vector<std::pair<uint8_t, uint8_t>>{{0x00, 0x4C}}));
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(ram(static_cast<uint16_t>(game::StateRecords + 8 * k)), states[k]);
+    EXPECT_EQ(ram(static_cast<uint16_t>(game::StateRecords + 0x20)), 3);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// Enemy slots $60-$B0: a movement script over several frames (plain and
+// mirrored, zero counts passed over, the restart), a script with no pair to
+// apply (bounded), a blocked scripted object, a hit, the end animation, the
+// release of an object off screen at its last drawing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/enemies/routines.h"
+#include "game/ram.h"
+#include "game/standins.h"
+#include "runtime/bus.h"
+#include "runtime/cpu.h"
+#include "runtime/mapper.h"
+#include "runtime/names.h"
+#include "runtime/ops.h"
+#include "tests/support/support.h"
+
+namespace {
+
+constexpr int AREA_BANK = 1;
+constexpr uint8_t SLOT = 0x70;
+
+uint8_t ram(uint16_t a) { return bus_read(a); }
+void poke(uint16_t a, uint8_t v) { bus_write(a, v); }
+uint16_t rec(int off) { return static_cast<uint16_t>(game::EnemyTable + SLOT + off); }
+uint16_t ext(int off) { return static_cast<uint16_t>(game::EnemyExtTable + SLOT + off); }
+
+std::vector<std::string> draws;
+
+// The area's decoders of a movement byte: bits 6-4 down (bit 7: up), bits
+// 2-0 right (bit 3: left).
+void vertical_8296() {
+    ROUTINE();
+    const uint8_t m = cpu.a;
+    const int v = (m >> 4) & 7;
+    cpu.a = static_cast<uint8_t>((m & 0x80) ? -v : v);
+    return rts();
+}
+void horizontal_832F() {
+    ROUTINE();
+    const uint8_t m = cpu.a;
+    const int h = m & 7;
+    cpu.a = static_cast<uint8_t>((m & 0x08) ? -h : h);
+    cpu.x = 0x33;
+    return rts();
+}
+
+void effects(const char* name) {
+    const std::string n = name;
+    const uint8_t x = cpu.x;
+    if (n == "func_E792") {
+        cpu.ram[game::PointRow] = ram(static_cast<uint16_t>(game::EnemyTable + x));
+        cpu.ram[game::PointColumn] = ram(static_cast<uint16_t>(game::EnemyTable + x + 1));
+        cpu.ram[game::PointNameTable] = ram(static_cast<uint16_t>(game::EnemyExtTable + x + 7));
+    } else if (n == "func_E96A") {
+        const int address = 0x6000 + (cpu.ram[0x0B] & 1) * 0x400 + (cpu.ram[0x02] >> 3) * 32 + (cpu.ram[0x03] >> 3);
+        cpu.ram[0x04] = static_cast<uint8_t>(address);
+        cpu.ram[0x05] = static_cast<uint8_t>(address >> 8);
+    } else if (n == "func_DD8B") {
+        const uint8_t slot = ram(game::ObjectSlot);
+        draws.push_back("draw " + std::to_string(slot) + " anim " +
+                        std::to_string(ram(static_cast<uint16_t>(game::EnemyExtTable + slot + 5))));
+        poke(static_cast<uint16_t>(game::EnemyTable + slot + 5),
+             static_cast<uint8_t>(ram(static_cast<uint16_t>(game::EnemyTable + slot + 5)) | 0x02));
+    }
+}
+
+class UpperSlots : public ::testing::Test {
+protected:
+    void start(const std::vector<uint8_t>& script) {
+        testsupport::InesBuilder image;
+        image.put(AREA_BANK, 0x97A7, {0x00, 0x98, 0x00, 0x98});  // scripts 0 and 1 at $9800
+        image.put(AREA_BANK, 0x9800, script);
+        image.put(AREA_BANK, 0x95DC, {0x5C, 0x00, 0x00, 0x00, 0x60, 0x61, 0x62, 0x63});
+        testsupport::load_image(image);
+        mapper_set_current_bank(AREA_BANK);
+        testsupport::use_dispatch_entries(testsupport::program_rows_with(
+            {{0x8296, AREA_BANK, vertical_8296, "vertical_8296"}, {0x832F, AREA_BANK, horizontal_832F, "horizontal_832F"}}));
+        std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
+        standin_action = effects;
+        cpu.s = 0xFD;
+        draws.clear();
+        poke(game::ScrollDirection, 0);
+        poke(game::AreaNumber, 1);
+        poke(ext(0), 2);
+        poke(rec(0), 100);
+        poke(rec(1), 100);
+        poke(rec(5), 0x02);
+        poke(rec(8), 0);
+        poke(rec(9), 0);
+        poke(rec(0x0A), 0);
+        poke(ext(5), 0x44);
+    }
+    void TearDown() override {
+        standin_action = nullptr;
+        testsupport::reset_runtime();
+    }
+    static void frame() {
+        EXPECT_FALSE(jsr(0xCB45, func_F93B));
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+};
+
+TEST_F(UpperSlots, ScriptOverSixFrames) {
+    struct Step {
+        int row, column;
+    };
+    for (bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored);
+        start({3, 0x11, 2, 0x07, 0xFF});
+        poke(rec(0x0A), mirrored ? 1 : 0);
+        const int h = mirrored ? -1 : 1;
+        const std::vector<Step> want = {{101, 100 + h},     {102, 100 + 2 * h}, {103, 100 + 3 * h},
+                                        {103, 100 + 10 * h}, {103, 100 + 17 * h}, {104, 100 + 18 * h}};
+        for (size_t f = 0; f < want.size(); ++f) {
+            frame();
+            EXPECT_EQ(ram(rec(0)), want[f].row) << f;
+            EXPECT_EQ(ram(rec(1)), static_cast<uint8_t>(want[f].column)) << f;
+        }
+        EXPECT_EQ(ram(ext(0)), 2);
+        // Script 0 moving down takes the animation start $95E0 + selector.
+        EXPECT_EQ(ram(ext(5)), mirrored ? 0x61 : 0x60);
+        EXPECT_EQ(draws.size(), 6u);
+    }
+}
+
+TEST_F(UpperSlots, ZeroCountsArePassedOver) {
+    start({0, 0x22, 1, 0x10, 0xFF});
+    frame();
+    EXPECT_EQ(ram(rec(0)), 101);
+    EXPECT_EQ(ram(rec(1)), 100);
+    EXPECT_EQ(ram(rec(8)), 2);
+}
+
+// A script with no pair to apply: the step is bounded, the frame's speeds
+// are 0, and the move and the drawing still run.
+TEST_F(UpperSlots, ScriptWithoutACountIsBounded) {
+    start({0, 0x11, 0xFF});
+    poke(rec(2), 5);
+    poke(rec(3), 5);
+    testing::internal::CaptureStderr();
+    frame();
+    frame();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ram(rec(0)), 100);
+    EXPECT_EQ(ram(rec(1)), 100);
+    EXPECT_EQ(ram(rec(2)), 0);
+    EXPECT_EQ(ram(rec(3)), 0);
+    EXPECT_EQ(draws.size(), 2u);
+    EXPECT_NE(err.find("movement script"), std::string::npos);
+    EXPECT_EQ(err.find("movement script"), err.rfind("movement script"));  // reported once
+}
+
+// A solid byte under the object: the end animation for 10 frames (status
+// 4), then released; a hit in the same frame still ends in status 4.
+TEST_F(UpperSlots, BlockedHitAndEndAnimation) {
+    for (bool hit : {false, true}) {
+        SCOPED_TRACE(hit);
+        start({5, 0x11, 0xFF});
+        poke(rec(4), hit ? 0x04 : 0x00);
+        poke(static_cast<uint16_t>(0x6000 + (100 >> 3) * 32 + (100 >> 3)), 0x9F);
+        frame();
+        EXPECT_EQ(ram(ext(0)), 4);
+        EXPECT_EQ(ram(rec(9)), 10);
+        EXPECT_EQ(ram(ext(5)), 0x62);
+        EXPECT_EQ(ram(rec(0)), 100);
+        int frames = 0;
+        while (ram(ext(0)) == 4 && frames < 20) {
+            frame();
+            ++frames;
+        }
+        EXPECT_EQ(frames, 10);
+        EXPECT_EQ(draws.size(), 11u);  // drawn in the frame of its release too
+    }
+}
+
+// A hit destroys the object: status 5 in that frame (the move still runs),
+// then one more drawing with the destruction animation, then free.
+TEST_F(UpperSlots, HitThenDestroyed) {
+    start({5, 0x11, 0xFF});
+    poke(rec(4), 0x20);
+    frame();
+    EXPECT_EQ(ram(ext(0)), 5);
+    EXPECT_EQ(ram(rec(0)), 101);
+    EXPECT_EQ(ram(rec(4)), 0);
+    draws.clear();
+    frame();
+    EXPECT_EQ(ram(ext(0)), 0);
+    EXPECT_EQ(draws, std::vector<std::string>{"draw 112 anim 92"});
+    draws.clear();
+    frame();
+    EXPECT_TRUE(draws.empty());
+}
+
+// Off screen at its last drawing: released before its status is looked at;
+// an end animation on the empty frame is released at once.
+TEST_F(UpperSlots, Releases) {
+    start({5, 0x11, 0xFF});
+    poke(ext(0), 1);
+    poke(rec(5), 0x00);
+    frame();
+    EXPECT_EQ(ram(ext(0)), 0);
+    EXPECT_TRUE(draws.empty());
+
+    start({5, 0x11, 0xFF});
+    poke(ext(0), 4);
+    poke(ext(3), 0xF7);
+    poke(rec(9), 5);
+    frame();
+    EXPECT_EQ(ram(ext(0)), 0);
+    EXPECT_EQ(draws.size(), 1u);
+}
+
+}  // namespace

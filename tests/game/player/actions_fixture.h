@@ -1,0 +1,116 @@
+// Shared pieces of the tests of the player's actions: the player machine
+// with the firing, pose and motion-sequence tables in the fixed bank, lone
+// returns for the area hooks and test routines for the area's speed
+// unpackers, and a room of passable tiles.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "game/player/actions.h"
+#include "runtime/dispatch.h"
+#include "tests/game/player/player_fixture.h"
+
+namespace actionstest {
+
+using namespace playertest;
+
+constexpr uint8_t AIM_STATUS[3] = {0x01, 0x01, 0x03};              // $D1EB
+constexpr uint8_t FORWARD_COLUMN[4] = {0x0C, 0xF4, 0x08, 0xF8};    // $D26F
+constexpr uint8_t FORWARD_SPEED[2] = {0x04, 0xFC};                 // $D273
+constexpr uint8_t UP_POSE[4] = {0x20, 0x21, 0x22, 0x23};           // $D2E3 ground, $D2E5 air
+constexpr uint8_t UP_COLUMN[2] = {0x03, 0xFD};                     // $D2E7
+constexpr uint8_t UP_ROW[2] = {0xF0, 0xEE};                        // $D2E9
+constexpr uint8_t MISSILE_ANIM[2] = {0x8D, 0x8B};                  // $D33E
+constexpr uint16_t SEQUENCES = 0xC800;  // motion sequences of the test image
+constexpr uint8_t PASSABLE = 0xFF;
+constexpr uint8_t WALL = 0x10;
+
+inline int hook_calls = 0;
+
+// $8296 and $832F as the area banks have them: a speed from the packed
+// byte, negated by its sign bit.
+inline void unpack_row() {
+    name_push("test_8296");
+    const uint8_t a = cpu.a;
+    uint8_t v = (a >> 4) & 7;
+    if (a & 0x80) v = static_cast<uint8_t>(-v);
+    cpu.a = v;
+    bus_write(0x00, v);
+    rts();
+    name_pop();
+}
+inline void unpack_column() {
+    name_push("test_832F");
+    const uint8_t a = cpu.a;
+    uint8_t v = a & 7;
+    if (a & 0x08) v = static_cast<uint8_t>(-v);
+    cpu.x = a;
+    cpu.a = v;
+    bus_write(0x00, v);
+    rts();
+    name_pop();
+}
+inline void area_hook() {
+    name_push("test_hook");
+    ++hook_calls;
+    rts();
+    name_pop();
+}
+
+inline uint8_t& obj(uint8_t slot, uint8_t field) { return mem(static_cast<uint16_t>(0x0300 + slot + field)); }
+inline uint8_t& tile(int name_table, int row, int column) {
+    return mem(static_cast<uint16_t>(0x6000 + name_table * 0x400 + (row >> 3) * 32 + (column >> 3)));
+}
+
+// sequences: bytes placed at SEQUENCES; MotionSequencePointers all point there.
+inline void load_actions(const std::vector<uint8_t>& sequence = {0x03, 0x21, 0xFF}) {
+    testsupport::InesBuilder b = image();
+    const int f = b.fixed_bank();
+    b.put(f, 0xD1EB, {AIM_STATUS[0], AIM_STATUS[1], AIM_STATUS[2]});
+    b.put(f, 0xD26F, {FORWARD_COLUMN[0], FORWARD_COLUMN[1], FORWARD_COLUMN[2], FORWARD_COLUMN[3],
+                      FORWARD_SPEED[0], FORWARD_SPEED[1]});
+    b.put(f, 0xD2E3, {UP_POSE[0], UP_POSE[1], UP_POSE[2], UP_POSE[3], UP_COLUMN[0], UP_COLUMN[1], UP_ROW[0], UP_ROW[1]});
+    b.put(f, 0xD33E, {MISSILE_ANIM[0], MISSILE_ANIM[1]});
+    b.put(f, 0xD58B, {0x00, 0xC8, 0x00, 0xC8});
+    b.put(f, SEQUENCES, sequence);
+    // The area's room-position list: one end record, so a scroll step that
+    // runs the room builder finds nothing to build.
+    b.put(1, 0x9598, {0x00, 0xA0});
+    b.put(1, 0xA000, {0xFF, 0xFF, 0xFF});
+    testsupport::load_image(b);
+    std::vector<DispatchEntry> rows;
+    for (int bank = 1; bank <= 5; ++bank) {
+        const auto b8 = static_cast<int8_t>(bank);
+        rows.push_back({0x8296, b8, unpack_row, "test_8296"});
+        rows.push_back({0x832F, b8, unpack_column, "test_832F"});
+        rows.push_back({0x95C0, b8, area_hook, "test_hook"});
+        rows.push_back({0x95AB, b8, area_hook, "test_hook"});
+        rows.push_back({0x95BD, b8, area_hook, "test_hook"});
+    }
+    testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
+    mapper_set_current_bank(1);
+    cpu.s = 0xFD;
+    calls.clear();
+    effects.clear();
+    effects["func_DE4A"] = [] { mem(game::SpriteAttributes) = 0; };
+    standin_calls().clear();
+    standin_action = record;
+    hook_calls = 0;
+    mem(game::CountdownTimer + 1) = 0xFF;
+    mem(game::PlayerEnergy + 1) = 0x30;
+    mem(game::ItemBits) = 0x00;
+    mem(game::MissileCount) = 0x00;
+    for (int a = 0x6000; a < 0x6800; ++a) mem(static_cast<uint16_t>(a)) = PASSABLE;
+}
+
+class ActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override { load_actions(); }
+    void TearDown() override {
+        standin_action = nullptr;
+        testsupport::reset_runtime();
+    }
+};
+
+}  // namespace actionstest

@@ -1,0 +1,246 @@
+// Firing: the forward and upward shots over the matrix of collected items,
+// missile mode, facing, free slots and the special-hit flag; the last
+// missile; the missile-mode toggle; the aiming-up status; the bomb spawn.
+#include <gtest/gtest.h>
+
+#include "game/states/routines.h"
+#include "tests/game/player/actions_fixture.h"
+
+namespace {
+
+using namespace actionstest;
+namespace pf = player;
+
+class Firing : public ActionsTest {};
+
+constexpr uint8_t SLOTS[3] = {0xD0, 0xE0, 0xF0};
+
+TEST_F(Firing, Matrix) {
+    int cases = 0;
+    for (int up = 0; up < 2; ++up)
+    for (int items = 0; items < 8; ++items)
+    for (int missile = 0; missile < 2; ++missile)
+    for (int facing = 0; facing < 2; ++facing)
+    for (int busy = 0; busy < 3; ++busy)  // 0 all free, 1 $D0 busy, 2 all busy
+    for (int special = 0; special < 2; ++special) {
+        SCOPED_TRACE(testing::Message() << "up " << up << " items " << items << " missile " << missile
+                                        << " facing " << facing << " busy " << busy << " special " << special);
+        load_actions();
+        const uint8_t item_bits = static_cast<uint8_t>((items & 1 ? 0x04 : 0) | (items & 2 ? 0x40 : 0) | (items & 4 ? 0x80 : 0));
+        mem(game::ItemBits) = item_bits;
+        mem(game::MissileMode) = static_cast<uint8_t>(missile);
+        mem(game::MissileCount) = 5;
+        mem(game::PlayerFacing) = static_cast<uint8_t>(facing);
+        mem(game::SpecialHitFlag) = static_cast<uint8_t>(special);
+        mem(game::PadHeld) = up ? 0x08 : 0x00;
+        for (uint8_t s : SLOTS) obj(s, 0x0A) = 0x55;  // contact_bits
+        if (busy >= 1) obj(0xD0, 0) = 4;
+        if (busy == 2) obj(0xE0, 0) = obj(0xF0, 0) = 4;
+        mem(pf::Status) = 0;
+        mem(0x030C) = 0; mem(0x030D) = 0x80; mem(0x030E) = 0x80;
+        ASSERT_FALSE(call(func_D1EE));
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+        // The player's pose is set in every case.
+        EXPECT_EQ(mem(pf::AnimIndex), up ? UP_POSE[facing] : 9);
+        EXPECT_EQ(mem(pf::FrameDelay), 0);
+
+        int slot = -1;
+        if (!special) {
+            if (busy == 0) slot = 0xD0;
+            else if (busy == 1) slot = missile ? -1 : 0xE0;
+            // The slot search clears the free slot's contact bits even when
+            // missile mode refuses it.
+            if (busy == 1) EXPECT_EQ(obj(0xE0, 0x0A), 0);
+        } else {
+            for (uint8_t s : SLOTS) EXPECT_EQ(obj(s, 0x0A), 0x55);
+        }
+        if (slot < 0) {
+            if (busy == 0) EXPECT_EQ(obj(0xD0, 0), 0);
+            EXPECT_EQ(mem(game::ShotSoundFlags), 0);
+            EXPECT_EQ(mem(game::SoundRequests), 0);
+            EXPECT_EQ(mem(game::SoundRequests + 1), 0);
+            EXPECT_EQ(mem(game::MissileCount), 5);
+            continue;
+        }
+        ++cases;
+        const auto y = static_cast<uint8_t>(slot);
+        const bool beam = (item_bits & 0x40) && !missile;
+        uint8_t status = 1;
+        if (beam) status = 2;
+        if ((item_bits & 0x80) && !missile) status = 3;
+        if (missile) status = 0x0B;
+        EXPECT_EQ(obj(y, 0), status);
+        EXPECT_EQ(obj(y, 1), 2);
+        EXPECT_EQ(obj(y, 2), 2);
+        const uint8_t anim = missile ? (up ? 0x8F : MISSILE_ANIM[facing]) : beam ? 0x7D : 0x1B;
+        EXPECT_EQ(obj(y, 5), anim);
+        EXPECT_EQ(obj(y, 6), anim);
+        EXPECT_EQ(obj(y, 4), 0);
+        EXPECT_EQ(obj(y, 8), up ? 0xFC : 0x00);
+        EXPECT_EQ(obj(y, 9), up ? 0x00 : FORWARD_SPEED[facing]);
+        EXPECT_EQ(obj(y, 0x0A), 0);
+        EXPECT_EQ(obj(y, 0x0B), 1);
+        EXPECT_EQ(obj(y, 0x0F), missile ? 0xFF : 0x0C);
+        // Start points.
+        const uint8_t column = up ? static_cast<uint8_t>(0x80 + UP_COLUMN[facing])
+                                  : static_cast<uint8_t>(0x80 + FORWARD_COLUMN[((status << 1) | facing) & 3]);
+        const uint8_t row = up ? static_cast<uint8_t>(0x80 + UP_ROW[status & 1]) : 0x7A;
+        EXPECT_EQ(obj(y, 0x0E), column);
+        EXPECT_EQ(obj(y, 0x0D), row);
+        EXPECT_EQ(obj(y, 0x0C), 0);
+        // ShotExtra.
+        EXPECT_EQ(mem(static_cast<uint16_t>(0x0502 + y)), up ? 2 : facing);
+        if (beam) {
+            EXPECT_EQ(mem(static_cast<uint16_t>(0x0500 + y)), y == 0xE0 ? 0x0C : 0x00);
+            EXPECT_EQ(mem(static_cast<uint16_t>(0x0501 + y)), 0);
+        }
+        EXPECT_EQ(mem(game::ShotSoundFlags), ((item_bits & 0x04) ? 0x80 : 0) | (status == 3 ? 0x01 : 0));
+        const uint8_t req0681 = static_cast<uint8_t>((status == 1 || status == 3 ? 0x10 : 0) | (beam ? 0x01 : 0));
+        EXPECT_EQ(mem(game::SoundRequests + 1), req0681);
+        EXPECT_EQ(mem(game::SoundRequests), missile ? 0x20 : 0x00);
+        EXPECT_EQ(mem(game::MissileCount), missile ? 4 : 5);
+        EXPECT_EQ(mem(game::MissileMode), missile);
+    }
+    EXPECT_EQ(cases, 2 * 8 * 2 * 3);  // shots fired: all free, or $D0 busy without missiles
+}
+
+// The upward shot leaves a running player's pose alone and takes the air
+// pose while the player has a vertical acceleration.
+TEST_F(Firing, UpwardPose) {
+    const struct { uint8_t status, accel, facing, pose; } cases[] = {
+        {0, 0x00, 1, UP_POSE[1]}, {4, 0x18, 0, UP_POSE[2]}, {4, 0x18, 1, UP_POSE[3]}, {1, 0x00, 0, 0x44},
+    };
+    for (const auto& c : cases) {
+        load_actions();
+        mem(pf::Status) = c.status;
+        mem(pf::Acceleration) = c.accel;
+        mem(game::PlayerFacing) = c.facing;
+        mem(pf::AnimIndex) = 0x44;
+        ASSERT_FALSE(call(func_D275));
+        EXPECT_EQ(mem(pf::AnimIndex), c.pose);
+        EXPECT_EQ(obj(0xD0, 0), 1);
+    }
+}
+
+// The last missile leaves missile mode and asks for the palette again.
+TEST_F(Firing, LastMissile) {
+    for (uint8_t count : {1, 2}) {
+        load_actions();
+        mem(game::MissileMode) = 1;
+        mem(game::MissileCount) = count;
+        mem(game::PpuStringRequest) = 0;
+        ASSERT_FALSE(call(func_D210));
+        EXPECT_EQ(obj(0xD0, 0), 0x0B);
+        EXPECT_EQ(mem(game::MissileCount), count - 1);
+        EXPECT_EQ(mem(game::MissileMode), count == 1 ? 0 : 1);
+        EXPECT_EQ(mem(game::PpuStringRequest) != 0, count == 1);
+    }
+}
+
+TEST_F(Firing, MissileToggle) {
+    const struct { uint8_t count, pressed, repeat, mode, mode_after; } cases[] = {
+        {0, 0x20, 0x00, 0x01, 0x01},  // no missiles: nothing
+        {3, 0x00, 0x00, 0x00, 0x00},  // no Select
+        {3, 0x20, 0x00, 0x00, 0x01},
+        {3, 0x00, 0x20, 0x01, 0x00},  // auto-repeat
+        {3, 0x20, 0x00, 0x02, 0x03},  // only bit 0 flips
+    };
+    for (const auto& c : cases) {
+        load_actions();
+        mem(game::MissileCount) = c.count;
+        mem(game::MissileMode) = c.mode;
+        mem(game::PadPressed) = c.pressed;
+        mem(game::PadRepeat) = c.repeat;
+        mem(game::PadPressed + 1) = 0x20;  // pad 2 is never read
+        ASSERT_FALSE(call(func_DB17));
+        EXPECT_EQ(mem(game::MissileMode), c.mode_after);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+// Status 4: the next status in the order Up released, direction, A; the
+// set-up of the status found after the frame tail.
+TEST_F(Firing, AimingUp) {
+    const struct { const char* name; uint8_t held, pressed, facing, status, facing_after, anim_start; } cases[] = {
+        {"Up held: stays", 0x08, 0x00, 1, 4, 1, 0x55},
+        {"Up released: stop", 0x00, 0x00, 0, 0, 0, 0x07},
+        {"Up released, Right held: running", 0x01, 0x00, 0, 1, 0, RUN_ANIMATION[1]},
+        {"Down held: table byte 3, its set-up refuses", 0x0C, 0x00, 1, 0, 1, 0x55},
+        {"A with Left: jump", 0x0A, 0x80, 0, 6, 1, 0x35},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_actions();
+        mem(pf::Status) = 4;
+        mem(pf::AnimStart) = 0x55;
+        mem(game::PlayerFacing) = c.facing;
+        mem(game::PadHeld) = c.held;
+        mem(game::PadPressed) = c.pressed;
+        ASSERT_FALSE(call(func_CC0D));
+        EXPECT_EQ(mem(pf::Status), c.status);
+        EXPECT_EQ(mem(game::PlayerFacing), c.facing_after);
+        EXPECT_EQ(mem(pf::AnimStart), c.anim_start);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+    // A status without a set-up after the frame tail: the inline miss.
+    load_actions();
+    testsupport::TempDir dir;
+    mem(pf::Status) = 4;
+    mem(game::PadHeld) = 0x08;
+    effects["func_DC8F"] = [] { mem(pf::Status) = 12; };
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(call(func_CC0D));
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mem(game::PlayerUpdateFlag), 1);
+}
+
+TEST_F(Firing, BombSpawn) {
+    const struct { const char* name; uint8_t items, pressed, repeat, speed_row, variant; int busy; int slot; } cases[] = {
+        {"B pressed", 0x01, 0x40, 0x00, 0, 0, 0, 0xD0},
+        {"B repeating, $D0 busy", 0x01, 0x00, 0x40, 0, 0, 1, 0xE0},
+        {"two busy", 0x01, 0x40, 0x00, 0, 0, 2, 0xF0},
+        {"all busy", 0x01, 0x40, 0x00, 0, 0, 3, -1},
+        {"no bombs", 0x00, 0x40, 0x00, 0, 0, 0, -1},
+        {"no B", 0x01, 0x80, 0x00, 0, 0, 0, -1},
+        {"moving", 0x01, 0x40, 0x00, 0xFE, 0, 0, -1},
+        {"on the lift", 0x01, 0x40, 0x00, 0, 1, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_actions();
+        mem(game::ItemBits) = c.items;
+        mem(game::MissileMode) = 1;  // ignored
+        mem(game::SpecialHitFlag) = 1;
+        mem(game::PadPressed) = c.pressed;
+        mem(game::PadRepeat) = c.repeat;
+        mem(pf::SpeedRow) = c.speed_row;
+        mem(pf::Variant) = c.variant;
+        mem(0x030C) = 1; mem(0x030D) = 0xEE; mem(0x030E) = 0x42;
+        for (int i = 0; i < c.busy; ++i) obj(SLOTS[i], 0) = 9;
+        ASSERT_FALSE(call(func_D150));
+        EXPECT_EQ(mem(game::SoundRequests + 3), c.slot < 0 ? 0 : 0x01);
+        for (int i = c.busy; i < 3; ++i) {
+            const uint8_t s = SLOTS[i];
+            if (s == c.slot) {
+                EXPECT_EQ(obj(s, 0), 8);
+                EXPECT_EQ(obj(s, 0x0C), 1);
+                EXPECT_EQ(obj(s, 0x0D), 0xF2);  // row + 4, no wrap
+                EXPECT_EQ(obj(s, 0x0E), 0x42);
+            } else {
+                EXPECT_EQ(obj(s, 0), 0);
+            }
+        }
+    }
+    // The view through bank 7 at $9160 runs the same code from the variant test.
+    load_actions();
+    mem(game::ItemBits) = 1;
+    ASSERT_FALSE(call(func_9160_b7));
+    EXPECT_EQ(obj(0xD0, 0), 8);
+}
+
+}  // namespace

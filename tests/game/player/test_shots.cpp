@@ -1,0 +1,273 @@
+// Shots over frames on a synthetic room: range, off-screen removal, a wall
+// hit with its animation to the end frame, the door tile, a block record,
+// the missile's hit animation, the special beam on its motion sequence and
+// the cap of a broken sequence; bombs from the fuse to the end of the blast
+// with their probes, and the probe addresses at the image edges.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/game/player/actions_fixture.h"
+
+namespace {
+
+using namespace actionstest;
+
+constexpr uint8_t SLOT = 0xD0;
+
+class Shots : public ActionsTest {
+protected:
+    // A shot in slot $D0 at row $80, column $40 of name table 0.
+    void shot(uint8_t status, uint8_t speed_row, uint8_t speed_column, uint8_t range) {
+        obj(SLOT, 0) = status;
+        obj(SLOT, 3) = 0x1B;
+        obj(SLOT, 8) = speed_row;
+        obj(SLOT, 9) = speed_column;
+        obj(SLOT, 0x0A) = 0;
+        obj(SLOT, 0x0B) = 1;
+        obj(SLOT, 0x0C) = 0;
+        obj(SLOT, 0x0D) = 0x80;
+        obj(SLOT, 0x0E) = 0x40;
+        obj(SLOT, 0x0F) = range;
+    }
+    // One frame's shot update; ShotUpdateFlag is 0 after every slot.
+    void frame() {
+        calls.clear();
+        ASSERT_FALSE(call(func_D4BF));
+        EXPECT_EQ(mem(game::ShotUpdateFlag), 0);
+        EXPECT_EQ(mem(game::ObjectSlot), 0xF0);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+        mem(game::FrameCounter) = static_cast<uint8_t>(mem(game::FrameCounter) + 1);
+    }
+    bool drawn() const { return count("func_DE47") > 0; }
+};
+
+TEST_F(Shots, RangeEndsTheFlight) {
+    shot(1, 0x00, 0x04, 3);
+    for (int f = 1; f <= 3; ++f) {
+        frame();
+        EXPECT_EQ(obj(SLOT, 0x0E), 0x40 + 4 * f);
+        EXPECT_TRUE(drawn());  // drawn in its last frame too
+    }
+    EXPECT_EQ(obj(SLOT, 0), 0);
+    // With ItemBits bit 2 the range stays.
+    load_actions();
+    mem(game::ItemBits) = 0x04;
+    shot(1, 0x00, 0x04, 1);
+    for (int f = 0; f < 5; ++f) frame();
+    EXPECT_EQ(obj(SLOT, 0), 1);
+    EXPECT_EQ(obj(SLOT, 0x0F), 1);
+}
+
+TEST_F(Shots, OffScreenShotIsRemoved) {
+    shot(1, 0x00, 0x04, 5);
+    obj(SLOT, 0x0B) = 0;
+    frame();
+    EXPECT_EQ(obj(SLOT, 0), 0);
+}
+
+// A wall stops the shot: a hit with animation $1D (a missile $91, status 3
+// drawn with $81), removed when the animation reaches frame $F7.
+TEST_F(Shots, WallHitAndRemoval) {
+    const struct { uint8_t status, anim, attributes; } cases[] = {{1, 0x1D, 0}, {3, 0x1D, 0x81}, {0x0B, 0x91, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.status));
+        load_actions();
+        shot(c.status, 0x00, 0x04, 5);
+        tile(0, 0x80, 0x40) = WALL;
+        frame();
+        EXPECT_EQ(obj(SLOT, 0), 4);
+        EXPECT_EQ(obj(SLOT, 5), c.anim);
+        EXPECT_EQ(obj(SLOT, 0x0E), 0x40);
+        ASSERT_TRUE(drawn());
+        EXPECT_EQ(calls[0].attributes, c.attributes);
+        frame();  // the hit plays on
+        EXPECT_EQ(obj(SLOT, 0), 4);
+        EXPECT_EQ(obj(SLOT, 5), c.anim);
+        obj(SLOT, 3) = 0xF7;
+        frame();
+        EXPECT_EQ(obj(SLOT, 0), 0);
+    }
+    // A touched missile takes $91 as well.
+    load_actions();
+    shot(0x0B, 0x00, 0x04, 5);
+    obj(SLOT, 0x0A) = 0x24;
+    frame();
+    EXPECT_EQ(obj(SLOT, 0), 4);
+    EXPECT_EQ(obj(SLOT, 5), 0x91);
+    EXPECT_EQ(obj(SLOT, 0x0A), 0);
+}
+
+// The door tile and a changeable block stop the shot; the block goes to a
+// changed-tile record, the door tile to none.
+TEST_F(Shots, DoorTileAndBlock) {
+    const struct { uint8_t tile; bool record; } cases[] = {{0x4E, false}, {0x70, true}, {0x9F, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.tile));
+        load_actions();
+        shot(1, 0x00, 0x04, 5);
+        tile(0, 0x80, 0x40) = c.tile;
+        frame();
+        EXPECT_EQ(obj(SLOT, 0x0E), 0x40);
+        EXPECT_EQ(obj(SLOT, 0), 4);
+        EXPECT_EQ(mem(0x05C0), c.record ? 1 : 0);
+        if (c.record) {
+            EXPECT_EQ(mem(0x05C8), 0x08);  // $6208 AND $DE
+            EXPECT_EQ(mem(0x05C9), 0x62);
+        }
+    }
+}
+
+// A sequence {3, $21} {$FF}: rows +2 and columns +1 (mirrored for facing 1)
+// for three frames, then the list restarts in the fourth frame's update.
+TEST_F(Shots, BeamSequence) {
+    for (int facing = 0; facing < 2; ++facing) {
+        SCOPED_TRACE(facing);
+        load_actions({0x03, 0x21, 0xFF});
+        mem(game::ItemBits) = 0x04;
+        shot(2, 0x00, 0x00, 0x0C);
+        mem(0x0500 + SLOT) = 0;
+        mem(0x0501 + SLOT) = 0;
+        mem(0x0502 + SLOT) = static_cast<uint8_t>(facing);
+        const int step = facing ? -1 : 1;
+        const int counts[] = {1, 2, 3, 1, 2};
+        for (int f = 1; f <= 5; ++f) {
+            frame();
+            EXPECT_EQ(obj(SLOT, 0x0D), 0x80 + 2 * f);
+            EXPECT_EQ(obj(SLOT, 0x0E), static_cast<uint8_t>(0x40 + step * f));
+            EXPECT_EQ(mem(0x0500 + SLOT), 0);
+            EXPECT_EQ(mem(0x0501 + SLOT), counts[f - 1]);
+        }
+        EXPECT_EQ(obj(SLOT, 0), 2);
+    }
+    // The beam moves through a wall.
+    load_actions({0x03, 0x01, 0xFF});
+    mem(game::ItemBits) = 0x04;
+    shot(2, 0x00, 0x00, 0x0C);
+    mem(0x0502 + SLOT) = 0;
+    tile(0, 0x80, 0x40) = WALL;
+    frame();
+    EXPECT_EQ(obj(SLOT, 0), 2);
+    EXPECT_EQ(obj(SLOT, 0x0E), 0x41);
+}
+
+// A sequence of zero counts only: the update ends after its cap with both
+// speeds 0, reported once.
+TEST_F(Shots, BrokenSequenceIsCapped) {
+    load_actions({0x00, 0x11, 0xFF});
+    mem(game::ItemBits) = 0x04;
+    shot(2, 0x05, 0x05, 0x0C);
+    mem(0x0502 + SLOT) = 0;
+    testing::internal::CaptureStderr();
+    frame();
+    frame();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(obj(SLOT, 8), 0);
+    EXPECT_EQ(obj(SLOT, 9), 0);
+    EXPECT_EQ(obj(SLOT, 0x0D), 0x80);
+    EXPECT_EQ(obj(SLOT, 0x0E), 0x40);
+    EXPECT_EQ(obj(SLOT, 0), 2);
+    EXPECT_LE(err.find("[Beam]"), err.size());
+    EXPECT_EQ(err.find("[Beam]"), err.rfind("[Beam]"));
+}
+
+TEST_F(Shots, StatusWithoutACase) {
+    testsupport::TempDir dir;
+    obj(0xD0, 0) = 12;
+    obj(0xE0, 0) = 1;
+    obj(0xE0, 0x0E) = 0x40;
+    obj(0xE0, 0x0B) = 1;
+    obj(0xE0, 0x0F) = 5;
+    obj(0xE0, 9) = 4;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(call(func_D4BF));
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(obj(0xE0, 0x0E), 0x40);  // the later slots wait
+}
+
+// A bomb from its fuse to the end of its blast: 24 odd frames of fuse, the
+// blast animation ($37 from status 5, $82 from 8) with its sound, the five
+// probes in order, removal at frame $F7.
+TEST_F(Shots, BombFuseAndBlast) {
+    for (uint8_t start : {5, 8}) {
+        SCOPED_TRACE(int(start));
+        load_actions();
+        for (int a = 0x6000; a < 0x6800; ++a) mem(static_cast<uint16_t>(a)) = 0x70;
+        obj(SLOT, 0) = start;
+        obj(SLOT, 0x0C) = 0;
+        obj(SLOT, 0x0D) = 0x80;
+        obj(SLOT, 0x0E) = 0x80;
+        mem(game::FrameCounter) = 0;
+        frame();
+        EXPECT_EQ(obj(SLOT, 0), start + 1);
+        EXPECT_EQ(obj(SLOT, 5), 0x7F);
+        EXPECT_EQ(obj(SLOT, 0x0F), 0x18);
+        int frames = 0;
+        while (obj(SLOT, 0) == start + 1 && frames < 100) {
+            frame();
+            ++frames;
+        }
+        EXPECT_EQ(frames, 2 * 24 - 1);  // frame counter 1 first: the 24th odd frame
+        EXPECT_EQ(obj(SLOT, 0), start + 2);
+        EXPECT_EQ(obj(SLOT, 5), start == 5 ? 0x37 : 0x82);
+        EXPECT_EQ(obj(SLOT, 0x0F), 0);
+        EXPECT_EQ(mem(game::SoundRequests) & 0x10, 0x10);
+        EXPECT_EQ(mem(0x05C0), 0);
+        for (int f = 0; f < 7; ++f) frame();
+        // Own tile, two rows up, two rows down, two columns left and right.
+        const uint16_t expected[5] = {0x6210, 0x61D0, 0x6250, 0x620E, 0x6212};
+        for (int i = 0; i < 5; ++i) {
+            const auto rec = static_cast<uint16_t>(0x0500 + 0xC0 - 0x10 * i);
+            EXPECT_EQ(mem(rec), 1) << i;
+            EXPECT_EQ(mem(rec + 8) | mem(rec + 9) << 8, expected[i] & 0xFFDE) << i;
+        }
+        EXPECT_EQ(mem(0x0500 + 0x70), 0);  // nothing after the fifth
+        EXPECT_EQ(obj(SLOT, 0), start + 2);
+        obj(SLOT, 3) = 0xF7;
+        frame();
+        EXPECT_EQ(obj(SLOT, 0), 0);
+    }
+}
+
+// Probe addresses at the image edges in both scroll directions, and the
+// attribute-area guard.
+TEST_F(Shots, ProbesAtTheImageEdges) {
+    const struct {
+        const char* name;
+        uint8_t scroll, name_table, row, column, param;
+        int record;  // address recorded, -1 none
+    } cases[] = {
+        {"up from row 0 of the lower image, vertical", 0x00, 1, 0x00, 0x40, 2, 0x6388},
+        {"up from row 0 of the lower image, horizontal", 0x02, 1, 0x00, 0x40, 2, -1},
+        {"down from row 29, vertical", 0x00, 0, 0xE8, 0x40, 3, 0x6428},
+        {"left from column 0, horizontal", 0x02, 0, 0x40, 0x00, 4, 0x651E},
+        {"left from column 0, vertical", 0x00, 0, 0x40, 0x00, 4, -1},
+        {"right from column 30, horizontal", 0x02, 0, 0x40, 0xF0, 5, 0x6500},
+        {"right from column 30, vertical", 0x00, 0, 0x40, 0xF0, 5, -1},
+        {"own tile on row 240: attribute area", 0x00, 0, 0xF0, 0x40, 1, -1},
+        {"param 6: no probe", 0x00, 0, 0x40, 0x40, 6, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_actions();
+        for (int a = 0x6000; a < 0x6800; ++a) mem(static_cast<uint16_t>(a)) = 0x70;
+        mem(game::ScrollDirection) = c.scroll;
+        mem(game::ShotUpdateFlag) = 0;
+        mem(game::ObjectSlot) = SLOT;
+        obj(SLOT, 0x0C) = c.name_table;
+        obj(SLOT, 0x0D) = c.row;
+        obj(SLOT, 0x0E) = c.column;
+        obj(SLOT, 0x0F) = c.param;
+        cpu.x = 0x33;
+        ASSERT_FALSE(call(func_D6A7));
+        EXPECT_EQ(name_stack.depth, 0);
+        EXPECT_EQ(mem(0x05C0), c.record < 0 ? 0 : 1);
+        if (c.record >= 0) EXPECT_EQ(mem(0x05C8) | mem(0x05C9) << 8, c.record & 0xFFDE);
+        EXPECT_EQ(obj(SLOT, 0x0D), c.row);  // the bomb stays
+    }
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// The reduced-height status 3 staying and leaving, the screen passage as a
+// table of its edge cases in both walking directions, the room-change
+// clean-up, and the lift status with its scroll thresholds and row wraps.
+#include <gtest/gtest.h>
+
+#include "game/scroll/routines.h"
+#include "tests/game/player/actions_fixture.h"
+
+namespace {
+
+using namespace actionstest;
+namespace pf = player;
+
+class Statuses : public ActionsTest {};
+
+// Leaving needs the row - h - 16 free; the player then moves 11 rows up.
+TEST_F(Statuses, ReducedHeightStaysOrLeaves) {
+    const struct {
+        const char* name;
+        uint8_t pressed, held;
+        int wall_row;  // pixel row of a wall tile above the player, -1 none
+        uint8_t status, row, facing, anim_index, half_height;
+    } cases[] = {
+        {"Up, row above free", 0x08, 0x00, 0x60, 0, 0x75, 1, 0x06, 16},
+        {"A alone", 0x80, 0x00, -1, 0, 0x75, 1, 0x06, 16},
+        {"Up with Up held: status 4", 0x08, 0x08, -1, 4, 0x75, 1, 0x26, 16},
+        {"Up, the tested row blocked", 0x08, 0x00, 0x68, 3, 0x80, 1, 0x33, 16},
+        {"Up and A with Down held: stays", 0x88, 0x04, -1, 3, 0x80, 1, 0x33, 8},
+        {"Right and Left: faces right", 0x03, 0x00, -1, 3, 0x80, 0, 0x16, 8},
+        {"Down alone: nothing", 0x04, 0x04, -1, 3, 0x80, 1, 0x33, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_actions();
+        mem(pf::Status) = 3;
+        mem(0x0301) = 8;
+        mem(0x0302) = 4;
+        mem(0x030C) = 0;
+        mem(0x030D) = 0x80;
+        mem(0x030E) = 0x80;
+        mem(pf::AnimIndex) = 0x33;
+        mem(pf::SpeedRow) = 0x00;
+        mem(pf::SpeedRowFraction) = 0x40;
+        mem(game::PlayerFacing) = 1;
+        mem(game::PadPressed) = c.pressed;
+        mem(game::PadHeld) = c.held;
+        if (c.wall_row >= 0) tile(0, c.wall_row, 0x80) = WALL;
+        ASSERT_FALSE(call(func_CC0D));
+        EXPECT_EQ(mem(pf::Status), c.status);
+        EXPECT_EQ(mem(0x030D), c.row);
+        EXPECT_EQ(mem(game::PlayerFacing), c.facing);
+        EXPECT_EQ(mem(pf::AnimIndex), c.anim_index);
+        EXPECT_EQ(mem(0x0301), c.half_height);
+        // Leaving the reduced form clears the fraction; the frame's movement
+        // then adds one step of gravity to it.
+        if (c.row != 0x80) {
+            EXPECT_EQ(mem(pf::SpeedRowFraction), 0x1A);
+        }
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0].name, "func_DC8F");
+        EXPECT_EQ(calls[0].a, c.status == 3 ? 2 : 4);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+TEST_F(Statuses, ScreenPassage) {
+    const struct {
+        const char* name;
+        uint8_t request, counter, direction, column, passage, special, enemy_flag;
+        uint8_t request_after, counter_after, column_after, name_table_after, status_after, special_after;
+        bool cleaned;
+    } cases[] = {
+        {"walk out ends: no step", 0x85, 1, 0, 0x10, 0x23, 0, 0, 0x05, 0, 0x10, 0, 5, 0, false},
+        {"request $80: all in one frame", 0x80, 1, 0, 0x10, 0x23, 0, 0, 0x00, 0, 0x11, 0, 3, 0, true},
+        {"walking right", 0x05, 2, 0, 0x10, 0x21, 0, 0, 0x05, 1, 0x11, 0, 5, 0, false},
+        {"walking left", 0x81, 9, 1, 0x10, 0x21, 0, 0, 0x81, 8, 0x0F, 0, 5, 0, false},
+        {"right from $FF: wrap, then the other name table", 0x05, 2, 0, 0xFF, 0x21, 0, 0, 0x05, 1, 0x00, 1, 5, 0, false},
+        {"left from 0: the other name table, then wrap", 0x05, 2, 1, 0x00, 0x21, 0, 0, 0x05, 1, 0xFF, 1, 5, 0, false},
+        {"walk in ends leftwards", 0x05, 1, 1, 0x10, 0x21, 0, 0, 0x00, 0, 0x0F, 0, 1, 0, true},
+        {"no request: contacts and drawing", 0x03, 5, 0, 0x10, 0x21, 0, 0, 0x03, 5, 0x10, 0, 5, 0, false},
+        {"special room $81", 0x05, 1, 0, 0x10, 0x21, 0x81, 0, 0x00, 0, 0x11, 0, 1, 0x00, true},
+        {"special enemy", 0x05, 1, 0, 0x10, 0x21, 0x00, 1, 0x00, 0, 0x11, 0, 1, 0x80, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_actions();
+        mem(pf::Status) = 5;
+        mem(0x030C) = 0;
+        mem(0x030E) = c.column;
+        mem(pf::SpeedRow) = 0x02;
+        mem(game::ScrollRequest) = c.request;
+        mem(game::PassageCounter) = c.counter;
+        mem(game::HorizontalMoveDirection) = c.direction;
+        mem(game::PassageState) = c.passage;
+        mem(game::SpecialRoomState) = c.special;
+        mem(game::SpecialEnemyFlag) = c.enemy_flag;
+        // Respawn entries on name tables 0, 1, 0, 1; enemy slots with flags.
+        for (int e = 0; e < 4; ++e) {
+            mem(static_cast<uint16_t>(0x0728 + 8 * e)) = 0x11;
+            mem(static_cast<uint16_t>(0x072C + 8 * e)) = static_cast<uint8_t>(e & 1);
+        }
+        for (int x = 0; x < 0x80; x += 0x10) {
+            mem(static_cast<uint16_t>(0x6AF4 + x)) = 0x07;
+            mem(static_cast<uint16_t>(0x0405 + x)) = x == 0x40 ? 0x02 : 0x00;
+        }
+        mem(game::PpuCtrlShadow) = 0;
+        mem(game::ScrollDirection) = 0;
+        ASSERT_FALSE(call(func_CC0D));
+        EXPECT_EQ(mem(game::ScrollRequest), c.request_after);
+        EXPECT_EQ(mem(game::PassageCounter), c.counter_after);
+        EXPECT_EQ(mem(0x030E), c.column_after);
+        EXPECT_EQ(mem(0x030C), c.name_table_after);
+        EXPECT_EQ(mem(pf::Status), c.status_after);
+        EXPECT_EQ(mem(game::SpecialRoomState), c.special_after);
+        EXPECT_EQ(count("func_D92C"), c.special == 0x81 ? 1 : 0);
+        EXPECT_EQ(mem(game::SpecialEnemyFlag), 0 * c.enemy_flag + (c.cleaned ? 0 : c.enemy_flag));
+        EXPECT_EQ((mem(game::SoundRequests + 5) & 0x40) != 0, c.enemy_flag && c.cleaned);
+        EXPECT_EQ(count("func_DE4A"), 1);
+        // The clean-up: respawn entries of name table 0 emptied, enemy
+        // slots $00, $20, $60 freed, the others kept.
+        EXPECT_EQ(mem(0x0728), c.cleaned ? 0xFF : 0x11);
+        EXPECT_EQ(mem(0x0730), 0x11);
+        EXPECT_EQ(mem(0x0738), c.cleaned ? 0xFF : 0x11);
+        EXPECT_EQ(mem(0x0740), 0x11);
+        for (int x = 0; x < 0x80; x += 0x10) {
+            const bool freed = c.cleaned && (x == 0x00 || x == 0x20 || x == 0x60);
+            EXPECT_EQ(mem(static_cast<uint16_t>(0x6AF4 + x)), freed ? 0 : 0x07) << x;
+        }
+        if (c.cleaned) {
+            EXPECT_EQ(mem(game::PassageState), 0);
+            EXPECT_EQ(mem(pf::SpeedRow), 0);
+            EXPECT_EQ(hook_calls, 1);
+        }
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+TEST_F(Statuses, LiftAndWaiting) {
+    const struct {
+        const char* name;
+        uint8_t lift_status, lift_param, row, scroll_y, frame_counter;
+        uint8_t row_after, name_table_after;
+        bool scrolls, drawn, speed_cleared;
+    } cases[] = {
+        {"up from row 0", 3, 0x80, 0x00, 0xA0, 1, 0xEF, 1, true, true, false},
+        {"down from row $EF", 8, 0x00, 0xEF, 0x10, 1, 0x00, 1, true, true, false},
+        {"down, screen row $84: scrolls", 3, 0x00, 0x90, 0x0C, 0, 0x91, 0, true, false, false},
+        {"down, screen row $83", 3, 0x00, 0x8F, 0x0C, 0, 0x90, 0, false, false, false},
+        {"up, screen row $15 (wrapped): scrolls", 8, 0x80, 0x05, 0xF0, 0, 0x04, 0, true, false, false},
+        {"up, screen row $64", 8, 0x80, 0x65, 0x01, 0, 0x64, 0, false, false, false},
+        {"lift status 5: drawn every frame", 5, 0x00, 0x50, 0x00, 0, 0x50, 0, false, true, true},
+        {"lift status 7", 7, 0x00, 0x50, 0x00, 0, 0x50, 0, false, true, true},
+        {"lift status 2, even frame", 2, 0x00, 0x50, 0x00, 0, 0x50, 0, false, false, true},
+        {"lift status 2, odd frame", 2, 0x00, 0x50, 0x00, 1, 0x50, 0, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_actions();
+        mem(game::ScrollDirection) = 0;
+        mem(pf::Status) = 9;
+        mem(0x0320) = c.lift_status;
+        mem(0x032F) = c.lift_param;
+        mem(0x030C) = 0;
+        mem(0x030D) = c.row;
+        mem(pf::SpeedRow) = 0x03;
+        mem(game::ScrollY) = c.scroll_y;
+        mem(game::FrameCounter) = c.frame_counter;
+        ASSERT_FALSE(call(func_CC0D));
+        EXPECT_EQ(mem(0x030D), c.row_after);
+        EXPECT_EQ(mem(0x030C), c.name_table_after);
+        EXPECT_EQ(mem(game::ScrollY) != c.scroll_y, c.scrolls);
+        EXPECT_EQ(count("func_DE47"), c.drawn ? 1 : 0);
+        if (c.drawn) EXPECT_EQ(calls.back().a, 1);
+        EXPECT_EQ(mem(pf::SpeedRow), c.speed_cleared ? 0 : 3);
+        EXPECT_EQ(mem(pf::Status), 9);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+    // Status 8 counts down through 0 to $FF; status 7 animates with delay 1.
+    load_actions();
+    mem(pf::Status) = 8;
+    mem(pf::FrameDelay) = 0;
+    ASSERT_FALSE(call(func_CC0D));
+    EXPECT_EQ(mem(pf::FrameDelay), 0xFF);
+    EXPECT_TRUE(calls.empty());
+    load_actions();
+    mem(pf::Status) = 7;
+    ASSERT_FALSE(call(func_CC0D));
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].name, "func_DC8F");
+    EXPECT_EQ(calls[0].a, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace actionstest;
+namespace pf = player;
+
+// The area door code: a passage request once the edge tests met a
+// passage tile.
+void door_code() {
+    name_push("test_8B13");
+    if (mem(game::ScrollRequest) == 0 && mem(game::PassageState) != 0) {
+        mem(game::ScrollRequest) = mem(game::HorizontalMoveDirection) == game::HorizontalMoveRight ? 0x81 : 0x82;
+        mem(game::PassageCounter) = 0x12;
+        mem(game::PassageState) = static_cast<uint8_t>(mem(game::PassageState) << 4 | mem(pf::Status));
+        mem(pf::Status) = 5;
+    }
+    rts();
+    name_pop();
+}
+
+// A whole passage to the right and its mirror: the door code starts it, the scroll
+// request runs twice per play frame, then the player update. 17 column
+// steps, the screen change, 32 steps, the old status back on the other
+// name table.
+TEST_F(Statuses, WholePassage) {
+    for (int left = 0; left < 2; ++left) {
+        SCOPED_TRACE(left);
+        load_actions();
+        testsupport::use_dispatch_entries(testsupport::program_rows_with(
+            {{0x8296, 1, unpack_row, "test_8296"}, {0x832F, 1, unpack_column, "test_832F"},
+             {0x95C0, 1, area_hook, "test_hook"}, {0x95AB, 1, area_hook, "test_hook"},
+             {0x95BD, 1, area_hook, "test_hook"}, {0x8B13, 1, door_code, "test_8B13"}}));
+        mem(game::ScrollDirection) = 0x02;
+        mem(game::ScrollX) = 0x00;
+        mem(game::PpuCtrlShadow) = 0x00;
+        mem(pf::Status) = 1;
+        mem(0x030C) = 0;
+        mem(0x030D) = 0x80;
+        mem(0x030E) = left ? 0x08 : 0xF8;
+        mem(game::HorizontalMoveDirection) = left ? 1 : game::HorizontalMoveRight;
+        mem(game::PassageState) = 1;  // the edge tests met tile $A0
+        int steps_out = 0, steps_in = 0, frames = 0;
+        bool changed = false;
+        while (frames < 400) {
+            ++frames;
+            ASSERT_FALSE(call(func_E1F1));
+            ASSERT_FALSE(call(func_E1F1));
+            ASSERT_FALSE(jsr_dispatch(CALL_SITE, 0x8B13));
+            const uint8_t before = mem(0x030E);
+            const bool walking_in = mem(game::ScrollRequest) == 5;
+            ASSERT_FALSE(call(func_CC0D));
+            if (mem(0x030E) != before) {
+                EXPECT_EQ(static_cast<uint8_t>(mem(0x030E) - before), left ? 0xFF : 1);
+                (walking_in ? steps_in : steps_out) += 1;
+            }
+            if (!walking_in && steps_out && mem(game::ScrollRequest) == 1 + left) changed = true;
+            if (mem(pf::Status) != 5) break;
+        }
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(steps_out, 17);
+        EXPECT_EQ(steps_in, 32);
+        EXPECT_EQ(mem(pf::Status), 1);
+        EXPECT_EQ(mem(game::PassageState), 0);
+        EXPECT_EQ(mem(game::ScrollRequest), 0);
+        EXPECT_EQ(mem(0x030C), 1);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+}  // namespace

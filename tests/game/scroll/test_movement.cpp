@@ -1,0 +1,209 @@
+// The player's movement of one frame: the status gate, the bottom band of a
+// horizontally scrolling screen (damage on two frames of eight, halved and
+// quartered pixel counts), the ceiling and the floor (halving, the status-3
+// bounce, the stop), a wall, and the direction kept for a door walk. The
+// real speed and pixel steps run against walls ($00) or open tiles ($FF).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/ram.h"
+#include "game/scroll/routines.h"
+#include "game/standins.h"
+#include "runtime/cpu.h"
+#include "runtime/names.h"
+#include "tests/game/rooms/rooms_harness.h"
+
+namespace {
+
+using namespace roomshelp;
+
+constexpr uint16_t P = game::PlayerObject;
+
+class Movement : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    void SetUp() override {
+        load(base_image());
+        standin_action = nullptr;  // no stand-on object, no contact
+    }
+    void TearDown() override { testsupport::reset_runtime(); }
+
+    // The player at `row`, column $40, 16 x 16, with the given speeds
+    // (whole parts; fractions 0) on a screen of walls or open tiles.
+    void player(uint8_t status, uint8_t direction, uint8_t row, uint8_t speed_row, uint8_t accel_row,
+                uint8_t speed_column, bool walls) {
+        std::memset(cart_ram.data, walls ? 0x00 : 0xFF, 0x800);
+        ram(game::ScrollDirection) = direction;
+        ram(game::LastScrollDirection) = direction;
+        ram(game::PpuCtrlShadow) = 0x90;
+        ram(game::RoomNumber) = 0xFF;
+        ram(game::ScrollX) = 0;
+        ram(game::ScrollY) = 0;
+        ram(game::ObjectSlot) = 0;
+        ram(game::DoorTouch) = 0;
+        ram(game::EnemyStandCount) = 0;
+        ram(game::FrameCounter) = 2;
+        ram(P + 0x00) = status;
+        ram(P + 0x01) = 8;
+        ram(P + 0x02) = 8;
+        ram(P + 0x07) = 0;
+        ram(P + 0x08) = speed_row;
+        ram(P + 0x09) = speed_column;
+        ram(P + 0x0C) = 0;
+        ram(P + 0x0D) = row;
+        ram(P + 0x0E) = 0x40;
+        for (int f = 0x10; f <= 0x13; ++f) ram(static_cast<uint16_t>(P + f)) = 0;
+        ram(P + 0x14) = accel_row;
+        ram(P + 0x15) = 0;
+        ram(P + 0x16) = 0x50;  // horizontal limit 5.0
+        ram(game::PlayerEnergy) = 0x00;
+        ram(game::PlayerEnergy + 1) = 0x30;
+        ram(game::CountdownTimer + 1) = 0xFF;
+    }
+
+    void move() {
+        ASSERT_FALSE(call(func_E269));
+        ASSERT_EQ(cpu.s, 0xFF);
+        ASSERT_EQ(name_stack.depth, 0);
+    }
+};
+
+TEST_F(Movement, StatusGate) {
+    for (uint8_t status : {0x07, 0x08, 0x0A, 0x80, 0xFF}) {
+        SCOPED_TRACE(int(status));
+        player(status, 2, 0xE0, 0x02, 0x1A, 0x02, false);
+        uint8_t ram_before[0x800], cart_before[0x2000];
+        std::memcpy(ram_before, cpu.ram, sizeof ram_before);
+        std::memcpy(cart_before, cart_ram.data, sizeof cart_before);
+        move();
+        ram_before[0x1FE] = cpu.ram[0x1FE];  // the JSR's return address
+        ram_before[0x1FF] = cpu.ram[0x1FF];
+        EXPECT_EQ(std::memcmp(ram_before, cpu.ram, sizeof ram_before), 0);
+        EXPECT_EQ(std::memcmp(cart_before, cart_ram.data, sizeof cart_before), 0);
+    }
+    for (uint8_t status : {0x00, 0x06, 0x09}) {
+        player(status, 0, 0x40, 0x02, 0x1A, 0x01, false);
+        move();
+        EXPECT_EQ(ram(P + 0x0D), 0x42) << int(status);
+        EXPECT_EQ(ram(P + 0x0E), 0x41) << int(status);
+    }
+}
+
+// Rows $D9 and below on the horizontal axis: no knock-back, queued damage
+// dropped, the hurt countdown restarted, damage 7 on frames 0 and 1 of
+// eight (frame 1 only with ItemBits bit 5).
+TEST_F(Movement, BottomBandOverEightFrames) {
+    for (uint8_t items : {0x00, 0x20}) {
+        std::string hurt;
+        for (uint8_t frame = 0x10; frame < 0x18; ++frame) {
+            player(0, 2, 0xD9, 0x00, 0x00, 0x00, false);
+            cart(game::ItemBits) = items;
+            ram(game::FrameCounter) = frame;
+            ram(game::PendingDamage) = 0x55;
+            move();
+            EXPECT_EQ(ram(game::BottomBandFlag), 1);
+            EXPECT_EQ(ram(game::CollisionGate), 0x32);
+            EXPECT_EQ(ram(0x0072), 0xFF);
+            hurt += ram(game::PlayerEnergy + 1) != 0x30 || ram(game::PlayerEnergy) != 0x00 ? 'D' : '.';
+        }
+        EXPECT_EQ(hurt, items ? ".D......" : "DD......") << int(items);
+    }
+    const struct {
+        uint8_t direction, row, flag;
+    } outside[] = {{2, 0xD8, 0}, {3, 0xD9, 1}, {0, 0xF0, 0}, {1, 0xD9, 0}};
+    for (const auto& c : outside) {
+        player(0, c.direction, c.row, 0x00, 0x00, 0x00, false);
+        ram(game::PendingDamage) = 0x55;
+        move();
+        EXPECT_EQ(ram(game::BottomBandFlag), c.flag) << int(c.direction) << " " << int(c.row);
+        EXPECT_EQ(ram(game::PendingDamage), c.flag ? 0x00 : 0x55);
+    }
+}
+
+// Pixels of the frame in the band: up and sideways halved, down quartered;
+// outside it the full count.
+TEST_F(Movement, BandHalvesAndQuartersTheCounts) {
+    const struct {
+        uint8_t speed_row, speed_column;
+        int band_row, band_column, row, column;
+    } cases[] = {
+        {0x04, 0x00, 1, 0, 4, 0},  {0x03, 0x00, 0, 0, 3, 0},  {0xFE, 0x00, -1, 0, -2, 0},
+        {0xFF, 0x00, 0, 0, -1, 0}, {0x00, 0x02, 0, 1, 0, 2},  {0x00, 0x01, 0, 0, 0, 1},
+        {0x00, 0xFE, 0, -1, 0, -2}, {0x00, 0xFF, 0, 0, 0, -1}, {0x05, 0x03, 1, 1, 5, 3},
+    };
+    for (const auto& c : cases) {
+        for (uint8_t row : {0xD9, 0xD0}) {
+            SCOPED_TRACE(testing::Message() << int(c.speed_row) << " " << int(c.speed_column) << " " << int(row));
+            player(0, 2, row, c.speed_row, 0x01, c.speed_column, false);
+            move();
+            const bool band = row == 0xD9;
+            EXPECT_EQ(ram(P + 0x0D), static_cast<uint8_t>(row + (band ? c.band_row : c.row)));
+            EXPECT_EQ(ram(P + 0x0E), static_cast<uint8_t>(0x40 + (band ? c.band_column : c.column)));
+        }
+    }
+}
+
+// The ceiling halves the rise and keeps it upward; the floor stops the fall
+// with the landing sound, or in status 3 bounces at half the speed, or stops
+// it without the sound when the halved speed is 0.
+TEST_F(Movement, CeilingAndFloor) {
+    const struct {
+        const char* what;
+        uint8_t status, row, speed_row, fraction, accel;
+        uint8_t speed_after, fraction_after, accel_after;
+        bool sound;
+    } cases[] = {
+        {"ceiling at -4.00", 2, 0x48, 0xFC, 0x00, 0x00, 0xFE, 0x00, 0x00, false},
+        {"floor, status 3 at 2.80", 3, 0x48, 0x02, 0x80, 0x1A, 0xFE, 0xB3, 0x1A, false},
+        {"floor, status 3 at 1.80", 3, 0x48, 0x01, 0x80, 0x1A, 0x00, 0x00, 0x00, false},
+        {"floor, status 2 at 2.80", 2, 0x48, 0x02, 0x80, 0x1A, 0x00, 0x00, 0x00, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        player(c.status, 0, c.row, c.speed_row, c.accel, 0x00, true);
+        ram(P + 0x12) = c.fraction;
+        uint8_t sounds[6];
+        std::memcpy(sounds, cpu.ram + 0x680, sizeof sounds);
+        move();
+        EXPECT_EQ(ram(P + 0x0D), c.row);
+        EXPECT_EQ(ram(P + 0x08), c.speed_after);
+        EXPECT_EQ(ram(P + 0x12), c.fraction_after);
+        EXPECT_EQ(ram(P + 0x14), c.accel_after);
+        EXPECT_EQ(std::memcmp(sounds, cpu.ram + 0x680, sizeof sounds) != 0, c.sound);
+    }
+}
+
+// Against a wall a horizontal count ends after its first, blocked pass; a
+// standing player stops (status 0), one in status 3 keeps going.
+TEST_F(Movement, WallEndsTheHorizontalLoop) {
+    for (uint8_t status : {0x01, 0x03}) {
+        player(status, 0, 0x48, 0x00, 0x00, 0x03, true);
+        move();
+        EXPECT_EQ(ram(P + 0x0E), 0x40);
+        EXPECT_EQ(ram(0x0065), 0x00);
+        EXPECT_EQ(ram(P + 0x00), status == 1 ? 0x00 : 0x03);
+    }
+}
+
+// DoorWalkDirection: 0 after a loop to the right, 1 to the left, only with
+// DoorTouch set and only when a loop ran.
+TEST_F(Movement, DoorWalkDirectionAfterAHorizontalLoop) {
+    const struct {
+        uint8_t row, speed_column, door_touch, want;
+    } cases[] = {
+        {0x40, 0x01, 1, 0x00}, {0x40, 0xFF, 2, 0x01}, {0x40, 0x01, 0, 0x77},
+        {0x40, 0x00, 1, 0x77}, {0xD9, 0x01, 1, 0x77},  // halved to 0 in the band: no loop
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.speed_column) << " " << int(c.door_touch));
+        player(0, 2, c.row, 0x00, 0x01, c.speed_column, false);
+        ram(game::DoorTouch) = c.door_touch;
+        ram(game::DoorWalkDirection) = 0x77;
+        move();
+        EXPECT_EQ(ram(game::DoorWalkDirection), c.want);
+    }
+}
+
+}  // namespace
