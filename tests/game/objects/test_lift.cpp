@@ -207,3 +207,52 @@ TEST_F(Lift, MusicRequest) {
 }
 
 }  // namespace
+
+#include <climits>
+#include <unistd.h>
+
+#include "host/host.h"
+#include "runtime/ppu.h"
+
+namespace {
+
+using namespace objtest;
+
+void sound_entry() {
+    ROUTINE();
+    return rts();
+}
+
+// The area switch of status 6 waits for two NMIs (NMIs on, headless frames,
+// a time cap) and sets up the second screen.
+TEST_F(Lift, AreaSwitchWaitsForTwoNmis) {
+    alarm(20);
+    boot_lift(6, 0x02);
+    std::vector<DispatchEntry> rows;
+    for (int8_t bank = 0; bank <= 5; ++bank) rows.push_back({0xB3E4, bank, sound_entry, "sound_entry"});
+    rows.push_back({0x95AB, 0, sound_entry, "room_start"});  // the area's room-start hook
+    testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
+    smoke_state.frames = INT_MAX;
+    mem(game::PpuCtrlShadow) = 0x80;
+    bus_write(0x2000, 0x80);
+    mem(game::GameState) = 3;
+    mem(0x0076) = 2;
+    const uint64_t frames = frame_timing.callback_count;
+    ::testing::internal::CaptureStdout();
+    const bool failed = frame();
+    ::testing::internal::GetCapturedStdout();
+    alarm(0);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(frame_timing.callback_count, frames + 2);
+    EXPECT_EQ(mem(game::AreaNumber), 0x12);
+    EXPECT_EQ(mem(0x0076), 5);
+    EXPECT_EQ(mem(STATUS), 7);
+    EXPECT_EQ(mem(0x0305), 0x6B);
+    EXPECT_EQ(mem(0x0306), 0x5F);
+    EXPECT_EQ(mem(0x0325), 0x7A);
+    EXPECT_EQ(mem(0x0326), 0x6E);
+    EXPECT_EQ(mem(0x002A), 0x40);
+    EXPECT_EQ(name_stack.depth, 0);
+}
+
+}  // namespace
