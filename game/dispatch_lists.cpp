@@ -52,6 +52,7 @@ extern const DispatchList game_player_dispatch;
 extern const DispatchList game_player_actions_dispatch;
 extern const DispatchList game_area_doors_dispatch;
 extern const DispatchList game_area_common_dispatch;
+extern const DispatchList game_objects_dispatch;
 extern const DispatchList game_area_kind_routines_dispatch;
 extern const DispatchList game_area_direction_dispatch;
 
@@ -102,6 +103,7 @@ const DispatchList dispatch_lists[] = {
     game_player_actions_dispatch,
     game_area_doors_dispatch,
     game_area_common_dispatch,
+    game_objects_dispatch,
     game_area_kind_routines_dispatch,
     game_area_direction_dispatch,
 };

@@ -44,36 +44,35 @@ struct Register {
     void func_##HHHH() { stand_in("func_" #HHHH, EFFECT); } \
     static const Register register_##HHHH("func_" #HHHH);
 
-STANDIN(D7B3)
-STANDIN(D8BF)
-STANDIN(D92C)
-STANDIN(D976)
-STANDIN(D9D4)
-STANDIN(DB16)
-STANDIN(DB37)
-STANDIN(DC1E)
-STANDIN(DC54)
-STANDIN(DC67)
-STANDIN(DC8F)
-STANDIN(DCFC)
-STANDIN(DD8B)
-STANDIN(DE47)
-STANDIN(DE4A)
-STANDIN(DFDF)
-
 void (*standin_action)(const char* name);
 
-const std::vector<std::string>& standin_names() { return registry(); }
+bool standin_object_doubles = false;
 
-// Stand-ins that the dispatcher must find: jumps and branches of landed code
-// reach them by address.
+bool standin_double(const char* name) {
+    if (!standin_object_doubles) return false;
+    stand_in(name);
+    return true;
+}
+
 namespace {
-const DispatchEntry standin_rows[] = {
-    DISPATCH_ROW(DB16),
+// The object routines that can run as stand-ins (see standin_object_doubles).
+const char* const object_double_names[] = {
+    "func_D7B3", "func_D8BF", "func_D92C", "func_D976", "func_D9D4", "func_DB16", "func_DB37", "func_DC1E",
+    "func_DC54", "func_DC67", "func_DC8F", "func_DCFC", "func_DD8B", "func_DE47", "func_DE4A", "func_DFDF",
 };
 }  // namespace
 
-extern const DispatchList game_standins_dispatch = {standin_rows, std::size(standin_rows)};
+const std::vector<std::string>& standin_names() {
+    if (!standin_object_doubles) return registry();
+    static std::vector<std::string> with_doubles;
+    with_doubles = registry();
+    with_doubles.insert(with_doubles.end(), std::begin(object_double_names), std::end(object_double_names));
+    return with_doubles;
+}
+
+// Stand-ins that the dispatcher must find: jumps and branches of landed code
+// reach them by address (none at present).
+extern const DispatchList game_standins_dispatch = {nullptr, 0};
 
 std::vector<std::string>& standin_calls() {
     static std::vector<std::string> calls;

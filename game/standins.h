@@ -8,22 +8,8 @@
 #include <string>
 #include <vector>
 
-void func_D7B3();
-void func_D8BF();
-void func_D92C();
-void func_D976();
-void func_D9D4();
-void func_DB16();
-void func_DB37();
-void func_DC1E();
-void func_DC54();
-void func_DC67();
-void func_DC8F();
-void func_DCFC();
-void func_DD8B();
-void func_DE47();
-void func_DE4A();
-void func_DFDF();
+#include "game/objects/routines.h"
+
 
 // Names of the stand-ins still linked into the program.
 const std::vector<std::string>& standin_names();
@@ -33,3 +19,13 @@ std::vector<std::string>& standin_calls();
 // recording the call and before its RTS, so that a test can give a stand-in
 // the effect its caller relies on (null: a lone RTS).
 extern void (*standin_action)(const char* name);
+
+// Tests of other parts may keep the object routines they call (func_D7B3,
+// func_D8BF, func_D92C, func_D976, func_D9D4, func_DB16, func_DB37,
+// func_DC1E, func_DC54, func_DC67, func_DC8F, func_DCFC, func_DD8B,
+// func_DE47, func_DE4A, func_DFDF) as recording stand-ins: while this is
+// set, each of them runs as a stand-in (name record, standin_action, RTS)
+// instead of its translation. Off in the program.
+extern bool standin_object_doubles;
+// Runs the stand-in of `name` when the doubles are on; true when it ran.
+bool standin_double(const char* name);

@@ -1,0 +1,258 @@
+// The lift: the start of a ride, the scroll-axis switch, the row moves of
+// 240 frames, the one-frame statuses, the end of play, the release, the
+// drawing on odd frames, the status without a handler and the music request.
+#include <string>
+
+#include "tests/game/objects/objects_fixture.h"
+
+namespace {
+
+using namespace objtest;
+
+constexpr uint16_t STATUS = 0x0320;
+constexpr uint16_t ROW = 0x032D;
+constexpr uint16_t NT = 0x032C;
+constexpr uint16_t CODE = 0x032F;
+
+void boot_lift(uint8_t status, uint8_t code) {
+    boot(testsupport::InesBuilder{});
+    mem(STATUS) = status;
+    mem(CODE) = code;
+    mem(ROW) = 0x83;
+    mem(0x032E) = 0x80;
+    mem(0x0323) = 0xF7;  // not drawn: the tests look at the steps
+    mem(game::FrameCounter) = 1;
+}
+
+bool frame() { return call(func_D7B3); }
+
+using Lift = ObjectsTest;
+
+TEST_F(Lift, RideStart) {
+    struct Case {
+        const char* what;
+        uint8_t on_lift, pad, code;
+        bool starts;
+    } cases[] = {
+        {"not on the lift", 0, 0x04, 0x02, false},
+        {"down on a downward lift", 1, 0x04, 0x02, true},
+        {"up on a downward lift", 1, 0x08, 0x02, false},
+        {"up on an upward lift", 1, 0x08 | 0x80, 0x84, true},
+        {"down on an upward lift", 1, 0x04, 0x84, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot_lift(1, c.code);
+        mem(0x0307) = c.on_lift;
+        mem(game::PadHeld) = c.pad;
+        mem(0x0328) = 0x55, mem(0x0304) = 0x55;
+        ASSERT_FALSE(frame());
+        EXPECT_EQ(mem(STATUS), c.starts ? 2 : 1);
+        EXPECT_EQ(mem(0x0300), c.starts ? 9 : 0);
+        EXPECT_EQ(mem(0x0328), c.starts ? 0 : 0x55);
+        EXPECT_EQ(mem(0x030D), c.starts ? 0x70 : 0);
+        EXPECT_EQ(mem(0x030E), c.starts ? 0x80 : 0);
+        EXPECT_EQ(mem(0x0305), c.starts ? 4 : 0);  // player animation 4
+        EXPECT_EQ(mem(game::ObjectSlot), 0x20);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+TEST_F(Lift, AxisSwitchAtScrollStart) {
+    boot_lift(2, 0x02);
+    mem(game::ScrollDirection) = 3;
+    mem(0x00FA) = 0x01;
+    ASSERT_FALSE(frame());
+    EXPECT_EQ(mem(STATUS), 3);
+    EXPECT_EQ(mem(game::ScrollDirection), 1);
+    EXPECT_EQ(mem(0x00FA), 0x09);
+}
+
+// 240 frames a move, back at $83 on the other name table, one toggle.
+TEST_F(Lift, RowMoves) {
+    for (uint8_t code : {0x02, 0x84}) {
+        for (uint8_t status : {3, 8}) {
+            SCOPED_TRACE(int(code) * 16 + status);
+            boot_lift(status, code);
+            int frames = 0;
+            bool seen_f0 = false;
+            while (mem(STATUS) == status && frames < 300) {
+                ASSERT_FALSE(frame());
+                seen_f0 |= mem(ROW) == 0xF0;
+                ++frames;
+                if (frames == 1) EXPECT_EQ(mem(ROW), code & 0x80 ? 0x82 : 0x84);
+            }
+            EXPECT_EQ(frames, 240);
+            EXPECT_EQ(mem(ROW), 0x83);
+            EXPECT_EQ(mem(NT), 1);
+            EXPECT_FALSE(seen_f0);
+            EXPECT_EQ(mem(STATUS), status + 1);
+        }
+    }
+}
+
+TEST_F(Lift, OneFrameSteps) {
+    boot_lift(4, 0x02);
+    ASSERT_FALSE(frame());
+    EXPECT_EQ(mem(STATUS), 5);
+    EXPECT_EQ(mem(0x0305), 0x4E);
+    EXPECT_EQ(mem(0x0306), 0x41);
+    EXPECT_EQ(mem(0x0325), 0x5D);
+    EXPECT_EQ(mem(0x0326), 0x50);
+    EXPECT_EQ(mem(0x002A), 0x40);
+
+    mem(0x0324) = 0;
+    ASSERT_FALSE(frame());  // 5: the animation steps with delay 1
+    EXPECT_EQ(mem(STATUS), 6);
+    EXPECT_EQ(mem(0x0324), 1);
+    EXPECT_EQ(mem(0x0326), 0x51);
+
+    boot_lift(7, 0x02);
+    ASSERT_FALSE(frame());
+    EXPECT_EQ(mem(STATUS), 8);
+    EXPECT_EQ(mem(0x0323), 0x23);
+    EXPECT_EQ(mem(0x0305), 4);
+}
+
+TEST_F(Lift, EndOfPlay) {
+    boot_lift(6, 0x8F);
+    mem(0x6883) = 2;
+    mem(0x0033) = 0x44;
+    ASSERT_FALSE(frame());
+    EXPECT_EQ(mem(game::GameState), 7);
+    EXPECT_EQ(mem(0x6883), 3);
+    EXPECT_EQ(mem(0x0033), 0);
+    EXPECT_EQ(mem(game::BankRequest), 1);
+    EXPECT_EQ(mem(game::TitleState), 0x1D);
+    EXPECT_EQ(mem(STATUS), 6);
+    EXPECT_EQ(cpu.s, 0xFD);
+}
+
+// The release flips the ride code; only after an upward ride (new code with
+// bit 7 clear) does the scroll axis turn back.
+TEST_F(Lift, Release) {
+    struct Case {
+        uint8_t code, new_code;
+        bool axis_back;
+    } cases[] = {{0x02, 0x82, false}, {0x84, 0x04, true}, {0x81, 0x01, true}, {0x80, 0x00, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        boot_lift(9, c.code);
+        mem(0x0300) = 9;
+        mem(game::ScrollDirection) = 1;
+        mem(0x00FA) = 0x08;
+        ASSERT_FALSE(frame());
+        EXPECT_EQ(mem(STATUS), 1);
+        EXPECT_EQ(mem(CODE), c.new_code);
+        EXPECT_NE(mem(0x0300), 9);
+        EXPECT_EQ(mem(game::ScrollDirection), c.axis_back ? 2 : 1);
+        EXPECT_EQ(mem(0x00FA), c.axis_back ? 0x00 : 0x08);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+TEST_F(Lift, DrawnOnOddFramesOnly) {
+    for (uint8_t counter : {0, 1}) {
+        boot_lift(1, 0x02);
+        mem(0x0323) = 0x00;
+        mem(0x032B) = 0x77;
+        mem(game::FrameCounter) = counter;
+        ASSERT_FALSE(frame());
+        EXPECT_EQ(mem(0x032B) != 0x77, counter == 1);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+TEST_F(Lift, StatusWithoutHandler) {
+    boot_lift(10, 0x02);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const bool failed = frame();
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(failed);  // the miss passes up to the caller, as every inline miss does
+    EXPECT_EQ(dispatch_miss_info().miss_count, 1u);
+    EXPECT_EQ(mem(STATUS), 10);
+    EXPECT_EQ(mem(ROW), 0x83);
+    EXPECT_EQ(name_stack.depth, 0);
+}
+
+TEST_F(Lift, MusicRequest) {
+    struct Case {
+        const char* what;
+        uint8_t status, code, special, before;
+        uint8_t request, special_after;
+    } cases[] = {
+        {"special room announced", 0, 0, 0x80, 0x01, 0x01 | 0x06, 0x80},
+        {"special room entered", 0, 0, 0x01, 0x00, 0x20, 0x81},
+        {"no special room", 1, 0x84, 0x00, 0x00, 0x06, 0x00},
+        {"upward lift switching", 6, 0x84, 0x00, 0x00, 0x20, 0x81},
+        {"downward lift switching", 6, 0x02, 0x00, 0x00, 0x06, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::InesBuilder img;
+        img.put(AREA_BANK, 0x95CD, {0x06});
+        boot(img);
+        mem(STATUS) = c.status, mem(CODE) = c.code;
+        mem(game::SpecialRoomState) = c.special;
+        mem(0x0685) = c.before;
+        ASSERT_FALSE(call(func_D92C));
+        EXPECT_EQ(mem(0x0685), c.request);
+        EXPECT_EQ(mem(game::SpecialRoomState), c.special_after);
+    }
+}
+
+}  // namespace
+
+#include <climits>
+#include <unistd.h>
+
+#include "host/host.h"
+#include "runtime/ppu.h"
+
+namespace {
+
+using namespace objtest;
+
+void sound_entry() {
+    ROUTINE();
+    return rts();
+}
+
+// The area switch of status 6 waits for two NMIs (NMIs on, headless frames,
+// a time cap) and sets up the second screen.
+TEST_F(Lift, AreaSwitchWaitsForTwoNmis) {
+    alarm(20);
+    boot_lift(6, 0x02);
+    std::vector<DispatchEntry> rows;
+    for (int8_t bank = 0; bank <= 5; ++bank) rows.push_back({0xB3E4, bank, sound_entry, "sound_entry"});
+    rows.push_back({0x95AB, 0, sound_entry, "room_start"});  // the area's room-start hook
+    testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
+    smoke_state.frames = INT_MAX;
+    mem(game::PpuCtrlShadow) = 0x80;
+    bus_write(0x2000, 0x80);
+    mem(game::GameState) = 3;
+    mem(0x0076) = 2;
+    const uint64_t frames = frame_timing.callback_count;
+    ::testing::internal::CaptureStdout();
+    const bool failed = frame();
+    ::testing::internal::GetCapturedStdout();
+    alarm(0);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(frame_timing.callback_count, frames + 2);
+    EXPECT_EQ(mem(game::AreaNumber), 0x12);
+    EXPECT_EQ(mem(0x0076), 5);
+    EXPECT_EQ(mem(STATUS), 7);
+    EXPECT_EQ(mem(0x0305), 0x6B);
+    EXPECT_EQ(mem(0x0306), 0x5F);
+    EXPECT_EQ(mem(0x0325), 0x7A);
+    EXPECT_EQ(mem(0x0326), 0x6E);
+    EXPECT_EQ(mem(0x002A), 0x40);
+    EXPECT_EQ(name_stack.depth, 0);
+}
+
+}  // namespace

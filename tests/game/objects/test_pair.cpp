@@ -1,0 +1,144 @@
+// The pair object: the rise of a touched enabled half, the block writes by
+// status under an empty and a full write buffer, and the row of eight block
+// records.
+#include "tests/game/objects/objects_fixture.h"
+
+namespace {
+
+using namespace objtest;
+
+constexpr uint16_t STATUS = 0x0360;
+constexpr uint16_t BUFFER_COUNT = 0x07A0;
+constexpr uint8_t TILE = 0xAB;
+
+testsupport::InesBuilder image() {
+    testsupport::InesBuilder b;
+    const int f = b.fixed_bank();
+    b.put(f, 0xDA39, {0x88, 0x68, 0x65, 0x66});
+    b.put(f, 0xDAD2, {0x00, 0x01, 0x02, 0x03, 0x60, 0x60, 0x60, 0x60});
+    b.put(AREA_BANK, 0x97AF + 2 * 9, {0x00, 0x9A});
+    b.put(AREA_BANK, 0x9A00, {0x11, TILE});
+    b.put(AREA_BANK, 0x860B + 2 * 0x65, {0x00, 0x9B});  // half 0: one tile
+    b.put(AREA_BANK, 0x860B + 2 * 0x66, {0x10, 0x9B});  // half 1: none
+    b.put(AREA_BANK, 0x9B00, {0x00, 0x04, 0x04, 0x42, 0xFF});
+    b.put(AREA_BANK, 0x9B10, {0x00, 0x04, 0x04, 0xFF});
+    return b;
+}
+
+void boot_pair(uint8_t status, uint8_t flag0, uint8_t flag1) {
+    boot(image());
+    mem(STATUS) = status;
+    mem(0x687B) = flag0, mem(0x687C) = flag1;
+    mem(0x0364) = 1, mem(0x0365) = 1;
+    mem(0x036F) = flag0 & 0x80 ? 0x50 : 0x60;
+    mem(0x0370) = flag1 & 0x80 ? 0x30 : 0x40;
+    mem(game::FrameCounter) = 1;
+    mem(0x0054) = 0;
+}
+
+bool frame() { return call(func_D9D4); }
+bool written(int block) { return mem(static_cast<uint16_t>(0x6000 + block)) == TILE; }
+
+using Pair = ObjectsTest;
+
+TEST_F(Pair, RiseOfATouchedHalf) {
+    boot_pair(3, 0x01, 0x00);
+    int frames = 0, sounds = 0;
+    mem(0x0366) = 1;  // half 0 touched
+    mem(0x0367) = 1;  // half 1 (not enabled) too
+    while (mem(0x0364) != 0x83 && frames < 40) {
+        mem(0x0683) = 0;
+        ASSERT_FALSE(frame());
+        sounds += mem(0x0683) == 0x10;
+        EXPECT_EQ(mem(0x0366), 0);  // touches are cleared every frame
+        EXPECT_EQ(mem(0x0367), 0);
+        if (frames == 0) EXPECT_EQ(mem(0x036F), 0x5F);
+        mem(0x0366) = 1;  // touches during the rise are ignored
+        ++frames;
+    }
+    EXPECT_EQ(frames, 16);
+    EXPECT_EQ(sounds, 1);
+    EXPECT_EQ(mem(0x036F), 0x50);
+    EXPECT_EQ(mem(0x687B), 0x82);
+    EXPECT_EQ(mem(0x0370), 0x40);  // the half with flag 0 never moves
+    EXPECT_EQ(mem(0x0365), 1);
+    EXPECT_TRUE(written(0));
+    EXPECT_TRUE(written(2));
+    EXPECT_FALSE(written(1));
+    EXPECT_EQ(cpu.s, 0xFD);
+    EXPECT_EQ(name_stack.depth, 0);
+}
+
+TEST_F(Pair, BlockWritesByStatus) {
+    struct Case {
+        const char* what;
+        uint8_t status, flag0, flag1, buffer;
+        uint8_t status_after;
+        bool b0, b1, b2, b3;
+    } cases[] = {
+        {"base blocks and one done block", 1, 0x82, 0x00, 0, 3, true, true, true, false},
+        {"base blocks, none done", 1, 0x01, 0x00, 0, 2, true, true, false, false},
+        {"full buffer", 1, 0x82, 0x82, 31, 1, false, false, false, false},
+        {"both done blocks", 2, 0x82, 0x82, 0, 3, false, false, true, true},
+        {"no done half", 2, 0x01, 0x00, 0, 2, false, false, false, false},
+        {"no object", 0, 0x82, 0x82, 0, 0, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot_pair(c.status, c.flag0, c.flag1);
+        mem(BUFFER_COUNT) = c.buffer;
+        mem(0x0056) = 1;  // no block records
+        mem(game::OamIndex) = 0x10;
+        ASSERT_FALSE(frame());
+        EXPECT_EQ(mem(STATUS), c.status_after);
+        EXPECT_EQ(written(0), c.b0);
+        EXPECT_EQ(written(1), c.b1);
+        EXPECT_EQ(written(2), c.b2);
+        EXPECT_EQ(written(3), c.b3);
+        if (c.status == 0) EXPECT_EQ(mem(game::OamIndex), 0x10);  // not drawn
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+// The eight records start once, in the first frame without a pending scroll.
+TEST_F(Pair, RowOfBlockRecords) {
+    boot_pair(3, 0x82, 0x82);
+    mem(0x036C) = 1;
+    mem(0x0056) = 1;
+    ASSERT_FALSE(frame());
+    EXPECT_EQ(mem(0x0500), 0);
+    mem(0x0056) = 0;
+    ASSERT_FALSE(frame());
+    EXPECT_EQ(mem(0x0054), 0x82);
+    for (int k = 0; k < 8; ++k) {
+        const uint16_t rec = static_cast<uint16_t>(0x0500 + 0x70 - 0x10 * k);
+        const uint8_t y = static_cast<uint8_t>(8 - k);
+        SCOPED_TRACE(k);
+        EXPECT_EQ(mem(rec), 3);
+        EXPECT_EQ(mem(rec + 7), 2 * y);
+        EXPECT_EQ(mem(rec + 8), 2 * y + 8);
+        EXPECT_EQ(mem(rec + 9), 0x66);
+        EXPECT_EQ(mem(rec + 0x0A), 4);
+    }
+    mem(0x0570) = 0;
+    ASSERT_FALSE(frame());
+    EXPECT_EQ(mem(0x0570), 0);  // once per set-up
+}
+
+TEST_F(Pair, EnabledHalvesBlink) {
+    for (uint8_t counter : {0, 1}) {
+        boot_pair(3, 0x01, 0x82);
+        mem(0x0056) = 1;
+        mem(game::FrameCounter) = counter;
+        mem(0x036B) = 0x77;
+        mem(game::OamIndex) = 0;
+        ASSERT_FALSE(frame());
+        // Half 0 (enabled) is drawn on odd frames only, half 1 (done) always.
+        EXPECT_EQ(mem(game::OamIndex), counter ? 4 : 0);
+        EXPECT_EQ(mem(0x0363), 0x66);
+        EXPECT_NE(mem(0x036B), 0x77);
+    }
+}
+
+}  // namespace
