@@ -9,13 +9,13 @@
 
 #include "game/enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "game/states/routines.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ops.h"
+#include "tests/game/enemies/follow.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -47,16 +47,13 @@ void hook_95A8() {
     return rts();
 }
 
-void effects(const char* name) {
-    const std::string n = name;
-    if (n == "func_F844") {
-        cpu.y = static_cast<uint8_t>(ram(ext(SLOT, 0x0E)) * 2 + (ram(rec(SLOT, 5)) & 1));
-    } else if (n == "func_DCFC") {
+// The death step and the enemy drawer, seen as they start (the drawer with
+// the colour it is handed).
+void followed(const std::string& name) {
+    if (name == "func_DCFC")
         calls.push_back("death");
-    } else if (n == "func_DD8B") {
-        calls.push_back("draw " + std::to_string(ram(SPRITE_ATTRIBUTES)));
-        poke(SPRITE_ATTRIBUTES, 0);
-    }
+    else
+        calls.push_back("draw " + std::to_string(cpu.ram[SPRITE_ATTRIBUTES]));
 }
 
 class HitStep : public ::testing::Test {
@@ -74,18 +71,19 @@ protected:
         testsupport::use_dispatch_entries(testsupport::program_rows_with(
             {{0x80B0, AREA_BANK, kind_80B0, "kind_80B0"}, {0x95A8, AREA_BANK, hook_95A8, "hook_95A8"}}));
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
-        standin_action = effects;
+        follow::start({"func_DCFC", "func_DD8B"}, followed);
         cpu.s = 0xFD;
         calls.clear();
         area_hook = false;
         poke(game::ObjectSlot, SLOT);
     }
     void TearDown() override {
-        standin_action = nullptr;
+        follow::stop();
         testsupport::reset_runtime();
     }
     static void run(RoutineFn routine) {
         cpu.x = SLOT;
+        follow::restart();
         EXPECT_FALSE(jsr(0xD000, routine));
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
@@ -153,6 +151,10 @@ Expected model(uint8_t hitter, bool one_time, bool missile_only, uint8_t hp, uin
         e.status = 3;
         e.death = !one_time && hitter < 2;
         e.spawn = true;
+        if (e.death) {  // the death step, RandomSeed 0: no drop, the slot freed
+            e.status = 0;
+            e.countdown = 0x60;
+        }
     }
     return e;
 }
