@@ -13,12 +13,12 @@
 
 #include "game/enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ops.h"
+#include "tests/game/enemies/follow.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -36,8 +36,7 @@ uint16_t ext(uint8_t slot, int off) { return static_cast<uint16_t>(game::EnemyEx
 // ($8000 slot of the area banks), the common end ($8006), or a return.
 enum class End { animate, common, plain };
 std::map<uint8_t, End> ending;
-std::vector<std::string> events;      // type routines, motion, drawing, set-up, in order
-std::map<uint8_t, bool> on_screen;    // the on-screen test's answer by slot
+std::vector<std::string> events;      // type routines, motion, drawing, in order
 
 void type_routine() {
     ROUTINE();
@@ -61,16 +60,10 @@ void kind_80B0() {
     return rts();
 }
 
-void standin_effects(const char* name) {
-    const std::string n = name;
-    const uint8_t slot = ram(game::ObjectSlot);
-    if (n == "func_DFDF") {
-        cpu.x = on_screen[slot] ? 1 : 0;
-    } else if (n == "func_DD8B") {
-        events.push_back("draw " + std::to_string(slot) + " colour " + std::to_string(ram(SPRITE_ATTRIBUTES)));
-        poke(rec(slot, 5), static_cast<uint8_t>(ram(rec(slot, 5)) | 0x02));
-        poke(SPRITE_ATTRIBUTES, 0);
-    }
+// The enemy drawer, seen as it starts with the slot and colour it is handed.
+void drawer_entered(const std::string&) {
+    events.push_back("draw " + std::to_string(cpu.ram[game::ObjectSlot]) + " colour " +
+                     std::to_string(cpu.ram[SPRITE_ATTRIBUTES]));
 }
 
 int bail_records() {
@@ -87,14 +80,13 @@ protected:
         mapper_set_current_bank(AREA_BANK);
         use_rows(true);
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
-        standin_action = standin_effects;
+        follow::start({"func_DD8B"}, drawer_entered);
         cpu.s = 0xFD;
         events.clear();
         ending.clear();
-        on_screen.clear();
     }
     void TearDown() override {
-        standin_action = nullptr;
+        follow::stop();
         testsupport::reset_runtime();
     }
     static void use_rows(bool with_type_routine) {
@@ -109,7 +101,12 @@ protected:
         poke(ext(x, 0), status);
         poke(rec(x, 5), flags);
         ending[x] = end;
-        on_screen[x] = visible;
+        // The on-screen test: row $80 with a margin of 8 on the shown name
+        // table, or on the other one.
+        poke(rec(x, 0), 0x80);
+        poke(ext(x, 2), 0x08);
+        poke(ext(x, 7), visible ? 0 : 1);
+        poke(ext(x, 3), 0xF7);  // a frame that draws nothing
     }
     static void frame() {
         for (uint8_t x = 0; x <= 0x50; x += 0x10) {
@@ -117,6 +114,7 @@ protected:
             poke(rec(x, 0x0E), 0x01);
             poke(rec(x, 5), static_cast<uint8_t>(ram(rec(x, 5)) & ~0x18));  // the range flags of the set-up
         }
+        follow::restart();
         EXPECT_FALSE(jsr(0xCB2D, func_F345));
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
@@ -227,7 +225,9 @@ TEST_F(SlotUpdate, TougherVariantColour) {
         poke(game::ObjectSlot, 0x20);
         poke(ext(0x20, 0), k.status);
         poke(rec(0x20, 0x0F), 0x80);
+        poke(ext(0x20, 3), 0xF7);  // a frame that draws nothing
         poke(SPRITE_ATTRIBUTES, k.attributes);
+        follow::restart();
         EXPECT_FALSE(jsr(0xD000, func_F416));
         EXPECT_EQ(events, k.events);
         EXPECT_EQ(ram(SPRITE_ATTRIBUTES), k.attributes_after);
