@@ -11,12 +11,12 @@
 
 #include "game/enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ops.h"
+#include "tests/game/enemies/follow.h"
 #include "tests/support/support.h"
 
 namespace special {
@@ -37,33 +37,38 @@ inline void area_80B0() {
     return rts();
 }
 
-inline int count_calls(const std::string& name) {
-    int n = 0;
-    for (const std::string& c : standin_calls()) n += c == name;
-    return n;
+// Puts into the area bank a frame of the page-3 object table (its pointer in
+// ObjectFramePointers $860B) with the given half sizes and no pieces, at
+// `at`; its placement pointer is the frame's own bytes.
+inline void put_object_frame(testsupport::InesBuilder& image, uint8_t frame, uint16_t at, uint8_t half_height,
+                             uint8_t half_width) {
+    image.put(AREA_BANK, static_cast<uint16_t>(0x860B + 2 * frame),
+              {static_cast<uint8_t>(at & 0xFF), static_cast<uint8_t>(at >> 8)});
+    image.put(AREA_BANK, 0x86DF, {static_cast<uint8_t>(at & 0xFF), static_cast<uint8_t>(at >> 8)});
+    image.put(AREA_BANK, at, {0x00, half_height, half_width, 0xFF});
 }
 
 class Fixture : public ::testing::Test {
 protected:
     void TearDown() override {
-        standin_action = nullptr;
+        follow::stop();
         testsupport::reset_runtime();
     }
 
     // Loads the image with the fixed-bank and area-bank bytes the test put,
-    // clears EnemyExtTable and the calls of stand-ins; S = $FD.
+    // clears EnemyExtTable; S = $FD.
     void start(const testsupport::InesBuilder& image) {
         testsupport::load_image(image);
         mapper_set_current_bank(AREA_BANK);
         testsupport::use_dispatch_entries(
             testsupport::program_rows_with({{0x80B0, AREA_BANK, area_80B0, "area_80B0"}}));
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
-        standin_calls().clear();
         cpu.s = 0xFD;
     }
 
     // A JSR from $D000; true when the callee left S changed.
     static bool call(RoutineFn routine) {
+        follow::restart();
         const bool failed = jsr(0xD000, routine);
         EXPECT_EQ(name_stack.depth, 0);
         return failed;

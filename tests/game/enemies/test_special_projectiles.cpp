@@ -21,18 +21,17 @@ protected:
         testsupport::InesBuilder image;
         // Steps (row, column): entry 0 (0, +1), 4 (+3, -2), 8 (-5, +2), 12 (0, -1).
         image.put(image.fixed_bank(), game::ProjectileSteps, {0x00, 0x01, 0x03, 0xFE, 0xFB, 0x02, 0x00, 0xFF});
+        put_object_frame(image, 0x5A, 0x9F00, 0x04, 0x04);  // the projectile's frame
         start(image);
         drawings.clear();
-        standin_action = [](const char* name) {
-            if (std::string(name) == "func_DE4A")
-                drawings.emplace_back(ram(DRAW + 0x0D), ram(DRAW + 0x0E), ram(DRAW + 0x0C), ram(DRAW + 3));
-        };
+        // The page-3 drawer, seen as it starts.
+        follow::start({"func_DE4A"}, [](const std::string&) {
+            drawings.emplace_back(cpu.ram[DRAW + 0x0D], cpu.ram[DRAW + 0x0E], cpu.ram[DRAW + 0x0C], cpu.ram[DRAW + 3]);
+        });
         for (int a = 0; a < 16; ++a) poke(static_cast<uint16_t>(PROJ + a), 0);
         poke(game::ScrollDirection, 0x00);
         poke(game::PpuCtrlShadow, 0x00);
         poke(game::CollisionGate, 0x00);
-        poke(DRAW + 1, 0x04);  // the frame's half sizes, as the drawing leaves them
-        poke(DRAW + 2, 0x04);
         // The player: may be hurt, far away, energy 399.
         poke(game::PlayerObject + 0x00, 0x01);
         poke(game::PlayerObject + 0x01, 0x08);

@@ -8,17 +8,22 @@ namespace {
 
 using namespace special;
 
-// The keys handed to the list's append routine, in order.
-std::vector<std::pair<uint8_t, uint8_t>> keys;
+// The keys the list's append routine put in CollectedList, in order.
+std::vector<std::pair<uint8_t, uint8_t>> keys() {
+    std::vector<std::pair<uint8_t, uint8_t>> k;
+    const int length = ram(game::CollectedList);
+    for (int y = 0; y + 1 < length; y += 2)
+        k.emplace_back(ram(static_cast<uint16_t>(game::CollectedList + 1 + y)),
+                       ram(static_cast<uint16_t>(game::CollectedList + 2 + y)));
+    return k;
+}
+void clear_keys() { poke(game::CollectedList, 0); }
 
 class RecordList : public Fixture {
 protected:
     void SetUp() override {
         start(testsupport::InesBuilder{});
-        keys.clear();
-        standin_action = [](const char* name) {
-            if (std::string(name) == "func_DC54") keys.emplace_back(ram(0x06), ram(0x07));
-        };
+        clear_keys();
         poke(game::AreaCountdown + 1, 0xFF);
         for (int x = 0; x <= 0x20; x += 8) poke(static_cast<uint16_t>(game::StateRecords + x), 0);
     }
@@ -31,22 +36,22 @@ TEST_F(RecordList, CountdownKeyAtNineNineNineEight) {
     };
     for (const Case& k : {Case{0x98, 0x99, true}, Case{0x97, 0x99, false}, Case{0x99, 0x99, false},
                           Case{0x98, 0x98, false}, Case{0x98, 0xFF, false}}) {
-        keys.clear();
+        clear_keys();
         poke(game::AreaCountdown, k.low);
         poke(game::AreaCountdown + 1, k.high);
         run(func_FDE3);
-        EXPECT_EQ(keys.size(), k.key ? 1u : 0u) << int(k.low) << " " << int(k.high);
+        EXPECT_EQ(keys().size(), k.key ? 1u : 0u) << int(k.low) << " " << int(k.high);
         if (k.key) {
-            EXPECT_EQ(keys[0], std::make_pair(uint8_t{0x00}, uint8_t{0x38}));
+            EXPECT_EQ(keys()[0], std::make_pair(uint8_t{0x00}, uint8_t{0x38}));
         }
     }
     // No guard: every frame at 9998 appends again.
-    keys.clear();
+    clear_keys();
     poke(game::AreaCountdown, 0x98);
     poke(game::AreaCountdown + 1, 0x99);
     run(func_FDE3);
     run(func_FDE3);
-    EXPECT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys().size(), 2u);
 }
 
 TEST_F(RecordList, FinishedStateRecordsInOrderOnce) {
@@ -58,17 +63,17 @@ TEST_F(RecordList, FinishedStateRecordsInOrderOnce) {
     run(func_FDE3);
     const std::vector<std::pair<uint8_t, uint8_t>> expected = {
         {0x00, 0x38}, {0x00, 0x4C}, {0x00, 0x48}, {0x00, 0x44}, {0x00, 0x40}, {0x00, 0x3C}};
-    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(keys(), expected);
     for (int x = 0; x <= 0x20; x += 8) EXPECT_EQ(ram(static_cast<uint16_t>(game::StateRecords + x)), 3);
 
     // Other states are left alone and add nothing; a recorded one stays.
-    keys.clear();
+    clear_keys();
     poke(game::AreaCountdown + 1, 0xFF);
     const uint8_t states[] = {0x00, 0x01, 0x03, 0x81, 0x02};
     for (int k = 0; k < 5; ++k) poke(static_cast<uint16_t>(game::StateRecords + 8 * k), states[k]);
     run(func_FDE3);
     run(func_FDE3);
-    EXPECT_EQ(keys, (std::vector<std::pair<uint8_t, uint8_t>>{{0x00, 0x4C}}));
+    EXPECT_EQ(keys(), (std::vector<std::pair<uint8_t, uint8_t>>{{0x00, 0x4C}}));
     for (int k = 0; k < 4; ++k) EXPECT_EQ(ram(static_cast<uint16_t>(game::StateRecords + 8 * k)), states[k]);
     EXPECT_EQ(ram(static_cast<uint16_t>(game::StateRecords + 0x20)), 3);
 }

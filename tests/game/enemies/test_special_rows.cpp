@@ -70,22 +70,19 @@ TEST_F(SpecialEntries, ComputedJumpsRunFromTheirPlace) {
     EXPECT_EQ(ram(ext(0x90, 2)), 0x06);
 
     // $FE14 and $FE00: the key's second byte from A and the carry; the loop
-    // from A - 8 - borrow.
-    standin_action = [](const char* name) {
-        if (std::string(name) == "func_DC54") poke(0x0F, static_cast<uint8_t>(ram(0x0F) + 1));
-    };
-    poke(0x0F, 0);
+    // from A - 8 - borrow. Each key goes into CollectedList (2 bytes).
+    poke(game::CollectedList, 0);
     cpu.a = 0x10;
     cpu.c = 1;
     EXPECT_FALSE(jsr_dispatch(0xD000, 0xFE14));
     EXPECT_EQ(ram(0x07), 0x4D);
-    EXPECT_EQ(ram(0x0F), 1);
+    EXPECT_EQ(ram(game::CollectedList), 2);
     poke(static_cast<uint16_t>(game::StateRecords + 0x10), 2);
     poke(static_cast<uint16_t>(game::StateRecords + 0x08), 2);
     cpu.a = 0x19;
     cpu.c = 0;  // $19 - 8 - 1 = $10: records $10, $08, $00
     EXPECT_FALSE(jsr_dispatch(0xD000, 0xFE00));
-    EXPECT_EQ(ram(0x0F), 3);
+    EXPECT_EQ(ram(game::CollectedList), 6);
     EXPECT_EQ(cpu.s, 0xFD);
     EXPECT_EQ(name_stack.depth, 0);
 }

@@ -26,9 +26,10 @@ protected:
         image.put(image.fixed_bank(), game::HoverSteps, {0x01, 0xFE, 0x01, 0xFF, 0x02});
         start(image);
         drawings.clear();
-        standin_action = [](const char* name) {
-            if (std::string(name) == "func_DD8B") drawings.emplace_back(ram(rec(0xF0, 0)), ram(rec(0xF0, 1)));
-        };
+        // The enemy drawer, seen as it starts with the object's place.
+        follow::start({"func_DD8B"}, [](const std::string&) {
+            drawings.emplace_back(cpu.ram[rec(0xF0, 0)], cpu.ram[rec(0xF0, 1)]);
+        });
         for (int a = 0; a < 32; ++a) poke(static_cast<uint16_t>(ZP + a), 0);
         poke(ext(0xF0, 0), 0x01);
         poke(ext(0xF0, 5), ANIMATION);

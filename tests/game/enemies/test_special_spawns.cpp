@@ -25,14 +25,16 @@ protected:
         image.put(AREA_BANK, game::KindHitPoints + KIND, {0x05});
         start(image);
         drawn.clear();
-        standin_action = [](const char* name) {
-            // The spawn is drawn through the animate-and-draw tail.
-            if (std::string(name) == "func_DD8B" && name_stack.depth >= 2 &&
-                std::string(name_stack.names[name_stack.depth - 2]) == "func_F97E") {
-                EXPECT_EQ(ram(game::SpriteAttributes), 0x80);
-                drawn.push_back(ram(game::ObjectSlot));
+        // The enemy drawer as it starts: the spawn is drawn through the
+        // animate-and-draw tail.
+        follow::start({"func_DD8B"}, [](const std::string&) {
+            int k = 1;
+            while (k < name_stack.depth && std::string(name_stack.names[k]) != "func_DD8B") ++k;
+            if (k < name_stack.depth && std::string(name_stack.names[k - 1]) == "func_F97E") {
+                EXPECT_EQ(cpu.ram[game::SpriteAttributes], 0x80);
+                drawn.push_back(cpu.ram[game::ObjectSlot]);
             }
-        };
+        });
         poke(game::ScrollDirection, 0x00);
         poke(game::PpuCtrlShadow, 0x00);
         for (int r = 0; r < 0x20; ++r) poke(static_cast<uint16_t>(game::RespawnTable + r), 0xFF);
