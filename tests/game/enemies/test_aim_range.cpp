@@ -11,7 +11,6 @@
 
 #include "game/enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
@@ -86,7 +85,6 @@ protected:
              {0x81D1, AREA_BANK, turn_columns, "turn_columns"},
              {0x8206, AREA_BANK, turn_rows, "turn_rows"},
              {0x80B0, AREA_BANK, kind_80B0, "kind_80B0"}}));
-        standin_calls().clear();
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         cpu.s = 0xFD;
         reversals.clear();
@@ -228,7 +226,6 @@ TEST_F(AimRange, MovementStartTimer) {
     EXPECT_EQ(ram(rec(9)), 1);
     EXPECT_EQ(ram(ext(0)), 1);
     EXPECT_EQ(ram(rec(2)), 0x77);
-    EXPECT_TRUE(standin_calls().empty());
 }
 
 // The pattern: list byte 1 + ((FrameCounter EOR RandomSeed) AND mask); the

@@ -10,7 +10,6 @@
 
 #include "game/enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
@@ -40,30 +39,10 @@ void area_80B0() {
     return rts();
 }
 
-// Stand-ins given the effects the callers rely on: the direction index, the
-// point copy and the room-RAM address of $02/$03/$0B.
-void standin_effects(const char* name) {
-    const std::string n = name;
-    if (n == "func_F844") {
-        cpu.y = static_cast<uint8_t>(ram(ext(0x0E)) * 2 + (ram(rec(5)) & 1));
-    } else if (n == "func_E792") {
-        cpu.ram[game::PointRow] = ram(static_cast<uint16_t>(game::EnemyTable + cpu.x));
-        cpu.ram[game::PointColumn] = ram(static_cast<uint16_t>(game::EnemyTable + cpu.x + 1));
-        cpu.ram[game::PointNameTable] = ram(static_cast<uint16_t>(game::EnemyExtTable + cpu.x + 7));
-    } else if (n == "func_E96A") {
-        const int address = 0x6000 + (cpu.ram[0x0B] & 1) * 0x400 + (cpu.ram[0x02] >> 3) * 32 + (cpu.ram[0x03] >> 3);
-        cpu.ram[0x04] = static_cast<uint8_t>(address);
-        cpu.ram[0x05] = static_cast<uint8_t>(address >> 8);
-    }
-}
-
 class SlotHelpers : public ::testing::Test {
 protected:
     void SetUp() override { start(0x90); }
-    void TearDown() override {
-        standin_action = nullptr;
-        testsupport::reset_runtime();
-    }
+    void TearDown() override { testsupport::reset_runtime(); }
 
     // The area bank's tables for KIND: waiting animations $10/$11 by facing,
     // moving animations $20/$21, the step-back count, properties, motion byte.
@@ -79,7 +58,6 @@ protected:
         testsupport::use_dispatch_entries(
             testsupport::program_rows_with({{0x80B0, AREA_BANK, area_80B0, "area_80B0"}}));
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
-        standin_action = standin_effects;
         cpu.s = 0xFD;
         poke(game::ObjectSlot, SLOT);
         poke(ext(0x0E), KIND);

@@ -10,12 +10,12 @@
 
 #include "game/enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ops.h"
+#include "tests/game/enemies/follow.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -48,24 +48,11 @@ void horizontal_832F() {
     return rts();
 }
 
-void effects(const char* name) {
-    const std::string n = name;
-    const uint8_t x = cpu.x;
-    if (n == "func_E792") {
-        cpu.ram[game::PointRow] = ram(static_cast<uint16_t>(game::EnemyTable + x));
-        cpu.ram[game::PointColumn] = ram(static_cast<uint16_t>(game::EnemyTable + x + 1));
-        cpu.ram[game::PointNameTable] = ram(static_cast<uint16_t>(game::EnemyExtTable + x + 7));
-    } else if (n == "func_E96A") {
-        const int address = 0x6000 + (cpu.ram[0x0B] & 1) * 0x400 + (cpu.ram[0x02] >> 3) * 32 + (cpu.ram[0x03] >> 3);
-        cpu.ram[0x04] = static_cast<uint8_t>(address);
-        cpu.ram[0x05] = static_cast<uint8_t>(address >> 8);
-    } else if (n == "func_DD8B") {
-        const uint8_t slot = ram(game::ObjectSlot);
-        draws.push_back("draw " + std::to_string(slot) + " anim " +
-                        std::to_string(ram(static_cast<uint16_t>(game::EnemyExtTable + slot + 5))));
-        poke(static_cast<uint16_t>(game::EnemyTable + slot + 5),
-             static_cast<uint8_t>(ram(static_cast<uint16_t>(game::EnemyTable + slot + 5)) | 0x02));
-    }
+// The enemy drawer, seen as it starts with the slot and its animation.
+void drawer_entered(const std::string&) {
+    const uint8_t slot = cpu.ram[game::ObjectSlot];
+    draws.push_back("draw " + std::to_string(slot) + " anim " +
+                    std::to_string(cart_ram.data[game::EnemyExtTable + slot + 5 - 0x6000]));
 }
 
 class UpperSlots : public ::testing::Test {
@@ -80,7 +67,7 @@ protected:
         testsupport::use_dispatch_entries(testsupport::program_rows_with(
             {{0x8296, AREA_BANK, vertical_8296, "vertical_8296"}, {0x832F, AREA_BANK, horizontal_832F, "horizontal_832F"}}));
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
-        standin_action = effects;
+        follow::start({"func_DD8B"}, drawer_entered);
         cpu.s = 0xFD;
         draws.clear();
         poke(game::ScrollDirection, 0);
@@ -95,10 +82,11 @@ protected:
         poke(ext(5), 0x44);
     }
     void TearDown() override {
-        standin_action = nullptr;
+        follow::stop();
         testsupport::reset_runtime();
     }
     static void frame() {
+        follow::restart();
         EXPECT_FALSE(jsr(0xCB45, func_F93B));
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
