@@ -25,16 +25,19 @@ struct Drawing {
     bool operator==(const Drawing&) const = default;
 };
 inline std::vector<Drawing> drawings;
+// SpriteAttributes each drawing starts with (the drawer clears it after).
+inline std::vector<uint8_t> drawing_attributes;
 // Sprites the drawer appends per drawing (4 bytes each at OamIndex).
 inline int sprites_per_drawing = 0;
 // Slots the slot set-up ($802A) was called for.
 inline std::vector<uint8_t> setups;
 
 inline void bank3_effects(const char* name) {
-    standin_effects(name);
+    note_call(name);
     const std::string n = name;
     if (n == "func_DD8B") {
         drawings.push_back({mem(0x6BD7), cpu.ram[0x04E0], cpu.ram[0x04E1], mem(0x6BDB), cpu.ram[game::ObjectSlot]});
+        drawing_attributes.push_back(cpu.ram[game::SpriteAttributes]);
         for (int k = 0; k < sprites_per_drawing; ++k) {
             const uint8_t at = cpu.ram[game::OamIndex];
             cpu.ram[0x200 + at + 1] = 0x11;
@@ -61,9 +64,10 @@ inline testsupport::InesBuilder bank3_image() {
 // Bank 3 mapped, countdown and spawn points off, the player standing.
 inline void start3(const testsupport::InesBuilder& img) {
     start(img, 3);
-    standin_action = bank3_effects;
-    followed = {"func_EB6E"};
+    follow_action = bank3_effects;
+    followed = {"func_EB6E", "func_DD8B"};
     drawings.clear();
+    drawing_attributes.clear();
     setups.clear();
     sprites_per_drawing = 0;
     cpu.ram[game::Countdown + 1] = 0xFF;
