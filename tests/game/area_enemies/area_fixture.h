@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,15 +82,23 @@ inline void note_call(const char* name) {
 inline std::vector<std::string> followed;
 inline void (*follow_action)(const char* name) = nullptr;
 
+// The fixture's copies of the names (kept for the whole run: bail records
+// may hold them).
+inline const char* follow_mark(const std::string& name) {
+    static std::set<std::string> marks;
+    return marks.insert(name).first->c_str();
+}
+
 inline void follow_routines(char, uint16_t, uint8_t) {
     for (const std::string& name : followed) {
+        const char* mark = follow_mark(name);
         for (int k = 0; k < name_stack.depth && k < NAME_STACK_LIMIT; ++k) {
-            if (name_stack.names[k] == name.c_str() || name != name_stack.names[k]) continue;
-            name_stack.names[k] = name.c_str();
+            if (name_stack.names[k] == mark || name != name_stack.names[k]) continue;
+            name_stack.names[k] = mark;
             if (follow_action)
-                follow_action(name.c_str());
+                follow_action(mark);
             else
-                note_call(name.c_str());
+                note_call(mark);
         }
     }
 }
