@@ -2,20 +2,20 @@
 // tables sit in one chosen bank only, that bank mapped, an enemy slot's
 // fields, the five banks' copies of a routine, the background tests (the
 // enemy row and column tests) answering from a queue of verdicts through the
-// tile hook of the mapped bank, and the calls of the stand-ins, the
-// background tests and the followed routines recorded.
+// tile hook of the mapped bank, and the calls of the background tests and
+// the followed routines recorded.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/area_enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
@@ -51,13 +51,13 @@ enum Field { ROW = 0, COLUMN = 1, SPEED_ROW = 2, SPEED_COLUMN = 3, FLAGS = 5, FR
 enum ExtField { STATUS = 0, HALF_HEIGHT = 1, HALF_WIDTH = 2, NAME_TABLE = 7, FRAC_SUM_ROW = 8, FRAC_SUM_COLUMN = 9,
                 ACCEL_ROW = 0xA, ACCEL_COLUMN = 0xB, STEP_COUNT = 0xD, KIND = 0xE, STICK_SIDE = 0xF };
 
-// Calls made to the stand-ins and the background tests since start(), in order.
+// Calls of the followed routines and the background tests since start(), in order.
 inline std::vector<std::string> calls;
 // Verdicts (carry) of the background tests, taken in order; when empty they
 // answer `default_verdict`.
 inline std::deque<int> verdicts;
 inline int default_verdict = 1;
-// Runs when a stand-in of that name is called (after the effects below).
+// Runs when a followed routine of that name is called (after the effects below).
 inline std::string hook_name;
 inline void (*hook)() = nullptr;
 
@@ -65,7 +65,8 @@ inline bool is_background_test(const std::string& n) {
     return n == "func_E770" || n == "func_E77B" || n == "func_E8F1" || n == "func_E8FC";
 }
 
-inline void standin_effects(const char* name) {
+// Notes a call of a followed routine (and runs the hook).
+inline void note_call(const char* name) {
     const std::string n = name;
     calls.push_back(n);
     if (hook && n == hook_name) hook();
@@ -73,23 +74,32 @@ inline void standin_effects(const char* name) {
 
 // Translated routines a test follows by name (set after start()): a run of
 // one shows itself at its first access off the work-RAM path while its name
-// is on the name stack, and then counts as a call: the stand-in action runs
-// for it with the registers of that access (or it goes into `calls`).
+// is on the name stack, and then counts as a call: `follow_action` runs for
+// it with the registers of that access (by default it goes into `calls`).
+// A run once seen has its name entry swapped for the fixture's copy of the
+// same text, so that the next run, which pushes the routine's own, counts
+// again even when no access lies between the two.
 inline std::vector<std::string> followed;
-inline std::vector<bool> followed_running;
+inline void (*follow_action)(const char* name) = nullptr;
+
+// The fixture's copies of the names (kept for the whole run: bail records
+// may hold them).
+inline const char* follow_mark(const std::string& name) {
+    static std::set<std::string> marks;
+    return marks.insert(name).first->c_str();
+}
 
 inline void follow_routines(char, uint16_t, uint8_t) {
-    followed_running.resize(followed.size());
-    for (size_t i = 0; i < followed.size(); ++i) {
-        bool on = false;
-        for (int k = 0; k < name_stack.depth && !on; ++k) on = followed[i] == name_stack.names[k];
-        const bool entered = on && !followed_running[i];
-        followed_running[i] = on;
-        if (!entered) continue;
-        if (standin_action)
-            standin_action(followed[i].c_str());
-        else
-            calls.push_back(followed[i]);
+    for (const std::string& name : followed) {
+        const char* mark = follow_mark(name);
+        for (int k = 0; k < name_stack.depth && k < NAME_STACK_LIMIT; ++k) {
+            if (name_stack.names[k] == mark || name != name_stack.names[k]) continue;
+            name_stack.names[k] = mark;
+            if (follow_action)
+                follow_action(mark);
+            else
+                note_call(mark);
+        }
     }
 }
 
@@ -122,7 +132,7 @@ inline testsupport::InesBuilder image() {
 }
 
 // Loads the image with `bank` mapped at $8000 and the test slot in
-// ObjectSlot; S = $FF, empty name stack, the stand-in effects installed and,
+// ObjectSlot; S = $FF, empty name stack, nothing followed yet and,
 // unless the banks' own tile hooks are under test, the verdict hook as $95C0.
 inline void start(const testsupport::InesBuilder& img, int bank, bool verdicts_by_tile_hook = true) {
     testsupport::load_image(img);
@@ -135,9 +145,8 @@ inline void start(const testsupport::InesBuilder& img, int bank, bool verdicts_b
     default_verdict = 1;
     hook = nullptr;
     hook_name.clear();
-    standin_action = standin_effects;
+    follow_action = nullptr;
     followed.clear();
-    followed_running.clear();
     bus_observer = follow_routines;
     if (!verdicts_by_tile_hook) return;
     // On whole tiles (row, column and half-sizes multiples of 8), so that
@@ -155,10 +164,12 @@ inline void start(const testsupport::InesBuilder& img, int bank, bool verdicts_b
 // Calls a routine as a JSR at SITE; true when S came back changed.
 inline bool call(RoutineFn fn) { return jsr(SITE, fn); }
 
-// Clears the stand-in effects after each test.
+// Clears the followed routines after each test.
 struct AreaTest : testing::Test {
     void TearDown() override {
-        standin_action = nullptr;
+        follow_action = nullptr;
+        followed.clear();
+        bus_observer = nullptr;
         testsupport::reset_runtime();
     }
 };

@@ -12,6 +12,7 @@
 #include "game/collision/routines.h"
 #include "game/core/routines.h"
 #include "game/enemies/routines.h"
+#include "game/objects/routines.h"
 #include "game/player/routines.h"
 #include "game/title/routines.h"
 #include "game/rooms/routines.h"
@@ -88,11 +89,10 @@ const FixedSlot kFixedSlots[] = {
 };
 
 // What a run from the same registers leaves: registers, flags, S, work and
-// cartridge RAM, the stand-ins called, the name stack and the cycles.
+// cartridge RAM, the name stack and the cycles.
 struct Outcome {
     uint8_t a, x, y, c, n, z, v, s;
     std::vector<uint8_t> ram, cart;
-    std::vector<std::string> calls;
     int depth;
     uint32_t cycles;
 };
@@ -118,7 +118,6 @@ Outcome run_from_registers(RoutineFn fn, int bank) {
             cpu.s,
             std::vector<uint8_t>(cpu.ram, cpu.ram + 0x800),
             std::vector<uint8_t>(cart_ram.data, cart_ram.data + sizeof cart_ram.data),
-            calls,
             name_stack.depth,
             frame_timing.total_cycles - before};
 }
@@ -143,7 +142,6 @@ TEST_F(AreaSlots, SlotsReachTheirTargetAfterFiveCyclesPassingRegistersBothWays) 
             EXPECT_EQ(direct.s, 0xFF);
             EXPECT_TRUE(slot.ram == direct.ram);
             EXPECT_TRUE(slot.cart == direct.cart);
-            EXPECT_EQ(slot.calls, direct.calls);
             EXPECT_EQ(slot.depth, 0);
         }
     }

@@ -534,7 +534,8 @@ TEST_F(Bank3Objects, DrainWhileTheClingingBytesHoldBitsTwoAndThree) {
         EXPECT_FALSE(call(func_9967_b3));
         EXPECT_EQ(cpu.ram[game::ClingDamageFlag], k.drain ? 1 : 0);
         EXPECT_EQ(cpu.ram[game::PlayerEnergy], k.drain ? 0x46 : k.energy_high ? 0x50 : 0x00);
-        EXPECT_EQ(cpu.ram[game::SpriteAttributes], 0xA7);
+        ASSERT_EQ(drawing_attributes.size(), 1u);
+        EXPECT_EQ(drawing_attributes[0], 0xA7);  // drawn in the drain colour
         EXPECT_EQ(name_stack.depth, 0);
     }
 }

@@ -159,7 +159,7 @@ TEST_F(Bank3, CountdownFromNinetyNineToTheEnd) {
     EXPECT_EQ(cpu.ram[game::CountdownNameTable], 1);
 
     // First frame: 9999 - 1, digits 9, 9, 9 in the first three sprites.
-    sprites_per_drawing = 3;
+    sprite_frames(3, 1);
     cpu.ram[game::OamIndex] = 0x10;
     EXPECT_FALSE(call(func_A1E7_b3));
     EXPECT_FALSE(call(func_A238_b3));
@@ -169,7 +169,7 @@ TEST_F(Bank3, CountdownFromNinetyNineToTheEnd) {
     EXPECT_EQ(cpu.ram[0x219], 0xA9);
 
     // A drawer that places nothing: no tiles written.
-    sprites_per_drawing = 0;
+    sprite_frames(0, 1);
     cpu.ram[0x211] = 0;
     EXPECT_FALSE(call(func_A238_b3));
     EXPECT_EQ(cpu.ram[0x211], 0);
@@ -205,7 +205,7 @@ TEST_F(Bank3, CountdownFromNinetyNineToTheEnd) {
     cpu.ram[game::SceneState] = 0;
     EXPECT_FALSE(call(func_A1E7_b3));
     EXPECT_EQ(cpu.ram[game::SceneState], 0);
-    sprites_per_drawing = 3;
+    sprite_frames(3, 1);
     cpu.ram[game::OamIndex] = 0;
     EXPECT_FALSE(call(func_A238_b3));
     EXPECT_EQ(cpu.ram[0x201], 0xAF);

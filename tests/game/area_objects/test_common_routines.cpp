@@ -20,14 +20,14 @@ using namespace areatest;
 // delay; $F416 reloads A and takes none).
 std::vector<std::pair<std::string, uint8_t>> ends;
 void record_end(const char* name) {
-    standin_effects(name);
+    note_call(name);
     const std::string n = name;
     if (ends.empty() && (n == "func_F438" || n == "func_F410" || n == "func_F416")) ends.emplace_back(n, cpu.a);
 }
 
 void start_kind(int bank, const testsupport::InesBuilder& img = image()) {
     start(img, bank);
-    standin_action = record_end;
+    follow_action = record_end;
     followed = {"func_F438", "func_F410", "func_F416", "func_FB88", "func_EB6E"};
     ends.clear();
     cpu.x = SLOT;

@@ -2,7 +2,8 @@
 // dispatch and draw, the screen-change trigger's outcomes, the tile column,
 // and a door passage played frame by frame with the real trigger and walk
 // (ScrollRequest set by the test as the player and scroll code would).
-// Fixed-bank services that are not translated yet get their effects here.
+// The object draw is followed by the name stack: each run notes its slot and
+// sprite attributes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,37 +29,11 @@ struct Draw {
     uint8_t slot, attributes;
 };
 std::vector<Draw> draws;
-struct Key {
-    uint8_t a, nt, kind;
-};
-std::vector<Key> keys;
 
 void door_effects(const char* name) {
-    standin_effects(name);
+    note_call(name);
     const std::string n = name;
-    if (n == "func_DE47") {  // the draw steps the animation by one frame
-        draws.push_back({cpu.x, cpu.ram[game::SpriteAttributes]});
-        obj(cpu.x, ANIM_INDEX) = static_cast<uint8_t>(obj(cpu.x, ANIM_INDEX) + 1);
-        obj(cpu.x, EXTRA) = 1;
-    } else if (n == "func_E96A") {
-        const uint16_t addr = static_cast<uint16_t>(0x6000 + 0x400 * (cpu.ram[0x0B] & 1) + 32 * (cpu.ram[2] >> 3) +
-                                                    (cpu.ram[3] >> 3));
-        cpu.ram[4] = static_cast<uint8_t>(addr);
-        cpu.ram[5] = static_cast<uint8_t>(addr >> 8);
-        cpu.a = cpu.ram[5];
-    } else if (n == "func_DC1E") {
-        keys.push_back({cpu.a, cpu.ram[8], cpu.ram[9]});
-    } else if (n == "func_E21B") {
-        if (cpu.ram[game::ScrollY] != 0) {
-            cpu.x = cpu.ram[game::ScrollY];
-        } else {
-            cpu.ram[game::DoorBits] = cpu.ram[game::DoorBits + 1] = 0;
-            cpu.x = cpu.ram[0x030E] >= 0x80 ? 1 : 2;
-            cpu.ram[game::ScrollDirection] ^= 3;
-            cpu.ram[game::MirroringShadow] ^= 8;
-            cpu.ram[game::ScrollRequest] = cpu.x;
-        }
-    }
+    if (n == "func_DE47") draws.push_back({cpu.x, cpu.ram[game::SpriteAttributes]});
 }
 
 testsupport::InesBuilder door_image(int bank) {
@@ -70,9 +45,9 @@ testsupport::InesBuilder door_image(int bank) {
 
 void start_doors(int bank) {
     start(door_image(bank), bank);
-    standin_action = door_effects;
+    follow_action = door_effects;
+    followed = {"func_DE47"};
     draws.clear();
-    keys.clear();
     cpu.ram[game::PpuCtrlShadow] = 0x90;
     cpu.ram[game::CountdownTimer + 1] = 0xFF;
     cpu.ram[game::ScrollRequest] = 0;
@@ -287,18 +262,20 @@ TEST_F(AreaDoors, OpenDoorsCloseAfterEightyEvenFramesOrAreRecorded) {
         EXPECT_EQ(tile(0xB0, 0, 5), 0x4E);
         EXPECT_EQ(cpu.ram[game::SoundRequests + 3] & 0x40, 0x40);
 
-        // Kinds 0 and 2: the key from MapColumn (less 1 on side 1), then the slot is free.
+        // Kinds 0 and 2: the key from MapColumn (less 1 on side 1) goes into
+        // the collected list (kind $0A, name table 1), then the slot is free.
         for (auto [slot, kind] : {std::pair<uint8_t, uint8_t>{0x90, 0}, {0xA0, 2}}) {
             start_doors(bank);
             place(slot, kind, 3, 1);
             obj(slot, PARAM) = 0x50;
             obj(slot, ANIM_START) = obj(slot, ANIM_INDEX) = 0x2C;
             cpu.ram[game::MapColumn] = 0x12;
+            mem(game::CollectedList) = 0;  // the list empty
             EXPECT_FALSE(walk(bank));
-            ASSERT_EQ(keys.size(), 1u);
-            EXPECT_EQ(keys[0].a, slot == 0x90 ? 0x11 : 0x12);
-            EXPECT_EQ(keys[0].nt, 1);
-            EXPECT_EQ(keys[0].kind, 0x0A);
+            const uint8_t key = slot == 0x90 ? 0x11 : 0x12;
+            EXPECT_EQ(mem(game::CollectedList), 2);
+            EXPECT_EQ(mem(game::CollectedList + 1), (key & 7) << 5 | 0x01);  // the row of name table 1
+            EXPECT_EQ(mem(game::CollectedList + 2), 0x0A << 2 | key >> 3);
             EXPECT_EQ(obj(slot, STATUS_), 0);
             EXPECT_EQ(tile(slot, 1, 0), 0xFF);
         }

@@ -28,7 +28,7 @@ int motion_runs;        // runs of the area bank's pixel-step motion
 // The set-up and the animate-and-end routine, followed: the slot and the A
 // each starts with.
 void kind_effects(const char* name) {
-    standin_effects(name);
+    note_call(name);
     const std::string n = name;
     if (n == "func_EB6E") setups.push_back(cpu.x);
     if (n == "func_F438") animate_and_end_a = cpu.a;
@@ -42,7 +42,7 @@ void motion_step() {
 
 void start_kinds(const testsupport::InesBuilder& img, int bank) {
     start(img, bank);
-    standin_action = kind_effects;
+    follow_action = kind_effects;
     followed = {"func_EB6E", "func_F438"};
     setups.clear();
     std::vector<DispatchEntry> rows;
