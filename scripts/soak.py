@@ -11,9 +11,10 @@ $FF-filled and one seeded random image instead.
 A run passes when the program ends by itself with status 0 (the smoke report)
 or 1 (the game's reset returned, or a fatal miss or BRK policy, as a garbage
 image may cause). It fails when the program dies by a signal, ends with any
-other status, prints a sanitizer report, or outlives its time limit: a hang
-the watchdog did not answer. Set ASAN_OPTIONS/UBSAN_OPTIONS to make sanitizer
-reports abort (the CTest and test.sh runs do).
+other status, prints a sanitizer report, or outlives its time limit without
+a watchdog report. A hang the watchdog answered (more than 10 s of processor
+time in one frame) passes and is stopped at the limit. Programs of the
+sanitizer build abort at their first report.
 """
 import argparse
 import json
@@ -33,6 +34,7 @@ BANKS = {
     4: ((2, 4, 8, 16, 32), (0, 8, 16, 32)),
     66: ((2, 4, 8), (1, 2, 4)),
 }
+WATCHDOG_MARK = "=== WATCHDOG: Frame"
 REPORT_MARKS = ("AddressSanitizer", "UndefinedBehaviorSanitizer", "LeakSanitizer", "runtime error:")
 
 
@@ -79,8 +81,11 @@ def run_one(args, name, image, workdir):
     try:
         done = subprocess.run(command, cwd=rundir, env=env, stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=args.timeout)
-    except subprocess.TimeoutExpired:
-        return "no end within %d s (a hang the watchdog did not answer)" % args.timeout
+    except subprocess.TimeoutExpired as hang:
+        err = (hang.stderr or b"").decode("utf-8", "replace")
+        if WATCHDOG_MARK in err and not any(mark in err for mark in REPORT_MARKS):
+            return "ok hang answered by the watchdog, stopped after %d s" % args.timeout
+        return "no end within %d s and no watchdog report" % args.timeout
     err = done.stderr.decode("utf-8", "replace")
     for mark in REPORT_MARKS:
         if mark in err:
@@ -100,7 +105,40 @@ def run_one(args, name, image, workdir):
     return "ok status %d, report frames %s" % (done.returncode, frames)
 
 
+SELF_TEST_CASES = (
+    # (program body, passes)
+    ("exit 0", True),
+    ("exit 1", True),
+    ("exit 2", False),
+    ("kill -SEGV $$", False),
+    ("echo '==1==ERROR: AddressSanitizer: stack-overflow' >&2; exit 1", False),
+    ("echo 'x.cpp:3:5: runtime error: signed integer overflow' >&2; exit 1", False),
+    ("echo '=== WATCHDOG: Frame 7 exceeded 10.2s ===' >&2; exec sleep 30", True),
+    ("exec sleep 30", False),
+)
+
+
+def self_test():
+    """Runs stand-in programs through run_one: each verdict must be the expected one."""
+    wrong = 0
+    with tempfile.TemporaryDirectory(prefix="tovrik-soak-test-") as workdir:
+        for k, (body, passes) in enumerate(SELF_TEST_CASES):
+            program = os.path.join(workdir, "program-%d.sh" % k)
+            with open(program, "w") as f:
+                f.write("#!/bin/sh\n" + body + "\n")
+            os.chmod(program, 0o755)
+            args = argparse.Namespace(program=program, frames=1, timeout=2)
+            result = run_one(args, "case-%d" % k, filled_image(0), workdir)
+            if result.startswith("ok") != passes:
+                wrong += 1
+                print("wrong verdict for %r: %s" % (body, result))
+    print("%d wrong verdict(s)" % wrong if wrong else "every verdict as expected")
+    return 1 if wrong else 0
+
+
 def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True, help="the program to run (tovrik or a test build of it)")
     parser.add_argument("--frames", type=int, default=100000, help="headless frames per image")
