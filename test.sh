@@ -11,7 +11,9 @@ build="$here/build-test"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build"
 # Window tests need a display: run the suite under a virtual X server.
-(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 300)
+# Both suites run even when the first has failures; either fails the script.
+status=0
+(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
 
 # The sanitizer tree: lightly optimised to build fast, no benchmarks and no
 # fuzz build (the fuzz targets carry AddressSanitizer of their own). Its
@@ -20,4 +22,5 @@ asan="$here/build-asan"
 cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
       -DTOVRIK_SANITIZE=ON >/dev/null
 cmake --build "$asan"
-(cd "$asan" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 900)
+(cd "$asan" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 900) || status=1
+exit "$status"
