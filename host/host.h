@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -61,6 +62,11 @@ extern HostVideo host_video;
 
 int launcher_main(int argc, char** argv);
 int runner_main(int argc, char** argv);
+// The runner's option parsing, from entry 2 of its argument vector on.
+void runner_parse_options(int argc, char** argv);
+// Reads an iNES image from f into `cartridge` (path names it in messages);
+// prints the problem and returns 1 when the image cannot be used, else 0.
+int runner_read_image(FILE* f, const char* path);
 uint32_t expected_rom_crc();
 int rom_check_crc(uint32_t expected);
 void rom_cfg_name(char* buffer);

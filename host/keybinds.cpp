@@ -298,6 +298,12 @@ bool line_fits(FILE* f, const char* line) {
 void keybinds_load() {
     FILE* f = std::fopen(keybinds.path, "r");
     if (!f) return;
+    keybinds_read(f);
+    std::fclose(f);
+    std::printf("[Keybinds] Loaded %s\n", keybinds.path);
+}
+
+void keybinds_read(FILE* f) {
     char line[LINE_CAPACITY];
     Section section = SECTION_NONE;
     int number = 0;
@@ -326,8 +332,6 @@ void keybinds_load() {
         lower_case(key);
         apply_line(section, key, value);
     }
-    std::fclose(f);
-    std::printf("[Keybinds] Loaded %s\n", keybinds.path);
 }
 
 void keybinds_write_gamepad_section(FILE* f, const char* section, const GamepadBindings& bindings) {

@@ -56,6 +56,8 @@ extern ControllerSlots controller_slots;
 // default file when it is missing.
 void keybinds_init(const char* program_path);
 void keybinds_load();
+// The reader of keybinds_load on an open file; messages name keybinds.path.
+void keybinds_read(FILE* f);
 void keybinds_trim(char* text);
 void keybinds_write_gamepad_section(FILE* f, const char* section, const GamepadBindings& bindings);
 

@@ -25,12 +25,9 @@ namespace {
 constexpr int PRG_BANK_BYTES = 16384;
 constexpr int CHR_BANK_BYTES = 8192;
 
-[[noreturn]] void fail(const char* message, const char* arg) {
-    std::fprintf(stderr, message, arg);
-    std::exit(1);
-}
+}  // namespace
 
-void parse_options(int argc, char** argv) {
+void runner_parse_options(int argc, char** argv) {
     int k = 2;
     while (k < argc) {
         const char* opt = argv[k];
@@ -71,13 +68,11 @@ void parse_options(int argc, char** argv) {
     if (runner_options.debug) std::printf("[Debug] OAM debug window enabled\n");
 }
 
-void load_image(const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) fail("Cannot open %s\n", path);
+int runner_read_image(FILE* f, const char* path) {
     uint8_t header[16];
     if (std::fread(header, 1, 16, f) != 16 || std::memcmp(header, "NES\x1A", 4) != 0) {
-        std::fclose(f);
-        fail("Not an iNES ROM\n", "");
+        std::fprintf(stderr, "Not an iNES ROM\n");
+        return 1;
     }
     cartridge.prg_banks = header[4];
     cartridge.chr_banks = header[5];
@@ -86,14 +81,13 @@ void load_image(const char* path) {
     std::printf("[Runner] ROM: %d PRG banks x 16KB, %d CHR banks x 8KB, Mapper %d\n", cartridge.prg_banks,
                 cartridge.chr_banks, cartridge.mapper);
     if (cartridge.prg_banks == 0) {
-        std::fclose(f);
-        std::fprintf(stderr, "[Runner] The ROM image has no PRG banks\n");
-        std::exit(1);
+        std::fprintf(stderr, "[Runner] %s: the ROM image has no PRG banks\n", path);
+        return 1;
     }
     if (header[6] & 0x04) std::fseek(f, 512, SEEK_CUR);
     // Zero-filled, so a file shorter than its header promises leaves zeros.
     cartridge.prg = static_cast<uint8_t*>(std::calloc(cartridge.prg_banks, PRG_BANK_BYTES));
-    if (!cartridge.prg) std::exit(1);
+    if (!cartridge.prg) return 1;
     (void)std::fread(cartridge.prg, 1, static_cast<size_t>(cartridge.prg_banks) * PRG_BANK_BYTES, f);
     if (cartridge.chr_banks != 0) {
         cartridge.chr = static_cast<uint8_t*>(std::calloc(cartridge.chr_banks, CHR_BANK_BYTES));
@@ -104,10 +98,23 @@ void load_image(const char* path) {
         }
         ppu_mem.chr_is_rom = 1;
     }
-    std::fclose(f);
     const uint8_t* last = cartridge.prg + static_cast<size_t>(cartridge.prg_banks - 1) * PRG_BANK_BYTES;
     auto word = [last](int offset) { return last[offset] | last[offset + 1] << 8; };
     std::printf("[Runner] Vectors: NMI=$%04X RESET=$%04X IRQ=$%04X\n", word(0x3FFA), word(0x3FFC), word(0x3FFE));
+    return 0;
+}
+
+namespace {
+
+void load_image(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        std::fprintf(stderr, "Cannot open %s\n", path);
+        std::exit(1);
+    }
+    const int status = runner_read_image(f, path);
+    std::fclose(f);
+    if (status != 0) std::exit(1);
 }
 
 [[noreturn]] void reset_returned() {
@@ -125,7 +132,7 @@ const uint8_t* cartridge_prg_bank(int bank) {
 }
 
 int runner_main(int argc, char** argv) {
-    parse_options(argc, argv);
+    runner_parse_options(argc, argv);
     load_image(argv[1]);
 
     mapper_init(cartridge.prg, cartridge.prg_banks, cartridge.mapper, cartridge.vertical_mirroring);

@@ -95,7 +95,7 @@ TEST(Runner, LoaderRejectsBadImages) {
         {"", "Not an iNES ROM\n"},
         {"NES\x1A\x01", "Not an iNES ROM\n"},
         {std::string("NEZ\x1A", 4) + std::string(20, '\0'), "Not an iNES ROM\n"},
-        {std::string(no_prg.begin(), no_prg.end()), "[Runner] The ROM image has no PRG banks\n"},
+        {std::string(no_prg.begin(), no_prg.end()), "[Runner] bad.nes: the ROM image has no PRG banks\n"},
     };
     for (const Case& c : cases) {
         testsupport::write_file(dir.file("bad.nes"), c.content);

@@ -11,6 +11,20 @@
 
 namespace {
 
+// The captured stderr less AddressSanitizer's one-time note on context
+// switching, which a sanitizer build prints at the first switch.
+std::string captured_stderr() {
+    std::string err = testing::internal::GetCapturedStderr();
+    const size_t note = err.find("WARNING: ASan doesn't fully support makecontext/swapcontext");
+    if (note != std::string::npos) {
+        const size_t start = err.rfind('\n', note);
+        const size_t from = start == std::string::npos ? 0 : start + 1;
+        const size_t end = err.find('\n', note);
+        err.erase(from, end == std::string::npos ? std::string::npos : end + 1 - from);
+    }
+    return err;
+}
+
 // What the coroutine routines did, in order.
 std::vector<std::string> trace;
 
@@ -135,7 +149,7 @@ TEST_F(Coroutine, FrameBreakSuspendsAndTheNextOutsideBreakFreesEverything) {
     EXPECT_EQ(coroutine_scheduler_active(), 0);
     testing::internal::CaptureStderr();
     coroutine_start(0, 0x8000);  // no scheduler yet: the yield is refused
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[coroutine] yield: no active scheduler\n");
+    EXPECT_EQ(captured_stderr(), "[coroutine] yield: no active scheduler\n");
     EXPECT_EQ(trace, (std::vector<std::string>{"a1", "a2"}));
     EXPECT_EQ(coroutine_channel_live(0), 0) << "the refused yield let the routine finish";
 
@@ -191,7 +205,7 @@ TEST_F(Coroutine, BadChannelsAndMisplacedCallsAreReportedAndIgnored) {
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
         c.call();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(captured_stderr(), c.message);
     }
     EXPECT_TRUE(trace.empty());
     EXPECT_EQ(coroutine_channel_live(-1), 0);
@@ -202,7 +216,7 @@ TEST_F(Coroutine, StartOrResumeFromInsideARunningCoroutineIsRefused) {
     coroutine_break();
     testing::internal::CaptureStderr();
     coroutine_start(2, 0x8030);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = captured_stderr();
     EXPECT_EQ(trace, (std::vector<std::string>{"d1", "d2"})) << "the routine ran on undisturbed";
     EXPECT_EQ(err,
               "[coroutine] start: refused for channel 2 while channel 2 is running\n"
@@ -219,7 +233,7 @@ TEST_F(Coroutine, FailedStackAllocationRefusesTheStart) {
     coroutine_stack_alloc = no_memory;
     testing::internal::CaptureStderr();
     coroutine_start(0, 0x8010);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[coroutine] start: no stack for channel 0; not started\n");
+    EXPECT_EQ(captured_stderr(), "[coroutine] start: no stack for channel 0; not started\n");
     EXPECT_TRUE(trace.empty());
     EXPECT_EQ(coroutine_channel_live(0), 0);
     EXPECT_EQ(coroutine_state.inside, 0);
