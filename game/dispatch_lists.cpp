@@ -36,7 +36,6 @@ extern const DispatchList game_sound_note_output_dispatch;
 extern const DispatchList game_title_dispatch;
 extern const DispatchList game_rooms_dispatch;
 extern const DispatchList game_scroll_dispatch;
-extern const DispatchList game_standins_dispatch;
 extern const DispatchList game_animation_dispatch;
 extern const DispatchList game_player_tile_class_dispatch;
 extern const DispatchList game_collision_dispatch;
@@ -87,7 +86,6 @@ const DispatchList dispatch_lists[] = {
     game_title_dispatch,
     game_rooms_dispatch,
     game_scroll_dispatch,
-    game_standins_dispatch,
     game_animation_dispatch,
     game_player_tile_class_dispatch,
     game_collision_dispatch,

@@ -7,7 +7,6 @@
 
 #include "game/collision/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/ops.h"
@@ -16,17 +15,11 @@
 
 namespace {
 
-// The player's untouchable test answers "touchable", as in play.
-void touchable(const char* name) {
-    if (name[5] == 'C' && name[6] == 'E' && name[7] == '8' && name[8] == '4') cpu.z = 0;
-}
-
 void prepare() {
     testsupport::load_image(testsupport::InesBuilder{});
     std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
     cpu.s = 0xFD;
     ppu_regs.ctrl = 0x00;  // NMI off: no frame runs inside the charges
-    standin_action = touchable;
 }
 
 void place_object(uint8_t slot, uint8_t status, uint8_t row, uint8_t column) {
@@ -51,7 +44,6 @@ void run_pass(benchmark::State& state) {
         func_F034();
         cpu.s = 0xFD;
     }
-    standin_action = nullptr;
     testsupport::reset_runtime();
 }
 

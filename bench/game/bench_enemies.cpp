@@ -7,7 +7,6 @@
 
 #include "game/enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/ops.h"
@@ -16,11 +15,6 @@
 
 namespace {
 
-// The on-screen test answers "off screen" (X = 0).
-void off_screen(const char* name) {
-    if (name[5] == 'D' && name[6] == 'F' && name[7] == 'D' && name[8] == 'F') cpu.x = 0;
-}
-
 void BM_EnemySlotsSixOffScreen(benchmark::State& state) {
     testsupport::TempDir dir;  // the stack-check records go to a file there
     testsupport::load_image(testsupport::InesBuilder{});
@@ -28,15 +22,14 @@ void BM_EnemySlotsSixOffScreen(benchmark::State& state) {
     for (uint8_t x = 0; x <= 0x50; x += 0x10) {
         bus_write(static_cast<uint16_t>(game::EnemyExtTable + x), 1);  // waiting
         bus_write(static_cast<uint16_t>(game::EnemyTable + x + 5), 0);  // not on screen at the last drawing
+        bus_write(static_cast<uint16_t>(game::EnemyExtTable + x + 7), 1);  // on the other screen: off screen
     }
     cpu.s = 0xFD;
     ppu_regs.ctrl = 0x00;
-    standin_action = off_screen;
     for (auto _ : state) {
         func_F345();
         cpu.s = 0xFD;
     }
-    standin_action = nullptr;
     testsupport::reset_runtime();
 }
 BENCHMARK(BM_EnemySlotsSixOffScreen);

@@ -4,7 +4,7 @@
 // tile test is always C clear (blocked).
 #include "game/animation/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/collision/routines.h"
 #include "runtime/ops.h"
 

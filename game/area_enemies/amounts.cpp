@@ -13,7 +13,7 @@
 #include "game/area_enemies/routines.h"
 #include "game/core/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/animation/routines.h"
 #include "game/scroll/routines.h"
 #include "runtime/dispatch.h"

@@ -10,7 +10,7 @@
 #include "game/area_enemies/jump_slots.h"
 #include "game/area_enemies/routines.h"
 #include "game/core/routines.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/animation/routines.h"
 #include "game/collision/routines.h"
 #include "game/rooms/routines.h"

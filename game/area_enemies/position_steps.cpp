@@ -15,7 +15,7 @@
 
 #include "game/area_enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/animation/routines.h"
 #include "runtime/dispatch.h"
 #include "runtime/ops.h"

@@ -16,7 +16,7 @@
 #include "game/area_objects/routines.h"
 #include "game/core/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/states/routines.h"
 #include "game/animation/routines.h"
 #include "game/scroll/routines.h"

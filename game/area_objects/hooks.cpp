@@ -8,7 +8,7 @@
 
 #include "game/area_objects/bank3.h"
 #include "game/area_objects/routines.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "runtime/dispatch.h"
 #include "runtime/ops.h"
 

@@ -8,7 +8,7 @@
 // 0 on the screen at the scroll origin, 1 on the other one.
 #include "game/collision/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/scroll/routines.h"
 #include "runtime/ops.h"
 

@@ -10,7 +10,7 @@
 // calls the copy at $F0A2 for its entries of type 8.
 #include "game/collision/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/player/routines.h"
 #include "runtime/ops.h"
 

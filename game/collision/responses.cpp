@@ -14,7 +14,7 @@
 #include "game/collision/routines.h"
 #include "game/core/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/player/routines.h"
 #include "runtime/ops.h"
 

@@ -4,7 +4,7 @@
 
 #include "game/core/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "runtime/dispatch.h"
 #include "runtime/ops.h"
 

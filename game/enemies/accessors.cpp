@@ -5,7 +5,7 @@
 // and reloading the slot offset.
 #include "game/enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "runtime/ops.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // $0A keeps entry_flags as they were; its bit 6 marks a one-time enemy.
 #include "game/enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/states/routines.h"
 #include "runtime/ops.h"
 

@@ -5,7 +5,7 @@
 // accelerations, turned toward the player on the slot's axis.
 #include "game/enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/states/routines.h"
 #include "runtime/ops.h"
 

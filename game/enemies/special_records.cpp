@@ -3,7 +3,7 @@
 #include "game/collision/routines.h"
 #include "game/enemies/special_routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "runtime/ops.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "game/enemies/routines.h"
 #include "game/enemies/special_routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/states/routines.h"
 #include "runtime/ops.h"
 

@@ -6,7 +6,7 @@
 #include "game/enemies/special_routines.h"
 #include "game/ram.h"
 #include "game/rooms/routines.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "runtime/ops.h"
 
 namespace {

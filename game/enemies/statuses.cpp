@@ -7,7 +7,7 @@
 // or is held when its kind holds after a stun.
 #include "game/enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/states/routines.h"
 #include "game/player/routines.h"
 #include "runtime/ops.h"

@@ -11,7 +11,7 @@
 #include "game/core/routines.h"
 #include "game/enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/animation/routines.h"
 #include "runtime/ops.h"
 

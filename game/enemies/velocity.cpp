@@ -5,7 +5,7 @@
 #include "game/collision/routines.h"
 #include "game/enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/animation/routines.h"
 #include "runtime/ops.h"
 

@@ -7,7 +7,6 @@
 #include "game/enemies/routines.h"
 #include "game/objects/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "game/states/routines.h"
 #include "runtime/ops.h"
 
@@ -654,7 +653,6 @@ L_DEDE:
 
 void func_DCF5() { ROUTINE_ENTRY(func_DCF5, 0); }
 void func_DCFC() {
-    if (standin_object_doubles && standin_double("func_DCFC")) return;
     ROUTINE_ENTRY(func_DCF5, 1);
 }
 void func_DD00() { ROUTINE_ENTRY(func_DCF5, 2); }
@@ -665,7 +663,6 @@ void func_DD30() { ROUTINE_ENTRY(func_DCF5, 6); }
 void func_DD4A() { ROUTINE_ENTRY(func_DCF5, 7); }
 void func_DD4D() { ROUTINE_ENTRY(func_DCF5, 8); }
 void func_DD8B() {
-    if (standin_object_doubles && standin_double("func_DD8B")) return;
     ROUTINE_ENTRY(func_DCF5, 9);
 }
 void func_DD97() { ROUTINE_ENTRY(func_DCF5, 10); }
@@ -689,11 +686,9 @@ void func_DE29() { ROUTINE_ENTRY(func_DCF5, 27); }
 void func_DE3D() { ROUTINE_ENTRY(func_DCF5, 28); }
 void func_DE3E() { ROUTINE_ENTRY(func_DCF5, 29); }
 void func_DE47() {
-    if (standin_object_doubles && standin_double("func_DE47")) return;
     ROUTINE_ENTRY(func_DCF5, 30);
 }
 void func_DE4A() {
-    if (standin_object_doubles && standin_double("func_DE4A")) return;
     ROUTINE_ENTRY(func_DCF5, 31);
 }
 void func_DE4C() { ROUTINE_ENTRY(func_DCF5, 32); }

@@ -7,7 +7,6 @@
 #include "game/core/routines.h"
 #include "game/objects/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/ops.h"
 
 namespace {
@@ -108,7 +107,6 @@ L_DCB1:
 }
 
 void func_DC8F() {
-    if (standin_object_doubles && standin_double("func_DC8F")) return;
     ROUTINE_ENTRY(func_DC8F, 0);
 }
 void func_DCAD() { ROUTINE_ENTRY(func_DC8F, 1); }
@@ -730,7 +728,6 @@ L_E037:
 }
 
 void func_DFDF() {
-    if (standin_object_doubles && standin_double("func_DFDF")) return;
     ROUTINE_ENTRY(func_DFDF, 0);
 }
 void func_DFEE() { ROUTINE_ENTRY(func_DFDF, 1); }

@@ -9,7 +9,6 @@
 #include "game/player/actions.h"
 #include "game/player/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "game/states/routines.h"
 #include "runtime/ops.h"
 
@@ -427,7 +426,6 @@ L_DC67:
 }
 
 void func_DB37() {
-    if (standin_object_doubles && standin_double("func_DB37")) return;
     ROUTINE_ENTRY(func_DB37, 0);
 }
 void func_DB4D() { ROUTINE_ENTRY(func_DB37, 1); }
@@ -439,7 +437,6 @@ void func_DB42() { ROUTINE_ENTRY(func_DB37, 6); }
 void func_DBE3() { ROUTINE_ENTRY(func_DB37, 7); }
 void func_DC1C() { ROUTINE_ENTRY(func_DB37, 8); }
 void func_DC1E() {
-    if (standin_object_doubles && standin_double("func_DC1E")) return;
     ROUTINE_ENTRY(func_DB37, 9);
 }
 void func_DC1E_b1() { ROUTINE_ENTRY(func_DB37, 9); }
@@ -449,10 +446,8 @@ void func_DC1E_b4() { ROUTINE_ENTRY(func_DB37, 9); }
 void func_DC1E_b5() { ROUTINE_ENTRY(func_DB37, 9); }
 void func_DC51() { ROUTINE_ENTRY(func_DB37, 10); }
 void func_DC54() {
-    if (standin_object_doubles && standin_double("func_DC54")) return;
     ROUTINE_ENTRY(func_DB37, 11);
 }
 void func_DC67() {
-    if (standin_object_doubles && standin_double("func_DC67")) return;
     ROUTINE_ENTRY(func_DB37, 12);
 }

@@ -9,7 +9,6 @@
 #include "game/player/routines.h"
 #include "game/ram.h"
 #include "game/scroll/routines.h"
-#include "game/standins.h"
 #include "game/states/routines.h"
 #include "runtime/ops.h"
 
@@ -53,7 +52,6 @@ constexpr uint8_t RestRow = 0x83;
 //   D7B7  LDA $0320        status
 //   D7BA  JSR $C27C        jump table: C45C D7D1 D80E D83D D870 D8A3 D8BF D8A3 D83D D94E
 void func_D7B3() {
-    if (standin_object_doubles && standin_double("func_D7B3")) return;
     ROUTINE();
     ldx_imm(LiftSlot);
     stx_zp(game::ObjectSlot);
@@ -486,7 +484,6 @@ L_D921:
 }
 
 void func_D8BF() {
-    if (standin_object_doubles && standin_double("func_D8BF")) return;
     ROUTINE_ENTRY(func_D8BF, 0);
 }
 void func_D921() { ROUTINE_ENTRY(func_D8BF, 1); }
@@ -556,7 +553,6 @@ void func_9900_b7() {
 //   D94A  STA $0685
 //   D94D  RTS
 void func_D92C() {
-    if (standin_object_doubles && standin_double("func_D92C")) return;
     ROUTINE();
     lda_abs(LiftStatus);
     cmp_imm(0x06);

@@ -5,7 +5,6 @@
 #include "game/collision/routines.h"
 #include "game/objects/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/ops.h"
 
 namespace {
@@ -68,7 +67,6 @@ constexpr uint16_t AuxStatus = game::AuxObjectTable + 0x00;
 //   DA14  JSR $DA1A
 //   DA17  JMP $DADA        the row of block records
 void func_D9D4() {
-    if (standin_object_doubles && standin_double("func_D9D4")) return;
     ROUTINE();
     lda_imm(PairSlot);
     sta_zp(game::ObjectSlot);
@@ -466,7 +464,6 @@ L_DB16:
 
 //   DB16  RTS
 void func_DB16() {
-    if (standin_object_doubles && standin_double("func_DB16")) return;
     ROUTINE();
     return rts();
 }

@@ -3,7 +3,6 @@
 #include "game/collision/routines.h"
 #include "game/objects/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/ops.h"
 
 namespace {
@@ -98,7 +97,6 @@ L_D9B9:
 }
 
 void func_D976() {
-    if (standin_object_doubles && standin_double("func_D976")) return;
     ROUTINE_ENTRY(func_D976, 0);
 }
 void func_D9B1() { ROUTINE_ENTRY(func_D976, 1); }

@@ -8,7 +8,7 @@
 #include "game/player/routines.h"
 #include "game/ram.h"
 #include "game/scroll/routines.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/states/routines.h"
 #include "runtime/ops.h"
 

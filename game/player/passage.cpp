@@ -6,7 +6,7 @@
 #include "game/ram.h"
 #include "game/rooms/routines.h"
 #include "game/scroll/routines.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/states/routines.h"
 #include "runtime/ops.h"
 

@@ -10,7 +10,7 @@
 #include "game/player/actions.h"
 #include "game/player/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "runtime/ops.h"
 
 namespace {

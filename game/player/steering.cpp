@@ -4,7 +4,7 @@
 #include "game/player/player_fields.h"
 #include "game/player/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/states/routines.h"
 #include "runtime/ops.h"
 

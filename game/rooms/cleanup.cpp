@@ -3,7 +3,7 @@
 // trimmed; the door-like slots' release is also used on its own.
 #include "game/ram.h"
 #include "game/rooms/routines.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/collision/routines.h"
 #include "runtime/ops.h"
 

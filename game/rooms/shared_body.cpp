@@ -9,7 +9,7 @@
 #include "game/enemies/routines.h"
 #include "game/ram.h"
 #include "game/rooms/routines.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "runtime/ops.h"
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 // Carry set: moved; clear: blocked.
 #include "game/ram.h"
 #include "game/scroll/routines.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/animation/routines.h"
 #include "runtime/ops.h"
 

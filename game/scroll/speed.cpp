@@ -4,7 +4,7 @@
 #include "game/core/routines.h"
 #include "game/ram.h"
 #include "game/scroll/routines.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/animation/routines.h"
 #include "game/player/routines.h"
 #include "runtime/ops.h"

@@ -4,7 +4,7 @@
 // carry is set when the step is refused.
 #include "game/ram.h"
 #include "game/scroll/routines.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/animation/routines.h"
 #include "runtime/ops.h"
 

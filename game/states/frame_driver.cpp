@@ -13,7 +13,7 @@
 #include "game/player/routines.h"
 #include "game/enemies/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/states/routines.h"
 #include "runtime/dispatch.h"
 #include "runtime/ops.h"

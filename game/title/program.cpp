@@ -2,7 +2,7 @@
 // the title mode starts.
 #include "game/core/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/title/routines.h"
 #include "runtime/ops.h"
 

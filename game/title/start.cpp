@@ -4,7 +4,7 @@
 // requested, which ends the title program.
 #include "game/core/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
+#include "game/objects/routines.h"
 #include "game/states/routines.h"
 #include "game/title/routines.h"
 #include "runtime/ops.h"

@@ -12,7 +12,6 @@
 
 #include "game/core/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "host/host.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch.h"
@@ -75,16 +74,6 @@ protected:
         for (const BusAccess& a : r)
             if (a.kind == 'W' && a.addr == addr) out.push_back(a);
         return out;
-    }
-
-    static bool is_standin(const char* name) {
-        const auto& names = standin_names();
-        return std::find(names.begin(), names.end(), name) != names.end();
-    }
-
-    static int calls_of(const char* name) {
-        const auto& calls = standin_calls();
-        return static_cast<int>(std::count(calls.begin(), calls.end(), name));
     }
 
     testsupport::TempDir dir_;
@@ -257,16 +246,19 @@ TEST_F(ScreenControl, DelayedStateChange) {
     for (const Case& t : cases) {
         SCOPED_TRACE(std::to_string(t.timer) + " " + std::to_string(t.next));
         SetUp();
-        standin_calls().clear();
+        // A special room not yet announced: the music request is $20 and
+        // SpecialRoomState turns $81.
+        cpu.ram[game::SpecialRoomState] = 0x01;
+        cpu.ram[game::SoundRequests + 5] = 0x00;
+        cpu.ram[0x0320] = 0x00;  // no lift ride
         cpu.ram[game::GameState] = 9;
         cpu.ram[game::SlowTimer] = t.timer;
         cpu.ram[game::NextGameState] = t.next;
         func_C494();
         EXPECT_EQ(cpu.ram[game::GameState], t.want_state);
         EXPECT_EQ(cpu.ram[game::SlowTimer], t.timer);
-        if (is_standin("func_D92C")) {
-            EXPECT_EQ(calls_of("func_D92C"), t.music ? 1 : 0);
-        }
+        EXPECT_EQ(cpu.ram[game::SoundRequests + 5], t.music ? 0x20 : 0x00);
+        EXPECT_EQ(cpu.ram[game::SpecialRoomState], t.music ? 0x81 : 0x01);
         EXPECT_EQ(cpu.s, 0xF2);
     }
 }

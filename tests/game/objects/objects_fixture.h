@@ -10,7 +10,6 @@
 
 #include "game/objects/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
@@ -29,7 +28,6 @@ inline bool call(RoutineFn routine) { return jsr(SITE, routine); }
 
 // Loads the image, maps the area bank, clears both RAMs, S = $FD.
 inline void boot(const testsupport::InesBuilder& img) {
-    standin_object_doubles = false;
     testsupport::load_image(img);
     mapper_set_current_bank(AREA_BANK);
     std::fill(std::begin(cpu.ram), std::end(cpu.ram), 0);
@@ -54,7 +52,6 @@ protected:
     testsupport::TempDir dir;
     void TearDown() override {
         testsupport::reset_runtime();
-        standin_object_doubles = true;  // as the other parts' tests expect
     }
 };
 

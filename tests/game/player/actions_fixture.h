@@ -25,6 +25,8 @@ constexpr uint8_t MISSILE_ANIM[2] = {0x8D, 0x8B};                  // $D33E
 constexpr uint16_t SEQUENCES = 0xC800;  // motion sequences of the test image
 constexpr uint8_t PASSABLE = 0xFF;
 constexpr uint8_t WALL = 0x10;
+// The area's music bits ($95CD), which a music request ORs in.
+constexpr uint8_t AREA_MUSIC = 0x01;
 
 inline int hook_calls = 0;
 
@@ -65,7 +67,7 @@ inline uint8_t& tile(int name_table, int row, int column) {
 
 // sequences: bytes placed at SEQUENCES; MotionSequencePointers all point there.
 inline void load_actions(const std::vector<uint8_t>& sequence = {0x03, 0x21, 0xFF}) {
-    testsupport::InesBuilder b = image();
+    testsupport::InesBuilder b = image();  // with the drawing's frame record
     const int f = b.fixed_bank();
     b.put(f, 0xD1EB, {AIM_STATUS[0], AIM_STATUS[1], AIM_STATUS[2]});
     b.put(f, 0xD26F, {FORWARD_COLUMN[0], FORWARD_COLUMN[1], FORWARD_COLUMN[2], FORWARD_COLUMN[3],
@@ -78,6 +80,7 @@ inline void load_actions(const std::vector<uint8_t>& sequence = {0x03, 0x21, 0xF
     // runs the room builder finds nothing to build.
     b.put(1, 0x9598, {0x00, 0xA0});
     b.put(1, 0xA000, {0xFF, 0xFF, 0xFF});
+    b.put(1, 0x95CD, {AREA_MUSIC});
     testsupport::load_image(b);
     std::vector<DispatchEntry> rows;
     for (int bank = 1; bank <= 5; ++bank) {
@@ -91,11 +94,9 @@ inline void load_actions(const std::vector<uint8_t>& sequence = {0x03, 0x21, 0xF
     testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
     mapper_set_current_bank(1);
     cpu.s = 0xFD;
-    calls.clear();
-    effects.clear();
-    effects["func_DE4A"] = [] { mem(game::SpriteAttributes) = 0; };
-    standin_calls().clear();
-    standin_action = record;
+    mem(game::OamIndex) = OAM_START;
+    mem(0x030D) = 0x80;  // the player mid-screen, where its drawing shows
+    mem(0x030E) = 0x80;
     hook_calls = 0;
     mem(game::CountdownTimer + 1) = 0xFF;
     mem(game::PlayerEnergy + 1) = 0x30;
@@ -108,7 +109,6 @@ class ActionsTest : public ::testing::Test {
 protected:
     void SetUp() override { load_actions(); }
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
 };

@@ -1,22 +1,17 @@
 // Shared pieces of the player tests: a machine with the player's ROM tables
-// in the fixed bank, the stand-ins of the routines other parts build
-// (animation step, drawing, movement, shots, other statuses) recording
-// each call with A, PlayerUpdateFlag, ObjectSlot and SpriteAttributes, and
-// per-test effects for them.
+// in the fixed bank and a frame record for the object drawing, whose OAM
+// entries show each drawing and its attribute byte.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "game/player/player_fields.h"
 #include "game/player/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
@@ -33,34 +28,26 @@ constexpr uint8_t RUN_ANIMATION[2] = {0x00, 0x29};                 // $CCBE
 constexpr uint8_t DRIVE[2] = {0x30, 0xD0};                         // $CCC0
 constexpr uint8_t UP_FIRING[4] = {0x2A, 0x2B, 0x2C, 0x2D};         // $CDF6
 
+// The object drawing's frame and placement pointers (area bank) and the
+// one frame record of the image.
+constexpr uint16_t FRAME_POINTERS = 0x860B;
+constexpr uint16_t PLACEMENT_POINTERS = 0x86DF;
+constexpr uint16_t FRAME_RECORD = 0x8800;
+constexpr uint16_t PLACEMENT_RECORD = 0x8810;
+constexpr uint8_t FRAME_HALF_HEIGHT = 0x10;
+constexpr uint8_t FRAME_HALF_WIDTH = 0x08;
+
 inline bool call(RoutineFn routine) { return jsr(CALL_SITE, routine); }
 
 inline uint8_t& mem(uint16_t addr) { return addr >= 0x6000 ? cart_ram.data[addr - 0x6000] : cpu.ram[addr & 0x7FF]; }
 
-struct Call {
-    std::string name;
-    uint8_t a, update_flag, slot, attributes;
-};
-inline std::vector<Call> calls;
-inline std::map<std::string, std::function<void()>> effects;
+// The drawing's OAM entries start here in each test frame.
+constexpr uint8_t OAM_START = 0x20;
 
-inline void record(const char* name) {
-    calls.push_back({name, cpu.a, mem(game::PlayerUpdateFlag), mem(game::ObjectSlot), mem(game::SpriteAttributes)});
-    const auto e = effects.find(name);
-    if (e != effects.end() && e->second) e->second();
-}
-
-inline std::vector<std::string> call_names() {
-    std::vector<std::string> out;
-    for (const Call& c : calls) out.push_back(c.name);
-    return out;
-}
-
-inline int count(const std::string& name) {
-    int n = 0;
-    for (const Call& c : calls) n += c.name == name;
-    return n;
-}
+// OAM entries the frame's drawing left (each drawing on screen leaves one).
+inline int sprites_drawn() { return (mem(game::OamIndex) - OAM_START) / 4; }
+// The attribute byte of the first entry drawn.
+inline uint8_t first_sprite_attributes() { return mem(static_cast<uint16_t>(game::OamBuffer + OAM_START + 2)); }
 
 inline testsupport::InesBuilder image() {
     testsupport::InesBuilder b;
@@ -69,20 +56,28 @@ inline testsupport::InesBuilder image() {
     b.put(f, player::RunAnimation, {RUN_ANIMATION[0], RUN_ANIMATION[1], DRIVE[0], DRIVE[1]});
     b.put(f, player::UpFiringIndex, {UP_FIRING[0], UP_FIRING[1], UP_FIRING[2], UP_FIRING[3]});
     b.put(f, player::TurnAnimation, {0x0C, 0x0C, 0x0C, 0x35, 0x35, 0x35});
+    // The object drawing's tables in the area bank: every frame one tile
+    // ($01, palette 0, no flips, placement 0) at offset 0, 0, so that a
+    // drawing on screen leaves one OAM entry; its half-height and width are
+    // FRAME_HALF_HEIGHT and FRAME_HALF_WIDTH.
+    for (int n = 0; n < 0x68; ++n)
+        b.put(1, static_cast<uint16_t>(FRAME_POINTERS + 2 * n), {FRAME_RECORD & 0xFF, FRAME_RECORD >> 8});
+    for (int n = 0; n < 16; ++n)
+        b.put(1, static_cast<uint16_t>(PLACEMENT_POINTERS + 2 * n), {PLACEMENT_RECORD & 0xFF, PLACEMENT_RECORD >> 8});
+    b.put(1, FRAME_RECORD, {0x00, FRAME_HALF_HEIGHT, FRAME_HALF_WIDTH, 0x01, 0xFF});
+    b.put(1, PLACEMENT_RECORD, {0x00, 0x00});
     return b;
 }
 
-// The machine: bank 1 mapped, S = $FD, the drawing routine clearing
-// SpriteAttributes as the real one does, the countdown off, full energy.
+// The machine: bank 1 mapped, S = $FD, the drawing's OAM entries from
+// OAM_START, the countdown off, full energy.
 inline void load_machine() {
     testsupport::load_image(image());
     mapper_set_current_bank(1);
     cpu.s = 0xFD;
-    calls.clear();
-    effects.clear();
-    effects["func_DE4A"] = [] { mem(game::SpriteAttributes) = 0; };
-    standin_calls().clear();
-    standin_action = record;
+    mem(game::OamIndex) = OAM_START;
+    mem(0x030D) = 0x80;  // the player mid-screen, where its drawing shows
+    mem(0x030E) = 0x80;
     mem(game::CountdownTimer + 1) = 0xFF;
     mem(game::PlayerEnergy + 1) = 0x30;
     mem(game::PlayerEnergy) = 0x00;
@@ -94,7 +89,6 @@ class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override { load_machine(); }
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
 };

@@ -192,7 +192,7 @@ TEST_F(Energy, Damage) {
     mem(game::SpecialDrawCounter) = 0x44;
     ASSERT_FALSE(call(func_CE92));
     EXPECT_EQ(energy(), 0x3000);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(sprites_drawn(), 0);
 }
 
 // Gain: capped at the owned tanks and 999; a decimal carry out of the tank

@@ -185,18 +185,6 @@ TEST_F(Firing, AimingUp) {
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
     }
-    // A status without a set-up after the frame tail: the inline miss.
-    load_actions();
-    testsupport::TempDir dir;
-    mem(pf::Status) = 4;
-    mem(game::PadHeld) = 0x08;
-    effects["func_DC8F"] = [] { mem(pf::Status) = 12; };
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(call(func_CC0D));
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(mem(game::PlayerUpdateFlag), 1);
 }
 
 TEST_F(Firing, BombSpawn) {

@@ -32,7 +32,7 @@ protected:
     }
     // One frame's shot update; ShotUpdateFlag is 0 after every slot.
     void frame() {
-        calls.clear();
+        mem(game::OamIndex) = OAM_START;
         ASSERT_FALSE(call(func_D4BF));
         EXPECT_EQ(mem(game::ShotUpdateFlag), 0);
         EXPECT_EQ(mem(game::ObjectSlot), 0xF0);
@@ -40,7 +40,7 @@ protected:
         EXPECT_EQ(name_stack.depth, 0);
         mem(game::FrameCounter) = static_cast<uint8_t>(mem(game::FrameCounter) + 1);
     }
-    bool drawn() const { return count("func_DE47") > 0; }
+    bool drawn() const { return sprites_drawn() > 0; }
 };
 
 TEST_F(Shots, RangeEndsTheFlight) {
@@ -68,9 +68,11 @@ TEST_F(Shots, OffScreenShotIsRemoved) {
 }
 
 // A wall stops the shot: a hit with animation $1D (a missile $91, status 3
-// drawn with $81), removed when the animation reaches frame $F7.
+// drawn with SpriteAttributes $81: its palette override gives the OAM entry
+// attribute $01 instead of the frame record's $20), removed when the
+// animation reaches frame $F7.
 TEST_F(Shots, WallHitAndRemoval) {
-    const struct { uint8_t status, anim, attributes; } cases[] = {{1, 0x1D, 0}, {3, 0x1D, 0x81}, {0x0B, 0x91, 0}};
+    const struct { uint8_t status, anim, attributes; } cases[] = {{1, 0x1D, 0x20}, {3, 0x1D, 0x01}, {0x0B, 0x91, 0x20}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.status));
         load_actions();
@@ -81,7 +83,7 @@ TEST_F(Shots, WallHitAndRemoval) {
         EXPECT_EQ(obj(SLOT, 5), c.anim);
         EXPECT_EQ(obj(SLOT, 0x0E), 0x40);
         ASSERT_TRUE(drawn());
-        EXPECT_EQ(calls[0].attributes, c.attributes);
+        EXPECT_EQ(first_sprite_attributes(), c.attributes);
         frame();  // the hit plays on
         EXPECT_EQ(obj(SLOT, 0), 4);
         EXPECT_EQ(obj(SLOT, 5), c.anim);

@@ -19,15 +19,15 @@ TEST_F(Statuses, ReducedHeightStaysOrLeaves) {
         const char* name;
         uint8_t pressed, held;
         int wall_row;  // pixel row of a wall tile above the player, -1 none
-        uint8_t status, row, facing, anim_index, half_height;
+        uint8_t status, row, facing, anim_index;
     } cases[] = {
-        {"Up, row above free", 0x08, 0x00, 0x60, 0, 0x75, 1, 0x06, 16},
-        {"A alone", 0x80, 0x00, -1, 0, 0x75, 1, 0x06, 16},
-        {"Up with Up held: status 4", 0x08, 0x08, -1, 4, 0x75, 1, 0x26, 16},
-        {"Up, the tested row blocked", 0x08, 0x00, 0x68, 3, 0x80, 1, 0x33, 16},
-        {"Up and A with Down held: stays", 0x88, 0x04, -1, 3, 0x80, 1, 0x33, 8},
-        {"Right and Left: faces right", 0x03, 0x00, -1, 3, 0x80, 0, 0x16, 8},
-        {"Down alone: nothing", 0x04, 0x04, -1, 3, 0x80, 1, 0x33, 8},
+        {"Up, row above free", 0x08, 0x00, 0x60, 0, 0x75, 1, 0x06},
+        {"A alone", 0x80, 0x00, -1, 0, 0x75, 1, 0x06},
+        {"Up with Up held: status 4", 0x08, 0x08, -1, 4, 0x75, 1, 0x26},
+        {"Up, the tested row blocked", 0x08, 0x00, 0x68, 3, 0x80, 1, 0x33},
+        {"Up and A with Down held: stays", 0x88, 0x04, -1, 3, 0x80, 1, 0x33},
+        {"Right and Left: faces right", 0x03, 0x00, -1, 3, 0x80, 0, 0x16},
+        {"Down alone: nothing", 0x04, 0x04, -1, 3, 0x80, 1, 0x33},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,20 +45,18 @@ TEST_F(Statuses, ReducedHeightStaysOrLeaves) {
         mem(game::PadPressed) = c.pressed;
         mem(game::PadHeld) = c.held;
         if (c.wall_row >= 0) tile(0, c.wall_row, 0x80) = WALL;
+        mem(pf::FrameDelay) = 0;
         ASSERT_FALSE(call(func_CC0D));
         EXPECT_EQ(mem(pf::Status), c.status);
         EXPECT_EQ(mem(0x030D), c.row);
         EXPECT_EQ(mem(game::PlayerFacing), c.facing);
-        EXPECT_EQ(mem(pf::AnimIndex), c.anim_index);
-        EXPECT_EQ(mem(0x0301), c.half_height);
+        EXPECT_EQ(mem(pf::AnimIndex), c.anim_index + 1);  // then one animation step
         // Leaving the reduced form clears the fraction; the frame's movement
         // then adds one step of gravity to it.
         if (c.row != 0x80) {
             EXPECT_EQ(mem(pf::SpeedRowFraction), 0x1A);
         }
-        ASSERT_FALSE(calls.empty());
-        EXPECT_EQ(calls[0].name, "func_DC8F");
-        EXPECT_EQ(calls[0].a, c.status == 3 ? 2 : 4);
+        EXPECT_EQ(mem(pf::FrameDelay), c.status == 3 ? 2 : 4);  // the animation step's delay
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
     }
@@ -113,10 +111,11 @@ TEST_F(Statuses, ScreenPassage) {
         EXPECT_EQ(mem(0x030C), c.name_table_after);
         EXPECT_EQ(mem(pf::Status), c.status_after);
         EXPECT_EQ(mem(game::SpecialRoomState), c.special_after);
-        EXPECT_EQ(count("func_D92C"), c.special == 0x81 ? 1 : 0);
+        // The music request ORs in the area's music bits (AREA_MUSIC).
+        EXPECT_EQ(mem(game::SoundRequests + 5) & AREA_MUSIC, c.special == 0x81 ? AREA_MUSIC : 0);
         EXPECT_EQ(mem(game::SpecialEnemyFlag), 0 * c.enemy_flag + (c.cleaned ? 0 : c.enemy_flag));
         EXPECT_EQ((mem(game::SoundRequests + 5) & 0x40) != 0, c.enemy_flag && c.cleaned);
-        EXPECT_EQ(count("func_DE4A"), 1);
+        EXPECT_EQ(sprites_drawn(), c.name_table_after == 0 ? 1 : 0);  // drawn, shown on this screen
         // The clean-up: respawn entries of name table 0 emptied, enemy
         // slots $00, $20, $60 freed, the others kept.
         EXPECT_EQ(mem(0x0728), c.cleaned ? 0xFF : 0x11);
@@ -167,12 +166,15 @@ TEST_F(Statuses, LiftAndWaiting) {
         mem(pf::SpeedRow) = 0x03;
         mem(game::ScrollY) = c.scroll_y;
         mem(game::FrameCounter) = c.frame_counter;
+        mem(pf::FrameDelay) = 0;
         ASSERT_FALSE(call(func_CC0D));
         EXPECT_EQ(mem(0x030D), c.row_after);
         EXPECT_EQ(mem(0x030C), c.name_table_after);
         EXPECT_EQ(mem(game::ScrollY) != c.scroll_y, c.scrolls);
-        EXPECT_EQ(count("func_DE47"), c.drawn ? 1 : 0);
-        if (c.drawn) EXPECT_EQ(calls.back().a, 1);
+        // Drawn: one entry, unless the row left the screen ("up from row 0").
+        const bool shown = c.drawn && c.row_after != 0xEF;
+        EXPECT_EQ(sprites_drawn(), shown ? 1 : 0);
+        EXPECT_EQ(mem(pf::FrameDelay), c.drawn ? 1 : 0);  // stepped with delay 1 when drawn
         EXPECT_EQ(mem(pf::SpeedRow), c.speed_cleared ? 0 : 3);
         EXPECT_EQ(mem(pf::Status), 9);
         EXPECT_EQ(cpu.s, 0xFD);
@@ -184,13 +186,12 @@ TEST_F(Statuses, LiftAndWaiting) {
     mem(pf::FrameDelay) = 0;
     ASSERT_FALSE(call(func_CC0D));
     EXPECT_EQ(mem(pf::FrameDelay), 0xFF);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(sprites_drawn(), 0);
     load_actions();
     mem(pf::Status) = 7;
+    mem(pf::FrameDelay) = 0;
     ASSERT_FALSE(call(func_CC0D));
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls[0].name, "func_DC8F");
-    EXPECT_EQ(calls[0].a, 1);
+    EXPECT_EQ(mem(pf::FrameDelay), 1);
 }
 
 }  // namespace

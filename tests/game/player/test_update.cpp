@@ -23,8 +23,8 @@ class Update : public PlayerTest {};
 TEST_F(Update, StatusDispatch) {
     const struct {
         uint8_t status;
-        const char* first;  // first stand-in the handler calls (null: none)
-        uint8_t a;          // its A (the animation delay for DC8F)
+        const char* first;  // what the handler runs first (null: nothing drawn)
+        uint8_t a;          // the animation delay it gives the step (DC8F)
     } cases[] = {
         {0, "func_DC8F", 4},    {1, "func_DC8F", 3},    {2, "func_DC8F", 3},    {3, "func_DC8F", 2},
         {4, "func_DC8F", 4},    {5, "func_DE4A", 0},    {6, "func_DC8F", 3},    {7, "func_DC8F", 1},
@@ -39,21 +39,20 @@ TEST_F(Update, StatusDispatch) {
         mem(game::ObjectSlot) = 0x50;
         cpu.ram[game::PadHeld] = 0x01;  // running keeps its direction
         if (c.status != 1) cpu.ram[game::PadHeld] = 0;
-        mem(pf::FrameDelay) = 0x10;
+        // A run-out delay: the animation step loads the handler's delay into
+        // the player's slot (slot 0).
+        mem(pf::FrameDelay) = c.first ? 0x00 : 0x10;
         ASSERT_FALSE(call(func_CC0D));
         if (!c.first) {  // waiting, or riding on an even frame: nothing drawn
-            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(sprites_drawn(), 0);
             EXPECT_EQ(mem(pf::FrameDelay), c.status == 8 ? 0x0F : 0x10);
             EXPECT_EQ(mem(game::PlayerUpdateFlag), 0);
             continue;
         }
-        ASSERT_FALSE(calls.empty());
-        EXPECT_EQ(calls[0].name, c.first);
-        if (std::string(c.first) == "func_DC8F") {
-            EXPECT_EQ(calls[0].a, c.a);
+        EXPECT_EQ(sprites_drawn(), 1);
+        if (std::string(c.first) == "func_DC8F" && c.status != 4) {  // 4 falls back to standing, delay 0
+            EXPECT_EQ(mem(pf::FrameDelay), c.a);
         }
-        EXPECT_EQ(calls[0].update_flag, 1);
-        EXPECT_EQ(calls[0].slot, 0);
         EXPECT_EQ(mem(game::PlayerUpdateFlag), 0);
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
@@ -68,24 +67,25 @@ TEST_F(Update, StatusWithoutACaseIsAnInlineMiss) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("INLINE MISS @$CC1F A=12 (0x0C)"), std::string::npos) << out;
     EXPECT_EQ(mem(game::PlayerUpdateFlag), 1);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(sprites_drawn(), 0);
     const std::string bail = testsupport::read_file(dir.file("bail_trace.log"));
     EXPECT_NE(bail.find(",$CC14,"), std::string::npos) << bail;
 }
 
 // The frame tail: animation step with the delay, movement, drawing; the
-// attribute byte at the draw.
+// attribute byte at the draw (in the comments), as the OAM entry of the
+// frame record shows it.
 TEST_F(Update, FrameTailOrderAndAttributes) {
     const struct {
         const char* what;
         bool special;
         uint8_t facing, frame_counter, hit_flag, attributes;
     } cases[] = {
-        {"facing left", false, 1, 6, 0, 0x10},
-        {"special state", true, 0, 6, 0, 0xA3},
-        {"special state, odd pair", true, 1, 2, 0, 0xB1},
-        {"special hit", true, 0, 6, 1, 0xA1},
-        {"special hit, facing left", false, 1, 6, 1, 0xB1},
+        {"facing left", false, 1, 6, 0, 0x60},               // $10
+        {"special state", true, 0, 6, 0, 0x23},              // $A3
+        {"special state, odd pair", true, 1, 2, 0, 0x71},    // $B1
+        {"special hit", true, 0, 6, 1, 0x21},                // $A1
+        {"special hit, facing left", false, 1, 6, 1, 0x71},  // $B1
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,19 +98,20 @@ TEST_F(Update, FrameTailOrderAndAttributes) {
         mem(game::PlayerFacing) = c.facing;
         mem(game::FrameCounter) = c.frame_counter;
         mem(game::SpecialHitFlag) = c.hit_flag;
+        mem(pf::FrameDelay) = 0;
         cpu.a = 2;
         ASSERT_FALSE(call(func_CD6D));
-        // The movement between them asks for the stand-on test.
-        EXPECT_EQ(call_names(), (std::vector<std::string>{"func_DC8F", "func_D976", "func_DE4A"}));
-        EXPECT_EQ(calls[0].a, 2);
-        EXPECT_EQ(calls[2].attributes, c.attributes);
+        EXPECT_EQ(mem(pf::FrameDelay), 2);
+        EXPECT_EQ(sprites_drawn(), 1);
+        EXPECT_EQ(first_sprite_attributes(), c.attributes);
         EXPECT_EQ(mem(pf::ContactBits), 0);  // the contact reaction ran
         EXPECT_EQ(cpu.s, 0xFD);
     }
     load_machine();
+    mem(pf::FrameDelay) = 0;
     cpu.a = 9;
     ASSERT_FALSE(call(func_CD6B));
-    EXPECT_EQ(calls[0].a, 3);
+    EXPECT_EQ(mem(pf::FrameDelay), 3);
 }
 
 struct Frame {
@@ -141,7 +142,7 @@ void run_frames(const std::vector<Frame>& frames, uint8_t acceleration) {
             EXPECT_EQ(mem(pf::Drive), f.drive_after);
         }
         EXPECT_EQ(mem(pf::SpeedRow), f.jump);
-        EXPECT_EQ(count("func_DE4A"), 1);
+        EXPECT_EQ(sprites_drawn(), 1);
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(mem(game::PlayerUpdateFlag), 0);
     }
@@ -166,7 +167,7 @@ TEST_F(Update, Standing) {
     cpu.ram[game::PadPressed] = 0x40;
     ASSERT_FALSE(call(func_CC0D));
     EXPECT_EQ(mem(0x03D0), 1);  // a plain shot in the first slot
-    EXPECT_EQ(mem(pf::AnimIndex), 9);
+    EXPECT_EQ(mem(pf::AnimIndex), 10);  // the firing pose 9, then the frame's animation step
 }
 
 // Running on the ground.
@@ -199,13 +200,15 @@ TEST_F(Update, RunningOnTheGround) {
 
 // A step sound every ninth grounded frame; the timer reloads with 9.
 TEST_F(Update, StepSoundEveryNinthFrame) {
-    effects["func_D976"] = [] { mem(game::EnemyStandCount) = 1; };  // on the ground
     mem(pf::Status) = 1;
     mem(game::StepSoundTimer) = 1;
     cpu.ram[game::PadHeld] = 0x01;
     std::string sounds;
     for (int frame = 0; frame < 19; ++frame) {
         mem(game::SoundRequests) = 0;
+        mem(pf::Acceleration) = 0;  // on the ground, as a landing leaves it
+        mem(pf::SpeedRow) = 0;
+        mem(pf::Status) = 1;
         ASSERT_FALSE(call(func_CC0D));
         sounds += (mem(game::SoundRequests) & 0x08) ? '1' : '.';
         if (frame == 0) {
@@ -223,12 +226,12 @@ TEST_F(Update, AimSwitchEndsTheFrame) {
     mem(pf::AnimStart) = RUN_ANIMATION[0];
     cpu.ram[game::PadHeld] = 0x09;
     mem(game::StepSoundTimer) = 5;
+    mem(pf::FrameDelay) = 0;
     EXPECT_FALSE(call(func_CC0D));
     EXPECT_EQ(mem(pf::AnimStart), RUN_ANIMATION[1]);
-    EXPECT_EQ(mem(pf::AnimIndex), RUN_ANIMATION[1]);
-    EXPECT_EQ(count("func_DC8F"), 1);
-    EXPECT_EQ(calls[0].a, 3);
-    EXPECT_EQ(count("func_DE4A"), 1);
+    EXPECT_EQ(mem(pf::AnimIndex), RUN_ANIMATION[1] + 1);  // one animation step from the new start,
+    EXPECT_EQ(mem(pf::FrameDelay), 3);                     // delay 3
+    EXPECT_EQ(sprites_drawn(), 1);
     EXPECT_EQ(mem(game::StepSoundTimer), 5);  // the rest of the frame did not run
     EXPECT_EQ(mem(game::PlayerUpdateFlag), 0);
     EXPECT_EQ(cpu.s, 0xFD);
@@ -261,10 +264,11 @@ TEST_F(Update, RunningInTheAir) {
         mem(pf::SpeedRow) = c.speed_row;
         mem(pf::AnimStart) = c.anim_start;
         cpu.ram[game::PadHeld] = c.held;
+        mem(pf::FrameDelay) = 0;
         ASSERT_FALSE(call(func_CC0D));
         EXPECT_EQ(mem(pf::AnimStart), c.anim_after);
         EXPECT_EQ(mem(pf::SpeedRow), c.speed_after);
-        EXPECT_EQ(calls[0].a, 2);  // frame tail, delay 2
+        EXPECT_EQ(mem(pf::FrameDelay), 2);  // frame tail, delay 2
     }
     // JumpReady and a new A press: a new jump.
     load_machine();

@@ -4,7 +4,6 @@
 
 #include "game/ram.h"
 #include "game/rooms/routines.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
 #include "runtime/ops.h"
@@ -16,7 +15,7 @@ uint8_t state_record_offset;
 namespace {
 
 std::vector<HookCall> calls;
-std::vector<StandinCall> standins;
+std::vector<ReachedCall> reached;
 
 void record(uint16_t addr) {
     calls.push_back({addr, static_cast<uint16_t>(cpu.ram[0] | cpu.ram[1] << 8), cpu.x, cpu.y});
@@ -39,31 +38,14 @@ HOOK(95C0, (void)0)
 
 // The lone return at $ED97, recorded as it is reached through the dispatcher.
 void recorded_ED97() {
-    standins.push_back({"func_ED97", cpu.ram[game::RoomNumber]});
+    reached.push_back({"func_ED97", cpu.ram[game::RoomNumber]});
     func_ED97();
-}
-
-// The name-table swap (PpuCtrlShadow EOR 3) and the collection-key
-// packing: $06 = (column << 5 | row), $07 = kind << 2 |
-// column >> 3, A = the new $07.
-void key_packing(const char* name) {
-    standins.push_back({name, cpu.ram[game::RoomNumber]});
-    if (std::string(name) == "func_E9B7") {  // the name-table swap
-        cpu.ram[game::PpuCtrlShadow] ^= 3;
-        cpu.a = cpu.ram[game::PpuCtrlShadow];
-    }
-    if (std::string(name) != "func_DC67") return;
-    uint8_t* r = cpu.ram;
-    const uint8_t row = r[0x06], column = r[0x07], kind = r[0x09];
-    r[0x06] = static_cast<uint8_t>(column << 5 | row);
-    r[0x07] = static_cast<uint8_t>(kind << 2 | column >> 3);
-    cpu.a = r[0x07];
 }
 
 }  // namespace
 
 std::vector<HookCall>& hook_calls() { return calls; }
-std::vector<StandinCall>& standin_log() { return standins; }
+std::vector<ReachedCall>& reached_log() { return reached; }
 
 testsupport::InesBuilder base_image() {
     testsupport::InesBuilder image;
@@ -98,10 +80,8 @@ void load(const testsupport::InesBuilder& image) {
     };
     testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
     calls.clear();
-    standins.clear();
+    reached.clear();
     state_record_offset = 0;
-    standin_calls().clear();
-    standin_action = key_packing;
     uint8_t* r = cpu.ram;
     r[game::AreaPointers] = static_cast<uint8_t>(ROOM_TABLE);
     r[game::AreaPointers + 1] = ROOM_TABLE >> 8;

@@ -40,18 +40,18 @@ std::vector<HookCall>& hook_calls();
 // X that the hook at $95B7 returns (the offset of the entry it set up).
 extern uint8_t state_record_offset;
 
-// Stand-in calls since load, with RoomNumber at each call.
-struct StandinCall {
+// Calls of the recorded routines ($ED97) since load, with RoomNumber at each call.
+struct ReachedCall {
     std::string name;
     uint8_t room_number;
-    bool operator==(const StandinCall&) const = default;
+    bool operator==(const ReachedCall&) const = default;
 };
-std::vector<StandinCall>& standin_log();
+std::vector<ReachedCall>& reached_log();
 
 // The image: fixed-bank tables, the area bank's list pointer and $95E4.
 testsupport::InesBuilder base_image();
 // Loads the image, maps the area bank, installs the program's rows with the
-// hook rows, gives the key packing its effect, points AreaPointers at the
+// hook rows, points AreaPointers at the
 // tables and sets S = $FF.
 void load(const testsupport::InesBuilder& image);
 

@@ -12,7 +12,6 @@
 
 #include "game/ram.h"
 #include "game/rooms/routines.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/names.h"
 #include "tests/game/rooms/rooms_harness.h"
@@ -28,7 +27,6 @@ class RoomBuilder : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
 
@@ -124,11 +122,11 @@ TEST_F(RoomBuilder, PostBuildStepsSendBothAttributeHalvesThenIdle) {
     std::memcpy(ram_before.data(), cpu.ram, 2048);
     std::array<uint8_t, 8192> cart_before;
     std::memcpy(cart_before.data(), cart_ram.data, 8192);
-    standin_log().clear();
+    reached_log().clear();
     step();
     EXPECT_EQ(std::memcmp(ram_before.data(), cpu.ram, 2048), 0);
     EXPECT_EQ(std::memcmp(cart_before.data(), cart_ram.data, 8192), 0);
-    EXPECT_TRUE(standin_log().empty());
+    EXPECT_TRUE(reached_log().empty());
     EXPECT_EQ(cpu.a, 0xFF);
 }
 

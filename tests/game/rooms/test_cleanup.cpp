@@ -9,7 +9,6 @@
 
 #include "game/ram.h"
 #include "game/rooms/routines.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/names.h"
 #include "tests/game/rooms/rooms_harness.h"
@@ -21,7 +20,6 @@ using namespace roomshelp;
 class Cleanup : public ::testing::Test {
 protected:
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
 

@@ -9,7 +9,6 @@
 
 #include "game/ram.h"
 #include "game/rooms/routines.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/names.h"
 #include "tests/game/rooms/rooms_harness.h"
@@ -54,7 +53,6 @@ testsupport::InesBuilder list_image() {
 class MapPositions : public ::testing::Test {
 protected:
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
 
@@ -180,7 +178,7 @@ TEST_F(MapPositions, CellsWithoutEntriesEndTheSearch) {
         EXPECT_EQ(name_stack.depth, 0);
         EXPECT_TRUE(changes().empty());
         int ed97 = 0;
-        for (const StandinCall& s : standin_log()) ed97 += s.name == "func_ED97";
+        for (const ReachedCall& s : reached_log()) ed97 += s.name == "func_ED97";
         EXPECT_EQ(ed97, c.through_ed97 ? 1 : 0);
         EXPECT_EQ(bail_lines(0xEDCE), c.through_ed97 ? 0 : 1);
         testsupport::reset_runtime();

@@ -10,7 +10,6 @@
 
 #include "game/ram.h"
 #include "game/rooms/routines.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch.h"
 #include "runtime/names.h"
@@ -26,7 +25,6 @@ constexpr uint16_t LIST = 0x9C00;  // the $FD marker, then the entries
 class ObjectList : public ::testing::Test {
 protected:
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
 
@@ -76,12 +74,6 @@ protected:
         for (int a = 0; a < 0x2000; ++a)
             if (cart_ram.data[a] != cart_before[a]) c[static_cast<uint16_t>(0x6000 + a)] = cart_ram.data[a];
         return c;
-    }
-
-    int standin_count(const char* name) const {
-        int n = 0;
-        for (const StandinCall& s : standin_log()) n += s.name == name;
-        return n;
     }
 
     testsupport::TempDir dir;
@@ -211,7 +203,6 @@ TEST(BankSevenView, PositionSetUpPushesItsOwnReturnAddress) {
     EXPECT_EQ(ram(0x0410), 0x38);
     EXPECT_EQ(ram(0x0411), 0x7C);
     EXPECT_EQ(cpu.s, 0xFF);
-    standin_action = nullptr;
     testsupport::reset_runtime();
 }
 

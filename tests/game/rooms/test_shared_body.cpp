@@ -15,7 +15,6 @@
 
 #include "game/ram.h"
 #include "game/rooms/routines.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch.h"
 #include "runtime/mapper.h"
@@ -88,7 +87,6 @@ class SharedBody : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
 

@@ -8,7 +8,6 @@
 
 #include "game/ram.h"
 #include "game/rooms/routines.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/names.h"
 #include "tests/game/rooms/rooms_harness.h"
@@ -29,7 +28,6 @@ std::vector<uint8_t> block_table() {
 class StructureWriter : public ::testing::Test {
 protected:
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
 

@@ -6,7 +6,6 @@
 
 #include "game/ram.h"
 #include "game/scroll/routines.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/names.h"
 #include "tests/game/rooms/rooms_harness.h"
@@ -30,7 +29,6 @@ protected:
         ram(game::Pointer0 + 1) = 0x22;
     }
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
     bool look_up() {

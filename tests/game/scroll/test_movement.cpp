@@ -10,7 +10,6 @@
 
 #include "game/ram.h"
 #include "game/scroll/routines.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/names.h"
 #include "tests/game/rooms/rooms_harness.h"
@@ -26,7 +25,6 @@ protected:
     testsupport::TempDir dir;
     void SetUp() override {
         load(base_image());
-        standin_action = nullptr;  // no stand-on object, no contact
     }
     void TearDown() override { testsupport::reset_runtime(); }
 

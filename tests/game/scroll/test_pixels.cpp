@@ -1,4 +1,4 @@
-// The player's pixel steps with scripted tile tests and stand-on results:
+// The player's pixel steps with scripted tiles and bodies for the stand-on test:
 // blocks by tiles and objects, scrolling in the band around the middle of
 // the screen, the world step with its wraps.
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 
 #include "game/ram.h"
 #include "game/scroll/routines.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/names.h"
 #include "tests/game/rooms/rooms_harness.h"
@@ -19,6 +18,10 @@ using namespace roomshelp;
 
 constexpr uint16_t P = game::PlayerObject;
 
+// The neighbourhood: background walls, and the bodies the stand-on test
+// finds: the lift under the feet (variant), an enemy in status 4 under the
+// feet (enemies), an enemy touching the player above ($42), on its left
+// ($41) or on its right ($40) (contact).
 struct Script {
     bool tile_blocks;
     uint8_t variant, enemies, contact;
@@ -26,14 +29,30 @@ struct Script {
 };
 Script script;
 
-void neighbours(const char* name) {
-    const std::string s = name;
-    if (s == "func_D976") {
-        cpu.ram[P + 0x07] = script.variant;
-        cpu.ram[game::EnemyStandCount] = script.enemies;
-        cpu.ram[P + 0x0A] = script.contact;
+constexpr uint16_t LIFT = P + 0x20;
+
+void place_bodies(const Script& sc, uint8_t row, uint8_t column, uint8_t half) {
+    for (int k = 0; k < 0x10; ++k) ram(static_cast<uint16_t>(LIFT + k)) = 0;
+    for (int x = 0; x < 0x60; x += 0x10) cart(static_cast<uint16_t>(game::EnemyExtTable + x)) = 0;
+    auto enemy = [](uint8_t x, int r, int c) {
+        cart(static_cast<uint16_t>(game::EnemyExtTable + x)) = 4;
+        cart(static_cast<uint16_t>(game::EnemyExtTable + x + 1)) = 8;
+        cart(static_cast<uint16_t>(game::EnemyExtTable + x + 2)) = 8;
+        cart(static_cast<uint16_t>(game::EnemyExtTable + x + 7)) = 0;
+        ram(static_cast<uint16_t>(game::EnemyTable + x)) = static_cast<uint8_t>(r);
+        ram(static_cast<uint16_t>(game::EnemyTable + x + 1)) = static_cast<uint8_t>(c);
+    };
+    if (sc.variant) {
+        ram(LIFT) = 0x01;
+        ram(LIFT + 0x01) = 0x04;
+        ram(LIFT + 0x02) = 0x10;
+        ram(LIFT + 0x0D) = static_cast<uint8_t>(row + half + 4 - 1);
+        ram(LIFT + 0x0E) = column;
     }
-    if (s == "func_E9B7") cpu.ram[game::PpuCtrlShadow] ^= 3;
+    if (sc.enemies) enemy(0x00, row + half + 8 - 1, column);
+    if (sc.contact == 0x42) enemy(0x10, row - half - 8 + 1, column);
+    if (sc.contact == 0x41) enemy(0x10, row, column - half - 8 + 1);
+    if (sc.contact == 0x40) enemy(0x10, row, column + half + 8 - 1);
 }
 
 class PixelSteps : public ::testing::Test {
@@ -43,10 +62,8 @@ protected:
         put_room(image, 2, 0x9C00, {0x00, 0xFE, 0xFF});
         load(image);
         std::memset(cart_ram.data + (game::WorldMap - 0x6000), 0x02, 0x400);
-        standin_action = neighbours;
     }
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
     testsupport::TempDir dir;
@@ -135,6 +152,10 @@ TEST_F(PixelSteps, OnePixelEachWay) {
         ram(game::ScrollY) = c.scroll_y;
         ram(game::ScrollX) = c.scroll_x;
         ram(game::DoorTouch) = 1;
+        ram(P + 0x07) = 0;
+        ram(P + 0x0A) = 0;
+        ram(game::EnemyStandCount) = 0;
+        place_bodies(script, c.row, c.column, c.half);
         ram(0x07A0) = 0;
         ram(0x07A1) = 0;
         // The background: walls (tile $00) or open tiles ($FF) everywhere.

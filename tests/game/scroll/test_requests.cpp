@@ -7,7 +7,6 @@
 
 #include "game/ram.h"
 #include "game/scroll/routines.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/names.h"
 #include "tests/game/rooms/rooms_harness.h"
@@ -32,7 +31,6 @@ protected:
         ram(game::PpuCtrlShadow) = 0x90;
     }
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
     void request_step() {

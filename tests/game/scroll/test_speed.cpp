@@ -8,7 +8,6 @@
 
 #include "game/ram.h"
 #include "game/scroll/routines.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch.h"
 #include "runtime/names.h"
@@ -19,28 +18,14 @@ namespace {
 using namespace roomshelp;
 
 constexpr uint16_t P = game::PlayerObject;
-bool on_lift;
-
-// The stand-on test and the speed clear.
-void neighbours(const char* name) {
-    const std::string s = name;
-    if (s == "func_D976") cpu.ram[P + 7] = on_lift;
-    if (s == "func_D147") {
-        cpu.y = 0;
-        cpu.ram[P + 0x08] = 0;
-        cpu.ram[P + 0x12] = 0;
-    }
-}
+constexpr uint16_t LIFT = game::PlayerObject + 0x20;
 
 class SpeedSteps : public ::testing::Test {
 protected:
     void SetUp() override {
         load(base_image());
-        standin_action = neighbours;
-        on_lift = false;
     }
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
 };
@@ -75,8 +60,16 @@ TEST_F(SpeedSteps, VerticalStandingGravityAndLimits) {
         std::memset(cart_ram.data, c.blocked ? 0x00 : 0xFF, 0x800);
         ram(P + 0x10) = 0x00;
         ram(P + 0x16) = 0x33;
+        // The lift (page-3 slot $20) right under the feet, or none.
+        for (int k = 0; k < 0x10; ++k) ram(static_cast<uint16_t>(LIFT + k)) = 0;
+        if (c.lift) {
+            ram(LIFT) = 0x01;
+            ram(LIFT + 0x01) = 0x04;  // half-height
+            ram(LIFT + 0x02) = 0x10;  // half-width
+            ram(LIFT + 0x0D) = static_cast<uint8_t>(c.row + c.half_height + 0x04 - 1);  // touching
+            ram(LIFT + 0x0E) = 0x80;
+        }
         ram(game::EnemyStandCount) = 0;
-        on_lift = c.lift;
         ASSERT_FALSE(call(func_E37A));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(ram(P + 0x14), c.accel_after);

@@ -6,7 +6,6 @@
 
 #include "game/ram.h"
 #include "game/scroll/routines.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/names.h"
 #include "tests/game/rooms/rooms_harness.h"
@@ -28,7 +27,6 @@ protected:
         cart(game::WorldMap + 4 * 32 + 5) = 0xFF;
     }
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
     testsupport::TempDir dir;

@@ -9,7 +9,6 @@
 
 #include "game/ram.h"
 #include "game/scroll/routines.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/names.h"
 #include "tests/game/rooms/rooms_harness.h"
@@ -29,7 +28,6 @@ protected:
         empty_buffer();
     }
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
     void empty_buffer() {

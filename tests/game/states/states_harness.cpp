@@ -5,7 +5,6 @@
 
 #include "game/core/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "host/host.h"
 #include "runtime/cpu.h"
 #include "runtime/ops.h"
@@ -108,6 +107,7 @@ testsupport::InesBuilder state_image() {
             image.put(bank, static_cast<uint16_t>(0x9560 + 2 * n),
                       {static_cast<uint8_t>(EMPTY_LIST), static_cast<uint8_t>(EMPTY_LIST >> 8)});
         for (int i = 0; i < 14; ++i) image.put(bank, static_cast<uint16_t>(0x959A + i), {header_byte(bank, i)});
+        image.put(bank, 0x95CD, {AREA_MUSIC});
         image.put(bank, 0x95D7, {START_COLUMN, START_ROW, START_PLAYER_ROW, START_76});
         // An empty map-position list, and rooms 0-7 of palette 0 whose data
         // is n pause markers, then the end.
@@ -134,8 +134,6 @@ void load_machine() {
     for (const DispatchEntry& t : extra) replaced.push_back(t.addr);
     testsupport::use_dispatch_entries(testsupport::program_rows_with(extra, replaced));
     hooks.clear();
-    standin_calls().clear();
-    standin_action = nullptr;
     title_step = nullptr;
     cpu.s = 0xFF;
 }
@@ -154,7 +152,6 @@ void start_machine() {
     (void)call(func_C4DE);  // bank 0 mapped, title mode
     bus_write(0x2000, 0x90);  // NMI on
     hooks.clear();
-    standin_calls().clear();
 }
 
 std::vector<std::string>& hook_calls() { return hooks; }

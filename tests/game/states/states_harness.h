@@ -20,6 +20,8 @@ constexpr int AREA0_BANK = 1;
 // A byte 0 in every area bank: an empty picture-processor string list, the
 // target of every entry of the predefined-string table at $9560.
 constexpr uint16_t EMPTY_LIST = 0x97F0;
+// The music bits of every area (at $95CD), which the music request ORs in.
+constexpr uint8_t AREA_MUSIC = 0x08;
 
 // Start bytes of every area bank ($95D7-$95DA) and its header $959A-$95A7.
 constexpr uint8_t START_COLUMN = 0x0B;
@@ -41,7 +43,7 @@ uint16_t room_data(int room);
 testsupport::InesBuilder state_image();
 
 // Loads the image and installs the program's rows plus the test rows; no
-// stand-in action, no title step.
+// title step.
 void load_machine();
 
 // load_machine, then the machine as the reset set-up leaves it: title mode,

@@ -10,7 +10,6 @@
 
 #include "game/core/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "game/states/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/names.h"
@@ -34,7 +33,6 @@ class AreaStart : public ::testing::Test {
 protected:
     void SetUp() override { stateshelp::load_machine(); }
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
     testsupport::TempDir dir;
@@ -138,7 +136,6 @@ TEST(PlayTimeInNmi, EachNmiOfALongPassCounts) {
     for (int k = 0; k < 3 * 29780 / 2 && frame_timing.nmi_count - nmis < 2; ++k) nop();
     ASSERT_EQ(frame_timing.nmi_count - nmis, 2u);
     EXPECT_EQ(cart(game::PlayTime), 0x12);
-    standin_action = nullptr;
     testsupport::reset_runtime();
 }
 

@@ -5,9 +5,9 @@
 // loop. The palette string choice with its entries and per-bank copies; and
 // the dispatch rows of both routines.
 //
-// The updaters of other subsystems are stand-ins that record their calls;
-// the three area routines are test routines answered by the dispatcher in
-// the mapped bank.
+// The updaters of other subsystems run as they are; the three area routines
+// are test routines answered by the dispatcher in the mapped bank, and they
+// record their calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "game/ram.h"
-#include "game/standins.h"
 #include "game/states/routines.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
@@ -48,7 +47,7 @@ bool is_updater(const std::string& name) {
     return false;
 }
 
-// Calls seen by the stand-ins and the area routines: name and return address.
+// Calls seen by the area routines: name and return address.
 std::vector<std::pair<std::string, uint16_t>> seen;
 // What the area routine at $8B79 leaves in OamIndex (-1: nothing).
 int fill_to;
@@ -56,8 +55,6 @@ int fill_to;
 bool area_8b13_pulls;
 
 void record(const char* name) { seen.emplace_back(name, statestest::pushed_return()); }
-
-void standin_effect(const char* name) { record(name); }
 
 void area_95C3() {
     ROUTINE();
@@ -96,28 +93,22 @@ protected:
         seen.clear();
         fill_to = -1;
         area_8b13_pulls = false;
-        standin_calls().clear();
-        standin_action = standin_effect;
         // Sprites of earlier frames: every byte distinct from $F4.
         for (int k = 0; k < 256; ++k) cpu.ram[game::OamBuffer + k] = static_cast<uint8_t>(k ^ 0x5A);
         cpu.ram[0x02AE] = 0x11;  // k ^ $5A would be $F4 there
         cart_ram.data[game::EnergyTanks - 0x6000] = 0;  // the status display: ten entries, no tank row
     }
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
 
-    // The expected calls, for the updaters that are still stand-ins (those
-    // of landed subsystems record nothing) and the area routines.
+    // The expected calls of the area routines among the first `count`
+    // updaters (the translated updaters record nothing).
     static std::vector<std::pair<std::string, uint16_t>> expected_calls(size_t count) {
         std::vector<std::pair<std::string, uint16_t>> out;
-        const auto& standins = standin_names();
         for (size_t k = 0; k < count; ++k) {
             const std::string name = kUpdaters[k].first;
-            const bool recorded = name.rfind("area_", 0) == 0 ||
-                                  std::find(standins.begin(), standins.end(), name) != standins.end();
-            if (recorded) out.emplace_back(name, static_cast<uint16_t>(kUpdaters[k].second + 2));
+            if (name.rfind("area_", 0) == 0) out.emplace_back(name, static_cast<uint16_t>(kUpdaters[k].second + 2));
         }
         return out;
     }

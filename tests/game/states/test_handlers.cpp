@@ -12,7 +12,6 @@
 
 #include "game/core/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "game/states/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
@@ -50,7 +49,6 @@ class StateHandlers : public ::testing::Test {
 protected:
     void SetUp() override { stateshelp::load_machine(); }
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
     testsupport::TempDir dir;
@@ -62,7 +60,6 @@ class StartOfGame : public ::testing::Test {
 protected:
     void SetUp() override {}
     void TearDown() override {
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
 
@@ -90,7 +87,6 @@ protected:
         ram(game::ScrollY) = 0x34;
         ram(game::PadHeld) = 0xC1;
         cart(0x6883) = 0xAA;
-        standin_calls().clear();
     }
 
     testsupport::TempDir dir;
@@ -131,7 +127,6 @@ void expect_set_up_results() {
     // The start cell of the world map is empty, so RoomNumber stays $FF and
     // the one builder step is idle; one room-start hook; the area and its
     // bank stay as they were.
-    EXPECT_EQ(standin_calls(), (std::vector<std::string>{}));
     EXPECT_EQ(hook_calls(), (std::vector<std::string>{"room_start_hook"}));
     EXPECT_EQ(ram(game::AreaNumber), 0x00);
     EXPECT_EQ(ram(game::BankRequest), 0x00);
@@ -323,7 +318,6 @@ TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
         ram(game::ScrollX) = 0x05;        // mid-screen: never closes here
         ram(game::ScrollDirection) = 0x03;
         ram(game::RoomNumber) = 0xFF;
-        standin_calls().clear();
         ASSERT_FALSE(call(func_C92B));
         EXPECT_EQ(ram(game::GameState), c.state);
         EXPECT_EQ(ram(game::SlowTimer), c.slow_timer);
@@ -336,7 +330,7 @@ TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
         // frame's updaters.
         EXPECT_EQ(ram(game::ScrollX), 0x07);
         EXPECT_EQ(ram(game::ScrollRequest), 0x01);
-        EXPECT_EQ(ram(game::ObjectSlot), 0x00);  // the shot and player updates ran
+        EXPECT_EQ(ram(game::ObjectSlot), 0x40);  // the frame's object updaters ran (the last leaves $40)
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
     }
@@ -413,7 +407,6 @@ TEST(StateHandOvers, DeathAndPasswordRequestTheTitleBank) {
         EXPECT_EQ(ppu_regs.mask & 0x18, 0);  // the NMI turned rendering off
         EXPECT_EQ(mapper_current_bank(), stateshelp::AREA0_BANK);  // the switch waits for the next pass
         EXPECT_EQ(cpu.s, 0xFF);
-        standin_action = nullptr;
         testsupport::reset_runtime();
     }
 }
@@ -449,21 +442,17 @@ TEST_F(StateHandlers, StartSequenceStepsTheStatusAndBlinksThePlayer) {
         ram(game::OamIndex) = 0x40;
         ram(game::ObjectSlot) = 0x30;
         ram(game::OamBuffer + 0x10) = 0x55;
-        standin_calls().clear();
+        ram(game::SoundRequests + 5) = 0x00;
+        ram(game::PlayerObject + 5) = 0x77;  // the player's animation start
         ASSERT_FALSE(call(func_C9D7));
         EXPECT_EQ(ram(game::OamBuffer + 0x10), 0xF0);  // all sprites hidden first
         EXPECT_EQ(ram(game::PlayerObject), c.status_after);
         EXPECT_EQ(ram(game::PpuStringRequest), c.request);
         EXPECT_EQ(ram(game::GameState), c.state);
         EXPECT_EQ(ram(game::SpecialRoomState), c.music ? 0x00 : 0x81);
-        std::vector<std::string> expected;
-        if (c.music) expected.push_back("func_D92C");
-        if (c.drawn) expected.insert(expected.end(), {"func_CF6B", "func_DE47"});
-        std::erase_if(expected, [](const std::string& n) {  // only stand-ins record their calls
-            const auto& s = standin_names();
-            return std::find(s.begin(), s.end(), n) == s.end();
-        });
-        EXPECT_EQ(standin_calls(), expected);
+        // The area's music bits requested; the player's animation restarted at 4.
+        EXPECT_EQ(ram(game::SoundRequests + 5), c.music ? stateshelp::AREA_MUSIC : 0x00);
+        EXPECT_EQ(ram(game::PlayerObject + 5), c.drawn ? 0x04 : 0x77);
         EXPECT_EQ(ram(game::OamIndex), c.drawn ? 0x00 : 0x40);
         EXPECT_EQ(ram(game::ObjectSlot), c.drawn ? 0x00 : 0x30);
         if (c.drawn) {

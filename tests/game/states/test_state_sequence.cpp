@@ -1,6 +1,6 @@
 // A scripted run of the game states through real main-loop passes (bank
 // request, timers, state dispatch, the wait for the NMI) with the real NMI
-// routine, the stand-ins of the untranslated subsystems and a scripted title
+// routine, the translated subsystems and a scripted title
 // program: title hand-off, new game, room build, enter play, start sequence,
 // play, a hold, pause, password display, resumed game, the player's death and
 // the hand-over back to the title program. Each step takes exactly the number
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "game/ram.h"
-#include "game/standins.h"
 #include "runtime/cpu.h"
 #include "runtime/input.h"
 #include "runtime/mapper.h"
@@ -48,7 +47,6 @@ protected:
         };
     }
     void TearDown() override {
-        standin_action = nullptr;
         stateshelp::title_step = nullptr;
         testsupport::reset_runtime();
     }
@@ -104,7 +102,6 @@ TEST_F(StateSequence, TitleToPlayToPasswordAndBackToDeath) {
     // The start cell holds a room of two pause markers, which the room
     // builder finishes in eight steps.
     cart_ram.data[game::WorldMap - 0x6000 + stateshelp::START_ROW * 32 + stateshelp::START_COLUMN] = 0x02;
-    standin_calls().clear();
     stateshelp::hook_calls().clear();
     pass();
     add_run(expected, 0, 1);
@@ -150,14 +147,12 @@ TEST_F(StateSequence, TitleToPlayToPasswordAndBackToDeath) {
     EXPECT_EQ(ram(game::EnemyHoldRequest), 0);
     {
         const int expected_passes = stateshelp::slow_timer_passes(divider(), 21);
-        standin_calls().clear();
+        ram(game::SoundRequests + 5) = 0x00;  // the music request (no sound driver runs)
         const int n = pass_until([] { return ram(game::GameState) != 9; });
         add_run(expected, 9, expected_passes);
         EXPECT_EQ(n, expected_passes);
         EXPECT_EQ(ram(game::GameState), 3);
-        int music = 0;
-        for (const std::string& s : standin_calls()) music += s == "func_D92C";
-        EXPECT_EQ(music, 1);  // the area's music again when play resumes
+        EXPECT_EQ(ram(game::SoundRequests + 5), stateshelp::AREA_MUSIC);  // the area's music again
     }
 
     // Pause: Start on pad 1, read by the NMI at the end of a play pass,
@@ -227,12 +222,12 @@ TEST_F(StateSequence, TitleToPlayToPasswordAndBackToDeath) {
     ASSERT_EQ(ram(game::SlowTimer), 4);
     {
         const int expected_passes = stateshelp::slow_timer_passes(divider(), 4);
-        standin_calls().clear();
+        ram(game::SoundRequests + 5) = 0x00;
         const int n = pass_until([] { return ram(game::GameState) != 9; });
         add_run(expected, 9, expected_passes);
         EXPECT_EQ(n, expected_passes);
         EXPECT_EQ(ram(game::GameState), 4);
-        for (const std::string& s : standin_calls()) EXPECT_NE(s, "func_D92C");  // no music for state 4
+        EXPECT_EQ(ram(game::SoundRequests + 5), 0x00);  // no music for state 4
     }
     pass();
     add_run(expected, 4, 1);

@@ -10,7 +10,6 @@
 
 #include "game/core/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "game/title/routines.h"
 #include "runtime/names.h"
 #include "tests/game/title/password_model.h"

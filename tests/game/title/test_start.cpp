@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "game/ram.h"
-#include "game/standins.h"
 #include "game/title/routines.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"

@@ -4,7 +4,6 @@
 
 #include "game/core/routines.h"
 #include "game/ram.h"
-#include "game/standins.h"
 #include "game/title/routines.h"
 #include "host/host.h"
 #include "runtime/mapper.h"
@@ -218,8 +217,6 @@ void start_machine() {
     for (const DispatchEntry& t : extra) replaced.push_back(t.addr);
     testsupport::use_dispatch_entries(testsupport::program_rows_with(extra, replaced));
     callers.clear();
-    standin_calls().clear();
-    standin_action = nullptr;
     cpu.s = 0xFF;
     smoke_state.frames = 1 << 30;  // headless frame callback, never the report
     ram(game::Mmc1ControlShadow) = 0x0E;
