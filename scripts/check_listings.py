@@ -598,7 +598,7 @@ def kit_helpers(ops_path):
 def game_sources(root):
     for base, _, files in sorted(os.walk(os.path.join(root, "game"))):
         for f in sorted(files):
-            if f.endswith(".cpp") and f != "standins.cpp":
+            if f.endswith(".cpp"):
                 yield os.path.join(base, f)
 
 

@@ -21,7 +21,7 @@ std::string check() {
     for (const GamepadBindings& g : keybinds.gamepad) {
         if (g.analog != 0 && g.analog != 1) return "analog not 0 or 1";
     }
-    if (keybinds.zapper.mouse > 1u || keybinds.zapper.crosshair > 1u) return "light-gun switch not 0 or 1";
+    if (keybinds.zapper.mouse > 1 || keybinds.zapper.crosshair > 1) return "light-gun switch not 0 or 1";
     if (std::strcmp(keybinds.path, file_path) != 0) return "the file's path changed";
     return "";
 }

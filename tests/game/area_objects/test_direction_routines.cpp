@@ -214,7 +214,9 @@ TEST_F(AreaDirections, BankOneDriver) {
         EXPECT_EQ(rec(0xA), c.out_direction);
         EXPECT_EQ(rec(FLAGS) & ~0x02, c.out_flags);  // bit 1: the drawer's on-screen mark
         EXPECT_EQ(count_calls("func_F438"), c.animates_and_ends ? 1 : 0);
-        if (c.animates_and_ends) EXPECT_EQ(ext(4), 8);
+        if (c.animates_and_ends) {
+            EXPECT_EQ(ext(4), 8);
+        }
         EXPECT_EQ(rec(4), 0x00);  // the common end cleared the hit bits
         EXPECT_EQ(name_stack.depth, 0);
         EXPECT_EQ(cpu.s, 0xFF);

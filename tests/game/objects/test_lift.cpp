@@ -81,7 +81,9 @@ TEST_F(Lift, RowMoves) {
                 ASSERT_FALSE(frame());
                 seen_f0 |= mem(ROW) == 0xF0;
                 ++frames;
-                if (frames == 1) EXPECT_EQ(mem(ROW), code & 0x80 ? 0x82 : 0x84);
+                if (frames == 1) {
+                    EXPECT_EQ(mem(ROW), code & 0x80 ? 0x82 : 0x84);
+                }
             }
             EXPECT_EQ(frames, 240);
             EXPECT_EQ(mem(ROW), 0x83);
