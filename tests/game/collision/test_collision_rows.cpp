@@ -10,6 +10,7 @@
 
 #include "game/collision/routines.h"
 #include "runtime/dispatch.h"
+#include "tests/game/states/routine_checks.h"
 #include "tests/support/support.h"
 
 extern const DispatchList game_collision_dispatch;
@@ -52,19 +53,7 @@ TEST(CollisionRows, EveryEntryOnceInEveryBank) {
     testsupport::reset_runtime();
     EXPECT_EQ(std::size(kEntries), 151u);
     EXPECT_EQ(game_collision_dispatch.count, std::size(kEntries) + 1);
-    for (uint16_t addr : kEntries) {
-        char name[16];
-        std::snprintf(name, sizeof name, "func_%04X", addr);
-        SCOPED_TRACE(name);
-        std::vector<DispatchEntry> rows;
-        for (size_t l = 0; l < dispatch_list_count; ++l)
-            for (size_t k = 0; k < dispatch_lists[l].count; ++k)
-                if (dispatch_lists[l].entries[k].addr == addr) rows.push_back(dispatch_lists[l].entries[k]);
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].bank, DISPATCH_FIXED);
-        EXPECT_STREQ(rows[0].name, name);
-        for (int bank = 0; bank < 8; ++bank) EXPECT_EQ(dispatch_lookup(addr, bank), rows[0].fn) << bank;
-    }
+    statestest::expect_single_rows(std::vector<uint16_t>(std::begin(kEntries), std::end(kEntries)));
     EXPECT_EQ(dispatch_lookup(0xB17F, 7), static_cast<RoutineFn>(func_F17F));
     EXPECT_EQ(testsupport::program_rows_for(0xB17F, 7), 1);
 }
