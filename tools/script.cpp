@@ -119,7 +119,7 @@ void reject(Loader& ld, const char* what, const char* word) {
     ld.errors += 1;
 }
 
-void copy_text(char* dest, const char* src) { std::snprintf(dest, TEXT_MAX + 1, "%s", src); }
+void copy_text(char* dest, const char* src) { std::snprintf(dest, TEXT_MAX + 1, "%.*s", static_cast<int>(TEXT_MAX), src); }
 
 // Builds one command; false when the line is rejected (message printed).
 bool build_command(Loader& ld, const char* line, ScriptCommand* c) {

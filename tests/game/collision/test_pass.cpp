@@ -106,7 +106,9 @@ TEST_F(Pass, LastWriterOfHitFlagsAndTheDamage) {
         EXPECT_EQ(ram(game::HitFlags), k.hit_flags);
         EXPECT_EQ(energy(), k.energy);
         EXPECT_EQ(pending(), 0);
-        if (k.energy != ENERGY) EXPECT_EQ(player.damage_step_names, "func_F034>func_CE92");
+        if (k.energy != ENERGY) {
+            EXPECT_EQ(player.damage_step_names, "func_F034>func_CE92");
+        }
     }
 }
 

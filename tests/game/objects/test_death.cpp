@@ -104,7 +104,9 @@ TEST_F(Death, SpecialAreaRetriesAreCapped) {
     const std::string report = "drop choice refused";
     const size_t first = err.find(report);
     EXPECT_NE(first, std::string::npos) << err;
-    if (first != std::string::npos) EXPECT_EQ(err.find(report, first + 1), std::string::npos) << err;
+    if (first != std::string::npos) {
+        EXPECT_EQ(err.find(report, first + 1), std::string::npos) << err;
+    }
 }
 
 TEST_F(Death, GuardianReward) {
@@ -136,7 +138,9 @@ TEST_F(Death, GuardianReward) {
         EXPECT_EQ(mem(0x0684), 0x41);
         EXPECT_EQ(mem(0x0108), c.pause);
         const uint8_t y = (c.area & 0x0F) >> 1;
-        if (y != 0) EXPECT_EQ(mem(0x687A + y), c.byte_at);
+        if (y != 0) {
+            EXPECT_EQ(mem(0x687A + y), c.byte_at);
+        }
         EXPECT_EQ(mem(game::MissileCount), c.missile_count);
         EXPECT_EQ(mem(game::MissileCapacity), c.new_capacity);
         EXPECT_EQ(mem(STATUS), c.status);

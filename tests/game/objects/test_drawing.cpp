@@ -170,7 +170,9 @@ TEST_F(Drawing, SpriteWriter) {
         ASSERT_FALSE(call(func_DEDE));
         const uint8_t at = c.x == 0xFC ? 0 : c.x;
         for (size_t k = 0; k < c.oam.size(); ++k) EXPECT_EQ(mem(0x0200 + at + k), c.oam[k]) << k;
-        if (c.x == 0xFC) EXPECT_EQ(mem(0x02FC + 1), 0x10);  // the first tile at the last entry
+        if (c.x == 0xFC) {
+            EXPECT_EQ(mem(0x02FC + 1), 0x10);  // the first tile at the last entry
+        }
         EXPECT_EQ(mem(game::OamIndex), c.oam_index);
         EXPECT_EQ(mem(0x0F), c.index0f);
         EXPECT_EQ(mem(0x11), c.index11);

@@ -70,7 +70,9 @@ TEST_F(Items, Pickups) {
             ASSERT_FALSE(call(func_DB37));
             EXPECT_EQ(mem(game::ObjectSlot), 0x40);
             EXPECT_EQ(mem(game::OamIndex), c.drawn ? 0x18 : 0x10);
-            if (c.drawn) EXPECT_EQ(mem(0x0216), c.second_attribute);
+            if (c.drawn) {
+                EXPECT_EQ(mem(0x0216), c.second_attribute);
+            }
             EXPECT_EQ(mem(game::ItemRecords + record), c.taken ? 0xFF : c.item.kind);
             EXPECT_EQ(mem(0x0109), c.taken ? 0xFF : 0x00);
             EXPECT_EQ(mem(0x0684), c.taken ? 0x40 : 0x00);

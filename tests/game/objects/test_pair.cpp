@@ -52,7 +52,9 @@ TEST_F(Pair, RiseOfATouchedHalf) {
         sounds += mem(0x0683) == 0x10;
         EXPECT_EQ(mem(0x0366), 0);  // touches are cleared every frame
         EXPECT_EQ(mem(0x0367), 0);
-        if (frames == 0) EXPECT_EQ(mem(0x036F), 0x5F);
+        if (frames == 0) {
+            EXPECT_EQ(mem(0x036F), 0x5F);
+        }
         mem(0x0366) = 1;  // touches during the rise are ignored
         ++frames;
     }
@@ -95,7 +97,9 @@ TEST_F(Pair, BlockWritesByStatus) {
         EXPECT_EQ(written(1), c.b1);
         EXPECT_EQ(written(2), c.b2);
         EXPECT_EQ(written(3), c.b3);
-        if (c.status == 0) EXPECT_EQ(mem(game::OamIndex), 0x10);  // not drawn
+        if (c.status == 0) {
+            EXPECT_EQ(mem(game::OamIndex), 0x10);  // not drawn
+        }
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
     }

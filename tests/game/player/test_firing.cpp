@@ -51,12 +51,16 @@ TEST_F(Firing, Matrix) {
             else if (busy == 1) slot = missile ? -1 : 0xE0;
             // The slot search clears the free slot's contact bits even when
             // missile mode refuses it.
-            if (busy == 1) EXPECT_EQ(obj(0xE0, 0x0A), 0);
+            if (busy == 1) {
+                EXPECT_EQ(obj(0xE0, 0x0A), 0);
+            }
         } else {
             for (uint8_t s : SLOTS) EXPECT_EQ(obj(s, 0x0A), 0x55);
         }
         if (slot < 0) {
-            if (busy == 0) EXPECT_EQ(obj(0xD0, 0), 0);
+            if (busy == 0) {
+                EXPECT_EQ(obj(0xD0, 0), 0);
+            }
             EXPECT_EQ(mem(game::ShotSoundFlags), 0);
             EXPECT_EQ(mem(game::SoundRequests), 0);
             EXPECT_EQ(mem(game::SoundRequests + 1), 0);

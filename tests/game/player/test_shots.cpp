@@ -267,7 +267,9 @@ TEST_F(Shots, ProbesAtTheImageEdges) {
         ASSERT_FALSE(call(func_D6A7));
         EXPECT_EQ(name_stack.depth, 0);
         EXPECT_EQ(mem(0x05C0), c.record < 0 ? 0 : 1);
-        if (c.record >= 0) EXPECT_EQ(mem(0x05C8) | mem(0x05C9) << 8, c.record & 0xFFDE);
+        if (c.record >= 0) {
+            EXPECT_EQ(mem(0x05C8) | mem(0x05C9) << 8, c.record & 0xFFDE);
+        }
         EXPECT_EQ(obj(SLOT, 0x0D), c.row);  // the bomb stays
     }
 }

@@ -25,7 +25,6 @@ constexpr uint16_t P = game::PlayerObject;
 struct Script {
     bool tile_blocks;
     uint8_t variant, enemies, contact;
-    int tile_tests;
 };
 Script script;
 
@@ -132,7 +131,6 @@ TEST_F(PixelSteps, OnePixelEachWay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         script = c.script;
-        script.tile_tests = 0;
         ram(game::ScrollDirection) = c.direction;
         ram(game::LastScrollDirection) = c.direction;
         ram(game::PpuCtrlShadow) = 0x90;
