@@ -501,24 +501,23 @@ TOVRIK_OP void jmp_dispatch_or_rts(uint16_t target) {
     transfer_dispatch_or_rts(target);
 }
 
-// The pointer wraps inside page 0 below $0100 and inside its page above.
-TOVRIK_OP void jmp_ind(uint16_t pointer) {
+namespace ops_detail {
+// The target of JMP (pointer), with its charges: the pointer wraps inside
+// page 0 below $0100 and inside its page above.
+TOVRIK_OP uint16_t jmp_ind_target(uint16_t pointer) {
     cpu_add_cycles(5);
     const uint16_t target = pointer < 0x100 ? bus_read_zp_word(static_cast<uint8_t>(pointer))
                                             : bus_read_word_wrapped(pointer);
     cpu_add_cycles(2);
-    dispatch_address(target);
+    return target;
 }
+}  // namespace ops_detail
+
+TOVRIK_OP void jmp_ind(uint16_t pointer) { dispatch_address(ops_detail::jmp_ind_target(pointer)); }
 
 // JMP (pointer) whose missing target counts as a lone RTS (see
 // transfer_dispatch_or_rts).
-TOVRIK_OP void jmp_ind_or_rts(uint16_t pointer) {
-    cpu_add_cycles(5);
-    const uint16_t target = pointer < 0x100 ? bus_read_zp_word(static_cast<uint8_t>(pointer))
-                                            : bus_read_word_wrapped(pointer);
-    cpu_add_cycles(2);
-    transfer_dispatch_or_rts(target);
-}
+TOVRIK_OP void jmp_ind_or_rts(uint16_t pointer) { transfer_dispatch_or_rts(ops_detail::jmp_ind_target(pointer)); }
 
 // ---------------------------------------------------------------------------
 // JSR at address `at`: pushes at + 2, calls, and checks S. Returns true when

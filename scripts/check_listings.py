@@ -94,6 +94,18 @@ def call_args(text, start):
     return text[start + 1:], len(text)
 
 
+def matching_brace(text, start):
+    """The offset of the '}' that closes the '{' at start (len(text) if none)."""
+    depth, j = 0, start
+    while j < len(text):
+        depth += text[j] == "{"
+        depth -= text[j] == "}"
+        if depth == 0:
+            break
+        j += 1
+    return j
+
+
 def split_args(args):
     parts, depth, cur = [], 0, ""
     for ch in args:
@@ -268,14 +280,7 @@ class Checker:
                 rest = re.sub(r"^\s*(\[\[\w+\]\]\s*)*", "", code[end:])
                 skip_from = len(code) - len(rest)
                 if rest.startswith("{"):
-                    depth, j = 0, skip_from
-                    while j < len(code):
-                        depth += code[j] == "{"
-                        depth -= code[j] == "}"
-                        if depth == 0:
-                            break
-                        j += 1
-                    k = j + 1
+                    k = matching_brace(code, skip_from) + 1
                 else:
                     semi = code.find(";", skip_from)
                     k = len(code) if semi < 0 else semi + 1
@@ -300,13 +305,7 @@ class Checker:
                     k = m.end()
             else:  # the entry switch: case N: goto L_HHHH;
                 brace = code.find("{", m.end())
-                depth, j = 0, brace
-                while j < len(code):
-                    depth += code[j] == "{"
-                    depth -= code[j] == "}"
-                    if depth == 0:
-                        break
-                    j += 1
+                j = matching_brace(code, brace)
                 result.append({"kind": "entries", "text": code[brace:j + 1], "line": line})
                 k = j + 1
 
@@ -328,13 +327,7 @@ class Checker:
                 name, addr = m.group(5), None
             # The body: from the opening brace to its match.
             start = sum(len(x) + 1 for x in code_lines[:k]) + code_lines[k].index("{")
-            depth, j = 0, start
-            while j < len(code):
-                depth += code[j] == "{"
-                depth -= code[j] == "}"
-                if depth == 0:
-                    break
-                j += 1
+            j = matching_brace(code, start)
             body = code[start:j + 1]
             def_line = k + 1
             k = code.count("\n", 0, j) + 1
