@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ops.h"
+#include "tests/game/follow.h"
 #include "tests/support/support.h"
 
 namespace areatest {
@@ -72,35 +72,17 @@ inline void note_call(const char* name) {
     if (hook && n == hook_name) hook();
 }
 
-// Translated routines a test follows by name (set after start()): a run of
-// one shows itself at its first access off the work-RAM path while its name
-// is on the name stack, and then counts as a call: `follow_action` runs for
-// it with the registers of that access (by default it goes into `calls`).
-// A run once seen has its name entry swapped for the fixture's copy of the
-// same text, so that the next run, which pushes the routine's own, counts
-// again even when no access lies between the two.
-inline std::vector<std::string> followed;
+// Translated routines a test follows by name (set after start()), seen as
+// tests/game/follow.h tells: each run counts as a call, `follow_action` runs
+// for it with the registers of that access (by default it goes into `calls`).
+inline std::vector<std::string>& followed = follow::names;
 inline void (*follow_action)(const char* name) = nullptr;
 
-// The fixture's copies of the names (kept for the whole run: bail records
-// may hold them).
-inline const char* follow_mark(const std::string& name) {
-    static std::set<std::string> marks;
-    return marks.insert(name).first->c_str();
-}
-
-inline void follow_routines(char, uint16_t, uint8_t) {
-    for (const std::string& name : followed) {
-        const char* mark = follow_mark(name);
-        for (int k = 0; k < name_stack.depth && k < NAME_STACK_LIMIT; ++k) {
-            if (name_stack.names[k] == mark || name != name_stack.names[k]) continue;
-            name_stack.names[k] = mark;
-            if (follow_action)
-                follow_action(mark);
-            else
-                note_call(mark);
-        }
-    }
+inline void follow_note(const char* name) {
+    if (follow_action)
+        follow_action(name);
+    else
+        note_call(name);
 }
 
 // The tile hook $95C0 of the mapped bank, which the background tests' tile
@@ -146,8 +128,7 @@ inline void start(const testsupport::InesBuilder& img, int bank, bool verdicts_b
     hook = nullptr;
     hook_name.clear();
     follow_action = nullptr;
-    followed.clear();
-    bus_observer = follow_routines;
+    follow::start({}, follow_note);
     if (!verdicts_by_tile_hook) return;
     // On whole tiles (row, column and half-sizes multiples of 8), so that
     // the background tests walk tiles and ask the hook.
@@ -168,8 +149,7 @@ inline bool call(RoutineFn fn) { return jsr(SITE, fn); }
 struct AreaTest : testing::Test {
     void TearDown() override {
         follow_action = nullptr;
-        followed.clear();
-        bus_observer = nullptr;
+        follow::stop();
         testsupport::reset_runtime();
     }
 };

@@ -16,7 +16,7 @@
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ops.h"
-#include "tests/game/enemies/follow.h"
+#include "tests/game/follow.h"
 #include "tests/support/support.h"
 
 namespace special {
@@ -68,7 +68,6 @@ protected:
 
     // A JSR from $D000; true when the callee left S changed.
     static bool call(RoutineFn routine) {
-        follow::restart();
         const bool failed = jsr(0xD000, routine);
         EXPECT_EQ(name_stack.depth, 0);
         return failed;

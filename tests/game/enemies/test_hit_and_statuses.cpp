@@ -15,7 +15,7 @@
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ops.h"
-#include "tests/game/enemies/follow.h"
+#include "tests/game/follow.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -49,8 +49,8 @@ void hook_95A8() {
 
 // The death step and the enemy drawer, seen as they start (the drawer with
 // the colour it is handed).
-void followed(const std::string& name) {
-    if (name == "func_DCFC")
+void followed(const char* name) {
+    if (std::string(name) == "func_DCFC")
         calls.push_back("death");
     else
         calls.push_back("draw " + std::to_string(cpu.ram[SPRITE_ATTRIBUTES]));
@@ -83,7 +83,6 @@ protected:
     }
     static void run(RoutineFn routine) {
         cpu.x = SLOT;
-        follow::restart();
         EXPECT_FALSE(jsr(0xD000, routine));
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);

@@ -18,7 +18,7 @@
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ops.h"
-#include "tests/game/enemies/follow.h"
+#include "tests/game/follow.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -61,7 +61,7 @@ void kind_80B0() {
 }
 
 // The enemy drawer, seen as it starts with the slot and colour it is handed.
-void drawer_entered(const std::string&) {
+void drawer_entered(const char*) {
     events.push_back("draw " + std::to_string(cpu.ram[game::ObjectSlot]) + " colour " +
                      std::to_string(cpu.ram[SPRITE_ATTRIBUTES]));
 }
@@ -114,7 +114,6 @@ protected:
             poke(rec(x, 0x0E), 0x01);
             poke(rec(x, 5), static_cast<uint8_t>(ram(rec(x, 5)) & ~0x18));  // the range flags of the set-up
         }
-        follow::restart();
         EXPECT_FALSE(jsr(0xCB2D, func_F345));
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
@@ -227,7 +226,6 @@ TEST_F(SlotUpdate, TougherVariantColour) {
         poke(rec(0x20, 0x0F), 0x80);
         poke(ext(0x20, 3), 0xF7);  // a frame that draws nothing
         poke(SPRITE_ATTRIBUTES, k.attributes);
-        follow::restart();
         EXPECT_FALSE(jsr(0xD000, func_F416));
         EXPECT_EQ(events, k.events);
         EXPECT_EQ(ram(SPRITE_ATTRIBUTES), k.attributes_after);

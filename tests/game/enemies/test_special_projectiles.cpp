@@ -25,7 +25,7 @@ protected:
         start(image);
         drawings.clear();
         // The page-3 drawer, seen as it starts.
-        follow::start({"func_DE4A"}, [](const std::string&) {
+        follow::start({"func_DE4A"}, [](const char*) {
             drawings.emplace_back(cpu.ram[DRAW + 0x0D], cpu.ram[DRAW + 0x0E], cpu.ram[DRAW + 0x0C], cpu.ram[DRAW + 3]);
         });
         for (int a = 0; a < 16; ++a) poke(static_cast<uint16_t>(PROJ + a), 0);

@@ -27,7 +27,7 @@ protected:
         start(image);
         drawings.clear();
         // The enemy drawer, seen as it starts with the object's place.
-        follow::start({"func_DD8B"}, [](const std::string&) {
+        follow::start({"func_DD8B"}, [](const char*) {
             drawings.emplace_back(cpu.ram[rec(0xF0, 0)], cpu.ram[rec(0xF0, 1)]);
         });
         for (int a = 0; a < 32; ++a) poke(static_cast<uint16_t>(ZP + a), 0);

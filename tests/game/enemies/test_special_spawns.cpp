@@ -27,7 +27,7 @@ protected:
         drawn.clear();
         // The enemy drawer as it starts: the spawn is drawn through the
         // animate-and-draw tail.
-        follow::start({"func_DD8B"}, [](const std::string&) {
+        follow::start({"func_DD8B"}, [](const char*) {
             int k = 1;
             while (k < name_stack.depth && std::string(name_stack.names[k]) != "func_DD8B") ++k;
             if (k < name_stack.depth && std::string(name_stack.names[k - 1]) == "func_F97E") {

@@ -15,7 +15,7 @@
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ops.h"
-#include "tests/game/enemies/follow.h"
+#include "tests/game/follow.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -49,7 +49,7 @@ void horizontal_832F() {
 }
 
 // The enemy drawer, seen as it starts with the slot and its animation.
-void drawer_entered(const std::string&) {
+void drawer_entered(const char*) {
     const uint8_t slot = cpu.ram[game::ObjectSlot];
     draws.push_back("draw " + std::to_string(slot) + " anim " +
                     std::to_string(cart_ram.data[game::EnemyExtTable + slot + 5 - 0x6000]));
@@ -86,7 +86,6 @@ protected:
         testsupport::reset_runtime();
     }
     static void frame() {
-        follow::restart();
         EXPECT_FALSE(jsr(0xCB45, func_F93B));
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
