@@ -11,8 +11,12 @@ label L_HHHH: before the call of every instruction a branch or jump reaches.
 This script pairs the two and reports every line where the mnemonic, the
 addressing mode, the operand, a branch or jump target, a JSR's own address or
 a label differs, every listing line without a call and every call without a
-line. Entry functions (ROUTINE_ENTRY) must name an index that the body's
-entry switch sends to the entry function's own address, with indices 0..n.
+line. Entry functions (ROUTINE_ENTRY, also those a macro defines) must name
+an index that the body's entry switch sends to the entry function's own
+address, with indices 0..n, and a template body of the bank of their _bN
+suffix; a copy of a shared body at other addresses keeps one offset for all
+its entries. An "Entries: 0 $HHHH, 1 $HHHH ..." table in a body's comment
+must name the lines its switch goes to.
 
     check_listings.py [--root DIR] [--allow FILE] [files...]
     check_listings.py --self-test
@@ -52,6 +56,10 @@ TOKEN_RE = re.compile(
     r"|\bswitch\s*\(\s*entry\s*\)"
     r"|\b(?P<call>[a-z_][a-z0-9_]*)\s*\(")
 CONST_RE = re.compile(r"\bconstexpr\s+(?:uint8_t|uint16_t|int|unsigned)\s+(\w+)\s*=\s*([^;]+);")
+DEFINE_RE = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(\w+)\(([^)]*)\)((?:[^\n]*\\\n)*[^\n]*)", re.M)
+ENTRY_FN_RE = re.compile(r"\bvoid\s+(func_([0-9A-F]{4})(?:_b(\d+))?)\s*\(\s*\)\s*\{\s*ROUTINE_ENTRY\s*\(")
+# "Entries: 0 $E8BE, 1 $E8C3 (what it skips), 2 $E8C8." in a body's comment.
+ENTRIES_NOTE_RE = re.compile(r"\bEntries:((?:\s*(?:,|and)?\s*\d+\s+\$[0-9A-F]{4}(?:\s*\([^()]*(?:\([^()]*\)[^()]*)*\))?)+)")
 
 
 def strip_comments(text):
@@ -251,7 +259,10 @@ class Checker:
         self.helpers, self.symbols, self.allow = helpers, symbols, allow
         self.errors = []
         self.bodies = {}    # body name -> (path, line, entry map, first address)
-        self.entries = []   # (path, line, function name, address, body, index)
+        self.entries = []   # (path, line, function name, address, body, template arguments, index)
+        self.macros = {}    # the macros that define entry functions
+        self.reads_index = {}  # body name -> whether it reads its entry index besides the switch
+        self.copy_entries = {}  # (body, bank, address) -> the entry index its comment gives there
         self.routines = 0
 
     def is_helper(self, name):
@@ -315,6 +326,7 @@ class Checker:
         code = strip_comments(text)
         code_lines = code.split("\n")
         listing_by_addr = {}
+        self.macro_entries(rel, code)
         k = 0
         while k < len(code_lines):
             m = FUNC_RE.match(code_lines[k])
@@ -333,14 +345,17 @@ class Checker:
             k = code.count("\n", 0, j) + 1
             entry = re.search(r"\bROUTINE_ENTRY\s*\(", body)
             if entry and addr is not None:
-                args = split_args(call_args(body, entry.end() - 1)[0])
-                target = re.match(r"[\s(]*(\w+)", args[0]) if args else None
-                index = args[1] if len(args) > 1 else ""
-                self.entries.append((rel, def_line, name, addr, target.group(1) if target else "?", index))
+                self.add_entry(rel, def_line, name, addr, call_args(body, entry.end() - 1)[0])
                 continue
             if name in self.allow:
                 continue
             self.routines += 1
+            # A body that reads its entry index besides its switch (a view of
+            # the code at other addresses, say) may be entered at an index
+            # without a case.
+            param = re.search(r"\(\s*int\s+(\w+)\s*\)", code_lines[def_line - 1])
+            outside = re.sub(r"\bswitch\s*\(\s*\w+\s*\)", "", body)
+            self.reads_index[name] = bool(param and re.search(r"\b%s\b" % param.group(1), outside))
             # The comment block right above the definition (and its template
             # line).
             block, b = [], def_line - 2
@@ -362,9 +377,31 @@ class Checker:
             if addr is None:
                 addr = listing[0].addr
             listing_by_addr.setdefault(addr, listing)
-            self.check_routine(rel, def_line, name, addr, listing, self.tokens(body, def_line - 1 + 0))
+            note = " ".join(x.strip().lstrip("/").strip() for _, x in block)
+            self.check_routine(rel, def_line, name, addr, listing, self.tokens(body, def_line - 1 + 0), note)
 
-    def check_routine(self, path, line, name, addr, listing, tokens):
+    def add_entry(self, path, line, name, addr, args_text):
+        """An entry function: its body, the body's template arguments (text)
+        and the entry index."""
+        args = split_args(args_text)
+        target = re.match(r"[\s(]*(\w+)\s*(?:<([^>]*)>)?", args[0]) if args else None
+        index = args[1] if len(args) > 1 else ""
+        self.entries.append((path, line, name, addr, target.group(1) if target else "?",
+                             (target.group(2) or "").strip() if target else "", index))
+
+    def macro_entries(self, path, code):
+        """Entry functions that a macro of game/ defines (one per bank, say),
+        at each use of the macro outside a #define."""
+        for m in re.finditer(r"^[ \t]*(\w+)\s*\(", code, re.M):
+            if m.group(1) not in self.macros or code[:m.start()].rstrip(" \t").endswith("\\"):
+                continue
+            args, _ = call_args(code, m.end() - 1)
+            line = code.count("\n", 0, m.start()) + 1
+            for e in ENTRY_FN_RE.finditer(expand_macro(self.macros, m.group(1), split_args(args))):
+                text, _ = call_args(e.string, e.end() - 1)
+                self.add_entry(path, line, e.group(1), int(e.group(2), 16), text)
+
+    def check_routine(self, path, line, name, addr, listing, tokens, note=""):
         entries = {}
         stream = []
         for t in tokens:
@@ -382,6 +419,18 @@ class Checker:
             self.error(path, line, "%s: entry indices %s are not small numbers from 1 (0 is the body's "
                        "own address)" % (name, sorted(entries)))
         self.bodies[name] = (path, line, entries, listing[0].addr, name.startswith("func_"))
+        # The entry table in the comment above the body names the same
+        # lines; "$HHHH in bank N" beside an entry gives its address in a copy.
+        table = ENTRIES_NOTE_RE.search(note)
+        for index, at, aside in re.findall(r"(\d+)\s+\$([0-9A-F]{4})(\s*\((?:[^()]|\([^()]*\))*\))?",
+                                           table.group(1) if table else ""):
+            index, at = int(index), int(at, 16)
+            for copy_at, bank in re.findall(r"\$([0-9A-F]{4}) in bank (\d+)", aside):
+                self.copy_entries[(name, bank, int(copy_at, 16))] = index
+            goes = listing[0].addr if index == 0 else entries.get(index)
+            if goes != at:
+                self.error(path, line, "%s: its comment gives entry %d as $%04X, the code %s"
+                           % (name, index, at, "has no such entry" if goes is None else "goes to %04X" % goes))
         if listing[0].addr != addr:
             self.error(path, line, "%s: listing starts at %04X" % (name, listing[0].addr))
         known = {x.addr for x in listing}
@@ -560,11 +609,12 @@ class Checker:
         return None
 
     def check_entries(self):
-        for path, line, name, addr, body, index_text in self.entries:
-            if name in self.allow:
-                continue
+        # Offsets of entry functions from their lines, per body instance
+        # and bank: a copy of a shared body at other addresses keeps one.
+        copies = {}
+        for path, line, name, addr, body, targs, index_text in self.entries:
             if body not in self.bodies:
-                if body not in self.allow:
+                if body not in self.allow and name not in self.allow:
                     self.error(path, line, "%s: body %s not found" % (name, body))
                 continue
             try:
@@ -573,13 +623,75 @@ class Checker:
                 self.error(path, line, "%s: entry index %s is not a number" % (name, index_text))
                 continue
             _, _, entries, first, by_address = self.bodies[body]
-            target = entries.get(index, first)  # an index without a case runs the body from its start
-            if not by_address:
-                pass  # a body shared by code at other addresses in other banks
+            if index and index not in entries and not self.reads_index.get(body):
+                self.error(path, line, "%s: %s has no entry %d" % (name, body, index))
+                continue
+            suffix = re.search(r"_b(\d+)$", name)
+            bank = re.match(r"\d+$", split_args(targs)[0]) if targs else None
+            if bank and (not suffix or suffix.group(1) != bank.group(0)):
+                self.error(path, line, "%s: runs the body of bank %s" % (name, bank.group(0)))
+                continue
+            target = entries.get(index, first)
+            if name in self.allow:
+                continue  # its index and bank are checked, its address not
+            copy = self.copy_entries.get((body, suffix.group(1) if suffix else "", addr))
+            if copy is not None:
+                if copy != index:
+                    self.error(path, line, "%s: the comment of %s gives $%04X as entry %d" % (name, body, addr, copy))
+                continue
+            if not by_address and addr not in set(entries.values()) | {first}:
+                key = (body, targs, suffix.group(1) if suffix else "")
+                copies.setdefault(key, []).append((path, line, name, index, addr - target))
             elif target != addr and not (name.endswith("_b7") and 0x8000 <= addr < 0xC000 and
                                          target == addr + 0x4000):
                 self.error(path, line, "%s: entry %d of %s starts at %04X, not at its own address"
                            % (name, index, body, target))
+        # A body of another name runs at its listing's addresses, or as a
+        # copy at other addresses, with the same offset for each entry of the
+        # copy; a copy with one entry function is entered at its start.
+        for (body, targs, _), found in copies.items():
+            offsets = {offset for _, _, _, _, offset in found}
+            for path, line, name, index, offset in found:
+                where = "entry %d of %s%s starts at %04X" % (index, body, "<%s>" % targs if targs else "",
+                                                           (int(name[5:9], 16) - offset) & 0xFFFF)
+                if len(offsets) > 1:
+                    self.error(path, line, "%s: %s, %+d bytes from its own address; other entries of that "
+                               "copy: %s" % (name, where, -offset,
+                                             ", ".join("%+d" % -o for o in sorted(offsets - {offset}))))
+                elif offset and index and len(found) == 1:
+                    self.error(path, line, "%s: %s; a copy at other addresses with one entry function "
+                               "is entered at 0" % (name, where))
+
+
+def expand_macro(macros, name, args, depth=0):
+    """The text of a use of a function-like macro, with the macros it uses
+    expanded in turn."""
+    params, text = macros[name]
+    values = dict(zip(params, args))
+    if values:
+        text = re.sub(r"\b(%s)\b" % "|".join(map(re.escape, values)), lambda m: values[m.group(1)], text)
+    text = re.sub(r"\s*##\s*", "", text.replace("\\\n", "\n"))
+    if depth > 8:
+        return text
+    out, k = "", 0
+    for m in re.finditer(r"\b(\w+)\s*\(", text):
+        if m.group(1) not in macros or m.start() < k:
+            continue
+        inner, end = call_args(text, m.end() - 1)
+        out += text[k:m.start()] + expand_macro(macros, m.group(1), split_args(inner), depth + 1)
+        k = end
+    return out + text[k:]
+
+
+def entry_macros(texts):
+    """The function-like macros of game/ whose expansion defines entry
+    functions: name -> (parameters, replacement text)."""
+    macros = {}
+    for text in texts:
+        for m in DEFINE_RE.finditer(strip_comments(text)):
+            macros[m.group(1)] = ([p.strip() for p in m.group(2).split(",") if p.strip()], m.group(3))
+    return {name: value for name, value in macros.items()
+            if "ROUTINE_ENTRY" in expand_macro(macros, name, value[0])}
 
 
 def kit_helpers(ops_path):
@@ -617,6 +729,8 @@ def run(root, files, allow, helpers=None):
         if os.path.exists(path):
             shared.add_source(open(path, encoding="utf-8").read())
     checker = Checker(helpers, shared, allow)
+    checker.macros = entry_macros(open(path, encoding="utf-8").read() for path in headers + list(files)
+                                  if os.path.exists(path))
     for path in files:
         local = Symbols()
         local.values = dict(shared.values)
@@ -678,6 +792,32 @@ void func_C5A0() { ROUTINE_ENTRY(func_C5A0, 0); }
 void func_C5A2() { ROUTINE_ENTRY(func_C5A0, 1); }
 void func_C5B2() { ROUTINE_ENTRY(func_C5A0, 2); }
 void func_C5B2_b1() { ROUTINE_ENTRY(func_C5A0, 2); }
+
+// A body shared by banks. Entries: 0 $B100, 1 $B102 (the RTS).
+//
+//   B100  INX
+//   B101  INX
+//   B102  RTS
+template <int B>
+void body_B100(int entry) {
+    switch (entry) {
+        case 1: goto L_B102;
+    }
+    inx();
+    inx();
+L_B102:
+    return rts();
+}
+
+#define BANK1_ENTRY(HHHH, BODY, INDEX) \
+    void func_##HHHH##_b1() { ROUTINE_ENTRY(BODY<1>, INDEX); }
+
+void func_B100_b0() { ROUTINE_ENTRY(body_B100<0>, 0); }
+void func_B102_b0() { ROUTINE_ENTRY(body_B100<0>, 1); }
+BANK1_ENTRY(B100, body_B100, 0)
+BANK1_ENTRY(B102, body_B100, 1)
+void func_A100_b2() { ROUTINE_ENTRY(body_B100<2>, 0); }
+void func_A102_b2() { ROUTINE_ENTRY(body_B100<2>, 1); }
 """
 
 # Each fault: (what, text replaced, replacement).
@@ -702,6 +842,15 @@ FAULTS = [
     ("address as entry index", "case 2: goto L_C5B2;", "case 0xC5B2: goto L_C5B2;"),
     ("entry to another line", "case 2: goto L_C5B2;", "case 2: goto L_C5A2;"),
     ("listing line", "//   C5A9  INX", "//   C5A9  DEX"),
+    ("swapped entry indices", "<0>, 0); }\nvoid func_B102_b0() { ROUTINE_ENTRY(body_B100<0>, 1)",
+     "<0>, 1); }\nvoid func_B102_b0() { ROUTINE_ENTRY(body_B100<0>, 0)"),
+    ("entry of another bank", "func_B102_b0() { ROUTINE_ENTRY(body_B100<0>", "func_B102_b0() { ROUTINE_ENTRY(body_B100<1>"),
+    ("index without a case", "func_B102_b0() { ROUTINE_ENTRY(body_B100<0>, 1)",
+     "func_B102_b0() { ROUTINE_ENTRY(body_B100<0>, 2)"),
+    ("entry index in a macro", "BANK1_ENTRY(B102, body_B100, 1)", "BANK1_ENTRY(B102, body_B100, 0)"),
+    ("entry index in a copy", "func_A102_b2() { ROUTINE_ENTRY(body_B100<2>, 1)",
+     "func_A102_b2() { ROUTINE_ENTRY(body_B100<2>, 0)"),
+    ("entry table comment", "1 $B102 (the RTS)", "1 $B101 (the RTS)"),
     ("no listing", "//   C5B6  JMP ($000C)\nvoid", "//   C5B6  JMP ($000C)\n\nvoid"),
 ]
 

@@ -59,8 +59,9 @@ constexpr RoutineFn status_tail() {
 
 // The animation-choice group: StepAnimStarts := A; outside status 3 the
 // animation choice by step count and direction; delays 6 (moving) and 8;
-// the status tail. Entries: 0 $99B8 (bank 1, A := 9 first), 1 $991E (bank
-// 4: with the A it was entered with), 2 $992C, 3 $9930 (bank 4).
+// the status tail. Entries: 0 $99B8 (bank 1, A := 9 first), 1 $99BA
+// ($991E in bank 4: with the A it was entered with), 2 $99C8 ($992C in bank
+// 4), 3 $99CC ($9930 in bank 4).
 //
 //   99B8  LDA #$09
 //   99BA  STA $85          StepAnimStarts

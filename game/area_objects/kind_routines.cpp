@@ -69,7 +69,8 @@ L_9C1F:
 // kind 9 or $0A in status 1 (or 4 with saved status 1) are placed: the
 // leader's flags, the kind of the table, the leader's point plus the
 // offsets of the slot (column by the leader's direction bit); a placed free
-// slot gets status 1. Entries: 0 $9C2A, 1 $9C96 (the point store).
+// slot gets status 1. Entries: 0 $9C2A ($9B3C in bank 4), 1 $9C96 (the
+// point store; $9BAA in bank 4, two bytes further on than $9B3C + $6C).
 //
 //   9C2A  LDA $6AF4,X      status
 //   9C2D  BEQ $9C56

@@ -14,8 +14,9 @@
 //
 // A stream that never reaches a note (every reachable byte a loop command, or
 // a loop that reopens itself at offset 0) would keep the step reading inside
-// one NMI; past 512 loop commands for one note the song is ended as a song
-// without repeat ends.
+// one NMI. The loop commands are counted per channel and step: past 65,536 in
+// one step (a whole stream of 127 256-pass empty loops reads about 33,000)
+// the song is ended as a song without repeat ends.
 #include <cstdio>
 
 #include "game/sound/routines.h"
@@ -24,7 +25,7 @@
 
 namespace {
 constexpr int kMaxNestedJumps = 64;
-constexpr int kMaxLoopCommands = 512;
+constexpr int kMaxLoopCommands = 65536;
 
 int nested_jumps = 0;
 bool chain_reported = false;
@@ -54,7 +55,6 @@ void jmp_ind_guarded(uint16_t pointer) {
 void jmp_note_output(RoutineFn note_output) {
     cpu_add_cycles(3);
     cpu_add_cycles(2);
-    loop_commands = 0;
     ++note_output_calls;
     note_output();
     --note_output_calls;
@@ -69,6 +69,11 @@ void jmp_back_to_step(RoutineFn next_channel) {
     jmp_to(next_channel);
 }
 
+void music_step_entered() {
+    loop_commands = 0;
+    loop_channel = -1;
+}
+
 bool jmp_loop_guarded() {
     cpu_add_cycles(3);
     if (cpu.x != loop_channel) {
@@ -79,7 +84,7 @@ bool jmp_loop_guarded() {
     loop_commands = 0;
     if (!loop_reported) {
         loop_reported = true;
-        std::fprintf(stderr, "[Sound] music channel %d read more than %d loop commands without a note: song ended\n",
+        std::fprintf(stderr, "[Sound] music channel %d read more than %d loop commands in one step: song ended\n",
                      cpu.x, kMaxLoopCommands);
     }
     return true;

@@ -18,8 +18,11 @@ void jmp_note_output(RoutineFn note_output);
 // The note output's JMP $BAE3: back into the step that handed it the note,
 // or on to the next channel when it was entered on its own.
 void jmp_back_to_step(RoutineFn next_channel);
+// Called whenever the music step's body is entered: the loop commands are
+// counted afresh.
+void music_step_entered();
 // The loop commands' JMP $BB0C: true once one channel has read more than
-// 512 loop commands for one note (the stream never reaches a note).
+// 65,536 loop commands in one step (the stream never reaches a note).
 bool jmp_loop_guarded();
 
 void func_B34B_b1();

@@ -121,6 +121,7 @@ void func_BAD1_b5() { ROUTINE_ENTRY(body_BAD1<5>, 0); }
 //   BB43  JMP $BB0C
 template <int B>
 void body_BAD5(int entry) {
+    music_step_entered();
     switch (entry) {
         case 1: goto L_BB0C;
         case 2: goto L_BAE3;

@@ -147,6 +147,7 @@ TEST_F(Music, StreamsMatchTheModel) {
         const char* name;
         std::vector<uint8_t> stream;
         int frames;
+        uint8_t repeat = 0;
     };
     const Case cases[] = {
         {"three passes", {0xB0, C, 0xC3, A, B, 0xFF, C, 0x00}, 12},
@@ -157,10 +158,15 @@ TEST_F(Music, StreamsMatchTheModel) {
         {"loop start at $FF", loop_at_ff, 700},
         {"offset wrap", wrap, 300},
         {"length 0", {0xB8, A, 0xB0, B, 0x00}, 300},
+        // 514 loop commands in one step, then the note in the start frame.
+        {"two empty 256-pass loops", {0xC0, 0xFF, 0xC0, 0xFF, 0xB0, 0x10, 0x00}, 3},
+        // One loop command in every frame, restarted for ever.
+        {"repeating lone end", {0xFF, 0x00}, 600, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Song song;
+        song.repeat = c.repeat;
         song.streams[0] = c.stream;
         if (std::string(c.name) == "length 0") {
             boot(song);

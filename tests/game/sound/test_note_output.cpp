@@ -196,7 +196,8 @@ TEST_F(Envelopes, RestoreBeforeTheVolume) {
     EXPECT_EQ(ram(game::MusicEnvelopeStep), 3) << "the step goes on under the effect";
 }
 
-// A stream that never reaches a note ends the song once the bound is passed.
+// A stream that never reaches a note ends the song within its step, reported
+// once.
 TEST(MusicRunaway, LoopOnlyStreamsEndTheSong) {
     std::string err;
     for (int kind = 0; kind < 2; ++kind) {
