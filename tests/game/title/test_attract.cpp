@@ -241,6 +241,27 @@ TEST_F(AttractState, EndCases) {
     EXPECT_EQ(ram(game::TitleState), 14);
     EXPECT_EQ(ram(game::PpuStringRequest), 0);
 
+    // 6: nothing while SlowTimer runs; then records 0 and 1 both done end
+    // it, and one of them not done moves them (record 1 one row down).
+    struct Six {
+        uint8_t slow, done0, done1, state_after;
+        bool moved;
+    };
+    for (const Six c : {Six{1, 1, 0, 6, false}, Six{1, 1, 1, 6, false}, Six{0, 1, 0, 6, true}, Six{0, 1, 1, 7, false}}) {
+        for (uint16_t r : {0x6EA0, 0x6EB0}) {
+            cart(r) = 0x40;
+            cart(static_cast<uint16_t>(r + 5)) = 5;  // step count
+            cart(static_cast<uint16_t>(r + 6)) = 1;  // row step
+            cart(static_cast<uint16_t>(r + 8)) = 10;
+        }
+        cart(0x6EAA) = c.done0;
+        cart(0x6EBA) = c.done1;
+        ram(game::SlowTimer) = c.slow;
+        step(6, 0x01);
+        EXPECT_EQ(ram(game::TitleState), c.state_after) << int(c.slow) << int(c.done1);
+        EXPECT_EQ(cart(0x6EB0), c.moved ? 0x41 : 0x40) << int(c.slow) << int(c.done1);
+    }
+
     // 10 only becomes 11.
     ram(game::SlowTimer) = 3;
     step(10, 0x05);
