@@ -242,7 +242,8 @@ TEST_F(AttractState, EndCases) {
     EXPECT_EQ(ram(game::PpuStringRequest), 0);
 
     // 6: nothing while SlowTimer runs; then records 0 and 1 both done end
-    // it, and one of them not done moves them (record 1 one row down).
+    // it, and one of them not done moves them (two moves a frame: record 1
+    // two rows down).
     struct Six {
         uint8_t slow, done0, done1, state_after;
         bool moved;
@@ -259,7 +260,7 @@ TEST_F(AttractState, EndCases) {
         ram(game::SlowTimer) = c.slow;
         step(6, 0x01);
         EXPECT_EQ(ram(game::TitleState), c.state_after) << int(c.slow) << int(c.done1);
-        EXPECT_EQ(cart(0x6EB0), c.moved ? 0x41 : 0x40) << int(c.slow) << int(c.done1);
+        EXPECT_EQ(cart(0x6EB0), c.moved ? 0x42 : 0x40) << int(c.slow) << int(c.done1);
     }
 
     // 10 only becomes 11.
