@@ -303,9 +303,9 @@ TEST_F(Effects, StartsWriteTheirSetAndStepLength) {
         for (int k = 0; k < 4; ++k)
             set.push_back({'W', static_cast<uint16_t>(base[c.channel] + k), static_cast<uint8_t>(c.set + k)});
         EXPECT_NE(std::search(w.begin(), w.end(), set.begin(), set.end()), w.end())
-            << std::hex << c.set << " " << int(c.shot_flags);
-        EXPECT_EQ(ram(game::EffectStepLength + c.channel), c.length) << std::hex << c.set;
-        EXPECT_EQ(ram(game::SoundCurrent + c.channel), 0x02) << std::hex << c.set;
+            << std::hex << int(c.set) << " " << int(c.shot_flags);
+        EXPECT_EQ(ram(game::EffectStepLength + c.channel), c.length) << std::hex << int(c.set);
+        EXPECT_EQ(ram(game::SoundCurrent + c.channel), 0x02) << std::hex << int(c.set);
     }
 }
 
