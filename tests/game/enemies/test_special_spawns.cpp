@@ -23,6 +23,7 @@ protected:
         image.put(AREA_BANK, game::KindTimers + KIND, {0x20});
         image.put(AREA_BANK, game::KindCountdowns + KIND, {0x11});
         image.put(AREA_BANK, game::KindHitPoints + KIND, {0x05});
+        image.put(AREA_BANK, 0x9A10, {0x21, 0x22, 0xFF});  // a frame list
         start(image);
         drawn.clear();
         // The enemy drawer as it starts: the spawn is drawn through the
@@ -106,6 +107,26 @@ TEST_F(Spawns, EntriesInTheirOrder) {
     poke(ext(0xD0, 0), 0);
     run(func_FA9D);
     EXPECT_EQ(drawn, (std::vector<uint8_t>{0xC0, 0xC8, 0xD8}));
+}
+
+// A spawn's animation steps every third frame (delay reload 3) through the
+// frame list at $9A10, back to its start after the end marker.
+TEST_F(Spawns, AnimationStepsEveryThirdFrame) {
+    spawn(0xC8, 3, 0x40, 0x08);
+    poke(game::EnemyFrameListPointer, 0x00);
+    poke(game::EnemyFrameListPointer + 1, 0x9A);
+    poke(ext(0xC8, 4), 0);
+    poke(ext(0xC8, 5), 0x10);
+    poke(ext(0xC8, 6), 0x11);
+    std::vector<uint8_t> frames, delays;
+    for (int n = 0; n < 8; ++n) {
+        run(func_FA9D);
+        frames.push_back(ram(ext(0xC8, 3)));
+        delays.push_back(ram(ext(0xC8, 4)));
+    }
+    EXPECT_EQ(frames, (std::vector<uint8_t>{0x22, 0x22, 0x22, 0x21, 0x21, 0x21, 0x22, 0x22}));
+    EXPECT_EQ(delays, (std::vector<uint8_t>{3, 2, 1, 3, 2, 1, 3, 2}));
+    EXPECT_EQ(ram(ext(0xC8, 6)), 0x12);
 }
 
 TEST_F(Spawns, RespawnRecordFrameByFrame) {

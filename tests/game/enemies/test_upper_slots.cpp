@@ -62,6 +62,8 @@ protected:
         image.put(AREA_BANK, 0x97A7, {0x00, 0x98, 0x00, 0x98});  // scripts 0 and 1 at $9800
         image.put(AREA_BANK, 0x9800, script);
         image.put(AREA_BANK, 0x95DC, {0x5C, 0x00, 0x00, 0x00, 0x60, 0x61, 0x62, 0x63});
+        image.put(AREA_BANK, 0x9A10, {0x21, 0x22, 0x23, 0xFF});  // frame lists
+        image.put(AREA_BANK, 0x9A5C, {0x31, 0x32, 0xFF});
         testsupport::load_image(image);
         mapper_set_current_bank(AREA_BANK);
         testsupport::use_dispatch_entries(testsupport::program_rows_with(
@@ -181,6 +183,39 @@ TEST_F(UpperSlots, HitThenDestroyed) {
     draws.clear();
     frame();
     EXPECT_TRUE(draws.empty());
+}
+
+// The animation steps once a frame in every status (delay reload 1): the
+// frame list at $9A10 wraps at its end marker; status 5 first starts the
+// destruction list at $95DC's index $5C.
+TEST_F(UpperSlots, AnimationStepsEveryFrame) {
+    struct Case {
+        uint8_t status;
+        std::vector<uint8_t> frames;
+        uint8_t index_after;
+    };
+    const Case cases[] = {{1, {0x21, 0x22, 0x23, 0x21, 0x22}, 0x12},
+                          {2, {0x21, 0x22, 0x23, 0x21, 0x22}, 0x12},
+                          {4, {0x21, 0x22, 0x23}, 0x13},
+                          {5, {0x31}, 0x5D}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.status));
+        start({5, 0x01, 0xFF});
+        poke(game::EnemyFrameListPointer, 0x00);
+        poke(game::EnemyFrameListPointer + 1, 0x9A);
+        poke(ext(0), c.status);
+        poke(ext(5), 0x10);
+        poke(ext(6), 0x10);
+        poke(rec(9), 10);
+        std::vector<uint8_t> frames;
+        for (size_t f = 0; f < c.frames.size(); ++f) {
+            frame();
+            frames.push_back(ram(ext(3)));
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(ram(ext(6)), c.index_after);
+        EXPECT_EQ(ram(ext(4)), 1) << "frame_delay";
+    }
 }
 
 // Off screen at its last drawing: released before its status is looked at;

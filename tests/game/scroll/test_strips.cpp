@@ -65,6 +65,11 @@ TEST_F(StripLoader, RowAndColumnRecords) {
     EXPECT_EQ(bail_lines(0xE5DD), 1);
 
     empty_buffer();
+    set_view(0x90, 1, 0x6F, 0x00);  // the first strip: row 13 of ScrollY $6F
+    run(func_E57C);
+    EXPECT_EQ(buffer(), record(0x2DA0, 0x20, 0x65A0, 32, 1));
+
+    empty_buffer();
     set_view(0x91, 3, 0x00, 0xF8);  // name table 0, column 31
     run(func_E54A);
     EXPECT_EQ(buffer(), record(0x201F, 0x9E, 0x601F, 30, 32));

@@ -1,6 +1,7 @@
 // Noise, pulse and triangle effects, frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "runtime/ops.h"
@@ -264,6 +265,72 @@ TEST_F(Effects, ShotSoundRestarts) {
     set_ram(game::ShotSoundFlags, 0x00);
     for (int n = 1; n <= 8; ++n) frame(func_B77F_b3);
     EXPECT_EQ(ram(game::SoundCurrent + 1), 0) << "bit 0 clear: one step";
+}
+
+// Every start through $B482: the channel's four registers get the set at
+// $B200 + Y in register order, and A becomes the channel's frames per step.
+TEST_F(Effects, StartsWriteTheirSetAndStepLength) {
+    struct Case {
+        RoutineFn fn;
+        int bank;
+        uint8_t channel, shot_flags, song, length, set;
+    };
+    const Case cases[] = {
+        {func_B53F_b1, 4, 0, 0, 0, 0x14, 0x51}, {func_B55B_b1, 1, 0, 0, 0, 0x05, 0x41},
+        {func_B59E_b1, 2, 0, 0, 0, 0x18, 0x45}, {func_B5B3_b1, 1, 0, 0, 0, 0x30, 0x49},
+        {func_B5C8_b1, 3, 0, 0, 0, 0x03, 0x4D}, {func_B6FD_b1, 1, 1, 0, 0, 0x05, 0x71},
+        {func_B717_b1, 0, 1, 0, 0, 0x06, 0x6D}, {func_B740_b1, 1, 1, 0, 0, 0x08, 0x85},
+        {func_B765_b1, 5, 1, 0, 0, 0x0B, 0x75}, {func_B7AA_b1, 1, 1, 0, 0, 0x08, 0x8D},
+        {func_B733_b1, 1, 1, 0, 0, 0x0C, 0x81}, {func_B746_b1, 2, 1, 0x01, 0, 0x07, 0x91},
+        {func_B746_b1, 1, 1, 0x80, 0, 0x07, 0x79}, {func_B746_b1, 1, 1, 0x00, 0, 0x03, 0x7D},
+        {func_B76C_b1, 1, 1, 0, 0x04, 0x07, 0x69}, {func_B76C_b1, 4, 1, 0, 0, 0x16, 0x89},
+        {func_B7DC_b0, 0, 3, 0, 0, 0x1F, 0xB5}, {func_B809_b1, 1, 3, 0, 0, 0x03, 0xA9},
+        {func_B81F_b2, 2, 3, 0, 0, 0x0A, 0xAD}, {func_B864_b3, 3, 3, 0, 0, 0x08, 0x9D},
+        {func_B8A8_b4, 4, 3, 0, 0, 0x04, 0x95}, {func_B8D7_b5, 5, 3, 0, 0, 0x03, 0xA1},
+        {func_B902_b0, 0, 3, 0, 0, 0x0E, 0xA5}, {func_B951_b1, 1, 3, 0, 0, 0x06, 0xB1},
+    };
+    const uint16_t base[] = {0x400C, 0x4000, 0, 0x4008};
+    InesBuilder image = driver_image();
+    for (int b = 0; b <= 5; ++b)
+        for (int k = 0x40; k <= 0xB8; ++k) image.put(b, static_cast<uint16_t>(0xB200 + k), {static_cast<uint8_t>(k)});
+    for (const Case& c : cases) {
+        load(image, c.bank);
+        set_ram(game::ShotSoundFlags, c.shot_flags);
+        set_ram(game::SoundCurrent + 5, c.song);
+        serve(c.channel, 0x02);
+        const Writes w = frame(c.fn);
+        Writes set;
+        for (int k = 0; k < 4; ++k)
+            set.push_back({'W', static_cast<uint16_t>(base[c.channel] + k), static_cast<uint8_t>(c.set + k)});
+        EXPECT_NE(std::search(w.begin(), w.end(), set.begin(), set.end()), w.end())
+            << std::hex << int(c.set) << " " << int(c.shot_flags);
+        EXPECT_EQ(ram(game::EffectStepLength + c.channel), c.length) << std::hex << int(c.set);
+        EXPECT_EQ(ram(game::SoundCurrent + c.channel), 0x02) << std::hex << int(c.set);
+    }
+}
+
+// $B7B1 after the shared start tail $B769: the two period lows at $B7D7
+// alternate in every frame without a step; each step writes the next
+// volume byte of $B7D9, and a 0 there ends the effect.
+TEST_F(Effects, PulseVolumeListPerStep) {
+    InesBuilder image = driver_image();
+    image.put(2, 0xB7D7, {0x31, 0x32, 0x9A, 0x9B, 0x00});
+    load(image, 2);
+    serve(1, 0x20);
+    cpu.a = 3;
+    cpu.y = 0x70;
+    EXPECT_EQ(frame(func_B769_b1).size(), 4u);
+    const Writes want = {{'W', 0x4002, 0x31}, {'W', 0x4002, 0x32}, {'W', 0x4000, 0x9A}, {'W', 0x4002, 0x31},
+                         {'W', 0x4002, 0x32}, {'W', 0x4000, 0x9B}, {'W', 0x4002, 0x31}, {'W', 0x4002, 0x32},
+                         {'W', 0x4000, 0x00}, {'W', 0x4000, 0x10}};
+    Writes all;
+    for (int n = 1; n <= 9; ++n) {
+        const Writes w = frame(func_B7B1_b1);
+        all.insert(all.end(), w.begin(), w.end());
+    }
+    EXPECT_EQ(all, want);
+    EXPECT_EQ(ram(game::SoundCurrent + 1), 0);
+    EXPECT_EQ(ram(game::EffectBusy + 1), 0);
 }
 
 // Two effect ends in one frame: MusicRegisterRestore counts both.

@@ -241,6 +241,32 @@ TEST_F(AttractState, EndCases) {
     EXPECT_EQ(ram(game::TitleState), 14);
     EXPECT_EQ(ram(game::PpuStringRequest), 0);
 
+    // 6: nothing while SlowTimer runs; then records 0 and 1 both done end
+    // it, else the records not done move (two moves a frame: two rows down).
+    // The bytes beside each done byte hold 1.
+    struct Six {
+        uint8_t slow, done0, done1, state_after, row0, row1;
+    };
+    for (const Six c : {Six{1, 1, 0, 6, 0x40, 0x40}, Six{1, 1, 1, 6, 0x40, 0x40}, Six{0, 1, 0, 6, 0x40, 0x42},
+                        Six{0, 0, 1, 6, 0x42, 0x40}, Six{0, 1, 1, 7, 0x40, 0x40}}) {
+        SCOPED_TRACE(testing::Message() << int(c.slow) << int(c.done0) << int(c.done1));
+        for (uint16_t r : {0x6EA0, 0x6EB0}) {
+            cart(r) = 0x40;
+            cart(static_cast<uint16_t>(r + 5)) = 5;  // step count
+            cart(static_cast<uint16_t>(r + 6)) = 1;  // row step
+            cart(static_cast<uint16_t>(r + 8)) = 10;
+            cart(static_cast<uint16_t>(r + 9)) = 1;
+            cart(static_cast<uint16_t>(r + 0x0B)) = 1;
+        }
+        cart(0x6EAA) = c.done0;
+        cart(0x6EBA) = c.done1;
+        ram(game::SlowTimer) = c.slow;
+        step(6, 0x01);
+        EXPECT_EQ(ram(game::TitleState), c.state_after);
+        EXPECT_EQ(cart(0x6EA0), c.row0);
+        EXPECT_EQ(cart(0x6EB0), c.row1);
+    }
+
     // 10 only becomes 11.
     ram(game::SlowTimer) = 3;
     step(10, 0x05);

@@ -227,11 +227,22 @@ TEST_F(TitleProgram, PasswordTypedOnTheEntryScreenStartsTheGame) {
     EXPECT_EQ(ram(game::GridCursorColumn), 0);
     EXPECT_EQ(ram(game::SoundRequests + 3) & 0x08, 0x08);
 
+    // Down: rows 1-4, then back to 0, the column kept.
+    for (int row : {1, 2, 3, 4, 0}) {
+        pass({.repeat = 0x04});
+        EXPECT_EQ(ram(game::GridCursorRow), row);
+        EXPECT_EQ(ram(game::GridCursorColumn), 0);
+    }
+
+    // Each move takes the shortest way within a lap of the grid.
     auto type = [&](uint8_t c) {
         const int row = c / 13, column = c % 13;
-        while (ram(game::GridCursorRow) != row) pass({.repeat = uint8_t(ram(game::GridCursorRow) < row ? 0x04 : 0x08)});
-        while (ram(game::GridCursorColumn) != column)
+        for (int n = 0; n < 5 && ram(game::GridCursorRow) != row; ++n)
+            pass({.repeat = uint8_t(ram(game::GridCursorRow) < row ? 0x04 : 0x08)});
+        for (int n = 0; n < 13 && ram(game::GridCursorColumn) != column; ++n)
             pass({.repeat = uint8_t(ram(game::GridCursorColumn) < column ? 0x01 : 0x02)});
+        ASSERT_EQ(ram(game::GridCursorRow), row);
+        ASSERT_EQ(ram(game::GridCursorColumn), column);
         pass({.pressed = 0x80});
     };
     // B at position 0 goes to 23; the character typed there wraps the
@@ -273,6 +284,28 @@ TEST_F(TitleProgram, PasswordTypedOnTheEntryScreenStartsTheGame) {
     EXPECT_EQ(cart(game::ItemBits), 0x15);
     EXPECT_EQ(cart(game::MissileCount), 0x09);
     EXPECT_EQ(cart(game::CollectedList), 6);
+}
+
+// The entry screen set-up over leftover values: SlowTimer, the grid cursor
+// and PasswordCursor start at 0, and string $13 is written.
+TEST_F(TitleProgram, EntryScreenSetUpStartsFromZero) {
+    ram(game::TitleState) = 23;
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(run_pass(
+        [] {
+            ram(game::SlowTimer) = 7;
+            ram(game::GridCursorRow) = 3;
+            ram(game::GridCursorColumn) = 9;
+            ram(game::PasswordCursor) = 17;
+            ram(0x0324) = 5;
+        },
+        [&] {
+            for (uint16_t a : {uint16_t(game::SlowTimer), game::GridCursorRow, game::GridCursorColumn,
+                               game::PasswordCursor, uint16_t(0x0324), uint16_t(game::TitleState)})
+                after.push_back(ram(a));
+        }));
+    EXPECT_EQ(after, (std::vector<uint8_t>{0, 0, 0, 0, 0, 24}));
+    EXPECT_EQ(vram(0x2046), 0xE7);
 }
 
 // A wrong password: back to entry with the notice row, which then gives way

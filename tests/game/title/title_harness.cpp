@@ -142,6 +142,8 @@ testsupport::InesBuilder title_image() {
     put_marker_list(image, 0x99E3, 0x2041, 0xE2);  // entry screen
     put_marker_list(image, 0x937F, 0x2042, 0xE3);  // password screen
     put_marker_list(image, 0x93B9, 0x2043, 0xE4);  // game-over screen
+    put_word(image, 0, 0x9560 + 2 * (0x13 - 1), 0x97F8);  // string $13 of the entry screen
+    put_marker_list(image, 0x97F8, 0x2046, 0xE7);
     // Attract sequence: string sequences, fill table, colour lists, screen.
     image.put(0, 0x8A9A, {10, 11, 12, 13, 14, 15, 0xFF});
     image.put(0, 0x8ABD, {20, 21, 22, 0xFF});

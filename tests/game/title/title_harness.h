@@ -35,6 +35,7 @@ inline uint8_t grid_char(int r, int c) { return static_cast<uint8_t>(13 * r + c)
 // Byte of the world-map image at $A53E + i.
 uint8_t world_map_byte(int i);
 
+// String request $13 (bank 0) marks cell $2046 with $E7.
 // Title sprites: scripts of records 0 and 1, the figure layout of every rank.
 constexpr uint16_t SCRIPT0 = 0x8900;  // (3, $21), ($81, $F0), ($82, $19), end
 constexpr uint16_t SCRIPT1 = 0x8910;  // end at once
