@@ -292,15 +292,16 @@ void host_present() {
     }
 }
 
+uint32_t host_pace_wait(uint32_t last_tick, uint32_t now) {
+    if (last_tick == 0) return PACE_MS;
+    if (now - last_tick <= PACE_MS - 1) return last_tick + PACE_MS - now;
+    return 0;
+}
+
 void host_pace() {
     HostVideo& v = host_video;
-    const uint32_t now = SDL_GetTicks();
-    if (v.last_tick == 0) {
-        v.last_tick = now;
-        SDL_Delay(PACE_MS);
-    } else if (now - v.last_tick <= PACE_MS - 1) {
-        SDL_Delay(v.last_tick + PACE_MS - now);
-    }
+    const uint32_t wait = host_pace_wait(v.last_tick, SDL_GetTicks());
+    if (wait) SDL_Delay(wait);
     v.last_tick = SDL_GetTicks();
 }
 

@@ -29,6 +29,10 @@ void host_screenshot();  // serves a pending screenshot request
 void host_draw_crosshair();
 void host_present();
 void host_pace();
+// How long host_pace sleeps when the last paced frame ended at last_tick
+// (0: none yet) and the clock reads now: a full frame for the first one, the
+// rest of the 16 ms otherwise, nothing for a frame that already took them.
+uint32_t host_pace_wait(uint32_t last_tick, uint32_t now);
 
 // Makes the relative directory "C:/temp" (and "C:") when missing.
 void host_make_temp_dir();

@@ -424,27 +424,27 @@ TEST_F(FrameCallbackHost, ScreenshotThatCannotBeWrittenSaysSo) {
 }
 
 TEST(Pacing, FirstFrameWaitsAndALateFrameDoesNot) {
-    host_video.last_tick = 0;
-    auto timed = [] {
-        const auto start = std::chrono::steady_clock::now();
-        host_pace();
-        return std::chrono::steady_clock::now() - start;
+    // The wait is judged as computed, not by the clock: a loaded machine
+    // oversleeps, so only lower bounds are checked against real time.
+    struct Case { uint32_t last_tick, now, wait; const char* what; };
+    const Case cases[] = {
+        {0, 5000, 16, "the first paced frame waits a whole frame"},
+        {1000, 1000, 16, "a frame that took no time waits 16 ms"},
+        {1000, 1005, 11, "a 5 ms frame is filled up to 16 ms"},
+        {1000, 1015, 1, "15 ms: one more"},
+        {1000, 1016, 0, "a frame of 16 ms does not wait"},
+        {1000, 1020, 0, "a frame that took 20 ms does not wait"},
+        {0xFFFFFFF8u, 2, 6, "the tick counter wraps"},
     };
-    EXPECT_GE(timed(), std::chrono::milliseconds(16)) << "the first paced frame waits 16 ms";
-    EXPECT_NE(host_video.last_tick, 0u);
+    for (const Case& c : cases)
+        EXPECT_EQ(host_pace_wait(c.last_tick, c.now), c.wait) << c.what;
 
-    host_video.last_tick = SDL_GetTicks();
-    SDL_Delay(20);
-    EXPECT_LT(timed(), std::chrono::milliseconds(12)) << "a frame that took 20 ms does not wait";
-
-    // Judged against the clock the pacing uses, so a slow machine that
-    // oversleeps the 5 ms still passes.
+    host_video.last_tick = 0;
     const uint32_t before = SDL_GetTicks();
-    host_video.last_tick = before;
-    SDL_Delay(5);
-    const auto waited = timed();
-    EXPECT_LT(waited, std::chrono::milliseconds(26)) << "about one frame's wait at most";
-    EXPECT_GE(host_video.last_tick, before + 16) << "filled up to 16 ms, last_tick taken after the wait";
+    const auto start = std::chrono::steady_clock::now();
+    host_pace();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(16));
+    EXPECT_GE(host_video.last_tick, before + 16) << "last_tick taken after the wait";
     host_video.last_tick = 0;
 }
 
