@@ -271,7 +271,7 @@ bool append(ScriptCommand** table, int32_t* capacity, int32_t count, const Scrip
 // How one line of the file was read.
 enum class LineRead { Ok, TooLong, HasNul, End };
 
-// Reads one line by length into buffer (LINE_MAX_CHARS + 1 bytes), without
+// Reads one line by length into buffer (LINE_MAX_CHARS + 2 bytes), without
 // its line end and a carriage return before it. A longer line, or one that
 // holds a NUL byte, is read to its end and reported, never split.
 LineRead read_line(FILE* f, char* buffer) {

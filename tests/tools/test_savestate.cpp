@@ -269,30 +269,45 @@ TEST_F(SaveState, NextFrameCallbackCountsOnFromTheLoadedFrame) {
     unsetenv("SDL_VIDEODRIVER");
 }
 
-// The test game waits in its main loop with S = $FF from its first frame on.
+// The test game waits in its main loop with S = $FF from its first frame on:
+// a state with that S is loaded there at once. One with an S the game never
+// stands at is loaded all the same after 600 frames, with a message.
 TEST(SaveStateRun, LoadStateTakesEffectInTheMainLoop) {
     TempDir dir;
     test_image().write(dir.file("game.nes"));
-    // A state of the test game with marked RAM, NMI on, frame 1000.
-    testsupport::load_image(test_image());
-    cpu.ram[0x46] = 0x5A;
-    cpu.ram[0x5E] = 0x07;
-    cpu.s = 0xFF;
-    ppu_regs.ctrl = 0x80;
-    frame_timing.frame_counter = 1000;
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(savestate_write(dir.file("s.sav").c_str()), 1);
-    testing::internal::GetCapturedStdout();
-    testsupport::reset_runtime();
+    struct Case {
+        uint8_t s;
+        const char* err;
+    };
+    const Case cases[] = {
+        {0xFF, ""},
+        {0xF0, "[SaveState] The game did not stand where s.sav was saved within 600 frames; loading it now\n"},
+    };
+    for (const Case& c : cases) {
+        // A state of the test game with marked RAM, NMI on, frame 1000.
+        testsupport::load_image(test_image());
+        cpu.ram[0x46] = 0x5A;
+        cpu.ram[0x5E] = 0x07;
+        cpu.s = c.s;
+        ppu_regs.ctrl = 0x80;
+        frame_timing.frame_counter = 1000;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(savestate_write(dir.file("s.sav").c_str()), 1);
+        testing::internal::GetCapturedStdout();
+        testsupport::reset_runtime();
 
-    const testsupport::ProcessResult r = testsupport::run_process(
-        TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "s.sav", "--smoke", "1", "--debug"}, dir.path(),
-        {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, 30);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("[SaveState] Loaded from s.sav (frame 1000)\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("[LOG] $46_mode = 0x5A\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("[LOG] $5E_state = 0x7\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"frames_run\": 1001,"), std::string::npos) << r.out;
+        const testsupport::ProcessResult r = testsupport::run_process(
+            TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "s.sav", "--smoke", "1", "--debug"}, dir.path(),
+            {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, 30);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_NE(r.out.find("[SaveState] Loaded from s.sav (frame 1000)\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("[LOG] $46_mode = 0x5A\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("[LOG] $5E_state = 0x7\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\"frames_run\": 1001,"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\"1000\": \""), std::string::npos) << "only the loaded frame is hashed";
+        EXPECT_EQ(r.out.find("\"0\": \""), std::string::npos) << "frames before the load are not hashed";
+    }
 
     const testsupport::ProcessResult bad = testsupport::run_process(
         TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "none.sav", "--smoke", "1"}, dir.path(),
