@@ -2,6 +2,7 @@
 // blank is raised with NMI enabled.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/host.h"
 #include "host/video.h"
@@ -9,6 +10,7 @@
 #include "runtime/crc32.h"
 #include "runtime/dispatch.h"
 #include "runtime/input.h"
+#include "runtime/names.h"
 #include "runtime/ppu.h"
 #include "tools/tooling.h"
 
@@ -18,7 +20,90 @@ bool smoke_active() { return smoke_state.frames != 0; }
 
 bool smoke_report_written = false;
 
+// "--loadstate" waits for the frame callback in which the game stands where
+// states are taken: while it waits in its main loop. Loaded earlier, in the
+// middle of the game's set-up, the routines running natively would disagree
+// with the loaded S and stack. The game is taken to stand there when the
+// interrupted code has the saved S and stack bytes above it and was
+// interrupted at the same place (S and routine names) in the previous
+// callback too, as a loop that waits frame after frame is.
+struct Position {
+    uint8_t s;
+    int32_t depth;
+    const char* names[NAME_STACK_LIMIT];
+    bool operator==(const Position&) const = default;
+};
+
+struct PendingLoad {
+    const char* path;  // null when no load waits
+    uint8_t s;
+    uint8_t stack[256];
+    bool have_last;
+    Position last;
+    int32_t callbacks;
+};
+PendingLoad pending_load;
+
+// Far more frames than any set-up takes; then the state is loaded anyway.
+constexpr int32_t LOADSTATE_WAIT_LIMIT = 600;
+
+Position interrupted_position() {
+    Position p{};
+    p.s = cpu.s;
+    p.depth = name_stack.depth;
+    for (int k = 0; k < name_stack.depth && k < NAME_STACK_LIMIT; ++k) p.names[k] = name_stack.names[k];
+    return p;
+}
+
+bool load_can_start() {
+    PendingLoad& w = pending_load;
+    const Position now = interrupted_position();
+    const bool steady = w.have_last && now == w.last;
+    w.last = now;
+    w.have_last = true;
+    const size_t above = 0xFFu - cpu.s;
+    if (steady && cpu.s == w.s && std::memcmp(cpu.ram + 0x100 + cpu.s + 1, w.stack + cpu.s + 1, above) == 0)
+        return true;
+    if (++w.callbacks < LOADSTATE_WAIT_LIMIT) return false;
+    std::fprintf(stderr, "[SaveState] The game did not stand where %s was saved within %d frames; loading it now\n",
+                 w.path, LOADSTATE_WAIT_LIMIT);
+    return true;
+}
+
+// True while a "--loadstate" waits: the frames before it are not the game
+// the run continues, so they are neither played, recorded nor hashed.
+bool load_waiting() {
+    PendingLoad& w = pending_load;
+    if (!w.path || !load_can_start()) return w.path != nullptr;
+    const char* path = w.path;
+    w.path = nullptr;
+    savestate_load(path);
+    recorder_set_frame(frame_timing.frame_counter);
+    return false;
+}
+
 }  // namespace
+
+void loadstate_at_main_loop(const char* path) {
+    PendingLoad& w = pending_load;
+    w = PendingLoad{};
+    uint8_t file[SAVESTATE_FILE_BYTES];
+    size_t got = 0;
+    if (FILE* f = std::fopen(path, "rb")) {
+        got = std::fread(file, 1, sizeof file, f);
+        std::fclose(f);
+    }
+    // A file that cannot be a state fails now, with its message.
+    if (got < sizeof file || std::memcmp(file, SAVESTATE_MAGIC, 4) != 0) {
+        savestate_load(path);
+        return;
+    }
+    constexpr size_t S_OFFSET = SAVESTATE_HEADER_BYTES + 3;
+    constexpr size_t STACK_OFFSET = SAVESTATE_HEADER_BYTES + 11 + 0x100;
+    w.s = file[S_OFFSET];
+    std::memcpy(w.stack, file + STACK_OFFSET, sizeof w.stack);
+    w.path = path;
+}
 
 void smoke_report_at_exit() {
     if (!smoke_report_written) smoke_write_report();
@@ -28,7 +113,10 @@ void smoke_write_report() {
     smoke_report_written = true;
     FILE* out = stdout;
     if (smoke_state.output) {
-        if (FILE* f = std::fopen(smoke_state.output, "w")) out = f;
+        if (FILE* f = std::fopen(smoke_state.output, "w"))
+            out = f;
+        else
+            std::fprintf(stderr, "[Smoke] Cannot open %s: the report goes to stdout\n", smoke_state.output);
     }
     const DispatchMissInfo& misses = dispatch_miss_info();
     std::fprintf(out, "{\n");
@@ -48,12 +136,7 @@ void smoke_write_report() {
 }
 
 void frame_callback() {
-    if (runner_options.loadstate_path) {
-        const char* path = runner_options.loadstate_path;
-        runner_options.loadstate_path = nullptr;
-        savestate_load(path);
-        recorder_set_frame(frame_timing.frame_counter);
-    }
+    const bool waiting = load_waiting();
     frame_timing.callback_count += 1;
     if (runner_options.debug &&
         (frame_timing.callback_count <= 100 || frame_timing.callback_count % 60 == 0))
@@ -63,9 +146,11 @@ void frame_callback() {
 
     if (!smoke_active()) {
         host_poll_events();
-        host_update_light_gun();
-        host_read_pads();
-        script_step(frame_timing.frame_counter, cpu.ram);
+        if (!waiting) {
+            host_update_light_gun();
+            host_read_pads();
+            script_step(frame_timing.frame_counter, cpu.ram);
+        }
         debug_hook_pre_nmi();
     }
 
@@ -90,7 +175,7 @@ void frame_callback() {
     ppu_frame.sprite0_hit_line = ppu_sprite0_hit_line();
     // A headless frame that is not hashed is looked at by nobody (the light
     // gun would look): the renderer only does what the game can observe.
-    const bool hashed = smoke_active() &&
+    const bool hashed = smoke_active() && !waiting &&
                         frame_timing.frame_counter % static_cast<uint64_t>(smoke_state.interval) == 0 &&
                         smoke_state.count < SMOKE_MAX_HASHES;
     if (smoke_active() && !hashed && !light_gun.enabled) {
@@ -109,7 +194,7 @@ void frame_callback() {
             smoke_state.count += 1;
         }
         frame_timing.frame_counter += 1;
-        if (smoke_state.frames > static_cast<int>(frame_timing.frame_counter)) return;
+        if (waiting || smoke_state.frames > static_cast<int>(frame_timing.frame_counter)) return;
         smoke_write_report();
         std::exit(0);
     }

@@ -80,5 +80,9 @@ void smoke_write_report();
 // frames run so far. Does nothing once the report is written.
 void smoke_report_at_exit();
 
+// "--loadstate": the state is loaded in the first frame callback in which
+// the game waits in its main loop, as it did when the state was saved.
+void loadstate_at_main_loop(const char* path);
+
 uint32_t* host_framebuffer();
 void host_present_frame(const uint32_t* frame);

@@ -117,6 +117,21 @@ void load_image(const char* path) {
     if (status != 0) std::exit(1);
 }
 
+// Outputs that would replace a file the run reads are refused before
+// anything is opened for writing.
+void refuse_guarded_outputs() {
+    const char* record = runner_options.record_path;
+    if (const char* guarded = guarded_file(record, GUARD_ALL & ~GUARD_RECORDING)) {
+        std::fprintf(stderr, "[Record] Refusing to record over %s: %s\n", guarded, record);
+        std::exit(1);
+    }
+    const char* report = smoke_state.frames != 0 ? smoke_state.output : nullptr;
+    if (const char* guarded = guarded_file(report, GUARD_ALL)) {
+        std::fprintf(stderr, "[Smoke] Refusing to write the report over %s: %s\n", guarded, report);
+        std::exit(1);
+    }
+}
+
 [[noreturn]] void reset_returned() {
     std::fprintf(stderr, "[Runner] The game's reset routine returned; stopping\n");
     std::exit(1);
@@ -133,17 +148,20 @@ const uint8_t* cartridge_prg_bank(int bank) {
 
 int runner_main(int argc, char** argv) {
     runner_parse_options(argc, argv);
+    debug_state.rom_path = argv[1];
+    refuse_guarded_outputs();
     load_image(argv[1]);
 
     mapper_init(cartridge.prg, cartridge.prg_banks, cartridge.mapper, cartridge.vertical_mirroring);
     if (cartridge.chr && cartridge.chr_banks != 0) mapper_init_chr(cartridge.chr, cartridge.chr_banks);
-    debug_state.rom_path = argv[1];
     runtime_init();
     host_input_init(argv[0]);
     debug_init();
     host_light_gun_init();
-    // "--loadstate" waits for the first frame callback: the game's reset
-    // would clear the RAM and reprogram the mapper and video memory.
+    // The game's reset would clear the RAM and reprogram the mapper and video
+    // memory: the state is loaded once the game waits in its main loop, and
+    // the recording and the script start from there.
+    if (runner_options.loadstate_path) loadstate_at_main_loop(runner_options.loadstate_path);
     if (runner_options.record_path) {
         recorder_start(runner_options.record_path);
         std::atexit(recorder_close);

@@ -95,7 +95,10 @@ void handle_key(const SDL_KeyboardEvent& key) {
             break;
         case SDLK_F6:
             host_make_temp_dir();
-            savestate_write(QUICKSAVE_PATH);
+            if (const char* guarded = guarded_file(QUICKSAVE_PATH, GUARD_ALL))
+                std::fprintf(stderr, "[SaveState] Refusing to write over %s: %s\n", guarded, QUICKSAVE_PATH);
+            else
+                savestate_write(QUICKSAVE_PATH);
             break;
         case SDLK_F7:
             recorder_note_load_state(frame_timing.frame_counter, QUICKSAVE_PATH);
@@ -276,7 +279,8 @@ int host_write_screenshot(const char* path) {
 
 void host_screenshot() {
     char path[256];
-    if (screenshot_take_request(path, sizeof path)) host_write_screenshot(path);
+    // The script asked for it: a screenshot that was not written fails its step.
+    if (screenshot_take_request(path, sizeof path) && !host_write_screenshot(path)) script_note_failure();
 }
 
 void host_draw_crosshair() { zapper_draw_crosshair(host_video.framebuffer, host_video.width); }

@@ -1,7 +1,5 @@
 // Input recorder: pad-1 changes written as a script, so a recording plays
 // back with "--script".
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "host/host.h"
@@ -10,11 +8,6 @@
 RecorderState recorder_state;
 
 namespace {
-
-bool same_file(const struct stat& a, const char* other) {
-    struct stat b;
-    return other && stat(other, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // Notes the first failed write; the recording goes on as well as it can.
 void check(bool ok) {
@@ -43,10 +36,8 @@ void flush() { check(std::fflush(recorder_state.file) == 0); }
 
 void recorder_start(const char* path) {
     RecorderState& r = recorder_state;
-    struct stat target;
-    if (stat(path, &target) == 0 &&
-        (same_file(target, runner_options.script_path) || same_file(target, debug_state.rom_path))) {
-        std::fprintf(stderr, "[Record] Refusing to record over the script or the ROM: %s\n", path);
+    if (const char* guarded = guarded_file(path, GUARD_ALL & ~GUARD_RECORDING)) {
+        std::fprintf(stderr, "[Record] Refusing to record over %s: %s\n", guarded, path);
         return;
     }
     FILE* f = std::fopen(path, "w");

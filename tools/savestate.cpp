@@ -83,7 +83,12 @@ bool record_is_valid(const uint8_t* r) {
     const int32_t mirroring = get_i32(snap + SNAP_MIRRORING);
     if (mirroring < 0 || mirroring > 3) return false;
     const int32_t writes = get_i32(snap + SNAP_MMC1_WRITES);
-    return writes >= 0 && writes <= 4;
+    if (writes < 0 || writes > 4) return false;
+    // No session reaches 2^31 frames (over a year), and frame numbers are
+    // compared and reported as int.
+    for (size_t k = 4; k < 8; ++k)
+        if (r[REC_FRAME + k] != 0) return false;
+    return get_i32(r + REC_FRAME) >= 0;
 }
 
 void apply_record(const uint8_t* r) {

@@ -1,6 +1,7 @@
 // Script runner: a plain-text script drives pad 1 frame by frame, waits for
 // and checks RAM, writes RAM, dumps RAM, takes screenshots, saves and loads
 // states, aims the light gun and ends the run with an exit status.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -257,8 +258,7 @@ char* clean_line(char* line) {
 
 bool append(ScriptCommand** table, int32_t* capacity, int32_t count, const ScriptCommand& c) {
     if (count == *capacity) {
-        if (*capacity > INT32_MAX / 2) return false;
-        const int32_t grown = *capacity ? *capacity * 2 : 256;
+        const int32_t grown = *capacity ? std::min(*capacity * 2, SCRIPT_MAX_COMMANDS) : 256;
         void* p = std::realloc(*table, static_cast<size_t>(grown) * sizeof(ScriptCommand));
         if (!p) return false;
         *table = static_cast<ScriptCommand*>(p);
@@ -268,10 +268,52 @@ bool append(ScriptCommand** table, int32_t* capacity, int32_t count, const Scrip
     return true;
 }
 
-void finish(uint64_t frame, int32_t status) {
-    (void)frame;
-    ScriptState& s = script_state;
-    s.exit_status = status == 0 && s.failed ? 1 : status;
+// How one line of the file was read.
+enum class LineRead { Ok, TooLong, HasNul, End };
+
+// Reads one line by length into buffer (LINE_MAX_CHARS + 2 bytes), without
+// its line end and a carriage return before it. A longer line, or one that
+// holds a NUL byte, is read to its end and reported, never split.
+LineRead read_line(FILE* f, char* buffer) {
+    size_t n = 0;
+    bool too_long = false, nul = false;
+    int ch = std::fgetc(f);
+    if (ch == EOF) return LineRead::End;
+    for (; ch != EOF && ch != '\n'; ch = std::fgetc(f)) {
+        if (ch == 0) nul = true;
+        // One character more than fits: room for the '\r' of a CRLF end.
+        if (n <= static_cast<size_t>(LINE_MAX_CHARS))
+            buffer[n++] = static_cast<char>(ch);
+        else
+            too_long = true;
+    }
+    if (n > 0 && buffer[n - 1] == '\r') --n;
+    buffer[n] = 0;
+    if (nul) return LineRead::HasNul;
+    return too_long || n > static_cast<size_t>(LINE_MAX_CHARS) ? LineRead::TooLong : LineRead::Ok;
+}
+
+void fail_step(const ScriptCommand& c, const char* what, const char* path) {
+    std::fprintf(stderr, "[Script] Line %d: %s: %s\n", c.line, what, path);
+    script_state.failed = 1;
+}
+
+// A script write that would replace a file the run reads is refused.
+bool write_allowed(const ScriptCommand& c, const char* path) {
+    const char* guarded = guarded_file(path, GUARD_ALL);
+    if (!guarded) return true;
+    char what[64];
+    std::snprintf(what, sizeof what, "refusing to write over %s", guarded);
+    fail_step(c, what, path);
+    return false;
+}
+
+// The path of a screenshot name: literal when absolute or with a drive
+// letter, else under "C:/temp/". False when it does not fit.
+bool screenshot_path(const char* name, char* buffer, size_t size) {
+    const bool literal = name[0] == '/' || name[0] == '\\' || (name[0] && name[1] == ':');
+    const int n = std::snprintf(buffer, size, "%s%s", literal ? "" : "C:/temp/", name);
+    return n >= 0 && static_cast<size_t>(n) < size;
 }
 
 }  // namespace
@@ -291,36 +333,36 @@ int script_load_stream(FILE* f, const char* path) {
     Loader ld{path, 0, 0};
     ScriptCommand* table = nullptr;
     int32_t capacity = 0, count = 0;
-    char buffer[LINE_MAX_CHARS + 3];  // the line, "\r\n" and the end
+    char buffer[LINE_MAX_CHARS + 2];
     bool ok = true;
-    while (std::fgets(buffer, sizeof buffer, f)) {
+    LineRead got;
+    while ((got = read_line(f, buffer)) != LineRead::End) {
         ld.line_number += 1;
-        size_t n = std::strlen(buffer);
-        const bool ended = n > 0 && buffer[n - 1] == '\n';
-        if (ended) buffer[--n] = 0;
-        if (!ended && !std::feof(f)) {
-            // Longer than the line limit: skip the rest, reject it whole.
-            int ch;
-            while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
-            }
-            reject(ld, "line over 255 characters", "dropped");
-            continue;
-        }
-        if (n > 0 && buffer[n - 1] == '\r') buffer[--n] = 0;
-        if (n > static_cast<size_t>(LINE_MAX_CHARS)) {
-            reject(ld, "line over 255 characters", "dropped");
+        if (got == LineRead::TooLong || got == LineRead::HasNul) {
+            reject(ld, got == LineRead::TooLong ? "line over 255 characters" : "NUL byte in the line", "dropped");
             continue;
         }
         char* line = clean_line(buffer);
         if (!*line) continue;
+        if (count == SCRIPT_MAX_COMMANDS) {
+            std::fprintf(stderr, "[Script] %s holds more than %d commands: line %d and the rest are ignored\n",
+                         path, SCRIPT_MAX_COMMANDS, ld.line_number);
+            break;
+        }
         ScriptCommand c;
         if (!build_command(ld, line, &c)) continue;
+        c.line = ld.line_number;
         if (!append(&table, &capacity, count, c)) {
             std::fprintf(stderr, "[Script] Out of memory at line %d of %s\n", ld.line_number, path);
             ok = false;
             break;
         }
         count += 1;
+    }
+    // A directory, or a file that could not be read to its end, is no script.
+    if (ok && std::ferror(f)) {
+        std::fprintf(stderr, "[Script] Cannot open: %s\n", path);
+        ok = false;
     }
     if (!ok) {
         std::free(table);
@@ -333,8 +375,10 @@ int script_load_stream(FILE* f, const char* path) {
     s.count = count;
     std::printf("[Script] Loaded %d commands from %s\n", count, path);
     if (ld.errors)
-        std::fprintf(stderr, "[Script] %d line(s) of %s had errors: the run will end with status 1\n", ld.errors,
-                     path);
+        std::fprintf(stderr,
+                     "[Script] %d line(s) of %s had errors: the run will end with status 1, "
+                     "or with the script's non-zero EXIT status\n",
+                     ld.errors, path);
     s.failed = ld.errors != 0;
     s.held = 0;
     s.active = 1;
@@ -383,13 +427,16 @@ void script_step(uint64_t frame, uint8_t* ram) {
                     std::snprintf(s.pending_screenshot, sizeof s.pending_screenshot, "%snes_script_%03d.png",
                                   s.prefix, s.screenshot_index++);
                 std::printf("[Script] SCREENSHOT -> %s\n", s.pending_screenshot);
+                if (char path[256]; screenshot_path(s.pending_screenshot, path, sizeof path) &&
+                                    !write_allowed(c, path))
+                    s.pending_screenshot[0] = 0;
                 break;
             case SCRIPT_LOG:
                 std::printf("[Script] %s\n", c.text);
                 break;
             case SCRIPT_EXIT:
                 std::printf("[Script] EXIT %d at frame %llu\n", c.param, fr);
-                finish(frame, c.param);
+                s.exit_status = c.param;
                 return;
             case SCRIPT_WAIT_RAM8: {
                 if (s.wait_ram_start == 0) s.wait_ram_start = frame;
@@ -401,6 +448,7 @@ void script_step(uint64_t frame, uint8_t* ram) {
                 }
                 if (frame - s.wait_ram_start <= WAIT_RAM_TIMEOUT) return;
                 std::fprintf(stderr, "[Script] WAIT_RAM8 $%03X==%02X TIMEOUT (got %02X)\n", c.param, c.data, got);
+                s.failed = 1;
                 s.pc += 1;
                 s.wait_ram_start = 0;
                 return;
@@ -436,11 +484,11 @@ void script_step(uint64_t frame, uint8_t* ram) {
             }
             case SCRIPT_SAVE_STATE:
                 std::printf("[Script] SAVE_STATE %s at frame %llu\n", c.text, fr);
-                savestate_write(c.text);
+                if (write_allowed(c, c.text) && !savestate_write(c.text)) s.failed = 1;
                 break;
             case SCRIPT_LOAD_STATE:
                 std::printf("[Script] LOAD_STATE %s at frame %llu\n", c.text, fr);
-                savestate_load(c.text);
+                if (!savestate_load(c.text)) s.failed = 1;
                 break;
             case SCRIPT_TRIGGER:
                 light_gun.trigger = 1;
@@ -460,23 +508,26 @@ void script_step(uint64_t frame, uint8_t* ram) {
         s.pc += 1;
     }
     std::printf("[Script] Script complete at frame %llu\n", fr);
-    finish(frame, 0);
+    s.exit_status = 0;
 }
 
 int script_held_buttons() { return script_state.active ? script_state.held : -1; }
 
-int script_exit_status() { return script_state.exit_status; }
+int script_exit_status() {
+    const ScriptState& s = script_state;
+    return s.exit_status == 0 && s.failed ? 1 : s.exit_status;
+}
+
+void script_note_failure() { script_state.failed = 1; }
 
 int script_trigger_active() { return script_state.trigger; }
 
 int screenshot_take_request(char* buffer, size_t size) {
     ScriptState& s = script_state;
     if (!s.pending_screenshot[0]) return 0;
-    const char* name = s.pending_screenshot;
-    const bool literal = name[0] == '/' || name[0] == '\\' || (name[0] && name[1] == ':');
-    const int n = std::snprintf(buffer, size, "%s%s", literal ? "" : "C:/temp/", name);
+    const bool fits = screenshot_path(s.pending_screenshot, buffer, size);
     s.pending_screenshot[0] = 0;
-    return n >= 0 && static_cast<size_t>(n) < size ? 1 : 0;
+    return fits ? 1 : 0;
 }
 
 void screenshot_set_prefix(const char* name) {

@@ -19,6 +19,20 @@ int savestate_load(const char* path);
 // The loader on file bytes already in memory; name is used in messages.
 int savestate_load_bytes(const uint8_t* data, size_t size, const char* name);
 
+// Files that no output of a run may replace (a save state, a screenshot, a
+// recording or the smoke report).
+enum GuardedFile : int {
+    GUARD_IMAGE = 1,
+    GUARD_SCRIPT = 2,
+    GUARD_LOADED_STATE = 4,
+    GUARD_RECORDING = 8,
+    GUARD_ALL = 15,
+};
+// "the ROM image", "the script", "the loaded state" or "the recording" when
+// path names that file (same device and inode) and which includes it; null
+// when it names none of them or does not exist.
+const char* guarded_file(const char* path, int which);
+
 // Debug options. The TCP server and the outside emulator of the verify and
 // emulated modes are not part of this build: their operations are empty.
 constexpr int32_t DEBUG_DEFAULT_PORT = 5370;
@@ -127,10 +141,14 @@ struct ScriptCommand {
     int32_t param;  // frame count, exit code, RAM address or aim x
     uint8_t data;   // button mask, byte value, byte count or aim y
     char text[128]; // file name, log text or assert label
+    int32_t line;   // line number in the script, for messages
 };
 
+// Commands kept from one script; later lines are ignored.
+constexpr int32_t SCRIPT_MAX_COMMANDS = 4096;
+
 struct ScriptState {
-    ScriptCommand* commands;  // grows as the script is read
+    ScriptCommand* commands;  // grows as the script is read, up to SCRIPT_MAX_COMMANDS
     int32_t capacity;
     int32_t count;
     int32_t pc;
@@ -143,7 +161,7 @@ struct ScriptState {
     int32_t screenshot_index;
     char pending_screenshot[128];
     char prefix[32];
-    int32_t failed;  // a rejected line or a failed check: 0 becomes 1 at the end
+    int32_t failed;  // a rejected line or a failed step: an exit with 0 becomes 1
 };
 extern ScriptState script_state;
 
@@ -159,7 +177,11 @@ int script_load(const char* path);
 int script_load_stream(FILE* f, const char* path);
 void script_step(uint64_t frame, uint8_t* ram);
 int script_held_buttons();
+// The status the run is to end with, -1 for none yet: the EXIT code, or 0
+// when the commands ran out, where 0 becomes 1 after a failure.
 int script_exit_status();
+// A step that failed outside the runner (a screenshot that was not written).
+void script_note_failure();
 int script_trigger_active();
 void screenshot_set_prefix(const char* name);
 // Test support: back to the state before any script was loaded.

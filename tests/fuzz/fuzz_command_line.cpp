@@ -34,6 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzseed::write_seed(dir, "all", seed({"--smoke", "100", "--smoke-interval", "7", "--smoke-output", "out.json",
                                            "--script", "s.txt", "--record", "r.txt", "--loadstate", "q.sav", "--debug"}));
     fuzzseed::write_seed(dir, "debug_parser", seed({"--verify", "x", "--tcp-port", "99999", "--emulated", "-", "--tcp-port"}));
+    fuzzseed::write_seed(dir, "outputs_over_inputs",
+                         seed({"--loadstate", "s.sav", "--record", "s.sav", "--smoke", "20", "--smoke-output", "game.nes"}));
     fuzzseed::write_seed(dir, "swallowed", seed({"--script", "--debug", "--smoke-interval", "-3", "--smoke"}));
     return 0;
 }

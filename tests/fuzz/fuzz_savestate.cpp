@@ -44,6 +44,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzseed::write_seed(dir, "truncated", baseline.substr(0, SAVESTATE_FILE_BYTES - 1));
     fuzzseed::write_seed(dir, "header", baseline.substr(0, 5));
     fuzzseed::write_seed(dir, "magic", baseline.substr(0, 4));
+    // A frame counter of 2^31, which no session reaches.
+    const size_t frame = SAVESTATE_FILE_BYTES - 8;
+    fuzzseed::write_seed(dir, "frame_2_31", baseline.substr(0, frame) + std::string("\0\0\0\x80\0\0\0\0", 8));
     return 0;
 }
 

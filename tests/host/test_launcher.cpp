@@ -252,6 +252,7 @@ TEST(Smoke, UnwritableOutputFallsBackToStdout) {
     ProcessResult r = run(dir, {"game.nes", "--smoke", "1", "--smoke-output", "no/such/dir/out.json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"frames_run\": 1,"), std::string::npos);
+    EXPECT_EQ(r.err, "[Smoke] Cannot open no/such/dir/out.json: the report goes to stdout\n");
 }
 
 TEST(Smoke, ScriptOptionSwallowsTheNextEntry) {

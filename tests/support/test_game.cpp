@@ -15,6 +15,8 @@
 //         LDA #$00 / STA $0202 / LDA #$80 / STA $0203
 //         LDA #$1E / STA $2001                            show everything
 //         LDA #$80 / STA $2000                            NMI on
+//         LDA $FFEB / BEQ $C000                           $FFEB = 0: no set-up frames
+//   FFE6  JSR $C040                                       set-up frames
 //   C000  LDA $1A / BEQ $C000                              wait for the NMI
 //         LDA #$00 / STA $1A
 //         INC $0200 / INC $0203                            move the sprite
@@ -23,6 +25,12 @@
 //         CMP $10 / BNE $C020
 //         JMP ($FFEC)                                      frame $FFEE: leave
 //   C020  JMP $C000
+//
+//   C040  LDA $1A / BEQ $C040                              set-up: wait for the NMI
+//         LDA #$00 / STA $1A
+//         INC $11
+//         LDA $11 / CMP $FFEB / BNE $C040                  $FFEB frames
+//         RTS
 //
 //   C0D9  PHA / TXA / PHA / TYA / PHA
 //         TSX / STX $07F1                                  S after the pushes
@@ -41,11 +49,26 @@
 // the sprites take the same colours as the background. An image with $FFEE
 // not 0 ends the reset routine after that many frames, through the pointer
 // at $FFEC (an address without a translation is a miss, and the routine
-// returns).
+// returns). An image with $FFEB not 0 spends that many frames of its set-up
+// in a subroutine before the main loop, with the sprite still.
 #include <iterator>
 
 #include "runtime/dispatch.h"
 #include "runtime/ops.h"
+
+void func_C040() {
+    ROUTINE();
+L_C040:
+    lda_zp(0x1A);
+    if (beq_back()) goto L_C040;
+    lda_imm(0x00);
+    sta_zp(0x1A);
+    inc_zp(0x11);
+    lda_zp(0x11);
+    cmp_abs(0xFFEB);
+    if (bne_back()) goto L_C040;
+    return rts();
+}
 
 void func_FFB0() {
     ROUTINE();
@@ -96,6 +119,9 @@ L_FFD4:
     sta_abs(0x2001);
     lda_imm(0x80);
     sta_abs(0x2000);
+    lda_abs(0xFFEB);
+    if (beq()) goto L_C000;
+    if (jsr(0xFFE6, func_C040)) return;
 L_C000:
     lda_zp(0x1A);
     if (beq_back()) goto L_C000;

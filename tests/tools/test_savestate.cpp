@@ -90,7 +90,7 @@ void set_distinct_state(uint8_t seed) {
     mapper_state.mirroring = 2 - (seed & 1);
     mapper_state.irq_latch = 0x66 ^ seed;
     mapper_state.irq_reload = 0x77 ^ seed;
-    frame_timing.frame_counter = 0x0102030405060708ull + seed;
+    frame_timing.frame_counter = 0x7E060708ull + seed;
 }
 
 class SaveState : public ::testing::Test {
@@ -121,7 +121,7 @@ TEST_F(SaveState, FieldsStandAtTheirOffsetsLittleEndian) {
     testing::internal::CaptureStdout();
     ASSERT_EQ(savestate_write(path("s.sav").c_str()), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[SaveState] Saved to " + path("s.sav") + " (frame 72623859790382856)\n");
+              "[SaveState] Saved to " + path("s.sav") + " (frame 2114324232)\n");
     const std::string file = testsupport::read_file(path("s.sav"));
     ASSERT_EQ(file.size(), 14701u);
     struct Case {
@@ -141,7 +141,7 @@ TEST_F(SaveState, FieldsStandAtTheirOffsetsLittleEndian) {
         {14649, {1, 0, 0, 0, 0x0A, 0, 0, 0, 3, 0, 0, 0, 0x0F, 0x01, 0x02, 0x05}},
         {14649 + 16, {5, 0, 0, 0, 2, 0, 0, 0}},          // current_bank, mirroring
         {14649 + 33, {0x66, 0, 0, 0x77, 0, 0, 0}},
-        {14693, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {14693, {8, 7, 6, 0x7E, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
         for (size_t k = 0; k < c.bytes.size(); ++k)
@@ -164,7 +164,7 @@ TEST_F(SaveState, LoadRestoresEveryFieldAndLeavesTheRestAlone) {
     testing::internal::CaptureStdout();
     ASSERT_EQ(savestate_load(path("s.sav").c_str()), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[SaveState] Loaded from " + path("s.sav") + " (frame 72623859790382856)\n");
+              "[SaveState] Loaded from " + path("s.sav") + " (frame 2114324232)\n");
     EXPECT_EQ(saved_fields(), saved);
     EXPECT_EQ(cpu.reserved, 0x55);
     EXPECT_EQ(bytes_of(cart_ram) + bytes_of(input_state) + bytes_of(apu), kept);
@@ -203,6 +203,8 @@ TEST_F(SaveState, BadFilesChangeNothing) {
         {"mirroring -1", with(SNAP + 20, {0xFF, 0xFF, 0xFF, 0xFF}), false, "Invalid data in "},
         {"mmc1 writes 5", with(SNAP + 8, {5}), false, "Invalid data in "},
         {"mmc1 writes huge", with(SNAP + 11, {0x40}), false, "Invalid data in "},
+        {"frame $80000000", with(14693, {0, 0, 0, 0x80}), false, "Invalid data in "},
+        {"frame 2^32", with(14693, {0, 0, 0, 0, 1}), false, "Invalid data in "},
     };
     set_distinct_state(0x81);
     const std::string before = live_state();
@@ -227,6 +229,12 @@ TEST_F(SaveState, BadFilesChangeNothing) {
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(ppu_regs.write_toggle, 1);
     }
+    // The highest frame counters below 2^31 still load.
+    testsupport::write_file(path("ok.sav"), with(14693, {0xF0, 0xFF, 0xFF, 0x7F}));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(savestate_load(path("ok.sav").c_str()), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(frame_timing.frame_counter, 0x7FFFFFF0u);
 }
 
 TEST_F(SaveState, FailedWriteKeepsTheOldFileAndLeavesNoTemp) {
@@ -261,29 +269,45 @@ TEST_F(SaveState, NextFrameCallbackCountsOnFromTheLoadedFrame) {
     unsetenv("SDL_VIDEODRIVER");
 }
 
-TEST(SaveStateRun, LoadStateTakesEffectAtTheFirstFrameCallback) {
+// The test game waits in its main loop with S = $FF from its first frame on:
+// a state with that S is loaded there at once. One with an S the game never
+// stands at is loaded all the same after 600 frames, with a message.
+TEST(SaveStateRun, LoadStateTakesEffectInTheMainLoop) {
     TempDir dir;
     test_image().write(dir.file("game.nes"));
-    // A state of the test game with marked RAM, NMI on, frame 1000.
-    testsupport::load_image(test_image());
-    cpu.ram[0x46] = 0x5A;
-    cpu.ram[0x5E] = 0x07;
-    cpu.s = 0xF0;
-    ppu_regs.ctrl = 0x80;
-    frame_timing.frame_counter = 1000;
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(savestate_write(dir.file("s.sav").c_str()), 1);
-    testing::internal::GetCapturedStdout();
-    testsupport::reset_runtime();
+    struct Case {
+        uint8_t s;
+        const char* err;
+    };
+    const Case cases[] = {
+        {0xFF, ""},
+        {0xF0, "[SaveState] The game did not stand where s.sav was saved within 600 frames; loading it now\n"},
+    };
+    for (const Case& c : cases) {
+        // A state of the test game with marked RAM, NMI on, frame 1000.
+        testsupport::load_image(test_image());
+        cpu.ram[0x46] = 0x5A;
+        cpu.ram[0x5E] = 0x07;
+        cpu.s = c.s;
+        ppu_regs.ctrl = 0x80;
+        frame_timing.frame_counter = 1000;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(savestate_write(dir.file("s.sav").c_str()), 1);
+        testing::internal::GetCapturedStdout();
+        testsupport::reset_runtime();
 
-    const testsupport::ProcessResult r = testsupport::run_process(
-        TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "s.sav", "--smoke", "1", "--debug"}, dir.path(),
-        {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, 30);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("[SaveState] Loaded from s.sav (frame 1000)\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("[LOG] $46_mode = 0x5A\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("[LOG] $5E_state = 0x7\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"frames_run\": 1001,"), std::string::npos) << r.out;
+        const testsupport::ProcessResult r = testsupport::run_process(
+            TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "s.sav", "--smoke", "1", "--debug"}, dir.path(),
+            {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, 30);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_NE(r.out.find("[SaveState] Loaded from s.sav (frame 1000)\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("[LOG] $46_mode = 0x5A\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("[LOG] $5E_state = 0x7\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\"frames_run\": 1001,"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\"1000\": \""), std::string::npos) << "only the loaded frame is hashed";
+        EXPECT_EQ(r.out.find("\"0\": \""), std::string::npos) << "frames before the load are not hashed";
+    }
 
     const testsupport::ProcessResult bad = testsupport::run_process(
         TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "none.sav", "--smoke", "1"}, dir.path(),
@@ -291,6 +315,47 @@ TEST(SaveStateRun, LoadStateTakesEffectAtTheFirstFrameCallback) {
     EXPECT_EQ(bad.status, 0) << bad.err;
     EXPECT_NE(bad.err.find("[SaveState] Cannot open: none.sav\n"), std::string::npos) << bad.err;
     EXPECT_NE(bad.out.find("\"frames_run\": 1,"), std::string::npos) << bad.out;
+}
+
+// A state saved at frame 100 and loaded in a new process continues that game:
+// the next 100 frames are the pictures of the run that saved it. The game
+// spends its first 5 frames in a set-up subroutine, where the state cannot
+// be taken up.
+TEST(SaveStateRun, LoadStateContinuesTheSavedGame) {
+    TempDir dir;
+    testsupport::InesBuilder image = test_image();
+    image.put(image.fixed_bank(), 0xFFEB, {5});
+    image.put(image.fixed_bank(), 0xFFF0, {0x00, 0x30, 0x10, 0x20, 0x0F, 0x16, 0x27, 0x30});
+    image.write(dir.file("game.nes"));
+    std::filesystem::create_directories(dir.file("C:/temp"));
+    auto shots = [](const std::string& prefix) {
+        std::string lines;
+        for (int f = 100; f < 200; ++f) lines += "SCREENSHOT " + prefix + std::to_string(f) + ".png\nWAIT 2\n";
+        return lines + "EXIT 0\n";
+    };
+    testsupport::write_file(dir.file("first.script"), "TURBO ON\nWAIT 101\nSAVE_STATE s.sav\n" + shots("a"));
+    testsupport::write_file(dir.file("second.script"), "TURBO ON\n" + shots("b"));
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                                          "SDL_AUDIODRIVER=dummy"};
+    const auto first = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"game.nes", "--script", "first.script"},
+                                                dir.path(), env, 120);
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_NE(first.out.find("[SaveState] Saved to s.sav (frame 100)\n"), std::string::npos) << first.out;
+    const auto second = testsupport::run_process(
+        TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "s.sav", "--script", "second.script"}, dir.path(), env, 120);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.out.find("[SaveState] Loaded from s.sav (frame 100)\n"), std::string::npos) << second.out;
+    std::string previous;
+    int changes = 0;
+    for (int f = 100; f < 200; ++f) {
+        const std::string a = testsupport::read_file(dir.file("C:/temp/a" + std::to_string(f) + ".png"));
+        const std::string b = testsupport::read_file(dir.file("C:/temp/b" + std::to_string(f) + ".png"));
+        ASSERT_EQ(a.size(), 184638u) << "frame " << f;
+        ASSERT_TRUE(a == b) << "frame " << f;
+        changes += a != previous;
+        previous = a;
+    }
+    EXPECT_GT(changes, 75) << "the sprite moves a pixel a frame until it leaves the screen";
 }
 
 #ifndef TOVRIK_HAVE_FUZZ

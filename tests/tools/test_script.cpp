@@ -10,6 +10,7 @@
 #include "runtime/cpu.h"
 #include "runtime/input.h"
 #include "tests/support/support.h"
+#include "tests/tools/child.h"
 #include "tests/tools/input_oracles.h"
 #include "tools/tooling.h"
 
@@ -95,7 +96,8 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
         EXPECT_EQ(script_state.count, c.count) << c.line;
         std::string err = c.err;
         if (!err.empty())
-            err += "[Script] 1 line(s) of " + dir.file("t.script") + " had errors: the run will end with status 1\n";
+            err += "[Script] 1 line(s) of " + dir.file("t.script") +
+                   " had errors: the run will end with status 1, or with the script's non-zero EXIT status\n";
         EXPECT_EQ(l.err, err) << c.line;
         EXPECT_EQ(script_state.failed, c.err.empty() ? 0 : 1) << c.line;
         if (c.count != 1) continue;
@@ -105,20 +107,51 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
         EXPECT_EQ(cmd.data, c.data) << c.line;
         EXPECT_EQ(std::string(cmd.text), c.text) << c.line;
     }
-    // A line of exactly 255 characters (CRLF ended) is taken; the table grows past 4096.
-    std::string many;
-    for (int k = 0; k < 5000; ++k) many += "WAIT 1\n";
-    many += "LOG " + std::string(251, 'y') + "\r\n";
+    // A line of exactly 255 characters (CRLF ended) is taken; the table
+    // keeps 4096 commands and says once that the rest is ignored.
+    std::string many = "LOG " + std::string(251, 'y') + "\r\n";
+    for (int k = 0; k < 5000; ++k) many += "WAIT 1\n\n";
     const Loaded l = load_script(dir, many);
-    EXPECT_EQ(script_state.count, 5001);
-    EXPECT_EQ(l.out, "[Script] Loaded 5001 commands from " + dir.file("t.script") + "\n");
-    EXPECT_EQ(l.err, "");
+    EXPECT_EQ(script_state.count, 4096);
+    EXPECT_EQ(std::string(script_state.commands[0].text), std::string(127, 'y'));
+    EXPECT_EQ(l.out, "[Script] Loaded 4096 commands from " + dir.file("t.script") + "\n");
+    EXPECT_EQ(l.err, "[Script] " + dir.file("t.script") +
+                         " holds more than 4096 commands: line 8192 and the rest are ignored\n");
+    EXPECT_EQ(script_state.failed, 0);
     EXPECT_EQ(load_script(dir, "").out, "[Script] Loaded 0 commands from " + dir.file("t.script") + "\n");
-    script_reset_for_tests();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(script_load(dir.file("none.script").c_str()), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Script] Cannot open: " + dir.file("none.script") + "\n");
-    EXPECT_EQ(script_held_buttons(), -1);
+
+    // A NUL byte rejects its line alone; the next line is read.
+    const Loaded nul = load_script(dir, std::string("TURBO ON\nLOG a\0b\nEXIT 4\n", 23));
+    EXPECT_EQ(script_state.count, 2);
+    EXPECT_EQ(script_state.commands[1].kind, SCRIPT_EXIT);
+    EXPECT_EQ(script_state.commands[1].line, 3);
+    EXPECT_EQ(nul.err.substr(0, nul.err.find('\n') + 1), "[Script] Line 2: NUL byte in the line: dropped\n");
+
+    // Neither a missing file nor a directory is a script.
+    for (const std::string& name : {dir.file("none.script"), dir.path()}) {
+        script_reset_for_tests();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(script_load(name.c_str()), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Script] Cannot open: " + name + "\n");
+        EXPECT_EQ(script_held_buttons(), -1);
+    }
+}
+
+// A 10 MB script loads within a fixed amount of memory.
+TEST(ScriptParser, HugeScriptLoadsInBoundedMemory) {
+    if (toolstest::address_space_unlimited_for_tests()) GTEST_SKIP() << "the sanitizer reserves the address space";
+    TempDir dir;
+    std::string text;
+    while (text.size() < 10 * 1000 * 1000) text += "LOG a line of some length to fill the script\n";
+    testsupport::write_file(dir.file("big.script"), text);
+    const std::string path = dir.file("big.script");
+    const auto child = toolstest::run_with_memory_limit(256u << 20, dir.file("err.txt"), [&] {
+        if (!std::freopen("/dev/null", "w", stdout)) return 2;
+        return script_load(path.c_str()) == 1 && script_state.count == SCRIPT_MAX_COMMANDS ? 0 : 1;
+    });
+    EXPECT_EQ(child.status, 0) << child.err;
 }
 
 class ScriptStep : public ::testing::Test {
@@ -174,6 +207,7 @@ TEST_F(ScriptStep, WaitRam8PassesAtOnceOrTimesOut) {
     EXPECT_EQ(step(1811), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Script] WAIT_RAM8 $01F==01 TIMEOUT (got 00)\n");
     EXPECT_EQ(step(1812), "[Script] next\n[Script] Script complete at frame 1812\n");
+    EXPECT_EQ(script_exit_status(), 1) << "a timeout is a failed step";
 }
 
 TEST_F(ScriptStep, RamCommandsAndChecks) {
@@ -285,12 +319,73 @@ TEST_F(ScriptRun, RecordingEndsWithExitZeroWhateverTheStatus) {
     const std::string rom_before = testsupport::read_file(dir_.file("game.nes"));
     for (const char* target : {"./run.script", "game.nes"}) {
         r = run("TURBO ON\nEXIT 0\n", {"--record", target});
-        EXPECT_NE(r.err.find(std::string("[Record] Refusing to record over the script or the ROM: ") + target),
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(std::string("[Record] Refusing to record over the ") +
+                             (target[0] == '.' ? "script: " : "ROM image: ") + target),
                   std::string::npos)
             << r.err;
     }
     EXPECT_EQ(testsupport::read_file(dir_.file("run.script")), "TURBO ON\nEXIT 0\n");
     EXPECT_EQ(testsupport::read_file(dir_.file("game.nes")), rom_before);
+}
+
+// Outputs aimed at the files a run reads are refused and leave them byte for
+// byte; failed steps let the script go on and end the run with 1 unless a
+// non-zero EXIT status comes.
+TEST_F(ScriptRun, RefusedWritesAndFailedStepsEndTheRunWithOne) {
+    ASSERT_EQ(run("TURBO ON\nWAIT 3\nSAVE_STATE s.sav\n").status, 0);
+    const std::string image = dir_.file("game.nes");
+    struct Case {
+        std::string script;
+        std::vector<std::string> extra;
+        int status;
+        std::string err;  // a line the run prints on stderr
+    };
+    const std::string after = "LOG after\n";
+    const Case cases[] = {
+        {"", {"--loadstate", "s.sav", "--record", "s.sav", "--smoke", "20"}, 1,
+         "[Record] Refusing to record over the loaded state: s.sav\n"},
+        {"", {"--smoke", "2", "--smoke-output", "game.nes"}, 1,
+         "[Smoke] Refusing to write the report over the ROM image: game.nes\n"},
+        {"TURBO ON\nSAVE_STATE ./game.nes\n" + after, {}, 1,
+         "[Script] Line 2: refusing to write over the ROM image: ./game.nes\n"},
+        {"TURBO ON\nSAVE_STATE run.script\n" + after, {}, 1,
+         "[Script] Line 2: refusing to write over the script: run.script\n"},
+        {"TURBO ON\nSAVE_STATE s.sav\n" + after, {"--loadstate", "s.sav"}, 1,
+         "[Script] Line 2: refusing to write over the loaded state: s.sav\n"},
+        {"TURBO ON\nSCREENSHOT " + image + "\n" + after, {}, 1,
+         "[Script] Line 2: refusing to write over the ROM image: " + image + "\n"},
+        {"TURBO ON\nWAIT_RAM8 7FF 1\n" + after, {}, 1, "[Script] WAIT_RAM8 $7FF==01 TIMEOUT (got 00)\n"},
+        {"TURBO ON\nSAVE_STATE no/dir/s.sav\n" + after, {}, 1, "no/dir/s.sav"},
+        {"TURBO ON\nLOAD_STATE none.sav\n" + after, {}, 1, "[SaveState] Cannot open: none.sav\n"},
+        {"TURBO ON\nSCREENSHOT /no/such/dir/x.png\n" + after, {}, 1, "[Shot] Could not write /no/such/dir/x.png\n"},
+        {"TURBO ON\nLOAD_STATE none.sav\n" + after + "EXIT 0\n", {}, 1, "[SaveState] Cannot open: none.sav\n"},
+        {"TURBO ON\nLOAD_STATE none.sav\n" + after + "EXIT 4\n", {}, 4, "[SaveState] Cannot open: none.sav\n"},
+        {std::string("TURBO ON\nLOG a\0b\nEXIT 4\n", 23), {}, 4, "[Script] Line 2: NUL byte in the line: dropped\n"},
+        {"TURBO ON\nHOLD X\n" + after + "EXIT 5\n", {}, 5,
+         "the run will end with status 1, or with the script's non-zero EXIT status\n"},
+    };
+    const std::string files[] = {"game.nes", "s.sav"};
+    for (const Case& c : cases) {
+        std::string kept[2];
+        for (int k = 0; k < 2; ++k) kept[k] = testsupport::read_file(dir_.file(files[k]));
+        const auto r = run(c.script, c.extra);
+        const std::string what = c.script + " " + (c.extra.empty() ? "" : c.extra.back());
+        EXPECT_EQ(r.status, c.status) << what << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << what << r.err;
+        for (int k = 0; k < 2; ++k) EXPECT_TRUE(testsupport::read_file(dir_.file(files[k])) == kept[k]) << what;
+        EXPECT_EQ(testsupport::read_file(dir_.file("run.script")), c.script) << what;
+        if (c.script.find(after) != std::string::npos) {
+            EXPECT_NE(r.out.find("[Script] after\n"), std::string::npos) << what << r.out;
+        }
+    }
+
+    // A directory is no script: the game runs on with normal input.
+    const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"game.nes", "--script", "C:", "--smoke", "2"},
+                                            dir_.path(), {"SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "[Script] Cannot open: C:\n");
+    EXPECT_NE(r.out.find("\"frames_run\": 2,"), std::string::npos) << r.out;
 }
 
 #ifndef TOVRIK_HAVE_FUZZ
