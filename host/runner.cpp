@@ -19,6 +19,8 @@ HostVideo host_video = [] {
     v.width = 256;
     return v;
 }();
+// Screenshots taken by the tooling read the framebuffer at its current width.
+const int framebuffer_handed_over = (screenshot_set_framebuffer(host_video.framebuffer, &host_video.width), 0);
 
 namespace {
 
@@ -145,7 +147,7 @@ int runner_main(int argc, char** argv) {
     // "--loadstate" waits for the first frame callback: the game's reset
     // would clear the RAM and reprogram the mapper and video memory.
     if (runner_options.record_path) {
-        recorder_start(runner_options.record_path);
+        recorder_start(runner_options.record_path, runner_options.script_path);
         std::atexit(recorder_close);
     }
     if (runner_options.script_path) script_load(runner_options.script_path);

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "host/host.h"
 #include "tools/tooling.h"
 
 RecorderState recorder_state;
@@ -41,11 +40,11 @@ void flush() { check(std::fflush(recorder_state.file) == 0); }
 
 }  // namespace
 
-void recorder_start(const char* path) {
+void recorder_start(const char* path, const char* script_path) {
     RecorderState& r = recorder_state;
     struct stat target;
     if (stat(path, &target) == 0 &&
-        (same_file(target, runner_options.script_path) || same_file(target, debug_state.rom_path))) {
+        (same_file(target, script_path) || same_file(target, debug_state.rom_path))) {
         std::fprintf(stderr, "[Record] Refusing to record over the script or the ROM: %s\n", path);
         return;
     }

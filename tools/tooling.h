@@ -95,7 +95,9 @@ struct RecorderState {
     int32_t write_failed;
 };
 extern RecorderState recorder_state;
-void recorder_start(const char* path);
+// Refuses to record over script_path (the script the run plays) or
+// debug_state.rom_path.
+void recorder_start(const char* path, const char* script_path = nullptr);
 void recorder_close();
 void recorder_frame(uint64_t frame, uint8_t pad1, int turbo);
 void recorder_note_load_state(uint64_t frame, const char* path);
@@ -180,6 +182,9 @@ int png_write_rgb(const char* path, int width, int height, const uint8_t* rgb_ro
 int png_write_screen(const char* path, int width, const uint8_t* rgb_rows, int stride);
 // Pixels are 32-bit alpha, red, green, blue from the top byte down.
 int argb_to_png(const char* path, const uint32_t* pixels, int width, int height);
+// The picture of the running game: the host hands over its framebuffer,
+// FRAME_HEIGHT rows of *width pixels, when it starts.
+void screenshot_set_framebuffer(const uint32_t* pixels, const int* width);
 int framebuffer_to_png(const char* path);
 
 // RAM watch log.
