@@ -2,9 +2,13 @@
 // same work, and whole frames of the test game run headless.
 #include <benchmark/benchmark.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "host/host.h"
@@ -195,6 +199,60 @@ void BM_TestGameFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_TestGameFrames)->Unit(benchmark::kMicrosecond);
 
+// The console table, then the ratio of the BNE-closed loop's time per
+// instruction to the JMP-closed loop's (the mean over repetitions).
+class LoopRatioReporter : public benchmark::ConsoleReporter {
+public:
+    using ConsoleReporter::ConsoleReporter;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto counter = run.counters.find("ns_per_instruction");
+            if (run.run_type != Run::RT_Iteration || counter == run.counters.end()) continue;
+            const std::string name = run.run_name.str();
+            if (name == "BM_TranslatedLoop/Bne") bne_.add(counter->second.value);
+            if (name == "BM_TranslatedLoop/Jmp") jmp_.add(counter->second.value);
+        }
+    }
+
+    void Finalize() override {
+        if (bne_.count > 0 && jmp_.count > 0) {
+            char line[80];
+            std::snprintf(line, sizeof line, "BNE/JMP time per instruction: %.2f\n", bne_.mean() / jmp_.mean());
+            GetOutputStream() << line;
+        }
+        ConsoleReporter::Finalize();
+    }
+
+private:
+    struct Mean {
+        double sum = 0;
+        int count = 0;
+        void add(double v) { sum += v, ++count; }
+        double mean() const { return sum / count; }
+    };
+    Mean bne_, jmp_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// Console output (the library's own reporter for any other format), colour
+// only on a terminal, as the library's main does by default.
+int main(int argc, char** argv) {
+    bool console = true;
+    for (int k = 1; k < argc; ++k)
+        if (std::strncmp(argv[k], "--benchmark_format=", 19) == 0 && std::strcmp(argv[k] + 19, "console") != 0)
+            console = false;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (console) {
+        LoopRatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color
+                                                         : benchmark::ConsoleReporter::OO_None);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "runtime/ppu.h"
+
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -35,7 +37,6 @@ struct SmokeState {
     int count;
 };
 
-constexpr int FRAME_HEIGHT = 240;
 constexpr int FRAMEBUFFER_PIXELS = 512 * FRAME_HEIGHT;  // room for the wide-screen frame
 constexpr int SAMPLES_PER_FRAME = 735;
 

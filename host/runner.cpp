@@ -19,6 +19,8 @@ HostVideo host_video = [] {
     v.width = 256;
     return v;
 }();
+// Screenshots taken by the tooling read the framebuffer at its current width.
+const int framebuffer_handed_over = (screenshot_set_framebuffer(host_video.framebuffer, &host_video.width), 0);
 
 namespace {
 
@@ -149,6 +151,7 @@ const uint8_t* cartridge_prg_bank(int bank) {
 int runner_main(int argc, char** argv) {
     runner_parse_options(argc, argv);
     debug_state.rom_path = argv[1];
+    guarded_paths = {runner_options.script_path, runner_options.loadstate_path, runner_options.record_path};
     refuse_guarded_outputs();
     load_image(argv[1]);
 

@@ -7,10 +7,10 @@
 
 #include "runtime/apu.h"
 #include "runtime/dispatch.h"
+#include "runtime/hooks.h"
 #include "runtime/input.h"
 #include "runtime/names.h"
 #include "runtime/ppu.h"
-#include "tools/tooling.h"
 
 CpuState cpu;
 CartridgeRam cart_ram;
@@ -242,7 +242,6 @@ void reset_entry() { func_FFB0(); }
 void irq_entry() { func_FFB0(); }
 
 void run_reset() {
-    if (debug_state.mode == 2)
-        std::fputs("[Error] Nestopia not compiled in, falling back to native\n", stderr);
+    runtime_hooks.before_reset();
     reset_entry();
 }

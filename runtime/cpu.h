@@ -15,14 +15,19 @@ struct CartridgeRam {
     uint8_t data[8192];  // $6000-$7FFF
 };
 
+// Every instruction adds to frame_cycles, total_cycles and cycle_calls. They
+// sit apart on purpose: side by side, the compiler packs two of them into one
+// vector addition and store, and the next scalar read of either cannot take
+// its value from that store, which stalls every back-edge (twice the time per
+// instruction in a loop closed by a branch).
 struct FrameTiming {
     uint32_t frame_cycles;
     int32_t vblank_depth;  // 0 game, 1 frame callback, 2 NMI routine, 3 suppressed
+    uint32_t total_cycles;
     int32_t vblank_pending;
+    uint32_t cycle_calls;
     int32_t saved_depth;
     uint32_t nmi_count;
-    uint32_t total_cycles;
-    uint32_t cycle_calls;
     uint32_t forced_count;
     uint32_t forced_nmi_off_count;
     uint32_t overrun_count;

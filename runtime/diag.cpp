@@ -6,9 +6,9 @@
 #include <time.h>
 
 #include "runtime/cpu.h"
+#include "runtime/hooks.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
-#include "tools/tooling.h"
 
 NameStack name_stack = {{}, 0, "(none)"};
 
@@ -159,7 +159,7 @@ void cpu_brk(uint16_t addr) {
     if (brk_state.policy == 2) {
         char text[64];
         std::snprintf(text, sizeof text, "BRK at $%04X (bank=%d)", addr, bank);
-        debug_send_event(text);
+        runtime_hooks.debug_event(text);
     }
 }
 

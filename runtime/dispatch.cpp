@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "runtime/cpu.h"
+#include "runtime/hooks.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
-#include "tools/tooling.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void apply_policy(const char* kind, uint16_t addr, int bank, const char* cls, ui
         char text[128];
         std::snprintf(text, sizeof text, "%s miss at $%04X (bank=%d, class=%s, ctx=$%04X)", kind, addr,
                       bank, cls, ctx);
-        debug_send_event(text);
+        runtime_hooks.debug_event(text);
     }
 }
 
@@ -163,7 +163,7 @@ int dispatch_address(uint16_t addr) {
 }
 
 void dispatch_miss(uint16_t addr) {
-    if (debug_dispatch_miss_hook(addr)) return;
+    if (runtime_hooks.dispatch_miss(addr)) return;
     const char* cls = classify(addr);
     const int bank = mapper_state.current_bank;
     const uint16_t call_site = static_cast<uint16_t>(cpu.ram[0x100 + static_cast<uint8_t>(cpu.s + 2)] << 8 |

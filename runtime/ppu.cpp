@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "runtime/cpu.h"
+#include "runtime/hooks.h"
 #include "runtime/input.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
-#include "tools/tooling.h"
 
 PpuRegisters ppu_regs;
 PpuMemory ppu_mem;
@@ -194,7 +194,7 @@ static void write_address(uint8_t value) {
         ppu_regs.t = static_cast<uint16_t>((ppu_regs.t & 0xFF00) | value);
         ppu_regs.vram_addr = ppu_regs.t & 0x3FFF;
         ppu_regs.v = ppu_regs.t & 0x3FFF;
-        if (chr_override_active()) chr_capture_address(ppu_regs.vram_addr);
+        runtime_hooks.chr_address(ppu_regs.vram_addr);
     }
     ppu_regs.read_buffer = 0;
     ppu_regs.write_toggle ^= 1;
@@ -210,7 +210,7 @@ static void write_data(uint8_t value) {
         ppu_mem.name_tables[name_table_offset(a, mapper_mirroring())] = value;
     } else if (!ppu_mem.chr_is_rom) {
         trap_chr_write(a, value);
-        if (chr_override_active()) chr_capture_data(a, value);
+        runtime_hooks.chr_data(a, value);
         ppu_mem.pattern[a] = value;
     }
     advance_vram_addr();

@@ -59,6 +59,9 @@ struct PpuFrameState {
 
 constexpr uint32_t PPU_TRACE_LIMIT = 50000;
 
+// Lines in one picture.
+constexpr int FRAME_HEIGHT = 240;
+
 struct PpuTrace {
     FILE* file;
     uint32_t rows;

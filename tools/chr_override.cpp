@@ -12,6 +12,7 @@
 
 #include "runtime/cpu.h"
 #include "runtime/crc32.h"
+#include "runtime/hooks.h"
 #include "runtime/mapper.h"
 #include "runtime/ppu.h"
 #include "tools/tooling.h"
@@ -428,6 +429,12 @@ int chr_override_active() { return chr_state.initialised; }
 void chr_override_init() {
     chr_state.initialised = 1;
     mapper_set_chr_hook(chr_override_on_chr_load, nullptr);
+    runtime_hooks.chr_address = [](uint16_t ppu_addr) {
+        if (chr_override_active()) chr_capture_address(ppu_addr);
+    };
+    runtime_hooks.chr_data = [](uint16_t ppu_addr, uint8_t value) {
+        if (chr_override_active()) chr_capture_data(ppu_addr, value);
+    };
     std::printf("[ChrOverride] Initialized\n");
 }
 

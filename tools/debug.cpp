@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/cpu.h"
+#include "runtime/hooks.h"
 #include "runtime/input.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
@@ -126,6 +127,12 @@ void verify_fallback() {
 }
 
 void debug_init() {
+    runtime_hooks.before_reset = [] {
+        if (debug_state.mode == 2)
+            std::fputs("[Error] Nestopia not compiled in, falling back to native\n", stderr);
+    };
+    runtime_hooks.debug_event = debug_send_event;
+    runtime_hooks.dispatch_miss = debug_dispatch_miss_hook;
     screenshot_set_prefix(debug_state.mode == 2 ? "emu_" : debug_state.mode == 1 ? "verify_" : "native_");
     debug_state.hooks_enabled = debug_ini_load();
     if (debug_state.hooks_enabled) {

@@ -3,8 +3,9 @@
 // name or a link to one of them is caught too.
 #include <sys/stat.h>
 
-#include "host/host.h"
 #include "tools/tooling.h"
+
+GuardedPaths guarded_paths;
 
 namespace {
 
@@ -24,9 +25,9 @@ const char* guarded_file(const char* path, int which) {
         const char* name;
     } files[] = {
         {GUARD_IMAGE, debug_state.rom_path, "the ROM image"},
-        {GUARD_SCRIPT, runner_options.script_path, "the script"},
-        {GUARD_LOADED_STATE, runner_options.loadstate_path, "the loaded state"},
-        {GUARD_RECORDING, runner_options.record_path, "the recording"},
+        {GUARD_SCRIPT, guarded_paths.script, "the script"},
+        {GUARD_LOADED_STATE, guarded_paths.loaded_state, "the loaded state"},
+        {GUARD_RECORDING, guarded_paths.recording, "the recording"},
     };
     for (const auto& f : files)
         if ((which & f.flag) && same_file(target, f.file)) return f.name;

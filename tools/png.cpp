@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/host.h"
 #include "runtime/crc32.h"
+#include "runtime/ppu.h"
 #include "tools/tooling.h"
 
 namespace {
@@ -150,9 +150,20 @@ int argb_to_png(const char* path, const uint32_t* pixels, int width, int height)
     return png_write_rgb(path, width, height, scratch_rgb, 3 * width);
 }
 
+namespace {
+const uint32_t* screen_pixels;
+const int* screen_width;
+}  // namespace
+
+void screenshot_set_framebuffer(const uint32_t* pixels, const int* width) {
+    screen_pixels = pixels;
+    screen_width = width;
+}
+
 int framebuffer_to_png(const char* path) {
-    const int width = host_video.width;
+    if (!screen_pixels) return 0;
+    const int width = *screen_width;
     if (!size_fits(width, FRAME_HEIGHT)) return 0;
-    convert_argb(host_framebuffer(), static_cast<size_t>(width) * FRAME_HEIGHT);
+    convert_argb(screen_pixels, static_cast<size_t>(width) * FRAME_HEIGHT);
     return png_write_screen(path, width, scratch_rgb, 3 * width);
 }

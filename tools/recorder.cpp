@@ -2,7 +2,6 @@
 // back with "--script".
 #include <cstdio>
 
-#include "host/host.h"
 #include "tools/tooling.h"
 
 RecorderState recorder_state;

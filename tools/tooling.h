@@ -32,6 +32,14 @@ enum GuardedFile : int {
 // path names that file (same device and inode) and which includes it; null
 // when it names none of them or does not exist.
 const char* guarded_file(const char* path, int which);
+// The files a run reads or records to, besides the image (debug_state.rom_path):
+// set by the runner once its options are read; null where there is none.
+struct GuardedPaths {
+    const char* script;
+    const char* loaded_state;
+    const char* recording;
+};
+extern GuardedPaths guarded_paths;
 
 // Debug options. The TCP server and the outside emulator of the verify and
 // emulated modes are not part of this build: their operations are empty.
@@ -109,6 +117,8 @@ struct RecorderState {
     int32_t write_failed;
 };
 extern RecorderState recorder_state;
+// Refuses to record over script_path (the script the run plays) or
+// debug_state.rom_path.
 void recorder_start(const char* path);
 void recorder_close();
 void recorder_frame(uint64_t frame, uint8_t pad1, int turbo);
@@ -202,6 +212,9 @@ int png_write_rgb(const char* path, int width, int height, const uint8_t* rgb_ro
 int png_write_screen(const char* path, int width, const uint8_t* rgb_rows, int stride);
 // Pixels are 32-bit alpha, red, green, blue from the top byte down.
 int argb_to_png(const char* path, const uint32_t* pixels, int width, int height);
+// The picture of the running game: the host hands over its framebuffer,
+// FRAME_HEIGHT rows of *width pixels, when it starts.
+void screenshot_set_framebuffer(const uint32_t* pixels, const int* width);
 int framebuffer_to_png(const char* path);
 
 // RAM watch log.
