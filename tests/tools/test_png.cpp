@@ -157,7 +157,7 @@ TEST(PngWriter, PicturesReadBackExactly) {
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
         EXPECT_TRUE(got == want) << p;
-        EXPECT_FALSE(std::filesystem::exists(p + ".tmp"));
+        EXPECT_FALSE(toolstest::temp_left_beside(p));
     }
 }
 
@@ -174,14 +174,17 @@ TEST(PngWriter, RefusesWhatItCannotHoldAndLeavesNoFile) {
     EXPECT_EQ(argb_to_png(p.c_str(), argb.data(), 512, 241), 0);
     EXPECT_EQ(argb_to_png(p.c_str(), argb.data(), -2, -3), 0);
     EXPECT_FALSE(std::filesystem::exists(p));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(png_write_screen(dir.file("no/dir/x.png").c_str(), 256, rgb.data(), 768), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Png] Cannot open for write: " + dir.file("no/dir/x.png") + "\n");
 
     // A write that fails part-way removes what it wrote.
     const auto child = toolstest::run_with_file_limit(
         50000, dir.file("err.txt"), [&] { return png_write_screen(p.c_str(), 256, rgb.data(), 768); });
     EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.err, "[Png] Write failed: " + p + "\n");
     EXPECT_FALSE(std::filesystem::exists(p));
-    EXPECT_FALSE(std::filesystem::exists(p + ".tmp"));
+    EXPECT_FALSE(toolstest::temp_left_beside(p));
 }
 
 TEST(WatchLog, PrintsOnFirstSightAndOnChange) {
