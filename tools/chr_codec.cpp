@@ -42,7 +42,7 @@ bool cache_size_ok(long size) { return size >= TILE_BYTES && size <= PATTERN_BYT
 
 // Reads a cache that holds whole tiles of at most pattern memory.
 bool read_cache(const std::string& path, uint8_t** tiles, int* size) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = fopen_regular(path.c_str());
     if (!f) return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     const long n = ok ? std::ftell(f) : -1;

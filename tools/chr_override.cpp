@@ -213,7 +213,7 @@ std::string extension_of(const std::string& path) {
 
 // Up to capacity bytes from the start of a file; -1 when it cannot be opened.
 long read_head(const std::string& path, uint8_t* buffer, size_t capacity) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = fopen_regular(path.c_str());
     if (!f) return -1;
     const size_t n = std::fread(buffer, 1, capacity, f);
     std::fclose(f);
@@ -223,7 +223,7 @@ long read_head(const std::string& path, uint8_t* buffer, size_t capacity) {
 // The size of a companion file with its first lead and last trail bytes
 // (when it holds that many); -1 when it cannot be read or is empty.
 long read_companion(const std::string& path, uint8_t* head, int lead, uint8_t* tail, int trail) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = fopen_regular(path.c_str());
     if (!f) return -1;
     long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
     if (size > 0 && size >= lead + trail) {
@@ -671,7 +671,7 @@ const char* json_read_key(const char* pos, const char* end, char* buffer) {
 
 long read_whole_file(const char* path, uint8_t** out) {
     *out = nullptr;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = fopen_regular(path);
     if (!f) return -1;
     uint8_t* data = nullptr;
     size_t size = 0, capacity = 0;

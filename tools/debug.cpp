@@ -108,13 +108,12 @@ int debug_ini_parse(const char* text, size_t size) {
 }
 
 int debug_ini_load() {
-    FILE* f = std::fopen("debug.ini", "rb");
-    if (!f) return 0;
     // Read line by line, each line bounded; only a regular file has an end.
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    FILE* f = fopen_regular("debug.ini");
+    if (!f) {
+        struct stat st;
+        if (stat("debug.ini", &st) != 0) return 0;
         std::fprintf(stderr, "[Debug] debug.ini is not a regular file; not read\n");
-        std::fclose(f);
         return 1;
     }
     char line[INI_LINE_MAX];

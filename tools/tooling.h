@@ -16,6 +16,9 @@
 // file is gone and the old file, if any, is unchanged.
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write);
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag);
+// A regular file opened for binary reading; null when it cannot be opened or
+// is something else (a directory, a device or a pipe, which may never end).
+FILE* fopen_regular(const char* path);
 
 // Save states: a 5-byte header ("KVTX", version 1) and a 14,696-byte record.
 constexpr char SAVESTATE_MAGIC[5] = "KVTX";

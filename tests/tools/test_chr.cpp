@@ -497,6 +497,7 @@ TEST_F(ChrOverride, BadManifestsAndEntries) {
         {R"({"ppu_addr": 0, "trail_bytes": -1, "file": "good.bin"})", "[ChrOverride] lead_bytes and trail_bytes"},
         {R"({"ppu_addr": 0, "file": "bad.png"})", "[ChrCodec] Failed to load PNG: ov/bad.png"},
         {R"({"ppu_addr": 0, "file": "missing.bin"})", "[ChrOverride] Cannot open: ov/missing.bin"},
+        {R"({"ppu_addr": 0, "file": "pipe.bin"})", "[ChrOverride] Cannot open: ov/pipe.bin"},
         {R"({"ppu_addr": 0})", ""},
         {R"({"ppu_addr": "0x20", "file": "sub\\..x\\..\\good.bin"})", "[ChrOverride] Refusing a file outside"},
         // Links are followed: where they lead counts, for the file, its cache and its companion.
@@ -515,6 +516,7 @@ TEST_F(ChrOverride, BadManifestsAndEntries) {
                                        {"../outside.bin", "ov/cached.chr.bin"}, {"../outside.bin", "ov/paired.bin"},
                                        {"good.bin", "ov/inlink.bin"}})
         ASSERT_EQ(symlink(target, link), 0) << link;
+    ASSERT_EQ(mkfifo("ov/pipe.bin", 0644), 0) << "never opened: no one writes to it";
     std::string text = R"({"overrides": [)";
     for (const Entry& e : entries) text += std::string(e.json) + ",";
     text += R"({"ppu_addr": "0x30", "file": "good.bin"}, {"ppu_addr": "0x40", "file": "inlink.bin"}]})";

@@ -1,6 +1,7 @@
 // Debug options: "debug.ini" and "--tcp-port", the verify fallback, the frame
 // hooks and the snapshot and status operations.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -72,17 +73,21 @@ TEST(DebugOptions, PortFromFileAndCommandLine) {
         EXPECT_EQ(s.out, c.out);
         EXPECT_EQ(s.err, c.err);
     }
-    // A file without an end (a link to a device) is found but not read.
-    debug_reset_for_tests();
-    std::remove(dir.file("debug.ini").c_str());
-    ASSERT_EQ(symlink("/dev/zero", dir.file("debug.ini").c_str()), 0);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    debug_init();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), FOUND);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Debug] debug.ini is not a regular file; not read\n");
-    EXPECT_EQ(debug_state.hooks_enabled, 1);
-    std::remove(dir.file("debug.ini").c_str());
+    // A file without an end (a link to a device, a pipe no one writes to)
+    // is found but not read.
+    for (const bool pipe : {false, true}) {
+        debug_reset_for_tests();
+        std::remove(dir.file("debug.ini").c_str());
+        ASSERT_EQ(pipe ? mkfifo(dir.file("debug.ini").c_str(), 0644) : symlink("/dev/zero", dir.file("debug.ini").c_str()),
+                  0);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        debug_init();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), FOUND) << pipe;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Debug] debug.ini is not a regular file; not read\n") << pipe;
+        EXPECT_EQ(debug_state.hooks_enabled, 1) << pipe;
+        std::remove(dir.file("debug.ini").c_str());
+    }
 
     debug_reset_for_tests();
     EXPECT_EQ(debug_parse_option("--tcp-port", nullptr), 0) << "not taken without a value";

@@ -1,6 +1,8 @@
-// Output files are written whole beside their path and then renamed over it,
-// so a reader never sees half a file and a failed write leaves the old one.
+// Files of the tools. Output files are written whole beside their path and
+// then renamed over it, so a reader never sees half a file and a failed write
+// leaves the old one. Input files are read only when they are regular files.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,4 +60,14 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag) {
     return write_file_replacing(path.c_str(), tag,
                                 [&](FILE* f) { return size == 0 || std::fwrite(data, 1, size, f) == size; });
+}
+
+FILE* fopen_regular(const char* path) {
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (!f) close(fd);
+    return f;
 }
