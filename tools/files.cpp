@@ -42,7 +42,7 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
             close(fd);
             unlink(temp.c_str());
         }
-        std::fprintf(stderr, "[%s] Cannot open for write: %s\n", tag, path);
+        if (tag) std::fprintf(stderr, "[%s] Cannot open for write: %s\n", tag, path);
         return 0;
     }
     bool ok = write(f);
@@ -51,7 +51,7 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
     ok = ok && std::rename(temp.c_str(), path) == 0;
     if (!ok) {
         unlink(temp.c_str());
-        std::fprintf(stderr, "[%s] Write failed: %s\n", tag, path);
+        if (tag) std::fprintf(stderr, "[%s] Write failed: %s\n", tag, path);
         return 0;
     }
     return 1;

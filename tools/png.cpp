@@ -128,7 +128,8 @@ int png_write_iend(FILE* file) { return png_write_chunk(file, "IEND", nullptr, 0
 
 int png_write_rgb(const char* path, int width, int height, const uint8_t* rgb_rows, int stride) {
     if (!path || !rgb_rows || !size_fits(width, height)) return 0;
-    return write_file_replacing(path, "Png",
+    // Callers name the file that could not be written.
+    return write_file_replacing(path, nullptr,
                                 [&](FILE* f) { return write_image(f, width, height, rgb_rows, stride); });
 }
 

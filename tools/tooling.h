@@ -12,8 +12,9 @@
 // temporary file beside the path, with a unique name and created exclusively
 // (never through a file or link already there), then renamed over the path.
 // 1 when the path was replaced. Otherwise 0 after "[tag] Cannot open for
-// write: <path>" or "[tag] Write failed: <path>" on stderr; the temporary
-// file is gone and the old file, if any, is unchanged.
+// write: <path>" or "[tag] Write failed: <path>" on stderr (no message with
+// a null tag: the caller names the file); the temporary file is gone and the
+// old file, if any, is unchanged.
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write);
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag);
 // A regular file opened for binary reading; null when it cannot be opened or

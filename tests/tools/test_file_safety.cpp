@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/video.h"
 #include "tests/support/support.h"
 #include "tests/tools/child.h"
 #include "tests/tools/png_build.h"
@@ -37,14 +38,13 @@ struct Writer {
 };
 
 std::vector<Writer> writers() {
-    static const std::vector<uint8_t> rgb(3 * 256 * 240, 0x40);
     static const uint8_t tiles[100] = {1, 2, 3};
     return {
         {"save state", {"s.sav"}, [] { return savestate_write("s.sav"); }, "[SaveState] Write failed: "},
         {"screenshot",
          {"shot.png"},
-         [] { return png_write_screen("shot.png", 256, rgb.data(), 768); },
-         "[Png] Write failed: "},
+         [] { return host_write_screenshot("shot.png"); },
+         "[Shot] Could not write "},
         {"tile cache",
          {"c.chr.bin"},
          [] {

@@ -174,15 +174,13 @@ TEST(PngWriter, RefusesWhatItCannotHoldAndLeavesNoFile) {
     EXPECT_EQ(argb_to_png(p.c_str(), argb.data(), 512, 241), 0);
     EXPECT_EQ(argb_to_png(p.c_str(), argb.data(), -2, -3), 0);
     EXPECT_FALSE(std::filesystem::exists(p));
-    testing::internal::CaptureStderr();
     EXPECT_EQ(png_write_screen(dir.file("no/dir/x.png").c_str(), 256, rgb.data(), 768), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Png] Cannot open for write: " + dir.file("no/dir/x.png") + "\n");
 
     // A write that fails part-way removes what it wrote.
     const auto child = toolstest::run_with_file_limit(
         50000, dir.file("err.txt"), [&] { return png_write_screen(p.c_str(), 256, rgb.data(), 768); });
     EXPECT_EQ(child.status, 0);
-    EXPECT_EQ(child.err, "[Png] Write failed: " + p + "\n");
+    EXPECT_EQ(child.err, "") << "the callers name the file";
     EXPECT_FALSE(std::filesystem::exists(p));
     EXPECT_FALSE(toolstest::temp_left_beside(p));
 }
