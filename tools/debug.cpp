@@ -4,6 +4,7 @@
 // and status operations.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,17 +118,24 @@ int debug_ini_load() {
         return 1;
     }
     char line[INI_LINE_MAX];
-    size_t length = 0;
+    size_t length = 0;  // of the line so far, also past what line holds
     long long number = 0;
-    int ch;
-    while ((ch = getc_unlocked(f)) != EOF) {
-        if (ch == '\n') {
-            ini_line(line, length, ++number);
-            length = 0;
-            continue;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        for (size_t pos = 0; pos < n;) {
+            const char* newline = static_cast<const char*>(std::memchr(chunk + pos, '\n', n - pos));
+            const size_t end = newline ? static_cast<size_t>(newline - chunk) : n;
+            if (length < sizeof line)
+                std::memcpy(line + length, chunk + pos, std::min(end - pos, sizeof line - length));
+            length += end - pos;
+            pos = end;
+            if (newline) {
+                ini_line(line, length, ++number);
+                length = 0;
+                pos += 1;
+            }
         }
-        if (length < sizeof line) line[length] = static_cast<char>(ch);
-        ++length;
     }
     if (length > 0) ini_line(line, length, ++number);
     std::fclose(f);
