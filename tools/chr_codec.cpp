@@ -38,17 +38,11 @@ long long file_mtime(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_mtime) : 0;
 }
 
-std::string cache_path_of(const char* png_path) {
-    const std::string p = png_path;
-    const size_t dot = p.rfind('.');
-    return (dot == std::string::npos ? p : p.substr(0, dot)) + ".chr.bin";
-}
-
 bool cache_size_ok(long size) { return size >= TILE_BYTES && size <= PATTERN_BYTES && size % TILE_BYTES == 0; }
 
 // Reads a cache that holds whole tiles of at most pattern memory.
 bool read_cache(const std::string& path, uint8_t** tiles, int* size) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = fopen_regular(path.c_str());
     if (!f) return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     const long n = ok ? std::ftell(f) : -1;
@@ -65,6 +59,11 @@ bool read_cache(const std::string& path, uint8_t** tiles, int* size) {
     return true;
 }
 
+uint32_t get_u32_be(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
+}
+
 // Every chunk of a PNG must fit in the file: the decoder would otherwise
 // allocate what a chunk's length field claims before it finds the data
 // missing (a tiny file could ask for gigabytes).
@@ -73,8 +72,7 @@ bool chunks_fit(const uint8_t* bytes, size_t length) {
     if (length < 8 || std::memcmp(bytes, signature, 8) != 0) return true;  // the decoder refuses it
     size_t pos = 8;
     while (length - pos >= 8) {
-        const uint32_t n = static_cast<uint32_t>(bytes[pos]) << 24 | static_cast<uint32_t>(bytes[pos + 1]) << 16 |
-                           static_cast<uint32_t>(bytes[pos + 2]) << 8 | bytes[pos + 3];
+        const uint32_t n = get_u32_be(bytes + pos);
         if (n > length - pos - 8 || length - pos - 8 - n < 4) return false;
         if (std::memcmp(bytes + pos + 4, "IEND", 4) == 0) return true;
         pos += 12 + static_cast<size_t>(n);
@@ -82,19 +80,45 @@ bool chunks_fit(const uint8_t* bytes, size_t length) {
     return true;
 }
 
-}  // namespace
-
-int write_file_atomically(const std::string& path, const void* data, size_t size) {
-    const std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return 0;
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok ? 1 : 0;
+// Bytes of the image data a PNG header asks for: each row (of each
+// interlace pass) is a filter byte and its packed pixels.
+size_t image_data_bytes(const uint8_t* ihdr) {
+    static const int PASSES[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const int CHANNELS[7] = {1, 0, 3, 1, 2, 0, 4};
+    const size_t w = get_u32_be(ihdr), h = get_u32_be(ihdr + 4);
+    const size_t bits = static_cast<size_t>(ihdr[8]) * (ihdr[9] < 7 ? CHANNELS[ihdr[9]] : 0);
+    if (ihdr[12] == 0) return h * (1 + (w * bits + 7) / 8);
+    size_t total = 0;
+    for (const auto& pass : PASSES) {
+        const size_t pw = w > static_cast<size_t>(pass[0]) ? (w - pass[0] + pass[2] - 1) / pass[2] : 0;
+        const size_t ph = h > static_cast<size_t>(pass[1]) ? (h - pass[1] + pass[3] - 1) / pass[3] : 0;
+        if (pw && ph) total += ph * (1 + (pw * bits + 7) / 8);
+    }
+    return total;
 }
+
+// The image data inflates to no more than its header asks for. The decoder
+// would otherwise inflate all of it first (a small file can expand to
+// gigabytes), so it is inflated here into a buffer of just that size.
+// Called after the header and chunk lengths were checked.
+bool image_data_fits(const uint8_t* bytes, size_t length) {
+    const size_t need = image_data_bytes(bytes + 16);
+    std::string compressed;
+    for (size_t pos = 8; length - pos >= 12;) {
+        const uint32_t n = get_u32_be(bytes + pos);
+        if (std::memcmp(bytes + pos + 4, "IEND", 4) == 0) break;
+        if (std::memcmp(bytes + pos + 4, "IDAT", 4) == 0)
+            compressed.append(reinterpret_cast<const char*>(bytes + pos + 8), n);
+        pos += 12 + static_cast<size_t>(n);
+    }
+    std::string inflated(need + 1, '\0');
+    const int got = stbi_zlib_decode_buffer(inflated.data(), static_cast<int>(inflated.size()), compressed.data(),
+                                            static_cast<int>(compressed.size()));
+    return got >= 0 && static_cast<size_t>(got) <= need;
+}
+
+}  // namespace
 
 int chr_png_bytes_to_tiles(const uint8_t* bytes, size_t length, const char* path, uint8_t** out_tiles,
                            int* out_size) {
@@ -114,6 +138,11 @@ int chr_png_bytes_to_tiles(const uint8_t* bytes, size_t length, const char* path
     }
     if (w % 8 != 0 || h % 8 != 0) {
         std::fprintf(stderr, "[ChrCodec] PNG dimensions %dx%d must be multiples of 8: %s\n", w, h, path);
+        return -1;
+    }
+    if (!image_data_fits(bytes, length)) {
+        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n", path,
+                     "image data corrupt or larger than the picture");
         return -1;
     }
     uint8_t* rgb = stbi_load_from_memory(bytes, len, &w, &h, &comp, 3);
@@ -168,8 +197,14 @@ int chr_png_to_tiles(const char* path, uint8_t** out_tiles, int* out_size) {
     return r;
 }
 
+std::string chr_cache_path(const char* png_path) {
+    const std::string p = png_path;
+    const size_t dot = p.rfind('.');
+    return (dot == std::string::npos ? p : p.substr(0, dot)) + ".chr.bin";
+}
+
 int chr_png_cached(const char* path, uint8_t** out_tiles, int* out_size) {
-    const std::string cache = cache_path_of(path);
+    const std::string cache = chr_cache_path(path);
     const long long png_time = file_mtime(path);
     const long long cache_time = file_mtime(cache);
     if (cache_time > 0 && cache_time >= png_time && read_cache(cache, out_tiles, out_size)) {
@@ -178,7 +213,7 @@ int chr_png_cached(const char* path, uint8_t** out_tiles, int* out_size) {
     }
     const int r = chr_png_to_tiles(path, out_tiles, out_size);
     if (r != 0) return r;
-    if (write_file_atomically(cache, *out_tiles, static_cast<size_t>(*out_size)))
+    if (write_file_atomically(cache, *out_tiles, static_cast<size_t>(*out_size), "ChrCodec"))
         std::printf("[ChrCodec] Converted + cached: %s -> %s (%d bytes)\n", path, cache.c_str(), *out_size);
     else
         std::printf("[ChrCodec] Converted: %s (%d bytes) [cache write failed]\n", path, *out_size);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/cpu.h"
 #include "runtime/crc32.h"
@@ -70,7 +71,7 @@ void write_manifest() {
         text += line;
     }
     text += "  ]\n}\n";
-    write_file_atomically(std::string(DUMP_DIR) + "/manifest.json", text.data(), text.size());
+    write_file_atomically(std::string(DUMP_DIR) + "/manifest.json", text.data(), text.size(), "ChrOverride");
 }
 
 // ---- applying ---------------------------------------------------------
@@ -211,6 +212,59 @@ std::string extension_of(const std::string& path) {
     return dot == std::string::npos ? "" : path.substr(dot);
 }
 
+// Up to capacity bytes from the start of a file; -1 when it cannot be opened.
+long read_head(const std::string& path, uint8_t* buffer, size_t capacity) {
+    FILE* f = fopen_regular(path.c_str());
+    if (!f) return -1;
+    const size_t n = std::fread(buffer, 1, capacity, f);
+    std::fclose(f);
+    return static_cast<long>(n);
+}
+
+// The size of a companion file with its first lead and last trail bytes
+// (when it holds that many); -1 when it cannot be read or is empty.
+long read_companion(const std::string& path, uint8_t* head, int lead, uint8_t* tail, int trail) {
+    FILE* f = fopen_regular(path.c_str());
+    if (!f) return -1;
+    long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+    if (size > 0 && size >= lead + trail) {
+        const bool ok = std::fseek(f, 0, SEEK_SET) == 0 &&
+                        std::fread(head, 1, static_cast<size_t>(lead), f) == static_cast<size_t>(lead) &&
+                        std::fseek(f, size - trail, SEEK_SET) == 0 &&
+                        std::fread(tail, 1, static_cast<size_t>(trail), f) == static_cast<size_t>(trail);
+        if (!ok) size = -1;
+    }
+    std::fclose(f);
+    return size > 0 ? size : -1;
+}
+
+// The real path of a file, or of its directory followed by its name when the
+// file does not exist; "" when neither can be resolved.
+std::string real_path_of(const std::string& path) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        std::string r = real;
+        std::free(real);
+        return r;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    char* real = realpath(dir.c_str(), nullptr);
+    if (!real) return "";
+    std::string r = std::string(real) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::free(real);
+    return r;
+}
+
+// A file the entry reads, through links followed, stays inside the folder;
+// one that cannot be resolved is left to the reader to fail on.
+bool inside_folder(const std::string& path, const std::string& base_dir) {
+    const std::string file = real_path_of(path);
+    if (file.empty()) return true;
+    const std::string folder = real_path_of(base_dir.empty() ? "." : base_dir);
+    return !folder.empty() && file.size() > folder.size() &&
+           file.compare(0, folder.size(), folder) == 0 && (folder == "/" || file[folder.size()] == '/');
+}
+
 struct Parsed {
     long long ppu_addr, length, crc, lead, trail;
     bool has_file;
@@ -237,7 +291,18 @@ bool build_entry(const Parsed& p, const std::string& base_dir, ChrOverrideEntry*
     e->file = p.file;
     e->path = base_dir.empty() ? file : forward_slashes(base_dir) + "/" + file;
     const std::string ext = extension_of(e->path);
-    if (ext == ".png" || ext == ".PNG") {
+    const bool picture = ext == ".png" || ext == ".PNG";
+    const std::string companion = e->path.substr(0, e->path.size() - ext.size()) + ".bin";
+    // Every file the entry reads, followed through links, must be inside.
+    std::vector<std::string> reads{e->path};
+    if (picture) reads.insert(reads.end(), {chr_cache_path(e->path.c_str()), companion});
+    for (const std::string& read : reads) {
+        if (inside_folder(read, base_dir)) continue;
+        std::fprintf(stderr, "[ChrOverride] Refusing a file outside the manifest's directory: %s\n",
+                     read == e->path ? p.file.c_str() : read.c_str());
+        return false;
+    }
+    if (picture) {
         uint8_t* tiles = nullptr;
         int tile_size = 0;
         if (chr_png_cached(e->path.c_str(), &tiles, &tile_size) != 0) return false;
@@ -245,21 +310,18 @@ bool build_entry(const Parsed& p, const std::string& base_dir, ChrOverrideEntry*
             e->data = tiles;
             e->data_size = tile_size;
         } else {
-            const std::string companion = e->path.substr(0, e->path.size() - ext.size()) + ".bin";
-            uint8_t* bin = nullptr;
-            const long bin_size = read_whole_file(companion.c_str(), &bin);
             const long whole = e->lead_bytes + tile_size + e->trail_bytes;
+            uint8_t head[16], tail[16];
+            const long bin_size = read_companion(companion, head, e->lead_bytes, tail, e->trail_bytes);
             if (bin_size >= whole) {
                 auto* data = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(whole), 1));
                 if (!data) {
-                    std::free(bin);
                     std::free(tiles);
                     return false;
                 }
-                std::memcpy(data, bin, static_cast<size_t>(e->lead_bytes));
+                std::memcpy(data, head, static_cast<size_t>(e->lead_bytes));
                 std::memcpy(data + e->lead_bytes, tiles, static_cast<size_t>(tile_size));
-                std::memcpy(data + e->lead_bytes + tile_size, bin + bin_size - e->trail_bytes,
-                            static_cast<size_t>(e->trail_bytes));
+                std::memcpy(data + e->lead_bytes + tile_size, tail, static_cast<size_t>(e->trail_bytes));
                 std::free(tiles);
                 e->data = data;
                 e->data_size = static_cast<int32_t>(whole);
@@ -276,17 +338,18 @@ bool build_entry(const Parsed& p, const std::string& base_dir, ChrOverrideEntry*
                 e->data_size = tile_size;
                 e->data_offset = e->lead_bytes;
             }
-            std::free(bin);
         }
     } else {
-        uint8_t* data = nullptr;
-        const long size = read_whole_file(e->path.c_str(), &data);
-        if (size < 0) {
+        // Only what pattern memory can take is read.
+        auto* data = static_cast<uint8_t*>(std::malloc(PATTERN_END));
+        const long size = data ? read_head(e->path, data, PATTERN_END) : -1;
+        if (size <= 0) {
+            std::free(data);
             std::fprintf(stderr, "[ChrOverride] Cannot open: %s\n", e->path.c_str());
             return false;
         }
         e->data = data;
-        e->data_size = size > PATTERN_END ? PATTERN_END : static_cast<int32_t>(size);
+        e->data_size = static_cast<int32_t>(size);
     }
     e->mtime = file_mtime(e->path);
     std::printf("[ChrOverride] Override: %s -> ppu_addr=$%04X", e->file.c_str(), e->ppu_addr);
@@ -403,12 +466,15 @@ int parse_manifest(const char* text, size_t length, const std::string& base_dir)
     return count;
 }
 
-// Reads and parses the manifest of the loaded directory; -1 after a message.
-int load_manifest(const char* verb) {
+// Reads and parses the manifest of the loaded directory; -1 when it cannot
+// be read (with a message unless quiet) or is not an object (with a message).
+int load_manifest(bool quiet) {
     uint8_t* text = nullptr;
     const long size = read_whole_file(chr_state.manifest_path.c_str(), &text);
     if (size < 0) {
-        std::fprintf(stderr, "[ChrOverride] Cannot read %s; overrides unchanged\n", chr_state.manifest_path.c_str());
+        if (!quiet)
+            std::fprintf(stderr, "[ChrOverride] Cannot read %s; overrides unchanged\n",
+                         chr_state.manifest_path.c_str());
         return -1;
     }
     const int n = parse_manifest(reinterpret_cast<const char*>(text), static_cast<size_t>(size), chr_state.base_dir);
@@ -418,7 +484,6 @@ int load_manifest(const char* verb) {
                      chr_state.manifest_path.c_str());
         return -1;
     }
-    (void)verb;
     return n;
 }
 
@@ -502,7 +567,7 @@ void chr_override_dump(uint16_t addr, const uint8_t* data, int length) {
     char name[64];
     if (lead || trail) {
         std::snprintf(name, sizeof name, "%s/asset_%04d_addr%04X.bin", DUMP_DIR, a.index, addr);
-        write_file_atomically(name, data, static_cast<size_t>(length));
+        write_file_atomically(name, data, static_cast<size_t>(length), "ChrOverride");
     }
     std::snprintf(name, sizeof name, "%s/asset_%04d_addr%04X.png", DUMP_DIR, a.index, addr);
     chr_tiles_to_png(name, data + lead, tiles);
@@ -527,7 +592,7 @@ int chr_override_load_dir(const char* directory) {
         chr_state.manifest_path = old_manifest;
         return 0;
     }
-    const int n = load_manifest("Loaded");
+    const int n = load_manifest(false);
     if (n < 0) {
         chr_state.base_dir = old_base;
         chr_state.manifest_path = old_manifest;
@@ -548,16 +613,20 @@ void chr_override_reload() {
     bool found = false;
     const long long mtime = file_mtime(chr_state.manifest_path, &found);
     bool changed = found && mtime != chr_state.manifest_mtime;
-    for (int k = 0; !changed && k < chr_state.override_count; ++k) {
-        const ChrOverrideEntry& e = chr_state.overrides[k];
+    // Every time seen now is remembered, so a change is reported once even
+    // when the manifest cannot be read again.
+    for (int k = 0; k < chr_state.override_count; ++k) {
+        ChrOverrideEntry& e = chr_state.overrides[k];
         bool entry_found = false;
         const long long t = file_mtime(e.path, &entry_found);
-        changed = entry_found && t != e.mtime;
+        if (!entry_found || t == e.mtime) continue;
+        changed = true;
+        e.mtime = t;
     }
     if (!changed) return;
     std::printf("[ChrOverride] Change detected, reloading...\n");
     if (found) chr_state.manifest_mtime = mtime;
-    const int n = load_manifest("Reloaded");
+    const int n = load_manifest(true);
     if (n >= 0) std::printf("[ChrOverride] Reloaded %d override(s)\n", n);
 }
 
@@ -609,7 +678,7 @@ const char* json_read_key(const char* pos, const char* end, char* buffer) {
 
 long read_whole_file(const char* path, uint8_t** out) {
     *out = nullptr;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = fopen_regular(path);
     if (!f) return -1;
     uint8_t* data = nullptr;
     size_t size = 0, capacity = 0;
@@ -628,9 +697,13 @@ long read_whole_file(const char* path, uint8_t** out) {
         }
         std::memcpy(data + size, chunk, n);
         size += n;
+        if (size > static_cast<size_t>(READ_WHOLE_FILE_MAX)) {
+            ok = false;
+            break;
+        }
     }
     std::fclose(f);
-    if (!ok || size == 0 || size > static_cast<size_t>(LONG_MAX)) {
+    if (!ok || size == 0) {
         std::free(data);
         return -1;
     }

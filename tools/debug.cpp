@@ -2,6 +2,9 @@
 // modes, whose TCP server and outside emulator are not part of this build
 // (their operations are empty), the frame hooks and the server-side snapshot
 // and status operations.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,62 +64,82 @@ int debug_parse_option(const char* option, const char* value) {
     return 0;
 }
 
+namespace {
+
+// Longest "debug.ini" line read; longer lines are skipped whole.
+constexpr size_t INI_LINE_MAX = 1024;
+
+// One line of "debug.ini" without its newline; length counts every character
+// of the line, also those past INI_LINE_MAX that were not kept.
+void ini_line(const char* line, size_t length, long long number) {
+    if (length > INI_LINE_MAX) {
+        std::fprintf(stderr, "[Debug] debug.ini line %lld: longer than %zu characters, skipped\n", number,
+                     INI_LINE_MAX);
+        return;
+    }
+    const char* eq = static_cast<const char*>(std::memchr(line, '=', length));
+    if (!eq) return;
+    const size_t key_length = static_cast<size_t>(eq - line);
+    size_t value_length = length - key_length - 1;
+    const char* value = eq + 1;
+    while (value_length > 0 && (value[value_length - 1] == '\r' || value[value_length - 1] == ' ')) --value_length;
+    if (key_length != 4 || std::memcmp(line, "port", 4) != 0) return;
+    if (debug_state.port_from_command_line) return;
+    char buffer[8] = {};
+    const int32_t port =
+        value_length < sizeof buffer ? (std::memcpy(buffer, value, value_length), parse_port(buffer)) : -1;
+    if (port < 0) {
+        std::fprintf(stderr, "[Debug] debug.ini line %lld: port is not a number 1-65535\n", number);
+        return;
+    }
+    debug_state.tcp_port = port;
+}
+
+}  // namespace
+
 int debug_ini_parse(const char* text, size_t size) {
     size_t pos = 0;
-    int line_number = 0;
+    long long number = 0;
     while (pos < size) {
         size_t end = pos;
         while (end < size && text[end] != '\n') ++end;
-        line_number += 1;
-        const char* line = text + pos;
-        const size_t length = end - pos;
+        ini_line(text + pos, end - pos, ++number);
         pos = end + 1;
-        const char* eq = static_cast<const char*>(std::memchr(line, '=', length));
-        if (!eq) continue;
-        const size_t key_length = static_cast<size_t>(eq - line);
-        size_t value_length = length - key_length - 1;
-        const char* value = eq + 1;
-        while (value_length > 0 && (value[value_length - 1] == '\r' || value[value_length - 1] == ' '))
-            --value_length;
-        if (key_length != 4 || std::memcmp(line, "port", 4) != 0) continue;
-        if (debug_state.port_from_command_line) continue;
-        char buffer[8] = {};
-        const int32_t port =
-            value_length < sizeof buffer ? (std::memcpy(buffer, value, value_length), parse_port(buffer)) : -1;
-        if (port < 0) {
-            std::fprintf(stderr, "[Debug] debug.ini line %d: port is not a number 1-65535\n", line_number);
-            continue;
-        }
-        debug_state.tcp_port = port;
     }
     return 1;
 }
 
 int debug_ini_load() {
-    FILE* f = std::fopen("debug.ini", "rb");
-    if (!f) return 0;
-    char* text = nullptr;
-    size_t size = 0, capacity = 0;
-    char chunk[4096];
-    size_t n;
-    bool ok = true;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (size + n > capacity) {
-            capacity = (size + n) * 2;
-            char* grown = static_cast<char*>(std::realloc(text, capacity));
-            if (!grown) {
-                ok = false;
-                break;
-            }
-            text = grown;
-        }
-        std::memcpy(text + size, chunk, n);
-        size += n;
+    // Read line by line, each line bounded; only a regular file has an end.
+    FILE* f = fopen_regular("debug.ini");
+    if (!f) {
+        struct stat st;
+        if (stat("debug.ini", &st) != 0) return 0;
+        std::fprintf(stderr, "[Debug] debug.ini is not a regular file; not read\n");
+        return 1;
     }
+    char line[INI_LINE_MAX];
+    size_t length = 0;  // of the line so far, also past what line holds
+    long long number = 0;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        for (size_t pos = 0; pos < n;) {
+            const char* newline = static_cast<const char*>(std::memchr(chunk + pos, '\n', n - pos));
+            const size_t end = newline ? static_cast<size_t>(newline - chunk) : n;
+            if (length < sizeof line)
+                std::memcpy(line + length, chunk + pos, std::min(end - pos, sizeof line - length));
+            length += end - pos;
+            pos = end;
+            if (newline) {
+                ini_line(line, length, ++number);
+                length = 0;
+                pos += 1;
+            }
+        }
+    }
+    if (length > 0) ini_line(line, length, ++number);
     std::fclose(f);
-    if (ok) debug_ini_parse(text ? text : "", size);
-    else std::fprintf(stderr, "[Debug] debug.ini is too large to read\n");
-    std::free(text);
     return 1;
 }
 

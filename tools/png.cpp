@@ -128,16 +128,9 @@ int png_write_iend(FILE* file) { return png_write_chunk(file, "IEND", nullptr, 0
 
 int png_write_rgb(const char* path, int width, int height, const uint8_t* rgb_rows, int stride) {
     if (!path || !rgb_rows || !size_fits(width, height)) return 0;
-    // Written beside the path and renamed, so no half-written file remains.
-    const std::string temp = std::string(path) + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return 0;
-    bool ok = write_image(f, width, height, rgb_rows, stride);
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok ? 1 : 0;
+    // Callers name the file that could not be written.
+    return write_file_replacing(path, nullptr,
+                                [&](FILE* f) { return write_image(f, width, height, rgb_rows, stride); });
 }
 
 int png_write_screen(const char* path, int width, const uint8_t* rgb_rows, int stride) {

@@ -131,22 +131,7 @@ int savestate_write(const char* path) {
     file[4] = VERSION;
     fill_record(file.data() + SAVESTATE_HEADER_BYTES);
 
-    // The new file is complete on disk before it replaces the old one.
-    const std::string temp = std::string(path) + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "[SaveState] Cannot open for write: %s\n", path);
-        return 0;
-    }
-    bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path) == 0;
-    if (!ok) {
-        std::remove(temp.c_str());
-        std::fprintf(stderr, "[SaveState] Write failed: %s\n", path);
-        return 0;
-    }
+    if (!write_file_atomically(path, file.data(), file.size(), "SaveState")) return 0;
     std::printf("[SaveState] Saved to %s (frame %llu)\n", path,
                 static_cast<unsigned long long>(frame_timing.frame_counter));
     return 1;

@@ -5,7 +5,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+
+// Output files (save states, pictures, caches, dumps): written in full to a
+// temporary file beside the path, with a unique name and created exclusively
+// (never through a file or link already there), then renamed over the path.
+// 1 when the path was replaced. Otherwise 0 after "[tag] Cannot open for
+// write: <path>" or "[tag] Write failed: <path>" on stderr (no message with
+// a null tag: the caller names the file); the temporary file is gone and the
+// old file, if any, is unchanged.
+int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write);
+int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag);
+// A regular file opened for binary reading; null when it cannot be opened or
+// is something else (a directory, a device or a pipe, which may never end).
+FILE* fopen_regular(const char* path);
 
 // Save states: a 5-byte header ("KVTX", version 1) and a 14,696-byte record.
 constexpr char SAVESTATE_MAGIC[5] = "KVTX";
@@ -301,10 +315,9 @@ void chr_override_stats(int* assets, int* runs);
 const char* json_read_string(const char* pos, const char* end, char* buffer, size_t capacity);
 const char* json_read_key(const char* pos, const char* end, char* buffer);  // capacity 32
 // A whole file in a new buffer (free()), zero-terminated; -1 when it cannot
-// be read or is empty.
+// be read, is empty or holds more than READ_WHOLE_FILE_MAX bytes.
+constexpr long READ_WHOLE_FILE_MAX = 16L << 20;
 long read_whole_file(const char* path, uint8_t** out);
-// Writes beside the path and renames; 1 when the file was replaced.
-int write_file_atomically(const std::string& path, const void* data, size_t size);
 // Test support: everything off and empty.
 void chr_override_reset_for_tests();
 
@@ -313,5 +326,7 @@ int chr_png_to_tiles(const char* path, uint8_t** out_tiles, int* out_size);
 int chr_png_bytes_to_tiles(const uint8_t* bytes, size_t length, const char* path, uint8_t** out_tiles,
                            int* out_size);
 int chr_png_cached(const char* path, uint8_t** out_tiles, int* out_size);
+// The ".chr.bin" cache beside a picture.
+std::string chr_cache_path(const char* png_path);
 // 0 when the PNG was written, else -1.
 int chr_tiles_to_png(const char* path, const uint8_t* tiles, int size);

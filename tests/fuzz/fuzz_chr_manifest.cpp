@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzseed::write_seed(dir, "variants",
                          "{\"x\": [{\"a\": \"}\\\"\"}, [1]], \"overrides\": [{\"ppu_addr\": 0x40, \"length\": 0,"
                          " \"crc\": 0777, \"file\": \"a\\\\b.bin\", \"other\": 5}, {\"file\": \"../x.bin\"}]}");
+    // Names that a link inside the folder could lead out of.
+    fuzzseed::write_seed(dir, "links",
+                         "{\"overrides\": [{\"ppu_addr\": 0, \"file\": \"link.bin\"}, {\"ppu_addr\": 16, \"file\":"
+                         " \"up/outside.bin\"}, {\"ppu_addr\": 32, \"lead_bytes\": 1, \"file\": \"paired.png\"}]}");
     return 0;
 }
 

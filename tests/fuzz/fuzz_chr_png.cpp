@@ -7,6 +7,7 @@
 
 #include "tests/fuzz/corpus.h"
 #include "tests/tools/chr_oracles.h"
+#include "tests/tools/png_build.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const std::string dir = fuzzseed::fresh_seed_dir();
@@ -17,6 +18,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     chr_tiles_to_png((dir + "/tiles1.png").c_str(), tiles.data(), 16);
     std::vector<uint8_t> rgb(12 * 8 * 3, 200);
     png_write_rgb((dir + "/odd.png").c_str(), 12, 8, rgb.data(), 36);
+    // An 8x8 header whose data inflates to 200 MB, and an interlaced picture.
+    fuzzseed::write_seed(dir, "inflating.png", toolstest::make_png(8, 8, 8, 0, 0, toolstest::zeros_stream(200u << 20)));
+    fuzzseed::write_seed(dir, "interlaced.png", toolstest::make_png(16, 16, 1, 0, 1, toolstest::zeros_stream(68)));
     return 0;
 }
 

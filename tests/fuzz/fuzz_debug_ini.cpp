@@ -10,6 +10,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const std::string dir = fuzzseed::fresh_seed_dir();
     fuzzseed::write_seed(dir, "port", "port=6000\n");
     fuzzseed::write_seed(dir, "mixed", "a=b\nport = 1\r\nport=65535 \r\nnoequals\nport=0\n");
+    // Lines past the longest that is read are skipped whole.
+    fuzzseed::write_seed(dir, "long_lines",
+                         "port=6001" + std::string(1016, ' ') + "\n" + std::string(100000, '\0') + "\nport=6002\n");
     return 0;
 }
 

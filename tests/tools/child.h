@@ -1,6 +1,7 @@
-// Runs a function in a forked child under a resource limit (a file-size
-// limit, so writes fail part-way with EFBIG, or an address-space limit) and a
-// time limit; the child's stderr goes to a file.
+// Runs a function in a forked child under a resource limit and a time limit:
+// a file-size limit (so writes fail part-way with EFBIG) or an address-space
+// limit (so a reader that grows with its input fails to allocate). The
+// child's stderr goes to a file.
 #pragma once
 
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -21,7 +23,7 @@ struct ChildResult {
     std::string err;
 };
 
-inline ChildResult run_with_limit(int resource, rlim_t limit_bytes, const std::string& err_path,
+inline ChildResult run_with_limit(int resource, rlim_t limit, const std::string& err_path,
                                   const std::function<int()>& fn) {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -30,7 +32,7 @@ inline ChildResult run_with_limit(int resource, rlim_t limit_bytes, const std::s
         alarm(20);
         if (!std::freopen(err_path.c_str(), "w", stderr)) _exit(126);
         signal(SIGXFSZ, SIG_IGN);
-        rlimit lim{limit_bytes, limit_bytes};
+        rlimit lim{limit, limit};
         setrlimit(resource, &lim);
         const int r = fn();
         std::fflush(stderr);
@@ -46,27 +48,33 @@ inline ChildResult run_with_file_limit(rlim_t limit_bytes, const std::string& er
     return run_with_limit(RLIMIT_FSIZE, limit_bytes, err_path, fn);
 }
 
-// Under the address-space limit an allocation past the bound fails (the
-// child then ends with a status of its own or by a signal).
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVRIK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVRIK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The address space of a child that reads large inputs. The sanitizer's
+// shadow memory needs far more, so there the child runs without the limit
+// (and still checks what it read).
 inline ChildResult run_with_memory_limit(rlim_t limit_bytes, const std::string& err_path,
                                          const std::function<int()>& fn) {
+#ifdef TOVRIK_ADDRESS_SANITIZER
+    limit_bytes = RLIM_INFINITY;
+#endif
     return run_with_limit(RLIMIT_AS, limit_bytes, err_path, fn);
 }
 
-// AddressSanitizer reserves terabytes of address space: no address-space
-// limit can be set under it.
-inline bool address_space_unlimited_for_tests() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
+// A temporary file of a write to path ("<path>.tmp" and a unique ending)
+// is still there.
+inline bool temp_left_beside(const std::string& path) {
+    const std::filesystem::path p(path);
+    const std::string prefix = p.filename().string() + ".tmp";
+    for (const auto& entry : std::filesystem::directory_iterator(p.has_parent_path() ? p.parent_path() : "."))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
     return false;
-#endif
-#else
-    return false;
-#endif
 }
 
 }  // namespace toolstest

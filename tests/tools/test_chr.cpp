@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "runtime/mapper.h"
 #include "runtime/ppu.h"
 #include "tests/support/support.h"
+#include "tests/tools/child.h"
 #include "tests/tools/chr_oracles.h"
 #include "tools/tooling.h"
 
@@ -186,7 +188,7 @@ TEST(ChrCodec, CacheUsedWhenCurrentAndRebuiltOtherwise) {
     const std::vector<uint8_t> fresh = run(&out);
     EXPECT_EQ(out, "[ChrCodec] Converted + cached: " + png + " -> " + cache + " (16 bytes)\n");
     EXPECT_EQ(testsupport::read_file(cache), std::string(fresh.begin(), fresh.end()));
-    EXPECT_FALSE(fs::exists(cache + ".tmp"));
+    EXPECT_FALSE(toolstest::temp_left_beside(cache));
 
     const time_t now = time(nullptr);
     struct Case {
@@ -495,16 +497,33 @@ TEST_F(ChrOverride, BadManifestsAndEntries) {
         {R"({"ppu_addr": 0, "trail_bytes": -1, "file": "good.bin"})", "[ChrOverride] lead_bytes and trail_bytes"},
         {R"({"ppu_addr": 0, "file": "bad.png"})", "[ChrCodec] Failed to load PNG: ov/bad.png"},
         {R"({"ppu_addr": 0, "file": "missing.bin"})", "[ChrOverride] Cannot open: ov/missing.bin"},
+        {R"({"ppu_addr": 0, "file": "pipe.bin"})", "[ChrOverride] Cannot open: ov/pipe.bin"},
         {R"({"ppu_addr": 0})", ""},
         {R"({"ppu_addr": "0x20", "file": "sub\\..x\\..\\good.bin"})", "[ChrOverride] Refusing a file outside"},
+        // Links are followed: where they lead counts, for the file, its cache and its companion.
+        {R"({"ppu_addr": 0, "file": "link.bin"})", "[ChrOverride] Refusing a file outside the manifest's directory: link.bin\n"},
+        {R"({"ppu_addr": 0, "file": "up/outside.bin"})",
+         "[ChrOverride] Refusing a file outside the manifest's directory: up/outside.bin\n"},
+        {R"({"ppu_addr": 0, "file": "cached.png"})",
+         "[ChrOverride] Refusing a file outside the manifest's directory: ov/cached.chr.bin\n"},
+        {R"({"ppu_addr": 0, "lead_bytes": 1, "file": "paired.png"})",
+         "[ChrOverride] Refusing a file outside the manifest's directory: ov/paired.bin\n"},
     };
+    testsupport::write_file("outside.bin", std::string(16, '\x0E'));
+    const uint8_t tile[16] = {};
+    for (const char* png : {"ov/cached.png", "ov/paired.png"}) ASSERT_EQ(chr_tiles_to_png(png, tile, 16), 0);
+    for (const auto& [target, link] : {std::pair{"../outside.bin", "ov/link.bin"}, {"..", "ov/up"},
+                                       {"../outside.bin", "ov/cached.chr.bin"}, {"../outside.bin", "ov/paired.bin"},
+                                       {"good.bin", "ov/inlink.bin"}})
+        ASSERT_EQ(symlink(target, link), 0) << link;
+    ASSERT_EQ(mkfifo("ov/pipe.bin", 0644), 0) << "never opened: no one writes to it";
     std::string text = R"({"overrides": [)";
     for (const Entry& e : entries) text += std::string(e.json) + ",";
-    text += R"({"ppu_addr": "0x30", "file": "good.bin"}]})";
+    text += R"({"ppu_addr": "0x30", "file": "good.bin"}, {"ppu_addr": "0x40", "file": "inlink.bin"}]})";
     testsupport::write_file("ov/manifest.json", text);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(chr_override_load_dir("ov"), 1);
+    EXPECT_EQ(chr_override_load_dir("ov"), 2);
     const std::string err = testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     for (const Entry& e : entries) {
@@ -512,8 +531,9 @@ TEST_F(ChrOverride, BadManifestsAndEntries) {
             EXPECT_NE(err.find(e.err), std::string::npos) << e.json << "\n" << err;
         }
     }
-    ASSERT_EQ(chr_state.override_count, 1);
+    ASSERT_EQ(chr_state.override_count, 2);
     EXPECT_EQ(chr_state.overrides[0].ppu_addr, 0x30);
+    EXPECT_EQ(chr_state.overrides[1].ppu_addr, 0x40) << "a link that stays inside loads";
 
     // Past 256 entries a warning says the rest are ignored.
     text = R"({"overrides": [)";
@@ -578,6 +598,24 @@ TEST_F(ChrOverride, HotReloadEverySixtiethCall) {
     EXPECT_NE(out.find("[ChrOverride] Change detected, reloading...\n"), std::string::npos);
     EXPECT_NE(out.find("[ChrOverride] Reloaded 2 override(s)\n"), std::string::npos) << out;
     EXPECT_EQ(chr_state.override_count, 2);
+
+    // A change while the manifest is gone is reported once, without an error,
+    // and the manifest's return is the next change.
+    fs::remove("ov/manifest.json");
+    set_mtime("ov/a.bin", time(nullptr) - 50);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (int k = 0; k < 300; ++k) chr_override_reload();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ChrOverride] Change detected, reloading...\n");
+    EXPECT_EQ(chr_state.override_count, 2);
+    testsupport::write_file("ov/manifest.json", R"({"overrides": [{"ppu_addr": 0, "file": "a.bin"}]})");
+    set_mtime("ov/manifest.json", time(nullptr) - 30);
+    testing::internal::CaptureStdout();
+    for (int k = 0; k < 60; ++k) chr_override_reload();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[ChrOverride] Change detected, reloading...\n[ChrOverride] Override: a.bin -> ppu_addr=$0000 (8 bytes)\n"
+              "[ChrOverride] Reloaded 1 override(s)\n");
 }
 
 #ifndef TOVRIK_HAVE_FUZZ

@@ -1,6 +1,8 @@
 // Debug options: "debug.ini" and "--tcp-port", the verify fallback, the frame
 // hooks and the snapshot and status operations.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -45,8 +47,13 @@ TEST(DebugOptions, PortFromFileAndCommandLine) {
         int hooks;
         std::string out, err;
     };
+    // Lines are read up to 1024 characters; a longer one is skipped whole.
+    const std::string longest = "port=6001" + std::string(1015, ' ') + "\n";
+    const std::string too_long = "port=6002" + std::string(1016, ' ') + "\nport=6003\n";
     const std::vector<Case> cases = {
         {nullptr, {}, 5370, 0, "", ""},
+        {longest.c_str(), {}, 6001, 1, FOUND, ""},
+        {too_long.c_str(), {}, 6003, 1, FOUND, "[Debug] debug.ini line 1: longer than 1024 characters, skipped\n"},
         {"", {}, 5370, 1, FOUND, ""},
         {"port=6000\n", {}, 6000, 1, FOUND, ""},
         {"port=6000 \r\n", {}, 6000, 1, FOUND, ""},
@@ -66,6 +73,22 @@ TEST(DebugOptions, PortFromFileAndCommandLine) {
         EXPECT_EQ(s.out, c.out);
         EXPECT_EQ(s.err, c.err);
     }
+    // A file without an end (a link to a device, a pipe no one writes to)
+    // is found but not read.
+    for (const bool pipe : {false, true}) {
+        debug_reset_for_tests();
+        std::remove(dir.file("debug.ini").c_str());
+        ASSERT_EQ(pipe ? mkfifo(dir.file("debug.ini").c_str(), 0644) : symlink("/dev/zero", dir.file("debug.ini").c_str()),
+                  0);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        debug_init();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), FOUND) << pipe;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Debug] debug.ini is not a regular file; not read\n") << pipe;
+        EXPECT_EQ(debug_state.hooks_enabled, 1) << pipe;
+        std::remove(dir.file("debug.ini").c_str());
+    }
+
     debug_reset_for_tests();
     EXPECT_EQ(debug_parse_option("--tcp-port", nullptr), 0) << "not taken without a value";
     EXPECT_EQ(debug_parse_option("--other", "x"), 0);

@@ -157,7 +157,7 @@ TEST(PngWriter, PicturesReadBackExactly) {
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
         EXPECT_TRUE(got == want) << p;
-        EXPECT_FALSE(std::filesystem::exists(p + ".tmp"));
+        EXPECT_FALSE(toolstest::temp_left_beside(p));
     }
 }
 
@@ -180,8 +180,9 @@ TEST(PngWriter, RefusesWhatItCannotHoldAndLeavesNoFile) {
     const auto child = toolstest::run_with_file_limit(
         50000, dir.file("err.txt"), [&] { return png_write_screen(p.c_str(), 256, rgb.data(), 768); });
     EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.err, "") << "the callers name the file";
     EXPECT_FALSE(std::filesystem::exists(p));
-    EXPECT_FALSE(std::filesystem::exists(p + ".tmp"));
+    EXPECT_FALSE(toolstest::temp_left_beside(p));
 }
 
 TEST(WatchLog, PrintsOnFirstSightAndOnChange) {

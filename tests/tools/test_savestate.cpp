@@ -247,7 +247,7 @@ TEST_F(SaveState, FailedWriteKeepsTheOldFileAndLeavesNoTemp) {
     EXPECT_EQ(child.status, 0);
     EXPECT_EQ(child.err, "[SaveState] Write failed: " + p + "\n");
     EXPECT_EQ(testsupport::read_file(p), old);
-    EXPECT_FALSE(std::filesystem::exists(p + ".tmp"));
+    EXPECT_FALSE(toolstest::temp_left_beside(p));
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(savestate_write(path("no/dir/s.sav").c_str()), 0);

@@ -141,7 +141,6 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
 
 // A 10 MB script loads within a fixed amount of memory.
 TEST(ScriptParser, HugeScriptLoadsInBoundedMemory) {
-    if (toolstest::address_space_unlimited_for_tests()) GTEST_SKIP() << "the sanitizer reserves the address space";
     TempDir dir;
     std::string text;
     while (text.size() < 10 * 1000 * 1000) text += "LOG a line of some length to fill the script\n";
