@@ -30,7 +30,7 @@ suite() {
   (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
      ctest --output-on-failure -j "$jobs" --timeout "$timeout" --output-junit "$results") || status=1
   local counts
-  counts="$(grep -o '<testsuite [^>]*>' "$results" 2>/dev/null | head -n 1)" || true
+  counts="$(tr '\n\t' '  ' <"$results" 2>/dev/null | grep -o '<testsuite [^>]*>' | head -n 1)" || true
   attr() { sed -n "s/.* $1=\"\([0-9]*\)\".*/\1/p" <<<"$counts"; }
   local total failed skipped disabled
   total="$(attr tests)" failed="$(attr failures)" skipped="$(attr skipped)" disabled="$(attr disabled)"
