@@ -1,26 +1,57 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in
 # build-test, then once more in build-asan with AddressSanitizer and
-# UndefinedBehaviorSanitizer, where any report fails its test.
+# UndefinedBehaviorSanitizer, where any report fails its test. The last lines
+# printed are one summary per suite.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/install-deps.sh"
 jobs="$(nproc)"
-
-build="$here/build-test"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build"
-# Window tests need a display: run the suite under a virtual X server.
-# Both suites run even when the first has failures; either fails the script.
 status=0
-(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
+summaries=()
+
+minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+
+# suite NAME DIR TIMEOUT CMAKE-ARGS...: configures and builds DIR, runs its
+# tests under a virtual X server (window tests need a display) and keeps one
+# summary line. Both suites run even when the first fails; either failing
+# fails the script.
+suite() {
+  local name="$1" dir="$2" timeout="$3"
+  shift 3
+  local start=$SECONDS
+  if ! cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null || ! cmake --build "$dir"; then
+    status=1
+    summaries+=("$name: build failed after $(minutes $((SECONDS - start)))")
+    return
+  fi
+  local built=$SECONDS results="$dir/ctest-results.xml"
+  rm -f "$results"
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+     ctest --output-on-failure -j "$jobs" --timeout "$timeout" --output-junit "$results") || status=1
+  local counts
+  counts="$(tr '\n\t' '  ' <"$results" 2>/dev/null | grep -o '<testsuite [^>]*>' | head -n 1)" || true
+  attr() { sed -n "s/.* $1=\"\([0-9]*\)\".*/\1/p" <<<"$counts"; }
+  local total failed skipped disabled
+  total="$(attr tests)" failed="$(attr failures)" skipped="$(attr skipped)" disabled="$(attr disabled)"
+  if [ -z "$total" ]; then
+    status=1
+    summaries+=("$name: no test results; build $(minutes $((built - start))), tests $(minutes $((SECONDS - built)))")
+    return
+  fi
+  failed="${failed:-0}" skipped=$((${skipped:-0} + ${disabled:-0}))
+  summaries+=("$name: $((total - failed - skipped)) passed, $failed failed, $skipped skipped;\
+ build $(minutes $((built - start))), tests $(minutes $((SECONDS - built)))")
+}
+
+suite "build-test" "$here/build-test" 300 -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # The sanitizer tree: lightly optimised to build fast, no benchmarks and no
 # fuzz build (the fuzz targets carry AddressSanitizer of their own). Its
 # suite adds a soak of 10,000 headless frames on fixed images.
-asan="$here/build-asan"
-cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
-      -DTOVRIK_SANITIZE=ON >/dev/null
-cmake --build "$asan"
-(cd "$asan" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 900) || status=1
+suite "build-asan" "$here/build-asan" 900 -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+      -DTOVRIK_SANITIZE=ON
+
+echo
+printf '%s\n' "${summaries[@]}"
 exit "$status"

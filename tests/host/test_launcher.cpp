@@ -2,8 +2,8 @@
 // on the program built with the test game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -122,11 +122,26 @@ TEST(Runner, HeaderFieldsAndShortFile) {
     EXPECT_NE(r.out.find("[Runner] Vectors: NMI=$0000 RESET=$0000 IRQ=$0000\n"), std::string::npos);
 }
 
+bool only(const std::string& text, const char* allowed) {
+    return !text.empty() && text.find_first_not_of(allowed) == std::string::npos;
+}
+
+// The frame hash lines of a smoke report, "    \"N\": \"xxxxxxxx\"" with or
+// without a comma, as "N=xxxxxxxx".
 std::vector<std::string> hash_lines(const std::string& report) {
+    const std::string lead = "    \"", middle = "\": \"";
     std::vector<std::string> lines;
-    std::regex re("    \"(\\d+)\": \"([0-9a-f]{8})\",?");
-    for (std::sregex_iterator it(report.begin(), report.end(), re), end; it != end; ++it)
-        lines.push_back((*it)[1].str() + "=" + (*it)[2].str());
+    for (size_t start = 0, end; start < report.size(); start = end + 1) {
+        end = std::min(report.find('\n', start), report.size());
+        std::string line = report.substr(start, end - start);
+        if (!line.empty() && line.back() == ',') line.pop_back();
+        size_t split = line.find(middle);
+        if (line.rfind(lead, 0) != 0 || split == std::string::npos || line.back() != '"') continue;
+        std::string frame = line.substr(lead.size(), split - lead.size());
+        std::string hash = line.substr(split + middle.size(), line.size() - 1 - split - middle.size());
+        if (only(frame, "0123456789") && hash.size() == 8 && only(hash, "0123456789abcdef"))
+            lines.push_back(frame + "=" + hash);
+    }
     return lines;
 }
 
@@ -139,23 +154,22 @@ TEST(Smoke, ReportIsExactAndRepeatable) {
     ASSERT_EQ(b.status, 0) << b.err;
     std::string report = testsupport::read_file(dir.file("a.json"));
     EXPECT_EQ(report, testsupport::read_file(dir.file("b.json")));
-    std::regex shape(
-        "\\{\n"
-        "  \"frames_run\": 3,\n"
-        "  \"dispatch_miss_count\": 0,\n"
-        "  \"dispatch_miss_unique\": 0,\n"
-        "  \"dispatch_misses\": \\[\\],\n"
-        "  \"frame_hashes\": \\{\n"
-        "    \"0\": \"[0-9a-f]{8}\",\n"
-        "    \"1\": \"[0-9a-f]{8}\",\n"
-        "    \"2\": \"[0-9a-f]{8}\"\n"
-        "  \\}\n"
-        "\\}\n");
-    EXPECT_TRUE(std::regex_match(report, shape)) << report;
+    std::vector<std::string> hashes = hash_lines(report);
+    ASSERT_EQ(hashes.size(), 3u) << report;
+    EXPECT_EQ(report,
+              "{\n"
+              "  \"frames_run\": 3,\n"
+              "  \"dispatch_miss_count\": 0,\n"
+              "  \"dispatch_miss_unique\": 0,\n"
+              "  \"dispatch_misses\": [],\n"
+              "  \"frame_hashes\": {\n"
+              "    \"0\": \"" + hashes[0].substr(2) + "\",\n"
+              "    \"1\": \"" + hashes[1].substr(2) + "\",\n"
+              "    \"2\": \"" + hashes[2].substr(2) + "\"\n"
+              "  }\n"
+              "}\n");
     // The sprite moves one pixel a frame in a colour of its own: every frame
     // looks different.
-    std::vector<std::string> hashes = hash_lines(report);
-    ASSERT_EQ(hashes.size(), 3u);
     EXPECT_NE(hashes[0].substr(2), hashes[1].substr(2));
     EXPECT_NE(hashes[1].substr(2), hashes[2].substr(2));
     EXPECT_NE(hashes[0].substr(2), hashes[2].substr(2));

@@ -155,9 +155,8 @@ TEST_F(Drawing, SpriteWriter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::InesBuilder img = image();
-        std::vector<uint8_t> frame = {0x00, 0x00, 0x00};
-        frame.insert(frame.end(), c.pieces.begin(), c.pieces.end());
-        img.put(AREA_BANK, 0x9800, frame);
+        img.put(AREA_BANK, 0x9800, {0x00, 0x00, 0x00});
+        img.put(AREA_BANK, 0x9803, c.pieces);
         img.put(AREA_BANK, 0x9900, {0x00, 0x00, 0x09, 0x09, 0x00, 0x08});
         boot(img);
         mem(0x00) = 0x00, mem(0x01) = 0x98;

@@ -31,9 +31,8 @@ protected:
     // Walks the list as the data loop starts it: A = 1, Pointer0 at $FD.
     void walk(const std::vector<uint8_t>& entries, const std::function<void()>& setup = {}) {
         testsupport::InesBuilder image = base_image();
-        std::vector<uint8_t> bytes = {0xFD};
-        bytes.insert(bytes.end(), entries.begin(), entries.end());
-        image.put(AREA_BANK, LIST, bytes);
+        image.put(AREA_BANK, LIST, {0xFD});
+        image.put(AREA_BANK, LIST + 1, entries);
         load(image);
         ram(game::PpuCtrlShadow) = 0x90;
         ram(game::ScrollDirection) = 0x03;  // builds into name table 1

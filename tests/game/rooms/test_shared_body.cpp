@@ -203,9 +203,9 @@ TEST_F(SharedBody, WalkAfterAStructureMatchesTheWalkOfItsOwn) {
         std::vector<std::string> sites[2];
         std::vector<testsupport::BusAccess> enemy_reads[2];
         for (int via_body = 0; via_body < 2; ++via_body) {
-            std::vector<uint8_t> data = {0x00};
-            if (via_body) data.insert(data.end(), {0xF0, 0x00, 0x01});  // drawn nowhere
-            data.push_back(0xFD);
+            // The structure is drawn nowhere.
+            std::vector<uint8_t> data = via_body ? std::vector<uint8_t>{0x00, 0xF0, 0x00, 0x01, 0xFD}
+                                                 : std::vector<uint8_t>{0x00, 0xFD};
             data.insert(data.end(), list.begin(), list.end());
             start_room(data);
             ram(game::AreaNumber) = 0x02;
