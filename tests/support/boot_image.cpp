@@ -1,0 +1,212 @@
+// The boot image. Everything not listed here is 0. The translated routines
+// are native code; the image holds only the data tables they read through the
+// bus, so the image is a set of tables, each written in the format the game's
+// routines expect (named at each table).
+//
+// Banks: 0 the title program's data and the world map, 1 the one area (all
+// five area numbers lead to it), 2-5 unused area banks (sound headers only),
+// 6 the graphics items' bytes, 7 the fixed bank's tables.
+#include "tests/support/boot_image.h"
+
+#include <vector>
+
+namespace testsupport {
+
+namespace {
+
+constexpr int FIXED = 7;
+constexpr int TITLE = 0;
+constexpr int AREA = boot::AREA_BANK;
+constexpr int GRAPHICS = 6;
+
+std::vector<uint8_t> words(std::initializer_list<uint16_t> list) {
+    std::vector<uint8_t> out;
+    for (uint16_t w : list) {
+        out.push_back(static_cast<uint8_t>(w));
+        out.push_back(static_cast<uint8_t>(w >> 8));
+    }
+    return out;
+}
+
+std::vector<uint8_t> repeat_word(uint16_t w, int n) {
+    std::vector<uint8_t> out;
+    for (int k = 0; k < n; ++k) {
+        out.push_back(static_cast<uint8_t>(w));
+        out.push_back(static_cast<uint8_t>(w >> 8));
+    }
+    return out;
+}
+
+// One CHR ROM bank: tile t has the pattern of its own number (plane 0 rows
+// are t and its complement, plane 1 rows are t rotated), so every tile and
+// palette shows; tile 0 is blank.
+void test_pattern(InesBuilder& b) {
+    b.chr.assign(8192, 0);
+    for (int t = 1; t < 512; ++t)
+        for (int row = 0; row < 8; ++row) {
+            const uint8_t n = static_cast<uint8_t>(t);
+            b.chr[t * 16 + row] = static_cast<uint8_t>(row & 1 ? n : ~n);
+            b.chr[t * 16 + 8 + row] = static_cast<uint8_t>((n << (row & 7)) | (n >> (8 - (row & 7))));
+        }
+}
+
+// Fixed bank.
+void fixed_bank_tables(InesBuilder& b) {
+    // Per-bank table at $C51F (bank switching: one mode-switch address per
+    // PRG bank). Bank 0 enters the title program; banks 1-5 enter the game.
+    b.put(FIXED, 0xC51F, words({0xC531, 0xC552, 0xC583, 0xC590, 0xC5B6, 0xC5C3}));
+
+    // Graphics items at $C6E0, 29 records of 7 bytes (bank, source, PPU
+    // target, count). With CHR ROM the copies land nowhere; each copies the
+    // 16 bytes of one tile so the loaders run their loops briefly.
+    std::vector<uint8_t> items;
+    for (int k = 0; k < 29; ++k) {
+        const uint16_t target = static_cast<uint16_t>(k * 16);
+        items.insert(items.end(), {GRAPHICS, 0x00, 0x80, static_cast<uint8_t>(target), static_cast<uint8_t>(target >> 8),
+                                   16, 0});
+    }
+    b.put(FIXED, 0xC6E0, items);
+
+    // Start-sequence step table bytes (indexed by the player's status from
+    // $C9FF): status 20 steps at slow-timer 30, status 21 at 20.
+    b.put(FIXED, 0xCA13, {30, 20});
+
+    // AreaToBankTable at $CA30: area 0-4 -> bank 1 (bank + 1).
+    b.put(FIXED, 0xCA30, {AREA + 1, AREA + 1, AREA + 1, AREA + 1, AREA + 1});
+
+    // Room builder's fixed tables: block tile offsets, attribute masks and
+    // attribute fills.
+    b.put(FIXED, 0xEF9A, {0x21, 0x20, 0x01, 0x00});
+    b.put(FIXED, 0xEFF4, {0xFC, 0xF3, 0xCF, 0x3F});
+    b.put(FIXED, 0xF018, {0x00, 0x55, 0xAA, 0xFF});
+
+    // Tile-block sequences of the auxiliary objects at $FF86: each ends at
+    // once ($FE); their start delays at $FE79.
+    b.put(FIXED, 0xFF86, std::vector<uint8_t>(16, 0xFE));
+    b.put(FIXED, 0xFE79, std::vector<uint8_t>(16, 4));
+
+    // Drop frames at $DE35: the three fixed entries, then energy drops.
+    b.put(FIXED, 0xDE35, {0x80, 0x81, 0x89, 0x81, 0x81, 0x81, 0x81, 0x81});
+}
+
+// Sound driver tables in page $B2 of banks 0-5: the ten request headers
+// (routine table, default routine, channel) and one routine table of eight
+// words. Every default is the decoder's lone RTS at $B51E, so each request
+// group ends at once; the tables are the same in every driver bank.
+void sound_tables(InesBuilder& b) {
+    constexpr uint16_t TABLE = 0xB2F0;
+    constexpr uint16_t RTS = 0xB51E;
+    for (int bank = 0; bank <= 5; ++bank) {
+        b.put(bank, TABLE, repeat_word(RTS, 8));
+        for (uint8_t x : {0xB9, 0xBE, 0xC3, 0xC8, 0xCD, 0xD2, 0xD7, 0xDC, 0xE1, 0xE6}) {
+            std::vector<uint8_t> header = words({TABLE, RTS});
+            header.push_back(0);
+            b.put(bank, static_cast<uint16_t>(0xB200 + x), header);
+        }
+    }
+}
+
+// A palette in PpuStringRecord form (address high, low, control, data; a
+// list ends with 0): all 32 entries from $3F00.
+std::vector<uint8_t> palette_list() {
+    std::vector<uint8_t> list = {0x3F, 0x00, 32};
+    const uint8_t colours[4][4] = {{0x0F, 0x16, 0x27, 0x30}, {0x0F, 0x1A, 0x2A, 0x3A},
+                                   {0x0F, 0x12, 0x22, 0x32}, {0x0F, 0x14, 0x24, 0x34}};
+    for (int half = 0; half < 2; ++half)
+        for (const auto& c : colours) list.insert(list.end(), c, c + 4);
+    list.push_back(0);
+    return list;
+}
+
+// The predefined string table at $9560 of a bank: every string number leads
+// to the palette list (placed at `at`).
+void string_table(InesBuilder& b, int bank, uint16_t at) {
+    b.put(bank, 0x9560, repeat_word(at, 32));
+    b.put(bank, at, palette_list());
+}
+
+// Title program data of bank 0.
+void title_tables(InesBuilder& b) {
+    string_table(b, TITLE, 0x9A00);
+    // Title screen string list at $82F4: one row of tiles 1-16 at $2108.
+    std::vector<uint8_t> title = {0x21, 0x08, 16};
+    for (uint8_t t = 1; t <= 16; ++t) title.push_back(t);
+    title.push_back(0);
+    b.put(TITLE, 0x82F4, title);
+    // Attract sequences 1-3 (string numbers, $FF-terminated).
+    b.put(TITLE, 0x8A9A, {1, 2, 1, 2, 1, 0xFF});
+    b.put(TITLE, 0x8ABD, {1, 0xFF});
+    b.put(TITLE, 0x8B6D, {1, 1, 1, 1, 1, 0xFF, 1, 1, 1, 1, 1, 0xFF});
+    // Colour table at $8AFF: eight phases, each two source lists for the
+    // list copy (control byte and data, ended by 0).
+    b.put(TITLE, 0x8AFF, repeat_word(0x8B40, 8));
+    b.put(TITLE, 0x8B40, {0x02, 0x16, 0x27, 0x00, 0x02, 0x2A, 0x3A, 0x00});
+    // Start menu screen at $9984 and its cursor rows at $9118.
+    b.put(TITLE, 0x9984, {0x21, 0x8C, 0x04, 0x21, 0x22, 0x23, 0x24, 0x21, 0xCC, 0x04, 0x25, 0x26, 0x27, 0x28, 0x00});
+    b.put(TITLE, 0x9118, {0x5F, 0x6F});
+    // World map at $A53E (32 x 32 room numbers, $FF = no room): the area
+    // is one row of four rooms, 0 1 2 0, from the start cell.
+    std::vector<uint8_t> map(1024, 0xFF);
+    const uint8_t rooms[] = {0, 1, 2, 0};
+    for (int k = 0; k < 4; ++k) map[boot::START_ROW * 32 + boot::START_COLUMN + k] = rooms[k];
+    b.put(TITLE, 0xA53E, map);
+}
+
+// The area of bank 1: header, start bytes, rooms, structures and blocks.
+void area_tables(InesBuilder& b) {
+    string_table(b, AREA, 0x9A00);
+    constexpr uint16_t ROOMS = 0xA000, STRUCTURES = 0xA010, BLOCKS = 0xA020, MAP_LIST = 0xA040;
+    constexpr uint16_t FRAMES = 0xA100, PLACEMENTS = 0xA180, FRAME_LISTS = 0xA1C0;
+    // MapPositionList pointer at $9598 and the area header at $959A (room,
+    // structure and block tables; enemy frame pointers for frames $00-$7F
+    // and $80-$FF; enemy placement pointers; enemy frame lists).
+    b.put(AREA, 0x9598, words({MAP_LIST, ROOMS, STRUCTURES, BLOCKS, FRAMES, FRAMES, PLACEMENTS, FRAME_LISTS}));
+    // Area start bytes at $95D7: map column, map row, player row, $76.
+    b.put(AREA, 0x95D7, {boot::START_COLUMN, boot::START_ROW, boot::PLAYER_START_ROW, 0});
+
+    // Room table: rooms 0-2.
+    b.put(AREA, ROOMS, words({0xA300, 0xA320, 0xA340}));
+    // RoomData: palette, placements (position, structure, palette), $FF.
+    // Room 0 and 1: a floor (block row 13) and a ledge; room 2: floor only.
+    b.put(AREA, 0xA300, {0x00, 0xD0, 0x00, 0x01, 0x85, 0x01, 0x02, 0xFF});
+    b.put(AREA, 0xA320, {0x01, 0xD0, 0x00, 0x00, 0x63, 0x01, 0x03, 0xFF});
+    b.put(AREA, 0xA340, {0x02, 0xD0, 0x00, 0x02, 0xFF});
+    // Structure table and StructureData (row header: column offset and
+    // count, 0 = 16; block numbers; $FF ends): 0 a 16-block floor two rows
+    // deep, 1 a ledge of four blocks.
+    b.put(AREA, STRUCTURES, words({0xA200, 0xA230}));
+    std::vector<uint8_t> floor = {0x00};
+    floor.insert(floor.end(), 16, 1);
+    floor.push_back(0x00);
+    floor.insert(floor.end(), 16, 2);
+    floor.push_back(0xFF);
+    b.put(AREA, 0xA200, floor);
+    b.put(AREA, 0xA230, {0x04, 1, 2, 2, 1, 0xFF});
+    // Block table: four tile numbers per block (top-left, top-right,
+    // bottom-left, bottom-right). Block 0 is empty space.
+    b.put(AREA, BLOCKS, {0x00, 0x00, 0x00, 0x00, 0x80, 0x81, 0x90, 0x91, 0xA0, 0xA1, 0xB0, 0xB1});
+    // MapPositionList: one row record past the map's rows (row 31 is never
+    // reached here), and no next row.
+    b.put(AREA, MAP_LIST, {0x1F, 0xFF, 0xFF, 0x00});
+    (void)FRAMES;
+    (void)PLACEMENTS;
+    (void)FRAME_LISTS;
+}
+
+}  // namespace
+
+InesBuilder boot_image() {
+    InesBuilder b;
+    b.prg_banks = 8;
+    b.chr_banks = 1;
+    b.mapper = 1;
+    test_pattern(b);
+    fixed_bank_tables(b);
+    sound_tables(b);
+    title_tables(b);
+    area_tables(b);
+    b.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    return b;
+}
+
+}  // namespace testsupport
