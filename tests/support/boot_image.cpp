@@ -39,12 +39,14 @@ std::vector<uint8_t> repeat_word(uint16_t w, int n) {
 
 // One CHR ROM bank: tile t has the pattern of its own number (plane 0 rows
 // are t and its complement, plane 1 rows are t rotated), so every tile and
-// palette shows; tile 0 is blank.
+// palette shows. Tiles 0 and $FF (free space, the name-table fill) are
+// blank, so sprites, which the game puts behind the background, show.
 void test_pattern(InesBuilder& b) {
     b.chr.assign(8192, 0);
-    for (int t = 1; t < 512; ++t)
+    for (int t = 0; t < 512; ++t)
         for (int row = 0; row < 8; ++row) {
             const uint8_t n = static_cast<uint8_t>(t);
+            if (n == 0 || n == 0xFF) continue;
             b.chr[t * 16 + row] = static_cast<uint8_t>(row & 1 ? n : ~n);
             b.chr[t * 16 + 8 + row] = static_cast<uint8_t>((n << (row & 7)) | (n >> (8 - (row & 7))));
         }
@@ -70,6 +72,12 @@ void fixed_bank_tables(InesBuilder& b) {
     // Start-sequence step table bytes (indexed by the player's status from
     // $C9FF): status 20 steps at slow-timer 30, status 21 at 20.
     b.put(FIXED, 0xCA13, {30, 20});
+
+    // Player tables: the new status by direction index (Right, Left, Down,
+    // Up) at $CC87: run, run, reduced height, aim up; the running
+    // animation starts at $CCBE; the horizontal drive by facing at $CCC0.
+    b.put(FIXED, 0xCC87, {1, 1, 3, 4});
+    b.put(FIXED, 0xCCBE, {0x00, 0x08, 0x30, 0xD0});
 
     // AreaToBankTable at $CA30: area 0-4 -> bank 1 (bank + 1).
     b.put(FIXED, 0xCA30, {AREA + 1, AREA + 1, AREA + 1, AREA + 1, AREA + 1});
@@ -152,15 +160,42 @@ void title_tables(InesBuilder& b) {
     b.put(TITLE, 0xA53E, map);
 }
 
+// Drawing data of the area bank, shared by every object and enemy: the
+// animation sequences at $8572 (frame numbers; no $FF, so every start index
+// runs on through the 256 bytes), the frame pointers at $860B and the
+// placement pointers at $86DF (two-byte pointers). Frame data: flags
+// (flips, palette, placement index), half-height, half-width, tiles, $FF.
+// Even frames are a 16 x 32 figure in palette 0, odd ones in palette 1.
+constexpr uint16_t SEQUENCES = 0x8572, FRAME_POINTERS = 0x860B, PLACEMENT_POINTERS = 0x86DF;
+
+void object_graphics(InesBuilder& b) {
+    constexpr uint16_t EVEN = 0xA400, ODD = 0xA410, PLACEMENT = 0xA420;
+    std::vector<uint8_t> sequences(256);
+    for (int k = 0; k < 256; ++k) sequences[k] = static_cast<uint8_t>(k >> 3 & 1);
+    b.put(AREA, SEQUENCES, sequences);
+    std::vector<uint8_t> frames;
+    for (int f = 0; f < 128; ++f) {
+        const auto w = words({f & 1 ? ODD : EVEN});
+        frames.insert(frames.end(), w.begin(), w.end());
+    }
+    b.put(AREA, FRAME_POINTERS, frames);
+    b.put(AREA, PLACEMENT_POINTERS, repeat_word(PLACEMENT, 16));
+    b.put(AREA, EVEN, {0x00, 16, 8, 0xA2, 0xA3, 0xA4, 0xA5, 0xFF});
+    b.put(AREA, ODD, {0x10, 16, 8, 0xA6, 0xA7, 0xA8, 0xA9, 0xFF});
+    // Placement table: row and column offsets of each tile from the origin.
+    b.put(AREA, PLACEMENT, {0xF0, 0xF8, 0xF0, 0x00, 0xF8, 0xF8, 0xF8, 0x00, 0x00, 0xF8, 0x00, 0x00});
+}
+
 // The area of bank 1: header, start bytes, rooms, structures and blocks.
 void area_tables(InesBuilder& b) {
     string_table(b, AREA, 0x9A00);
     constexpr uint16_t ROOMS = 0xA000, STRUCTURES = 0xA010, BLOCKS = 0xA020, MAP_LIST = 0xA040;
-    constexpr uint16_t FRAMES = 0xA100, PLACEMENTS = 0xA180, FRAME_LISTS = 0xA1C0;
     // MapPositionList pointer at $9598 and the area header at $959A (room,
     // structure and block tables; enemy frame pointers for frames $00-$7F
     // and $80-$FF; enemy placement pointers; enemy frame lists).
-    b.put(AREA, 0x9598, words({MAP_LIST, ROOMS, STRUCTURES, BLOCKS, FRAMES, FRAMES, PLACEMENTS, FRAME_LISTS}));
+    // Enemies share the page-3 objects' frame and placement tables.
+    b.put(AREA, 0x9598, words({MAP_LIST, ROOMS, STRUCTURES, BLOCKS, FRAME_POINTERS, FRAME_POINTERS,
+                               PLACEMENT_POINTERS, SEQUENCES}));
     // Area start bytes at $95D7: map column, map row, player row, $76.
     b.put(AREA, 0x95D7, {boot::START_COLUMN, boot::START_ROW, boot::PLAYER_START_ROW, 0});
 
@@ -183,14 +218,15 @@ void area_tables(InesBuilder& b) {
     b.put(AREA, 0xA200, floor);
     b.put(AREA, 0xA230, {0x04, 1, 2, 2, 1, 0xFF});
     // Block table: four tile numbers per block (top-left, top-right,
-    // bottom-left, bottom-right). Block 0 is empty space.
-    b.put(AREA, BLOCKS, {0x00, 0x00, 0x00, 0x00, 0x80, 0x81, 0x90, 0x91, 0xA0, 0xA1, 0xB0, 0xB1});
+    // bottom-left, bottom-right). Tiles below $70 are walls, $70-$9F
+    // changeable (a shot takes them away), $A0 and up free. Block 0 is
+    // free space, 1 and 2 walls, 3 a changeable block.
+    b.put(AREA, BLOCKS, {0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23,
+                         0x78, 0x79, 0x7A, 0x7B});
     // MapPositionList: one row record past the map's rows (row 31 is never
     // reached here), and no next row.
     b.put(AREA, MAP_LIST, {0x1F, 0xFF, 0xFF, 0x00});
-    (void)FRAMES;
-    (void)PLACEMENTS;
-    (void)FRAME_LISTS;
+    object_graphics(b);
 }
 
 }  // namespace
