@@ -153,9 +153,9 @@ void title_tables(InesBuilder& b) {
     b.put(TITLE, 0x9984, {0x21, 0x8C, 0x04, 0x21, 0x22, 0x23, 0x24, 0x21, 0xCC, 0x04, 0x25, 0x26, 0x27, 0x28, 0x00});
     b.put(TITLE, 0x9118, {0x5F, 0x6F});
     // World map at $A53E (32 x 32 room numbers, $FF = no room): the area
-    // is one row of four rooms, 0 1 2 0, from the start cell.
+    // is one row of four rooms, 0 1 2 3, from the start cell.
     std::vector<uint8_t> map(1024, 0xFF);
-    const uint8_t rooms[] = {0, 1, 2, 0};
+    const uint8_t rooms[] = {0, 1, 2, 3};
     for (int k = 0; k < 4; ++k) map[boot::START_ROW * 32 + boot::START_COLUMN + k] = rooms[k];
     b.put(TITLE, 0xA53E, map);
 }
@@ -199,13 +199,21 @@ void area_tables(InesBuilder& b) {
     // Area start bytes at $95D7: map column, map row, player row, $76.
     b.put(AREA, 0x95D7, {boot::START_COLUMN, boot::START_ROW, boot::PLAYER_START_ROW, 0});
 
-    // Room table: rooms 0-2.
-    b.put(AREA, ROOMS, words({0xA300, 0xA320, 0xA340}));
+    // KindRoutineTable behind the kind dispatch's JSR at $95E8: every kind
+    // runs the bank's animation-only kind routine $9A44.
+    b.put(AREA, 0x95EB, repeat_word(0x9A44, 16));
+
+    // Room table: rooms 0-3.
+    b.put(AREA, ROOMS, words({0xA300, 0xA320, 0xA340, 0xA360}));
     // RoomData: palette, placements (position, structure, palette), $FF.
-    // Room 0 and 1: a floor (block row 13) and a ledge; room 2: floor only.
+    // Rooms 0 and 1: a floor (block row 13) and a ledge; rooms 2 and 3: the
+    // floor only.
     b.put(AREA, 0xA300, {0x00, 0xD0, 0x00, 0x01, 0x85, 0x01, 0x02, 0xFF});
     b.put(AREA, 0xA320, {0x01, 0xD0, 0x00, 0x00, 0x63, 0x01, 0x03, 0xFF});
     b.put(AREA, 0xA340, {0x02, 0xD0, 0x00, 0x02, 0xFF});
+    // Room 3 ends with an object list ($FD; entries; $FF): an enemy of
+    // kind 0 in EnemyTable slot 0 standing on the floor.
+    b.put(AREA, 0xA360, {0x03, 0xD0, 0x00, 0x01, 0xFD, 0x01, 0x00, 0xC8, 0xFF});
     // Structure table and StructureData (row header: column offset and
     // count, 0 = 16; block numbers; $FF ends): 0 a 16-block floor two rows
     // deep, 1 a ledge of four blocks.
