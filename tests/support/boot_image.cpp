@@ -79,6 +79,12 @@ void fixed_bank_tables(InesBuilder& b) {
     b.put(FIXED, 0xCC87, {1, 1, 3, 4});
     b.put(FIXED, 0xCCBE, {0x00, 0x08, 0x30, 0xD0});
 
+    // Shot tables: the forward shot's start column offsets at $D26F and
+    // its speed by facing at $D273 (right, left); the upward shot's start
+    // offsets at $D2E7 (column by facing) and $D2E9 (row).
+    b.put(FIXED, 0xD26F, {0x0C, 0xF4, 0x08, 0xF8, 0x04, 0xFC});
+    b.put(FIXED, 0xD2E7, {0x04, 0xFC, 0xF0, 0xF0});
+
     // AreaToBankTable at $CA30: area 0-4 -> bank 1 (bank + 1).
     b.put(FIXED, 0xCA30, {AREA + 1, AREA + 1, AREA + 1, AREA + 1, AREA + 1});
 
