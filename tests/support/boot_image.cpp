@@ -103,20 +103,45 @@ void fixed_bank_tables(InesBuilder& b) {
     b.put(FIXED, 0xDE35, {0x80, 0x81, 0x89, 0x81, 0x81, 0x81, 0x81, 0x81});
 }
 
-// Sound driver tables in page $B2 of banks 0-5: the ten request headers
-// (routine table, default routine, channel) and one routine table of eight
-// words. Every default is the decoder's lone RTS at $B51E, so each request
-// group ends at once; the tables are the same in every driver bank.
+// Sound driver tables of banks 0-5 (the driver reads the mapped bank's):
+// - the ten request headers in page $B2 (routine table, default routine,
+//   channel). The songs 8-15 header ($D7) starts song 8 for bit 7 (the
+//   play state's start request) and song 11 for bit 4 (the title's) at the
+//   song start entry $BCAA (present in every driver bank). The restart
+//   header ($E6), served every frame, has the same table, so a song that
+//   ends starts again, and defaults to the continue entry $BC7B, which
+//   plays the current song on.
+//   Every other table word and default is the decoder's lone RTS at $B51E.
+// - SongTable at $BC2A (header offset from $BD61 by song number) and one
+//   13-byte song header at $BD61: length base, repeat flag, triangle
+//   setting, two pulse instruments, four stream pointers (0 = unused).
+// - the pulse 1 stream: a loop ($C0 + count ... $FF) of length commands
+//   ($B0 + length index) each followed by a note (an offset into the
+//   period table), then $00, the end (the song repeats).
+// - MusicLengthTable at $BF27 and MusicPeriodTable at $BEA7 (timer high,
+//   low per note; low 0 is a rest).
 void sound_tables(InesBuilder& b) {
-    constexpr uint16_t TABLE = 0xB2F0;
-    constexpr uint16_t RTS = 0xB51E;
+    constexpr uint16_t RTS = 0xB51E, SONG_START = 0xBCAA, CONTINUE = 0xBC7B;
+    constexpr uint16_t QUIET = 0xB2F0, SONGS = 0xB300, STREAM = 0xBE70;
     for (int bank = 0; bank <= 5; ++bank) {
-        b.put(bank, TABLE, repeat_word(RTS, 8));
+        b.put(bank, QUIET, repeat_word(RTS, 8));
+        std::vector<uint8_t> songs = repeat_word(RTS, 8);
+        for (int word : {0, 3}) {
+            songs[2 * word] = SONG_START & 0xFF;
+            songs[2 * word + 1] = SONG_START >> 8;
+        }
+        b.put(bank, SONGS, songs);
         for (uint8_t x : {0xB9, 0xBE, 0xC3, 0xC8, 0xCD, 0xD2, 0xD7, 0xDC, 0xE1, 0xE6}) {
-            std::vector<uint8_t> header = words({TABLE, RTS});
+            const bool song = x == 0xD7 || x == 0xE6;
+            std::vector<uint8_t> header = words({song ? SONGS : QUIET, x == 0xE6 ? CONTINUE : RTS});
             header.push_back(0);
             b.put(bank, static_cast<uint16_t>(0xB200 + x), header);
         }
+        b.put(bank, 0xBC2A, std::vector<uint8_t>(16, 0));
+        b.put(bank, 0xBD61, {0, 1, 0, 0, 0, STREAM & 0xFF, STREAM >> 8, 0, 0, 0, 0, 0, 0});
+        b.put(bank, STREAM, {0xC2, 0xB0, 0x02, 0xB1, 0x04, 0xB0, 0x06, 0xB1, 0x00 + 8, 0xFF, 0x00});
+        b.put(bank, 0xBF27, {8, 16});
+        b.put(bank, 0xBEA7, {0x00, 0x00, 0x01, 0xAB, 0x01, 0x7C, 0x01, 0x52, 0x01, 0x3F});
     }
 }
 
