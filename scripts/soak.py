@@ -253,7 +253,6 @@ def play_in(args, workdir):
                re.finditer(r"DUMP_RAM \$01D-01F:\n  \$01D: ([0-9A-F]{2})", stdout)]
     waits = [(m.start(), int(m.group(1))) for m in re.finditer(r"^WAIT (\d+)$", "\n".join(lines), re.M)]
     in_play = 0
-    sample_at = 0
     text = "\n".join(lines)
     sample_positions = [m.start() for m in re.finditer(r"^DUMP_RAM 01D 3$", text, re.M)]
     for k, position in enumerate(sample_positions):
@@ -263,7 +262,6 @@ def play_in(args, workdir):
         frames = sum(n - 1 for at, n in waits if position < at < end)
         if samples[k][1] == 0:
             in_play += frames
-    del sample_at
 
     digests = set()
     for shot in glob.glob(os.path.join(shots, "*.png")):
