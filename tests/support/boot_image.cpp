@@ -30,10 +30,7 @@ std::vector<uint8_t> words(std::initializer_list<uint16_t> list) {
 
 std::vector<uint8_t> repeat_word(uint16_t w, int n) {
     std::vector<uint8_t> out;
-    for (int k = 0; k < n; ++k) {
-        out.push_back(static_cast<uint8_t>(w));
-        out.push_back(static_cast<uint8_t>(w >> 8));
-    }
+    for (int k = 0; k < n; ++k) out.insert(out.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)});
     return out;
 }
 
@@ -204,12 +201,8 @@ void object_graphics(InesBuilder& b) {
     std::vector<uint8_t> sequences(256);
     for (int k = 0; k < 256; ++k) sequences[k] = static_cast<uint8_t>(k >> 3 & 1);
     b.put(AREA, SEQUENCES, sequences);
-    std::vector<uint8_t> frames;
-    for (int f = 0; f < 128; ++f) {
-        const auto w = words({f & 1 ? ODD : EVEN});
-        frames.insert(frames.end(), w.begin(), w.end());
-    }
-    b.put(AREA, FRAME_POINTERS, frames);
+    b.put(AREA, FRAME_POINTERS, repeat_word(EVEN, 128));
+    for (int f = 1; f < 128; f += 2) b.put(AREA, static_cast<uint16_t>(FRAME_POINTERS + 2 * f), words({ODD}));
     b.put(AREA, PLACEMENT_POINTERS, repeat_word(PLACEMENT, 16));
     b.put(AREA, EVEN, {0x00, 16, 8, 0xA2, 0xA3, 0xA4, 0xA5, 0xFF});
     b.put(AREA, ODD, {0x10, 16, 8, 0xA6, 0xA7, 0xA8, 0xA9, 0xFF});
