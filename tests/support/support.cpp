@@ -205,6 +205,14 @@ void write_file(const std::string& path, const std::string& content) {
     f << content;
 }
 
+std::string product_path() {
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return "";
+    buffer[n] = 0;
+    return (std::filesystem::path(buffer).parent_path().parent_path() / "tovrik").string();
+}
+
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::string& cwd, const std::vector<std::string>& env, int timeout_seconds) {
     int out_pipe[2], err_pipe[2];

@@ -79,6 +79,10 @@ private:
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);
 
+// The product binary of this build (tovrik beside the tests directory of
+// the running test binary).
+std::string product_path();
+
 struct ProcessResult {
     int status;  // exit status, or -1 when killed
     std::string out;

@@ -96,21 +96,12 @@ TEST_F(Boot, TwoRunsGiveIdenticalFrameHashes) {
     EXPECT_EQ(reports[0], reports[1]);
 }
 
-// The product binary beside the test directory of this build.
-std::string product_path() {
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return "";
-    buffer[n] = 0;
-    return (std::filesystem::path(buffer).parent_path().parent_path() / "tovrik").string();
-}
-
 // On the synthetic image, whose ROM tables are zero, the first computed jump
 // without a routine is the sound driver's jump through its zero-filled
 // request table: the miss is reported and logged once, the jump counts as
 // returned, and the smoke run completes its frames.
 TEST_F(Boot, ProductReportsTheFirstMissingRoutineThroughTheMissPolicy) {
-    const std::string program = product_path();
+    const std::string program = testsupport::product_path();
     if (!std::filesystem::exists(program)) GTEST_SKIP() << "no product binary at " << program;
     testsupport::TempDir dir;
     boothelp::boot_image().write(dir.file("synthetic.nes"));

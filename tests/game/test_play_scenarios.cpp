@@ -1,0 +1,206 @@
+// The whole game on the boot image: the product runs from power-on through
+// the start menu into play, driven by a script, and each scenario checks the
+// game's RAM and the frames it shows (screenshots compared by content).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/boot_image.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace boot = testsupport::boot;
+
+// RAM addresses the scenarios look at.
+constexpr int TITLE_MODE = 0x1D, GAME_STATE = 0x1E, PAUSE_FLAG = 0x31, MAP_COLUMN = 0x50;
+constexpr int SCROLL_X = 0xFD, PLAYER_STATUS = 0x300, PLAYER_ROW = 0x30D, PLAYER_COLUMN = 0x30E;
+constexpr int PLAY_STATE = 3, PAUSE_STATE = 5;
+
+// One run of the product on the boot image: the input plan into play, then
+// the scenario's lines, then the end of the script.
+struct PlayRun {
+    testsupport::ProcessResult result;
+    std::vector<std::map<int, int>> dumps;  // each DUMP_RAM, by address
+    std::map<std::string, size_t> shots;  // screenshot name -> hash of the PNG file, 0 when missing
+};
+
+std::vector<std::string> into_play() {
+    // WAIT n lets n - 1 frames pass.
+    return {"TURBO ON",
+            "WAIT " + std::to_string(boot::FIRST_START_FRAME + 1),
+            "HOLD START",
+            "WAIT 4",
+            "RELEASE START",
+            "WAIT " + std::to_string(boot::SECOND_START_FRAME - boot::FIRST_START_FRAME - 3),
+            "HOLD START",
+            "WAIT 4",
+            "RELEASE START",
+            "WAIT " + std::to_string(boot::PLAY_BY_FRAME - boot::SECOND_START_FRAME)};
+}
+
+std::string dump(int from, int to) {
+    char line[32];
+    std::snprintf(line, sizeof line, "DUMP_RAM %03X %X", from, to - from + 1);
+    return line;
+}
+
+// The bytes every scenario samples.
+std::vector<std::string> sample() {
+    return {dump(TITLE_MODE, GAME_STATE), dump(PAUSE_FLAG, PAUSE_FLAG), dump(MAP_COLUMN, MAP_COLUMN),
+            dump(SCROLL_X, SCROLL_X), dump(PLAYER_STATUS, PLAYER_COLUMN)};
+}
+
+PlayRun play(const std::vector<std::string>& scenario) {
+    const std::string program = testsupport::product_path();
+    PlayRun run;
+    testsupport::TempDir dir;
+    testsupport::boot_image().write(dir.file("boot.nes"));
+    std::string script;
+    std::vector<std::string> names;
+    for (const auto& lines : {into_play(), scenario})
+        for (const std::string& line : lines) {
+            script += line + "\n";
+            if (line.rfind("SCREENSHOT ", 0) == 0) names.push_back(line.substr(11));
+        }
+    script += "EXIT 0\n";
+    testsupport::write_file(dir.file("play.txt"), script);
+    std::filesystem::create_directories(dir.file("C:/temp"));  // as F6 makes it before its save
+    run.result = testsupport::run_process(
+        program, {dir.file("boot.nes"), "--script", dir.file("play.txt")}, dir.path(),
+        {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_RENDER_VSYNC=0"},
+        120);
+    const std::regex header(R"(DUMP_RAM \$([0-9A-F]{3})-[0-9A-F]{3}:)");
+    const std::regex row(R"(^  \$([0-9A-F]{3}):((?: [0-9A-F]{2})+))");
+    std::map<int, int>* current = nullptr;
+    std::istringstream out(run.result.out);
+    for (std::string line; std::getline(out, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, header)) {
+            run.dumps.emplace_back();
+            current = &run.dumps.back();
+        } else if (current && std::regex_search(line, m, row)) {
+            int addr = std::stoi(m[1].str(), nullptr, 16);
+            std::istringstream bytes(m[2].str());
+            for (std::string b; bytes >> b;) (*current)[addr++] = std::stoi(b, nullptr, 16);
+        } else {
+            current = nullptr;
+        }
+    }
+    for (const std::string& name : names) {
+        const std::string png = testsupport::read_file(dir.file("C:/temp/" + name));
+        run.shots[name] = png.empty() ? 0 : std::hash<std::string>{}(png);
+    }
+    return run;
+}
+
+// The samples of a run, merged per call of sample(): five dumps each.
+std::vector<std::map<int, int>> samples(const PlayRun& run) {
+    std::vector<std::map<int, int>> merged;
+    for (size_t k = 0; k + 5 <= run.dumps.size(); k += 5) {
+        merged.emplace_back();
+        for (size_t j = k; j < k + 5; ++j) merged.back().insert(run.dumps[j].begin(), run.dumps[j].end());
+    }
+    return merged;
+}
+
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+class PlayScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(testsupport::product_path()))
+            GTEST_SKIP() << "no product binary at " << testsupport::product_path();
+    }
+};
+
+void expect_clean(const PlayRun& run) {
+    EXPECT_EQ(run.result.status, 0) << run.result.err.substr(0, 2000);
+    EXPECT_EQ(run.result.out.find("[Dispatch] MISS"), std::string::npos) << run.result.out;
+    EXPECT_EQ(run.result.err.find("WATCHDOG"), std::string::npos);
+    for (const auto& [name, hash] : run.shots) EXPECT_NE(hash, 0u) << "no screenshot " << name;
+}
+
+TEST_F(PlayScenario, StartMenuLeadsIntoPlayAndWalkingRightScrollsTheView) {
+    const PlayRun run = play(concat({sample(), {"SCREENSHOT start.png", "HOLD RIGHT", "WAIT 61"}, sample(),
+                                 {"SCREENSHOT walked.png", "WAIT 181"}, sample()}));
+    expect_clean(run);
+    const auto s = samples(run);
+    ASSERT_EQ(s.size(), 3u) << run.result.out;
+    for (const auto& at : s) {
+        EXPECT_EQ(at.at(TITLE_MODE), 0);
+        EXPECT_EQ(at.at(GAME_STATE), PLAY_STATE);
+    }
+    // Play begins at the area's start cell with the view unscrolled; the
+    // player stands on the floor, running right moves the view, not the
+    // player, and the next cells of the world map come into view.
+    EXPECT_EQ(s[0].at(MAP_COLUMN), boot::START_COLUMN);
+    EXPECT_EQ(s[0].at(SCROLL_X), 0);
+    EXPECT_EQ(s[0].at(PLAYER_ROW), boot::PLAYER_START_ROW);
+    EXPECT_EQ(s[1].at(PLAYER_STATUS), 1) << "running";
+    EXPECT_EQ(s[1].at(PLAYER_ROW), 0xC0) << "fell to the floor of block row 13";
+    EXPECT_GT(s[1].at(SCROLL_X), 0x40);
+    EXPECT_EQ(s[1].at(PLAYER_COLUMN), s[0].at(PLAYER_COLUMN) + 0x50 & 0xFF)
+        << "the player runs to the middle of the screen, then the view scrolls";
+    EXPECT_EQ(s[2].at(MAP_COLUMN), boot::START_COLUMN + 2);
+    EXPECT_NE(run.shots.at("start.png"), run.shots.at("walked.png"));
+}
+
+TEST_F(PlayScenario, StartPausesAndResumesPlay) {
+    const PlayRun run = play(concat({{"HOLD RIGHT", "WAIT 21", "HOLD START", "WAIT 3", "RELEASE START", "WAIT 11"},
+                                 sample(),
+                                 {"SCREENSHOT paused-1.png", "WAIT 61"},
+                                 sample(),
+                                 {"SCREENSHOT paused-2.png", "HOLD START", "WAIT 3", "RELEASE START", "WAIT 31"},
+                                 sample(),
+                                 {"SCREENSHOT resumed.png"}}));
+    expect_clean(run);
+    const auto s = samples(run);
+    ASSERT_EQ(s.size(), 3u) << run.result.out;
+    // Paused with Right still held: nothing moves and the picture stands.
+    EXPECT_EQ(s[0].at(GAME_STATE), PAUSE_STATE);
+    EXPECT_EQ(s[0].at(PAUSE_FLAG), 1);
+    EXPECT_EQ(s[1], s[0]);
+    EXPECT_EQ(run.shots.at("paused-1.png"), run.shots.at("paused-2.png"));
+    // Start again: play goes on where it stood.
+    EXPECT_EQ(s[2].at(GAME_STATE), PLAY_STATE);
+    EXPECT_EQ(s[2].at(PAUSE_FLAG), 0);
+    EXPECT_GT(s[2].at(SCROLL_X), s[1].at(SCROLL_X));
+    EXPECT_NE(run.shots.at("resumed.png"), run.shots.at("paused-2.png"));
+}
+
+TEST_F(PlayScenario, QuickLoadResumesTheSameFrames) {
+    // The quick-save file of F6/F7; the frames after the load must repeat
+    // the frames after the save, with the same input held. Cartridge RAM
+    // (room RAM, the world map) is not part of a save state, so the player
+    // jumps on the spot and no new room is built in between. A screenshot
+    // shows the frame at the end of its step, after every command of the
+    // step, so each leg ends one frame after its last screenshot.
+    const std::string file = "C:/temp/quicksave.sav";
+    auto leg = [](const std::string& tag) {
+        return concat({{"HOLD A", "WAIT 3", "RELEASE A", "WAIT 9", "SCREENSHOT " + tag + "-1.png", "WAIT 11"},
+                       sample(),
+                       {"SCREENSHOT " + tag + "-2.png", "WAIT 2"}});
+    };
+    const PlayRun run = play(concat({{"SAVE_STATE " + file}, leg("saved"),
+                                     {"LOAD_STATE " + file}, leg("loaded")}));
+    expect_clean(run);
+    const auto s = samples(run);
+    ASSERT_EQ(s.size(), 2u) << run.result.out;
+    EXPECT_EQ(s[0].at(GAME_STATE), PLAY_STATE);
+    EXPECT_EQ(s[1], s[0]);
+    EXPECT_EQ(run.shots.at("saved-1.png"), run.shots.at("loaded-1.png"));
+    EXPECT_EQ(run.shots.at("saved-2.png"), run.shots.at("loaded-2.png"));
+    EXPECT_NE(run.shots.at("saved-1.png"), run.shots.at("saved-2.png")) << "the player moved meanwhile";
+}
+
+}  // namespace
