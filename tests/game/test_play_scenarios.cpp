@@ -21,6 +21,9 @@ namespace boot = testsupport::boot;
 constexpr int TITLE_MODE = 0x1D, GAME_STATE = 0x1E, PAUSE_FLAG = 0x31, MAP_COLUMN = 0x50;
 constexpr int SCROLL_X = 0xFD, PLAYER_STATUS = 0x300, PLAYER_ROW = 0x30D, PLAYER_COLUMN = 0x30E;
 constexpr int PLAY_STATE = 3, PAUSE_STATE = 5;
+// The first enemy slot (its record's row, column, hit bits and hit points), the first entry of the defeat spawns and the first shot slot.
+constexpr int ENEMY = 0x400, ENEMY_COLUMN = ENEMY + 1, ENEMY_HIT_BITS = ENEMY + 4, ENEMY_HIT_POINTS = ENEMY + 0xB,
+              SPAWN = 0x4C0, SHOT = 0x3D0, SHOT_STATUS = SHOT, SHOT_COLUMN = SHOT + 0xE;
 
 // One run of the product on the boot image: the input plan into play, then
 // the scenario's lines, then the end of the script.
@@ -53,7 +56,8 @@ std::string dump(int from, int to) {
 // The bytes every scenario samples.
 std::vector<std::string> sample() {
     return {dump(TITLE_MODE, GAME_STATE), dump(PAUSE_FLAG, PAUSE_FLAG), dump(MAP_COLUMN, MAP_COLUMN),
-            dump(SCROLL_X, SCROLL_X), dump(PLAYER_STATUS, PLAYER_COLUMN)};
+            dump(SCROLL_X, SCROLL_X), dump(PLAYER_STATUS, PLAYER_COLUMN), dump(ENEMY, ENEMY + 0xF),
+            dump(SPAWN, SPAWN + 7), dump(SHOT, SHOT + 0xF)};
 }
 
 PlayRun play(const std::vector<std::string>& scenario) {
@@ -99,12 +103,13 @@ PlayRun play(const std::vector<std::string>& scenario) {
     return run;
 }
 
-// The samples of a run, merged per call of sample(): five dumps each.
+// The samples of a run, merged per call of sample().
 std::vector<std::map<int, int>> samples(const PlayRun& run) {
+    const size_t n = sample().size();
     std::vector<std::map<int, int>> merged;
-    for (size_t k = 0; k + 5 <= run.dumps.size(); k += 5) {
+    for (size_t k = 0; k + n <= run.dumps.size(); k += n) {
         merged.emplace_back();
-        for (size_t j = k; j < k + 5; ++j) merged.back().insert(run.dumps[j].begin(), run.dumps[j].end());
+        for (size_t j = k; j < k + n; ++j) merged.back().insert(run.dumps[j].begin(), run.dumps[j].end());
     }
     return merged;
 }
@@ -201,6 +206,44 @@ TEST_F(PlayScenario, QuickLoadResumesTheSameFrames) {
     EXPECT_EQ(run.shots.at("saved-1.png"), run.shots.at("loaded-1.png"));
     EXPECT_EQ(run.shots.at("saved-2.png"), run.shots.at("loaded-2.png"));
     EXPECT_NE(run.shots.at("saved-1.png"), run.shots.at("saved-2.png")) << "the player moved meanwhile";
+}
+
+TEST_F(PlayScenario, ShotsAtTheEnemyDefeatIt) {
+    // Run right into the last room until its enemy stands a little ahead,
+    // then fire: two plain shots take its two hit points, and the defeat
+    // leaves its spawn where it stood. A further shot flies on through.
+    auto shot = [](const std::string& tag, int frames) {
+        return concat({{"HOLD B", "WAIT " + std::to_string(frames + 1)}, sample(), {"SCREENSHOT " + tag + ".png", "RELEASE B", "WAIT 21"}});
+    };
+    const PlayRun run = play(concat({{"HOLD RIGHT", "WAIT 501", "RELEASE RIGHT", "WAIT 2"},
+                                     sample(),
+                                     {"SCREENSHOT enemy.png"},
+                                     shot("hit", 8),
+                                     shot("defeated", 8),
+                                     shot("past", 11)}));
+    expect_clean(run);
+    const auto s = samples(run);
+    ASSERT_EQ(s.size(), 4u) << run.result.out;
+    EXPECT_EQ(s[0].at(MAP_COLUMN), 3) << "the enemy's room";
+    EXPECT_EQ(s[0].at(ENEMY_HIT_POINTS), 2);
+    EXPECT_LT(s[0].at(PLAYER_COLUMN), s[0].at(ENEMY_COLUMN)) << "the enemy stands ahead";
+    EXPECT_EQ(s[0].at(SPAWN), 0) << "no defeat spawn yet";
+    // Each shot hits within eight frames: it takes one hit point and turns
+    // into its hit.
+    EXPECT_EQ(s[1].at(ENEMY_HIT_POINTS), 1);
+    EXPECT_EQ(s[1].at(SHOT_STATUS), 4);
+    EXPECT_EQ(s[2].at(ENEMY_HIT_POINTS), 0) << "defeated";
+    EXPECT_EQ(s[2].at(SHOT_STATUS), 4);
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(s[2].at(SPAWN + k), s[0].at(ENEMY + k)) << "the spawn's row and column";
+    // Defeated, the enemy takes no more hits: the third shot is still
+    // flying level with it, three frames after the others had hit.
+    EXPECT_EQ(s[3].at(ENEMY_HIT_POINTS), 0);
+    EXPECT_EQ(s[3].at(ENEMY_HIT_BITS) & 0x20, 0);
+    EXPECT_EQ(s[3].at(SHOT_STATUS), 1);
+    EXPECT_GE(s[3].at(SHOT_COLUMN), s[0].at(ENEMY_COLUMN));
+    EXPECT_NE(run.shots.at("enemy.png"), run.shots.at("hit.png"));
+    EXPECT_NE(run.shots.at("hit.png"), run.shots.at("defeated.png"));
+    EXPECT_NE(run.shots.at("defeated.png"), run.shots.at("past.png"));
 }
 
 }  // namespace

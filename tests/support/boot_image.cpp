@@ -8,6 +8,8 @@
 // 6 the graphics items' bytes, 7 the fixed bank's tables.
 #include "tests/support/boot_image.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace testsupport {
@@ -190,7 +192,9 @@ void title_tables(InesBuilder& b) {
 
 // Drawing data of the area bank, shared by every object and enemy: the
 // animation sequences at $8572 (frame numbers; no $FF, so every start index
-// runs on through the 256 bytes), the frame pointers at $860B and the
+// runs on through the 256 bytes) but for two lists: the shot's flight, $1B
+// (one frame, then $FF: again), and the shot's hit, $1D (two frames, then
+// the end frame $F7, which frees the shot); the frame pointers at $860B and the
 // placement pointers at $86DF (two-byte pointers). Frame data: flags
 // (flips, palette, placement index), half-height, half-width, tiles, $FF.
 // Even frames are a 16 x 32 figure in palette 0, odd ones in palette 1.
@@ -200,6 +204,8 @@ void object_graphics(InesBuilder& b) {
     constexpr uint16_t EVEN = 0xA400, ODD = 0xA410, PLACEMENT = 0xA420;
     std::vector<uint8_t> sequences(256);
     for (int k = 0; k < 256; ++k) sequences[k] = static_cast<uint8_t>(k >> 3 & 1);
+    const uint8_t shot_lists[] = {0x01, 0xFF, 0x00, 0x01, 0xF7, 0xFF};
+    std::copy(std::begin(shot_lists), std::end(shot_lists), sequences.begin() + 0x1B);
     b.put(AREA, SEQUENCES, sequences);
     b.put(AREA, FRAME_POINTERS, repeat_word(EVEN, 128));
     for (int f = 1; f < 128; f += 2) b.put(AREA, static_cast<uint16_t>(FRAME_POINTERS + 2 * f), words({ODD}));
@@ -226,6 +232,8 @@ void area_tables(InesBuilder& b) {
     // KindRoutineTable behind the kind dispatch's JSR at $95E8: every kind
     // runs the bank's animation-only kind routine $9A44.
     b.put(AREA, 0x95EB, repeat_word(0x9A44, 16));
+    // Hit points by kind at $962B: kind 0 takes two shots.
+    b.put(AREA, 0x962B, {2});
 
     // Room table: rooms 0-3.
     b.put(AREA, ROOMS, words({0xA300, 0xA320, 0xA340, 0xA360}));
