@@ -44,7 +44,10 @@ suite() {
  build $(minutes $((built - start))), tests $(minutes $((SECONDS - built)))")
 }
 
-suite "build-test" "$here/build-test" 300 -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The normal tree: optimised (-O2), with line tables only (full
+# debug information doubles the compile of the translated routines).
+suite "build-test" "$here/build-test" 300 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
 # The sanitizer tree: lightly optimised to build fast, no benchmarks and no
 # fuzz build (the fuzz targets carry AddressSanitizer of their own). Its

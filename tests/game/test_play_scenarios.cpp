@@ -3,9 +3,9 @@
 // game's RAM and the frames it shows (screenshots compared by content).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,18 +79,22 @@ PlayRun play(const std::vector<std::string>& scenario) {
         program, {dir.file("boot.nes"), "--script", dir.file("play.txt")}, dir.path(),
         {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_RENDER_VSYNC=0"},
         120);
-    const std::regex header(R"(DUMP_RAM \$([0-9A-F]{3})-[0-9A-F]{3}:)");
-    const std::regex row(R"(^  \$([0-9A-F]{3}):((?: [0-9A-F]{2})+))");
+    // "DUMP_RAM $400-40F:" opens a dump; "  $400: 01 02 ..." rows follow it.
     std::map<int, int>* current = nullptr;
     std::istringstream out(run.result.out);
     for (std::string line; std::getline(out, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, header)) {
+        const size_t at = line.find("DUMP_RAM $");
+        unsigned first = 0, last = 0;
+        char colon = 0;
+        unsigned addr = 0;
+        int used = 0;
+        if (at != std::string::npos &&
+            std::sscanf(line.c_str() + at, "DUMP_RAM $%3x-%3x%c", &first, &last, &colon) == 3 && colon == ':') {
             run.dumps.emplace_back();
             current = &run.dumps.back();
-        } else if (current && std::regex_search(line, m, row)) {
-            int addr = std::stoi(m[1].str(), nullptr, 16);
-            std::istringstream bytes(m[2].str());
+        } else if (current && line.rfind("  $", 0) == 0 &&
+                   std::sscanf(line.c_str(), "  $%3x:%n", &addr, &used) == 1 && used > 0) {
+            std::istringstream bytes(line.substr(static_cast<size_t>(used)));
             for (std::string b; bytes >> b;) (*current)[addr++] = std::stoi(b, nullptr, 16);
         } else {
             current = nullptr;
@@ -154,7 +158,7 @@ TEST_F(PlayScenario, StartMenuLeadsIntoPlayAndWalkingRightScrollsTheView) {
     EXPECT_EQ(s[1].at(PLAYER_STATUS), 1) << "running";
     EXPECT_EQ(s[1].at(PLAYER_ROW), 0xC0) << "fell to the floor of block row 13";
     EXPECT_GT(s[1].at(SCROLL_X), 0x40);
-    EXPECT_EQ(s[1].at(PLAYER_COLUMN), s[0].at(PLAYER_COLUMN) + 0x50 & 0xFF)
+    EXPECT_EQ(s[1].at(PLAYER_COLUMN), (s[0].at(PLAYER_COLUMN) + 0x50) & 0xFF)
         << "the player runs to the middle of the screen, then the view scrolls";
     EXPECT_EQ(s[2].at(MAP_COLUMN), boot::START_COLUMN + 2);
     EXPECT_NE(run.shots.at("start.png"), run.shots.at("walked.png"));
