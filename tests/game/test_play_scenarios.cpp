@@ -21,6 +21,10 @@ namespace boot = testsupport::boot;
 constexpr int TITLE_MODE = 0x1D, GAME_STATE = 0x1E, PAUSE_FLAG = 0x31, MAP_COLUMN = 0x50;
 constexpr int SCROLL_X = 0xFD, PLAYER_STATUS = 0x300, PLAYER_ROW = 0x30D, PLAYER_COLUMN = 0x30E;
 constexpr int PLAY_STATE = 3, PAUSE_STATE = 5;
+// The door passage: the scroll request, the passage state, the room RAM
+// address of each door slot's tile column, and the door slot the room
+// builder fills for side 0 on an odd map cell (its status and counter).
+constexpr int SCROLL_REQUEST = 0x56, PASSAGE_STATE = 0x58, DOOR_COLUMNS = 0x5C, DOOR = 0x3A0, DOOR_COUNTER = DOOR + 0xF;
 // The first enemy slot (its record's row, column, hit bits and hit points), the first entry of the defeat spawns and the first shot slot.
 constexpr int ENEMY = 0x400, ENEMY_COLUMN = ENEMY + 1, ENEMY_HIT_BITS = ENEMY + 4, ENEMY_HIT_POINTS = ENEMY + 0xB,
               SPAWN = 0x4C0, SHOT = 0x3D0, SHOT_STATUS = SHOT, SHOT_COLUMN = SHOT + 0xE;
@@ -57,7 +61,8 @@ std::string dump(int from, int to) {
 std::vector<std::string> sample() {
     return {dump(TITLE_MODE, GAME_STATE), dump(PAUSE_FLAG, PAUSE_FLAG), dump(MAP_COLUMN, MAP_COLUMN),
             dump(SCROLL_X, SCROLL_X), dump(PLAYER_STATUS, PLAYER_COLUMN), dump(ENEMY, ENEMY + 0xF),
-            dump(SPAWN, SPAWN + 7), dump(SHOT, SHOT + 0xF)};
+            dump(SPAWN, SPAWN + 7), dump(SHOT, SHOT + 0xF), dump(SCROLL_REQUEST, DOOR_COLUMNS + 7),
+            dump(DOOR, DOOR + 0xF)};
 }
 
 PlayRun play(const std::vector<std::string>& scenario) {
@@ -248,6 +253,48 @@ TEST_F(PlayScenario, ShotsAtTheEnemyDefeatIt) {
     EXPECT_NE(run.shots.at("enemy.png"), run.shots.at("hit.png"));
     EXPECT_NE(run.shots.at("hit.png"), run.shots.at("defeated.png"));
     EXPECT_NE(run.shots.at("defeated.png"), run.shots.at("past.png"));
+}
+
+TEST_F(PlayScenario, ThePlayerGoesThroughTheDoorIntoTheNextRoom) {
+    // The last room but one has a door on its right edge: the view stops
+    // with that room in full, and the player, once its enemy is defeated,
+    // runs into the doorway. The view then scrolls into the room behind,
+    // the player walks out and runs on; the door left behind is cleared.
+    const std::vector<std::string> shot = {"HOLD B", "WAIT 9", "RELEASE B", "WAIT 21"};
+    const PlayRun run = play(concat({{"HOLD RIGHT", "WAIT 501", "RELEASE RIGHT", "WAIT 2"}, shot, shot,
+                                     {"HOLD RIGHT", "WAIT 61"}, sample(), {"SCREENSHOT door.png", "WAIT 71"}, sample(),
+                                     {"SCREENSHOT passage.png", "WAIT 181"}, sample(), {"SCREENSHOT next.png"}}));
+    expect_clean(run);
+    const auto s = samples(run);
+    ASSERT_EQ(s.size(), 3u) << run.result.out;
+    // Before the door: the view holds at the room's left edge, the door is
+    // closed, no passage.
+    EXPECT_EQ(s[0].at(MAP_COLUMN), 3);
+    EXPECT_EQ(s[0].at(SCROLL_X), 0) << "the door holds the view";
+    EXPECT_EQ(s[0].at(DOOR), 2) << "a closed door";
+    EXPECT_EQ(s[0].at(DOOR_COUNTER), 1) << "one shot would open it";
+    // Its closed tiles stand in name table 1's image, tile rows 10-15 of
+    // tile column 28.
+    EXPECT_EQ(s[0].at(DOOR_COLUMNS + 4) | s[0].at(DOOR_COLUMNS + 5) << 8, 0x6400 + 10 * 32 + 28);
+    EXPECT_EQ(s[0].at(SCROLL_REQUEST), 0);
+    EXPECT_EQ(s[0].at(PLAYER_STATUS), 1);
+    // In the passage: the player (status 5, running before) is carried
+    // while the view scrolls right into the next cell.
+    EXPECT_EQ(s[1].at(PLAYER_STATUS), 5);
+    EXPECT_EQ(s[1].at(PASSAGE_STATE), 0x11) << "passage tile $A0, running";
+    EXPECT_EQ(s[1].at(SCROLL_REQUEST), 1) << "scrolling right";
+    EXPECT_GT(s[1].at(SCROLL_X), 0);
+    // Through: the next room, the passage over, running again, and the
+    // door of the room left behind freed.
+    EXPECT_EQ(s[2].at(MAP_COLUMN), 4);
+    EXPECT_EQ(s[2].at(SCROLL_X), 0);
+    EXPECT_EQ(s[2].at(SCROLL_REQUEST), 0);
+    EXPECT_EQ(s[2].at(PASSAGE_STATE), 0);
+    EXPECT_EQ(s[2].at(PLAYER_STATUS), 1);
+    EXPECT_EQ(s[2].at(PLAYER_ROW), 0xC0);
+    EXPECT_EQ(s[2].at(DOOR), 0);
+    EXPECT_NE(run.shots.at("door.png"), run.shots.at("passage.png"));
+    EXPECT_NE(run.shots.at("passage.png"), run.shots.at("next.png"));
 }
 
 }  // namespace

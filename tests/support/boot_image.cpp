@@ -98,6 +98,12 @@ void fixed_bank_tables(InesBuilder& b) {
     b.put(FIXED, 0xFF86, std::vector<uint8_t>(16, 0xFE));
     b.put(FIXED, 0xFE79, std::vector<uint8_t>(16, 4));
 
+    // Doors of the room objects: the column by side at $EBFC (side 0 at
+    // the right edge, side 1 at the left), the door bit each side sets in
+    // the other name table at $EBFE (bit 1 stops the view scrolling right,
+    // bit 0 left), and the door slot by map-cell parity and side at $EC00.
+    b.put(FIXED, 0xEBFC, {0xE8, 0x08, 0x02, 0x01, 0x80, 0x90, 0xA0, 0xB0});
+
     // Drop frames at $DE35: the three fixed entries, then energy drops.
     b.put(FIXED, 0xDE35, {0x80, 0x81, 0x89, 0x81, 0x81, 0x81, 0x81, 0x81});
 }
@@ -183,10 +189,10 @@ void title_tables(InesBuilder& b) {
     b.put(TITLE, 0x9984, {0x21, 0x8C, 0x04, 0x21, 0x22, 0x23, 0x24, 0x21, 0xCC, 0x04, 0x25, 0x26, 0x27, 0x28, 0x00});
     b.put(TITLE, 0x9118, {0x5F, 0x6F});
     // World map at $A53E (32 x 32 room numbers, $FF = no room): the area
-    // is one row of four rooms, 0 1 2 3, from the start cell.
+    // is one row of five rooms, 0 1 2 3 4, from the start cell.
     std::vector<uint8_t> map(1024, 0xFF);
-    const uint8_t rooms[] = {0, 1, 2, 3};
-    for (int k = 0; k < 4; ++k) map[boot::START_ROW * 32 + boot::START_COLUMN + k] = rooms[k];
+    const uint8_t rooms[] = {0, 1, 2, 3, 4};
+    for (int k = 0; k < 5; ++k) map[boot::START_ROW * 32 + boot::START_COLUMN + k] = rooms[k];
     b.put(TITLE, 0xA53E, map);
 }
 
@@ -232,24 +238,31 @@ void area_tables(InesBuilder& b) {
     // KindRoutineTable behind the kind dispatch's JSR at $95E8: every kind
     // runs the bank's animation-only kind routine $9A44.
     b.put(AREA, 0x95EB, repeat_word(0x9A44, 16));
+    // Doors: the shot contacts that open one, by kind, at $8BD1, and the
+    // pixel columns of their tile columns by side at $8D3A.
+    b.put(AREA, 0x8BD1, {1, 1, 1, 1});
+    b.put(AREA, 0x8D3A, {0xE0, 0x00});
     // Hit points by kind at $962B: kind 0 takes two shots.
     b.put(AREA, 0x962B, {2});
 
-    // Room table: rooms 0-3.
-    b.put(AREA, ROOMS, words({0xA300, 0xA320, 0xA340, 0xA360}));
+    // Room table: rooms 0-4.
+    b.put(AREA, ROOMS, words({0xA300, 0xA320, 0xA340, 0xA360, 0xA380}));
     // RoomData: palette, placements (position, structure, palette), $FF.
     // Rooms 0 and 1: a floor (block row 13) and a ledge; rooms 2 and 3: the
     // floor only.
     b.put(AREA, 0xA300, {0x00, 0xD0, 0x00, 0x01, 0x85, 0x01, 0x02, 0xFF});
     b.put(AREA, 0xA320, {0x01, 0xD0, 0x00, 0x00, 0x63, 0x01, 0x03, 0xFF});
     b.put(AREA, 0xA340, {0x02, 0xD0, 0x00, 0x02, 0xFF});
-    // Room 3 ends with an object list ($FD; entries; $FF): an enemy of
-    // kind 0 in EnemyTable slot 0 standing on the floor.
-    b.put(AREA, 0xA360, {0x03, 0xD0, 0x00, 0x01, 0xFD, 0x01, 0x00, 0xC8, 0xFF});
+    // Room 3 has a doorway (two passage blocks above the floor at block
+    // column 14) and ends with an object list ($FD; entries; $FF): an enemy
+    // of kind 0 in EnemyTable slot 0 standing on the floor, and a door of
+    // kind 1 on side 0 (the right edge). Room 4, behind the door, is floor.
+    b.put(AREA, 0xA360, {0x03, 0xD0, 0x00, 0x01, 0xBE, 0x02, 0x00, 0xFD, 0x01, 0x00, 0xC8, 0x02, 0x01, 0xFF});
+    b.put(AREA, 0xA380, {0x00, 0xD0, 0x00, 0x02, 0xFF});
     // Structure table and StructureData (row header: column offset and
     // count, 0 = 16; block numbers; $FF ends): 0 a 16-block floor two rows
-    // deep, 1 a ledge of four blocks.
-    b.put(AREA, STRUCTURES, words({0xA200, 0xA230}));
+    // deep, 1 a ledge of four blocks, 2 a doorway of two blocks.
+    b.put(AREA, STRUCTURES, words({0xA200, 0xA230, 0xA240}));
     std::vector<uint8_t> floor = {0x00};
     floor.insert(floor.end(), 16, 1);
     floor.push_back(0x00);
@@ -257,12 +270,14 @@ void area_tables(InesBuilder& b) {
     floor.push_back(0xFF);
     b.put(AREA, 0xA200, floor);
     b.put(AREA, 0xA230, {0x04, 1, 2, 2, 1, 0xFF});
+    b.put(AREA, 0xA240, {0x01, 4, 0x01, 4, 0xFF});
     // Block table: four tile numbers per block (top-left, top-right,
     // bottom-left, bottom-right). Tiles below $70 are walls, $70-$9F
-    // changeable (a shot takes them away), $A0 and up free. Block 0 is
-    // free space, 1 and 2 walls, 3 a changeable block.
+    // changeable (a shot takes them away), $A0 and up free; $A0 is also a
+    // passage tile (the player meeting it goes through the door). Block 0
+    // is free space, 1 and 2 walls, 3 a changeable block, 4 a passage.
     b.put(AREA, BLOCKS, {0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23,
-                         0x78, 0x79, 0x7A, 0x7B});
+                         0x78, 0x79, 0x7A, 0x7B, 0xA0, 0xA0, 0xA0, 0xA0});
     // MapPositionList: one row record past the map's rows (row 31 is never
     // reached here), and no next row.
     b.put(AREA, MAP_LIST, {0x1F, 0xFF, 0xFF, 0x00});
