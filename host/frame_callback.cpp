@@ -87,21 +87,11 @@ bool load_waiting() {
 void loadstate_at_main_loop(const char* path) {
     PendingLoad& w = pending_load;
     w = PendingLoad{};
-    uint8_t file[SAVESTATE_FILE_BYTES];
-    size_t got = 0;
-    if (FILE* f = std::fopen(path, "rb")) {
-        got = std::fread(file, 1, sizeof file, f);
-        std::fclose(f);
-    }
     // A file that cannot be a state fails now, with its message.
-    if (got < sizeof file || std::memcmp(file, SAVESTATE_MAGIC, 4) != 0) {
+    if (!savestate_read_stack(path, &w.s, w.stack)) {
         savestate_load(path);
         return;
     }
-    constexpr size_t S_OFFSET = SAVESTATE_HEADER_BYTES + 3;
-    constexpr size_t STACK_OFFSET = SAVESTATE_HEADER_BYTES + 11 + 0x100;
-    w.s = file[S_OFFSET];
-    std::memcpy(w.stack, file + STACK_OFFSET, sizeof w.stack);
     w.path = path;
 }
 

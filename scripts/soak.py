@@ -37,6 +37,7 @@ import json
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -200,7 +201,7 @@ def play(args):
         return play_in(args, workdir)
     finally:
         if not args.keep:
-            subprocess.run(["rm", "-rf", workdir], check=False)
+            shutil.rmtree(workdir, ignore_errors=True)
         else:
             print("kept %s" % workdir)
 
@@ -251,9 +252,9 @@ def play_in(args, workdir):
     # Samples of $1D-$1F: each covers the frames up to the next sample.
     samples = [(m.start(), int(m.group(1), 16)) for m in
                re.finditer(r"DUMP_RAM \$01D-01F:\n  \$01D: ([0-9A-F]{2})", stdout)]
-    waits = [(m.start(), int(m.group(1))) for m in re.finditer(r"^WAIT (\d+)$", "\n".join(lines), re.M)]
-    in_play = 0
     text = "\n".join(lines)
+    waits = [(m.start(), int(m.group(1))) for m in re.finditer(r"^WAIT (\d+)$", text, re.M)]
+    in_play = 0
     sample_positions = [m.start() for m in re.finditer(r"^DUMP_RAM 01D 3$", text, re.M)]
     for k, position in enumerate(sample_positions):
         if k >= len(samples):

@@ -161,15 +161,37 @@ int savestate_load_bytes(const uint8_t* data, size_t size, const char* name) {
     return 1;
 }
 
-int savestate_load(const char* path) {
+namespace {
+
+// The first SAVESTATE_FILE_BYTES of a file (bytes after the record are never
+// read); false when it cannot be opened.
+bool read_state_file(const char* path, std::vector<uint8_t>* data) {
     FILE* f = std::fopen(path, "rb");
-    if (!f) {
+    if (!f) return false;
+    data->resize(SAVESTATE_FILE_BYTES);
+    data->resize(std::fread(data->data(), 1, data->size(), f));
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+int savestate_load(const char* path) {
+    std::vector<uint8_t> data;
+    if (!read_state_file(path, &data)) {
         std::fprintf(stderr, "[SaveState] Cannot open: %s\n", path);
         return 0;
     }
-    // Bytes after the record are never read.
-    std::vector<uint8_t> data(SAVESTATE_FILE_BYTES);
-    const size_t got = std::fread(data.data(), 1, data.size(), f);
-    std::fclose(f);
-    return savestate_load_bytes(data.data(), got, path);
+    return savestate_load_bytes(data.data(), data.size(), path);
+}
+
+int savestate_read_stack(const char* path, uint8_t* s, uint8_t* stack_page) {
+    std::vector<uint8_t> data;
+    if (!read_state_file(path, &data) || data.size() < SAVESTATE_FILE_BYTES ||
+        std::memcmp(data.data(), SAVESTATE_MAGIC, 4) != 0)
+        return 0;
+    const uint8_t* record = data.data() + SAVESTATE_HEADER_BYTES;
+    *s = record[REC_REGS + 3];
+    std::memcpy(stack_page, record + REC_RAM + 0x100, 0x100);
+    return 1;
 }

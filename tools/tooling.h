@@ -32,6 +32,10 @@ int savestate_write(const char* path);
 int savestate_load(const char* path);
 // The loader on file bytes already in memory; name is used in messages.
 int savestate_load_bytes(const uint8_t* data, size_t size, const char* name);
+// The S register and the stack page ($0100-$01FF) a state file holds,
+// without loading it; 0 when the file is no whole state (its magic missing
+// or too short).
+int savestate_read_stack(const char* path, uint8_t* s, uint8_t* stack_page);
 
 // Files that no output of a run may replace (a save state, a screenshot, a
 // recording or the smoke report).
