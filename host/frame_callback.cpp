@@ -1,8 +1,14 @@
 // The host work of one frame, run inside the cycle budget when a vertical
 // blank is raised with NMI enabled.
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "host/video.h"
@@ -20,79 +26,73 @@ bool smoke_active() { return smoke_state.frames != 0; }
 
 bool smoke_report_written = false;
 
-// "--loadstate" waits for the frame callback in which the game stands where
-// states are taken: while it waits in its main loop. Loaded earlier, in the
-// middle of the game's set-up, the routines running natively would disagree
-// with the loaded S and stack. The game is taken to stand there when the
-// interrupted code has the saved S and stack bytes above it and was
-// interrupted at the same place (S and routine names) in the previous
-// callback too, as a loop that waits frame after frame is.
-struct Position {
-    uint8_t s;
-    int32_t depth;
-    const char* names[NAME_STACK_LIMIT];
-    bool operator==(const Position&) const = default;
-};
-
-struct PendingLoad {
-    const char* path;  // null when no load waits
-    uint8_t s;
-    uint8_t stack[256];
-    bool have_last;
-    Position last;
-    int32_t callbacks;
-};
-PendingLoad pending_load;
-
-// Far more frames than any set-up takes; then the state is loaded anyway.
-constexpr int32_t LOADSTATE_WAIT_LIMIT = 600;
-
-Position interrupted_position() {
-    Position p{};
-    p.s = cpu.s;
-    p.depth = name_stack.depth;
-    for (int k = 0; k < name_stack.depth && k < NAME_STACK_LIMIT; ++k) p.names[k] = name_stack.names[k];
-    return p;
+// The frame a smoke run ends at: its frame count after the frame it starts
+// from, which a "--loadstate" load moves.
+uint64_t smoke_end_frame() {
+    return smoke_state.start_frame + static_cast<uint64_t>(smoke_state.frames > 0 ? smoke_state.frames : 0);
 }
 
-bool load_can_start() {
-    PendingLoad& w = pending_load;
-    const Position now = interrupted_position();
-    const bool steady = w.have_last && now == w.last;
-    w.last = now;
-    w.have_last = true;
-    const size_t above = 0xFFu - cpu.s;
-    if (steady && cpu.s == w.s && std::memcmp(cpu.ram + 0x100 + cpu.s + 1, w.stack + cpu.s + 1, above) == 0)
-        return true;
-    if (++w.callbacks < LOADSTATE_WAIT_LIMIT) return false;
-    std::fprintf(stderr, "[SaveState] The game did not stand where %s was saved within %d frames; loading it now\n",
-                 w.path, LOADSTATE_WAIT_LIMIT);
-    return true;
-}
+// The status of a run that ends without a script's EXIT: 1 after a failure.
+int run_status() { return run_failed() || script_state.failed ? 1 : 0; }
 
-// True while a "--loadstate" waits: the frames before it are not the game
-// the run continues, so they are neither played, recorded nor hashed.
-bool load_waiting() {
-    PendingLoad& w = pending_load;
-    if (!w.path || !load_can_start()) return w.path != nullptr;
-    const char* path = w.path;
-    w.path = nullptr;
-    savestate_load(path);
-    recorder_set_frame(frame_timing.frame_counter);
-    return false;
+// A quick load asked for with F7 in this frame callback: read and checked
+// now, kept beside a recording, loaded at the next main-loop wait.
+bool quick_load_asked = false;
+
+void start_quick_load() {
+    quick_load_asked = false;
+    if (state_load_waiting()) {
+        std::fprintf(stderr, "[SaveState] A load waits already: F7 ignored\n");
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    if (!savestate_read(QUICKSAVE_PATH, &bytes) || !savestate_check(bytes.data(), bytes.size(), QUICKSAVE_PATH))
+        return;
+    std::string recorded = QUICKSAVE_PATH;
+    if (recorder_state.file) {
+        recorded = recorder_keep_state(bytes);
+        if (recorded.empty()) {
+            std::fprintf(stderr, "[Record] The recording loads %s as it will be then\n", QUICKSAVE_PATH);
+            run_note_failure();
+            recorded = QUICKSAVE_PATH;
+        }
+    }
+    if (state_request_load_bytes(std::move(bytes), QUICKSAVE_PATH))
+        recorder_note_load_state(frame_timing.frame_counter, recorded.c_str());
 }
 
 }  // namespace
 
-void loadstate_at_main_loop(const char* path) {
-    PendingLoad& w = pending_load;
-    w = PendingLoad{};
-    // A file that cannot be a state fails now, with its message.
-    if (!savestate_read_stack(path, &w.s, w.stack)) {
-        savestate_load(path);
-        return;
-    }
-    w.path = path;
+volatile sig_atomic_t stop_signal = 0;
+
+void host_quick_load() { quick_load_asked = true; }
+
+namespace {
+
+void on_stop_signal(int) {
+    stop_signal = 1;
+    // With NMI off or a game that never waits no frame callback comes.
+    alarm(1);
+}
+
+void on_stop_alarm(int) { _exit(run_status()); }
+
+}  // namespace
+
+void host_catch_stop_signals() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = on_stop_signal;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = on_stop_alarm;
+    sigaction(SIGALRM, &action, nullptr);
+}
+
+int loadstate_at_main_loop(const char* path) {
+    if (state_request_load(path)) return 1;
+    run_note_failure();
+    return 0;
 }
 
 void smoke_report_at_exit() {
@@ -116,17 +116,33 @@ void smoke_write_report() {
     std::fprintf(out, "  \"dispatch_misses\": [");
     for (int k = 0; k < misses.logged_count; ++k) std::fprintf(out, "%s\"$%04X\"", k ? ", " : "", misses.logged[k]);
     std::fprintf(out, "],\n");
+    if (smoke_state.dropped > 0)
+        std::fprintf(out, "  \"frame_hashes_dropped\": %d,\n", smoke_state.dropped);
     std::fprintf(out, "  \"frame_hashes\": {\n");
     for (int k = 0; k < smoke_state.count; ++k)
-        std::fprintf(out, "    \"%d\": \"%08x\"%s\n", smoke_state.hash_frames[k], smoke_state.hashes[k],
-                     k + 1 < smoke_state.count ? "," : "");
+        std::fprintf(out, "    \"%llu\": \"%08x\"%s\n", static_cast<unsigned long long>(smoke_state.hash_frames[k]),
+                     smoke_state.hashes[k], k + 1 < smoke_state.count ? "," : "");
     std::fprintf(out, "  }\n");
     std::fprintf(out, "}\n");
     if (out != stdout) std::fclose(out);
 }
 
 void frame_callback() {
-    const bool waiting = load_waiting();
+    if (stop_signal) std::exit(run_status());
+    // A nested callback (inside the NMI routine) is no place to load or save.
+    const int state = vblank_depth() == 0 ? state_frame_begin() : STATE_NOTHING;
+    if (state != STATE_NOTHING) {
+        recorder_set_frame(frame_timing.frame_counter);
+        if (state == STATE_LOADED) smoke_state.start_frame = frame_timing.frame_counter;
+        // A smoke run has nothing to continue after a state it could not load.
+        if (state == STATE_NOT_LOADED && smoke_active()) {
+            smoke_write_report();
+            std::exit(1);
+        }
+    }
+    // The frames before a load are not the game the run continues: they are
+    // neither played, recorded nor hashed.
+    const bool waiting = state_load_waiting() != 0;
     frame_timing.callback_count += 1;
     if (runner_options.debug &&
         (frame_timing.callback_count <= 100 || frame_timing.callback_count % 60 == 0))
@@ -140,7 +156,9 @@ void frame_callback() {
             host_update_light_gun();
             host_read_pads();
             script_step(frame_timing.frame_counter, cpu.ram);
+            if (quick_load_asked) start_quick_load();
         }
+        quick_load_asked = false;
         debug_hook_pre_nmi();
     }
 
@@ -165,9 +183,10 @@ void frame_callback() {
     ppu_frame.sprite0_hit_line = ppu_sprite0_hit_line();
     // A headless frame that is not hashed is looked at by nobody (the light
     // gun would look): the renderer only does what the game can observe.
-    const bool hashed = smoke_active() && !waiting &&
-                        frame_timing.frame_counter % static_cast<uint64_t>(smoke_state.interval) == 0 &&
-                        smoke_state.count < SMOKE_MAX_HASHES;
+    const bool due = smoke_active() && !waiting &&
+                     frame_timing.frame_counter % static_cast<uint64_t>(smoke_state.interval) == 0;
+    if (due && smoke_state.count == SMOKE_MAX_HASHES) smoke_state.dropped += 1;
+    const bool hashed = due && smoke_state.count < SMOKE_MAX_HASHES;
     if (smoke_active() && !hashed && !light_gun.enabled) {
         ppu_render_frame_unseen(host_video.framebuffer);
     } else {
@@ -178,21 +197,22 @@ void frame_callback() {
 
     if (smoke_active()) {
         if (hashed) {
-            smoke_state.hash_frames[smoke_state.count] = static_cast<int32_t>(frame_timing.frame_counter);
+            smoke_state.hash_frames[smoke_state.count] = frame_timing.frame_counter;
             smoke_state.hashes[smoke_state.count] =
                 crc32(host_video.framebuffer, static_cast<size_t>(host_video.width) * FRAME_HEIGHT * 4);
             smoke_state.count += 1;
         }
         frame_timing.frame_counter += 1;
-        if (waiting || smoke_state.frames > static_cast<int>(frame_timing.frame_counter)) return;
+        if (waiting || frame_timing.frame_counter < smoke_end_frame()) return;
         smoke_write_report();
-        std::exit(0);
+        std::exit(run_status());
     }
 
     host_debug_oam_window();
     host_screenshot();
+    // A save that waits for the main loop is written before the run ends.
     const int status = script_exit_status();
-    if (status >= 0) std::exit(status);
+    if (status >= 0 && !state_save_waiting()) std::exit(status);
     frame_timing.frame_counter += 1;
     host_draw_crosshair();
     // Turbo shows one frame in 16 and never waits.

@@ -1,6 +1,7 @@
 // Host shell: launcher, runner, frame callback and their records.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 
@@ -32,9 +33,11 @@ struct SmokeState {
     int frames;
     int interval;
     const char* output;
-    int32_t hash_frames[SMOKE_MAX_HASHES];
+    uint64_t hash_frames[SMOKE_MAX_HASHES];
     uint32_t hashes[SMOKE_MAX_HASHES];
     int count;
+    int dropped;           // hashes due after the first SMOKE_MAX_HASHES
+    uint64_t start_frame;  // the run ends `frames` frames after it (a loaded state's frame)
 };
 
 constexpr int FRAMEBUFFER_PIXELS = 512 * FRAME_HEIGHT;  // room for the wide-screen frame
@@ -81,9 +84,17 @@ void smoke_write_report();
 // frames run so far. Does nothing once the report is written.
 void smoke_report_at_exit();
 
-// "--loadstate": the state is loaded in the first frame callback in which
-// the game waits in its main loop, as it did when the state was saved.
-void loadstate_at_main_loop(const char* path);
+// "--loadstate": the file is read and checked now (0 after its message,
+// counted as a failure of the run) and loaded in the first frame callback in
+// which the game stands where the state was saved, waiting in its main loop.
+int loadstate_at_main_loop(const char* path);
+// F7: the quick save is loaded at the next main-loop wait.
+void host_quick_load();
+// Set by SIGTERM and SIGINT: the next frame callback ends the run.
+extern volatile sig_atomic_t stop_signal;
+// Catches SIGTERM and SIGINT; a run that sees no frame callback within a
+// second after one ends all the same.
+void host_catch_stop_signals();
 
 uint32_t* host_framebuffer();
 void host_present_frame(const uint32_t* frame);

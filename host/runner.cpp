@@ -13,7 +13,7 @@
 
 Cartridge cartridge;
 RunnerOptions runner_options;
-SmokeState smoke_state = {0, 100, nullptr, {}, {}, 0};
+SmokeState smoke_state = {0, 100, nullptr, {}, {}, 0, 0, 0};
 HostVideo host_video = [] {
     HostVideo v{};
     v.width = 256;
@@ -149,6 +149,7 @@ const uint8_t* cartridge_prg_bank(int bank) {
 }
 
 int runner_main(int argc, char** argv) {
+    host_catch_stop_signals();
     runner_parse_options(argc, argv);
     debug_state.rom_path = argv[1];
     guarded_paths = {runner_options.script_path, runner_options.loadstate_path, runner_options.record_path};
@@ -164,7 +165,11 @@ int runner_main(int argc, char** argv) {
     // The game's reset would clear the RAM and reprogram the mapper and video
     // memory: the state is loaded once the game waits in its main loop, and
     // the recording and the script start from there.
-    if (runner_options.loadstate_path) loadstate_at_main_loop(runner_options.loadstate_path);
+    // A file that is no state the runtime can take ends a smoke run at once;
+    // any other run goes on from power-on and ends with 1.
+    if (runner_options.loadstate_path && !loadstate_at_main_loop(runner_options.loadstate_path) &&
+        smoke_state.frames != 0)
+        std::exit(1);
     if (runner_options.record_path) {
         recorder_start(runner_options.record_path);
         std::atexit(recorder_close);

@@ -89,7 +89,7 @@ void toggle_fullscreen() {
 void handle_key(const SDL_KeyboardEvent& key) {
     switch (key.keysym.sym) {
         case SDLK_ESCAPE:
-            std::exit(0);
+            std::exit(run_failed() ? 1 : 0);
         case SDLK_F5:
             input_state.turbo ^= 1;
             break;
@@ -98,12 +98,10 @@ void handle_key(const SDL_KeyboardEvent& key) {
             if (const char* guarded = guarded_file(QUICKSAVE_PATH, GUARD_ALL))
                 std::fprintf(stderr, "[SaveState] Refusing to write over %s: %s\n", guarded, QUICKSAVE_PATH);
             else
-                savestate_write(QUICKSAVE_PATH);
+                state_request_save(QUICKSAVE_PATH);
             break;
         case SDLK_F7:
-            recorder_note_load_state(frame_timing.frame_counter, QUICKSAVE_PATH);
-            savestate_load(QUICKSAVE_PATH);
-            recorder_set_frame(frame_timing.frame_counter);
+            host_quick_load();
             break;
         case SDLK_F11:
             toggle_fullscreen();
@@ -196,9 +194,9 @@ void host_poll_events() {
         controllers_handle_event(&event);
         switch (event.type) {
             case SDL_QUIT:
-                std::exit(0);
+                std::exit(run_failed() ? 1 : 0);
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) std::exit(0);
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) std::exit(run_failed() ? 1 : 0);
                 break;
             case SDL_KEYDOWN:
                 handle_key(event.key);

@@ -1,6 +1,13 @@
 // Input recorder: pad-1 changes written as a script, so a recording plays
-// back with "--script".
+// back with "--script" and gives the game the same input in the same frames.
+//
+// A script's held buttons reach the game one frame callback after the step
+// that changes them, and a WAIT n lets the command after it run n - 1 frame
+// callbacks after the one that reached it. So a change the game first saw in
+// frame G is written to run in frame G - 1, and last_frame is the frame in
+// which the replay reaches the next line.
 #include <cstdio>
+#include <string>
 
 #include "tools/tooling.h"
 
@@ -22,11 +29,36 @@ void put(const char* command, const char* word) {
     check(std::fprintf(recorder_state.file, "%s %s\n", command, word) >= 0);
 }
 
-void put_wait(uint64_t frame) {
-    const uint64_t last = recorder_state.last_frame;
-    // A quick load can move the frame counter back: no negative count.
-    check(std::fprintf(recorder_state.file, "WAIT %llu\n",
-                       static_cast<unsigned long long>(frame >= last ? frame - last : 0)) >= 0);
+// The WAIT that lets the next line run in frame `run`; none when the replay
+// already stands there (or past it, for a change in the very first frame).
+void wait_until(uint64_t run) {
+    RecorderState& r = recorder_state;
+    if (run <= r.last_frame) return;
+    check(std::fprintf(r.file, "WAIT %llu\n", static_cast<unsigned long long>(run - r.last_frame + 1)) >= 0);
+    r.last_frame = run;
+}
+
+void put_changes(uint8_t pad, int turbo) {
+    RecorderState& r = recorder_state;
+    if (turbo != r.last_turbo) {
+        put("TURBO", turbo ? "ON" : "OFF");
+        r.last_turbo = turbo;
+    }
+    for (const ScriptButton& b : SCRIPT_BUTTONS) {
+        if (((pad ^ r.last_pad) & b.mask) == 0) continue;
+        put((pad & b.mask) ? "HOLD" : "RELEASE", b.name);
+    }
+    r.last_pad = pad;
+}
+
+// A quick load asked for in frame load_frame: its LOAD_STATE runs in that
+// frame, after the changes the game sees first when the load is done.
+void put_load(uint8_t pad, int turbo) {
+    RecorderState& r = recorder_state;
+    wait_until(r.load_frame);
+    put_changes(pad, turbo);
+    put("LOAD_STATE", r.load_path.c_str());
+    r.load_pending = 0;
 }
 
 void flush() { check(std::fflush(recorder_state.file) == 0); }
@@ -47,7 +79,6 @@ void recorder_start(const char* path) {
     r = RecorderState{};
     r.file = f;
     r.path = path;
-    r.first_entry = 1;
     put_line("# NES input recording\n");
     flush();
     std::printf("[Record] Recording to %s\n", path);
@@ -56,38 +87,56 @@ void recorder_start(const char* path) {
 void recorder_frame(uint64_t frame, uint8_t pad, int turbo) {
     RecorderState& r = recorder_state;
     if (!r.file) return;
+    r.seen_frame = frame;
+    r.seen = 1;
+    if (r.load_pending) {
+        // The first frame after the quick load: the script's next line runs in it.
+        put_load(pad, turbo);
+        r.last_frame = frame;
+        flush();
+        return;
+    }
     if (pad == r.last_pad && turbo == r.last_turbo) return;
-    if (frame != r.last_frame || !r.first_entry) {
-        put_wait(frame);
-        r.first_entry = 0;
-    }
-    r.last_frame = frame;
-    if (turbo != r.last_turbo) {
-        put("TURBO", turbo ? "ON" : "OFF");
-        r.last_turbo = turbo;
-    }
-    for (const ScriptButton& b : SCRIPT_BUTTONS) {
-        if (((pad ^ r.last_pad) & b.mask) == 0) continue;
-        put((pad & b.mask) ? "HOLD" : "RELEASE", b.name);
-    }
-    r.last_pad = pad;
+    wait_until(frame == 0 ? 0 : frame - 1);
+    put_changes(pad, turbo);
     flush();
 }
 
 void recorder_note_load_state(uint64_t frame, const char* path) {
     RecorderState& r = recorder_state;
     if (!r.file) return;
-    put_wait(frame);
-    put("LOAD_STATE", path);
-    flush();
-    r.last_frame = frame;
+    r.load_pending = 1;
+    r.load_frame = frame;
+    r.load_path = path;
 }
 
-void recorder_set_frame(uint64_t frame) { recorder_state.last_frame = frame; }
+void recorder_set_frame(uint64_t frame) {
+    RecorderState& r = recorder_state;
+    // A quick load's lines wait for the first frame after it.
+    if (!r.load_pending) r.last_frame = frame;
+}
+
+std::string recorder_keep_state(const std::vector<uint8_t>& bytes) {
+    RecorderState& r = recorder_state;
+    if (!r.file) return "";
+    r.copies += 1;
+    const std::string copy = std::string(r.path) + "." + std::to_string(r.copies) + ".sav";
+    if (const char* guarded = guarded_file(copy.c_str(), GUARD_ALL)) {
+        std::fprintf(stderr, "[Record] Refusing to write over %s: %s\n", guarded, copy.c_str());
+        return "";
+    }
+    if (!write_file_atomically(copy, bytes.data(), bytes.size(), "Record")) return "";
+    return copy;
+}
 
 void recorder_close() {
     RecorderState& r = recorder_state;
     if (!r.file) return;
+    if (r.load_pending)
+        put_load(r.last_pad, r.last_turbo);
+    else if (r.seen)
+        // The replay ends after the last frame the recording saw.
+        wait_until(r.seen_frame);
     put_line("EXIT 0\n");
     flush();
     check(std::fclose(r.file) == 0);

@@ -1,6 +1,7 @@
 // Save states: the "KVTX" version-1 file that freezes the machine between two
-// frames. The writer replaces the file atomically; the loader checks the
-// whole file before it changes a single live byte.
+// frames, followed by the cartridge RAM chunk. The writer replaces the file
+// atomically; the loader checks the whole file before it changes a single
+// live byte.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -71,6 +72,12 @@ void fill_record(uint8_t* r) {
     for (int k = 0; k < 8; ++k) r[REC_FRAME + k] = static_cast<uint8_t>(frame_timing.frame_counter >> (8 * k));
 }
 
+uint64_t record_frame(const uint8_t* r) {
+    uint64_t frame = 0;
+    for (int k = 0; k < 8; ++k) frame |= static_cast<uint64_t>(r[REC_FRAME + k]) << (8 * k);
+    return frame;
+}
+
 // Every field whose value the runtime cannot take.
 bool record_is_valid(const uint8_t* r) {
     for (size_t k = 0; k < 6; ++k)
@@ -84,11 +91,10 @@ bool record_is_valid(const uint8_t* r) {
     if (mirroring < 0 || mirroring > 3) return false;
     const int32_t writes = get_i32(snap + SNAP_MMC1_WRITES);
     if (writes < 0 || writes > 4) return false;
-    // No session reaches 2^31 frames (over a year), and frame numbers are
-    // compared and reported as int.
-    for (size_t k = 4; k < 8; ++k)
-        if (r[REC_FRAME + k] != 0) return false;
-    return get_i32(r + REC_FRAME) >= 0;
+    // States are taken in the frame callback, which comes only with NMI on:
+    // with it off no frame callback would come again.
+    if ((r[REC_PPU + 0] & 0x80) == 0) return false;
+    return record_frame(r) < SAVESTATE_FRAME_LIMIT;
 }
 
 void apply_record(const uint8_t* r) {
@@ -118,18 +124,30 @@ void apply_record(const uint8_t* r) {
     MapperSnapshot snap;
     std::memcpy(snap.bytes, r + REC_MAPPER, sizeof snap.bytes);
     mapper_load(&snap);
-    uint64_t frame = 0;
-    for (int k = 0; k < 8; ++k) frame |= static_cast<uint64_t>(r[REC_FRAME + k]) << (8 * k);
-    frame_timing.frame_counter = frame;
+    frame_timing.frame_counter = record_frame(r);
+}
+
+// The cartridge RAM chunk after the record, or null when the file has none.
+const uint8_t* cart_ram_chunk(const uint8_t* data, size_t size) {
+    if (size < SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES) return nullptr;
+    const uint8_t* chunk = data + SAVESTATE_FILE_BYTES;
+    return std::memcmp(chunk, SAVESTATE_CART_RAM_TAG, 4) == 0 ? chunk + 4 : nullptr;
 }
 
 }  // namespace
 
 int savestate_write(const char* path) {
-    std::vector<uint8_t> file(SAVESTATE_FILE_BYTES);
+    if (frame_timing.frame_counter >= SAVESTATE_FRAME_LIMIT) {
+        std::fprintf(stderr, "[SaveState] Frame %llu is past the last frame a state holds: %s not saved\n",
+                     static_cast<unsigned long long>(frame_timing.frame_counter), path);
+        return 0;
+    }
+    std::vector<uint8_t> file(SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES);
     std::memcpy(file.data(), SAVESTATE_MAGIC, 4);
     file[4] = VERSION;
     fill_record(file.data() + SAVESTATE_HEADER_BYTES);
+    std::memcpy(file.data() + SAVESTATE_FILE_BYTES, SAVESTATE_CART_RAM_TAG, 4);
+    std::memcpy(file.data() + SAVESTATE_FILE_BYTES + 4, cart_ram.data, sizeof cart_ram.data);
 
     if (!write_file_atomically(path, file.data(), file.size(), "SaveState")) return 0;
     std::printf("[SaveState] Saved to %s (frame %llu)\n", path,
@@ -137,7 +155,7 @@ int savestate_write(const char* path) {
     return 1;
 }
 
-int savestate_load_bytes(const uint8_t* data, size_t size, const char* name) {
+int savestate_check(const uint8_t* data, size_t size, const char* name) {
     if (size < 4 || std::memcmp(data, SAVESTATE_MAGIC, 4) != 0) {
         std::fprintf(stderr, "[SaveState] Bad magic in %s\n", name);
         return 0;
@@ -146,52 +164,67 @@ int savestate_load_bytes(const uint8_t* data, size_t size, const char* name) {
         std::fprintf(stderr, "[SaveState] Version mismatch in %s\n", name);
         return 0;
     }
-    if (size < SAVESTATE_FILE_BYTES) {
+    // A record without its whole cartridge RAM chunk is cut short too.
+    const bool chunk_cut = size > SAVESTATE_FILE_BYTES + 4 &&
+                           std::memcmp(data + SAVESTATE_FILE_BYTES, SAVESTATE_CART_RAM_TAG, 4) == 0 &&
+                           !cart_ram_chunk(data, size);
+    if (size < SAVESTATE_FILE_BYTES || chunk_cut) {
         std::fprintf(stderr, "[SaveState] Truncated data in %s\n", name);
         return 0;
     }
-    const uint8_t* record = data + SAVESTATE_HEADER_BYTES;
-    if (!record_is_valid(record)) {
+    if (!record_is_valid(data + SAVESTATE_HEADER_BYTES)) {
         std::fprintf(stderr, "[SaveState] Invalid data in %s\n", name);
         return 0;
     }
-    apply_record(record);
-    std::printf("[SaveState] Loaded from %s (frame %llu)\n", name,
-                static_cast<unsigned long long>(frame_timing.frame_counter));
     return 1;
 }
 
-namespace {
-
-// The first SAVESTATE_FILE_BYTES of a file (bytes after the record are never
-// read); false when it cannot be opened.
-bool read_state_file(const char* path, std::vector<uint8_t>* data) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    data->resize(SAVESTATE_FILE_BYTES);
-    data->resize(std::fread(data->data(), 1, data->size(), f));
-    std::fclose(f);
-    return true;
+void savestate_apply(const uint8_t* data, size_t size, const char* name) {
+    apply_record(data + SAVESTATE_HEADER_BYTES);
+    // A state without the chunk (an older file) leaves cartridge RAM as it is.
+    if (const uint8_t* ram = cart_ram_chunk(data, size)) std::memcpy(cart_ram.data, ram, sizeof cart_ram.data);
+    std::printf("[SaveState] Loaded from %s (frame %llu)\n", name,
+                static_cast<unsigned long long>(frame_timing.frame_counter));
 }
 
-}  // namespace
+int savestate_load_bytes(const uint8_t* data, size_t size, const char* name) {
+    if (!savestate_check(data, size, name)) return 0;
+    savestate_apply(data, size, name);
+    return 1;
+}
 
-int savestate_load(const char* path) {
-    std::vector<uint8_t> data;
-    if (!read_state_file(path, &data)) {
+int savestate_read(const char* path, std::vector<uint8_t>* data) {
+    // Bytes after the chunk are never read.
+    constexpr size_t READ_MAX = SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
         std::fprintf(stderr, "[SaveState] Cannot open: %s\n", path);
         return 0;
     }
-    return savestate_load_bytes(data.data(), data.size(), path);
+    data->resize(READ_MAX);
+    size_t got = 0;
+    while (got < READ_MAX) {
+        const size_t n = std::fread(data->data() + got, 1, READ_MAX - got, f);
+        if (n == 0) break;
+        got += n;
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    data->resize(got);
+    if (failed) {
+        std::fprintf(stderr, "[SaveState] Cannot read: %s\n", path);
+        return 0;
+    }
+    return 1;
 }
 
-int savestate_read_stack(const char* path, uint8_t* s, uint8_t* stack_page) {
+int savestate_load(const char* path) {
     std::vector<uint8_t> data;
-    if (!read_state_file(path, &data) || data.size() < SAVESTATE_FILE_BYTES ||
-        std::memcmp(data.data(), SAVESTATE_MAGIC, 4) != 0)
-        return 0;
-    const uint8_t* record = data.data() + SAVESTATE_HEADER_BYTES;
+    return savestate_read(path, &data) && savestate_load_bytes(data.data(), data.size(), path);
+}
+
+void savestate_stack(const uint8_t* data, uint8_t* s, uint8_t* stack_page) {
+    const uint8_t* record = data + SAVESTATE_HEADER_BYTES;
     *s = record[REC_REGS + 3];
     std::memcpy(stack_page, record + REC_RAM + 0x100, 0x100);
-    return 1;
 }

@@ -483,13 +483,19 @@ void script_step(uint64_t frame, uint8_t* ram) {
                 break;
             }
             case SCRIPT_SAVE_STATE:
+                // Written now or at the next main-loop wait; a failure is the run's.
                 std::printf("[Script] SAVE_STATE %s at frame %llu\n", c.text, fr);
-                if (write_allowed(c, c.text) && !savestate_write(c.text)) s.failed = 1;
+                if (write_allowed(c, c.text)) state_request_save(c.text);
                 break;
             case SCRIPT_LOAD_STATE:
+                // The next command runs in the frame callback that loads it.
                 std::printf("[Script] LOAD_STATE %s at frame %llu\n", c.text, fr);
-                if (!savestate_load(c.text)) s.failed = 1;
-                break;
+                if (!state_request_load(c.text)) {
+                    s.failed = 1;
+                    break;
+                }
+                s.pc += 1;
+                return;
             case SCRIPT_TRIGGER:
                 light_gun.trigger = 1;
                 light_gun.aim_x = c.param;
@@ -515,7 +521,7 @@ int script_held_buttons() { return script_state.active ? script_state.held : -1;
 
 int script_exit_status() {
     const ScriptState& s = script_state;
-    return s.exit_status == 0 && s.failed ? 1 : s.exit_status;
+    return s.exit_status == 0 && (s.failed || run_failed()) ? 1 : s.exit_status;
 }
 
 void script_note_failure() { script_state.failed = 1; }

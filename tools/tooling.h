@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Output files (save states, pictures, caches, dumps): written in full to a
 // temporary file beside the path, with a unique name and created exclusively
@@ -21,21 +22,68 @@ int write_file_atomically(const std::string& path, const void* data, size_t size
 // is something else (a directory, a device or a pipe, which may never end).
 FILE* fopen_regular(const char* path);
 
-// Save states: a 5-byte header ("KVTX", version 1) and a 14,696-byte record.
+// Save states: a 5-byte header ("KVTX", version 1) and a 14,696-byte record,
+// then the cartridge RAM chunk: the tag "CRAM" and its 8,192 bytes. The
+// record's reader never reads past the record; a file without the chunk
+// (14,701 bytes) loads and leaves cartridge RAM as it is.
 constexpr char SAVESTATE_MAGIC[5] = "KVTX";
 constexpr size_t SAVESTATE_HEADER_BYTES = 5;
 constexpr size_t SAVESTATE_RECORD_BYTES = 14696;
 constexpr size_t SAVESTATE_FILE_BYTES = SAVESTATE_HEADER_BYTES + SAVESTATE_RECORD_BYTES;
-// 1 when the file was written and has replaced the path, 0 otherwise.
+constexpr char SAVESTATE_CART_RAM_TAG[5] = "CRAM";
+constexpr size_t SAVESTATE_CART_RAM_CHUNK_BYTES = 4 + 8192;
+// Frames a state holds: below 2^31 (over a year of play), so a loaded frame
+// count and everything run after it stay within what the tools count.
+constexpr uint64_t SAVESTATE_FRAME_LIMIT = 0x80000000u;
+// 1 when the file was written and has replaced the path, 0 otherwise (also
+// for a frame counter at or past the limit).
 int savestate_write(const char* path);
-// 1 when the state was loaded; 0 with nothing live changed otherwise.
-int savestate_load(const char* path);
-// The loader on file bytes already in memory; name is used in messages.
+// Reads a state file once, whole, into data; 0 after a message when it
+// cannot be opened or read. Every reader of state files goes through here.
+int savestate_read(const char* path, std::vector<uint8_t>* data);
+// 1 when the bytes are a state the runtime can take; 0 after a message
+// ("Bad magic", "Version mismatch", "Truncated data", "Invalid data").
+int savestate_check(const uint8_t* data, size_t size, const char* name);
+// Loads checked bytes into the live state; prints "Loaded from".
+void savestate_apply(const uint8_t* data, size_t size, const char* name);
+// savestate_check, then savestate_apply: 1 when the state was loaded; 0
+// with nothing live changed otherwise.
 int savestate_load_bytes(const uint8_t* data, size_t size, const char* name);
-// The S register and the stack page ($0100-$01FF) a state file holds,
-// without loading it; 0 when the file is no whole state (its magic missing
-// or too short).
-int savestate_read_stack(const char* path, uint8_t* s, uint8_t* stack_page);
+// Read, check and load at once.
+int savestate_load(const char* path);
+// The S register and the stack page ($0100-$01FF) of checked state bytes.
+void savestate_stack(const uint8_t* data, uint8_t* s, uint8_t* stack_page);
+
+// Loads and saves wait for a frame callback in which the game waits in its
+// main loop (see state_wait.cpp), at most STATE_WAIT_LIMIT frame callbacks.
+constexpr int32_t STATE_WAIT_LIMIT = 600;
+enum StateFrameResult : int { STATE_NOTHING, STATE_LOADED, STATE_NOT_LOADED };
+// Called at the start of every frame callback that delivers the NMI: notes
+// where the game stands, then loads a waiting state (STATE_LOADED), gives it
+// up after the limit (STATE_NOT_LOADED, with a message and a failure) and
+// writes waiting saves.
+int state_frame_begin();
+// Reads and checks a state file (0 after a message), then keeps its bytes
+// until the game stands where the state was saved.
+int state_request_load(const char* path);
+// The same with bytes already read and checked; name is used in messages.
+// 0 after a message while another load waits.
+int state_request_load_bytes(std::vector<uint8_t> bytes, const char* name);
+int state_load_waiting();
+// The bytes of the load that waits, or null.
+const std::vector<uint8_t>* state_waiting_load_bytes();
+// Saves at once when this frame callback found the game in its main-loop
+// wait, else at the first one that does; a write that fails or a wait that
+// runs out counts as a failure of the run.
+void state_request_save(const char* path);
+int state_save_waiting();
+void state_wait_reset_for_tests();
+
+// Failures of the run outside a script's own steps (a state not loaded or not
+// saved, a "--loadstate" file refused): a run that would end with 0 ends
+// with 1.
+void run_note_failure();
+int run_failed();
 
 // Files that no output of a run may replace (a save state, a screenshot, a
 // recording or the smoke report).
@@ -128,20 +176,34 @@ void debug_reset_for_tests();
 struct RecorderState {
     FILE* file;
     const char* path;
-    int32_t first_entry;
-    uint64_t last_frame;
+    uint64_t last_frame;  // the frame in which a replay runs the next line
     uint8_t last_pad;
     int32_t last_turbo;
     int32_t write_failed;
+    uint64_t seen_frame;  // the last frame recorder_frame saw
+    int32_t seen;
+    int32_t load_pending;  // a quick load asked for and not yet written
+    uint64_t load_frame;
+    std::string load_path;
+    int32_t copies;  // states kept beside the recording
 };
 extern RecorderState recorder_state;
 // Refuses to record over script_path (the script the run plays) or
 // debug_state.rom_path.
 void recorder_start(const char* path);
+// Writes the lines for the frames up to the last one seen, then EXIT 0.
 void recorder_close();
-void recorder_frame(uint64_t frame, uint8_t pad1, int turbo);
+void recorder_frame(uint64_t frame, uint8_t pad, int turbo);
+// A quick load asked for in this frame callback (after its recorder_frame):
+// its LOAD_STATE line is written in the first frame callback after the load
+// (with the changes seen there before it), or at the close.
 void recorder_note_load_state(uint64_t frame, const char* path);
+// The frame a "--loadstate" load left: the replay's next line runs there.
 void recorder_set_frame(uint64_t frame);
+// Keeps a copy of a quick load's state beside the recording as
+// "<recording>.<n>.sav" (n from 1) through the file writer; its path, or ""
+// when nothing is recorded or the copy could not be written.
+std::string recorder_keep_state(const std::vector<uint8_t>& bytes);
 
 // Scripts: one command per line, parsed once by script_load.
 enum ScriptKind : int32_t {
