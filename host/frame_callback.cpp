@@ -130,7 +130,7 @@ void smoke_write_report() {
 void frame_callback() {
     if (stop_signal) std::exit(run_status());
     // A nested callback (inside the NMI routine) is no place to load or save.
-    const int state = vblank_depth() == 0 ? state_frame_begin() : STATE_NOTHING;
+    const int state = vblank_depth() <= 1 ? state_frame_begin() : STATE_NOTHING;
     if (state != STATE_NOTHING) {
         recorder_set_frame(frame_timing.frame_counter);
         if (state == STATE_LOADED) smoke_state.start_frame = frame_timing.frame_counter;

@@ -295,6 +295,8 @@ TEST_F(FrameCallbackHost, QuickSaveMakesTheTempDirectoryAndQuickLoadReadsTheSame
     testing::internal::CaptureStderr();
     push_key(SDLK_F7);
     frame();
+    EXPECT_EQ(cpu.ram[0x300], 0x66) << "F7 loads in the next frame callback";
+    frame();
     said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("C:/temp/quicksave.sav"), std::string::npos) << said;
     if (saved) {

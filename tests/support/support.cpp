@@ -1,4 +1,5 @@
 #include "tests/support/support.h"
+#include "tools/tooling.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -110,6 +111,9 @@ void reset_runtime() {
     smoke_state.interval = 100;
     smoke_state.output = nullptr;
     smoke_state.count = 0;
+    smoke_state.dropped = 0;
+    smoke_state.start_frame = 0;
+    state_wait_reset_for_tests();
     runner_options = RunnerOptions{};
     host_video.last_tick = 0;
     host_video_reset_for_tests();

@@ -41,22 +41,40 @@ TEST(Recorder, LinesForChangesTurboAndLoads) {
         std::vector<Event> events;
         std::string lines;  // between the comment line and EXIT 0
     };
+    // A replay gives the game a change one frame after the step that runs
+    // it, and the line after "WAIT n" runs n - 1 frames after the WAIT was
+    // reached: a change seen in frame G is written to run in frame G - 1.
     const Case cases[] = {
         {"frame 0", {{'f', 0, 0x80, 0}}, "HOLD A\n"},
-        {"frame 30", {{'f', 0, 0, 0}, {'f', 30, 0x80, 0}}, "WAIT 30\nHOLD A\n"},
-        {"A and B", {{'f', 7, 0xC0, 0}}, "WAIT 7\nHOLD A\nHOLD B\n"},
+        {"frame 30", {{'f', 0, 0, 0}, {'f', 30, 0x80, 0}}, "WAIT 30\nHOLD A\nWAIT 2\n"},
+        {"A and B", {{'f', 7, 0xC0, 0}}, "WAIT 7\nHOLD A\nHOLD B\nWAIT 2\n"},
         {"turbo first", {{'f', 0, 0x01, 1}}, "TURBO ON\nHOLD RIGHT\n"},
-        {"same frame twice", {{'f', 10, 0x80, 0}, {'f', 10, 0x00, 0}}, "WAIT 10\nHOLD A\nWAIT 0\nRELEASE A\n"},
+        {"next frame", {{'f', 10, 0x80, 0}, {'f', 11, 0x00, 0}}, "WAIT 10\nHOLD A\nWAIT 2\nRELEASE A\nWAIT 2\n"},
+        // F7 in frame 100; the load restores frame 20, where Start is let go.
         {"quick load",
          {{'f', 60, 0x10, 0}, {'l', 100, 0, 0}, {'s', 20, 0, 0}, {'f', 20, 0x00, 0}},
-         "WAIT 60\nHOLD START\nWAIT 40\nLOAD_STATE C:/temp/quicksave.sav\nWAIT 0\nRELEASE START\n"},
-        {"load to an earlier frame",
-         {{'f', 50, 0x08, 0}, {'s', 10, 0, 0}, {'l', 5, 0, 0}, {'f', 3, 0x0C, 0}},
-         "WAIT 50\nHOLD UP\nWAIT 0\nLOAD_STATE C:/temp/quicksave.sav\nWAIT 0\nHOLD DOWN\n"},
-        {"unchanged", {{'f', 0, 0, 0}, {'f', 5, 0, 0}}, ""},
+         "WAIT 60\nHOLD START\nWAIT 42\nRELEASE START\nLOAD_STATE C:/temp/quicksave.sav\n"},
+        {"quick load, nothing changed",
+         {{'f', 5, 0x80, 0}, {'l', 8, 0, 0}, {'f', 3, 0x80, 0}, {'f', 4, 0x80, 0}},
+         "WAIT 5\nHOLD A\nWAIT 5\nLOAD_STATE C:/temp/quicksave.sav\nWAIT 2\n"},
+        {"quick load at the end", {{'f', 5, 0x80, 0}, {'l', 8, 0, 0}}, "WAIT 5\nHOLD A\nWAIT 5\nLOAD_STATE C:/temp/quicksave.sav\n"},
+        {"after --loadstate", {{'s', 200, 0, 0}, {'f', 230, 0x08, 0}}, "WAIT 30\nHOLD UP\nWAIT 2\n"},
+        {"unchanged", {{'f', 0, 0, 0}, {'f', 5, 0, 0}}, "WAIT 6\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(record(dir, c.events), "# NES input recording\n" + c.lines + "EXIT 0\n") << c.what;
+
+    // Each quick load's state is kept beside the recording.
+    const std::string rec = dir.file("rec.txt");
+    testing::internal::CaptureStdout();
+    recorder_start(rec.c_str());
+    EXPECT_EQ(recorder_keep_state({1, 2, 3}), rec + ".1.sav");
+    EXPECT_EQ(recorder_keep_state({4, 5}), rec + ".2.sav");
+    recorder_close();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testsupport::read_file(dir.file("rec.txt.1.sav")), "\x01\x02\x03");
+    EXPECT_EQ(testsupport::read_file(dir.file("rec.txt.2.sav")), "\x04\x05");
+    EXPECT_EQ(recorder_keep_state({6}), "") << "nothing is recorded";
 
     testing::internal::CaptureStderr();
     recorder_start(dir.file("no/dir/rec.txt").c_str());
@@ -67,7 +85,9 @@ TEST(Recorder, LinesForChangesTurboAndLoads) {
 
 TEST(Recorder, PlaybackGivesThePadBytesAtTheStatedFrames) {
     TempDir dir;
-    // Changes in frames 0, 5 and 9.
+    // Changes in frames 0, 5 and 9: the one in frame 0 reaches the replay a
+    // frame late (no step comes before the first frame), the others in
+    // their own frames.
     const std::string rec = record(dir, {{'f', 0, 0x80, 0}, {'f', 5, 0xC0, 0}, {'f', 9, 0x00, 0}});
     testing::internal::CaptureStdout();
     script_reset_for_tests();
@@ -79,7 +99,7 @@ TEST(Recorder, PlaybackGivesThePadBytesAtTheStatedFrames) {
         script_step(f, ram);
     }
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(seen, (std::vector<int>{0, 0x80, 0x80, 0x80, 0x80, 0xC0, 0xC0, 0xC0, 0, 0, 0, 0}));
+    EXPECT_EQ(seen, (std::vector<int>{0, 0x80, 0x80, 0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0, 0, 0}));
     EXPECT_EQ(script_exit_status(), 0);
     script_reset_for_tests();
 }

@@ -73,7 +73,7 @@ void set_distinct_state(uint8_t seed) {
     for (int k = 0; k < 256; ++k) ppu_mem.oam[k] = static_cast<uint8_t>(k * 3 + 2 + seed);
     for (int k = 0; k < 32; ++k) ppu_mem.palette[k] = static_cast<uint8_t>(0x20 + k + seed);
     for (int k = 0; k < 4096; ++k) ppu_mem.name_tables[k] = static_cast<uint8_t>(k * 11 + 9 + seed);
-    ppu_regs.ctrl = 0x90 ^ seed;
+    ppu_regs.ctrl = 0x90 ^ (seed & 0x7F);
     ppu_regs.mask = 0x1E ^ seed;
     ppu_regs.status = 0x40 ^ seed;
     ppu_regs.scroll_x = 0x12 ^ seed;
@@ -91,6 +91,7 @@ void set_distinct_state(uint8_t seed) {
     mapper_state.irq_latch = 0x66 ^ seed;
     mapper_state.irq_reload = 0x77 ^ seed;
     frame_timing.frame_counter = 0x7E060708ull + seed;
+    for (int k = 0; k < 8192; ++k) cart_ram.data[k] = static_cast<uint8_t>(k * 13 + 7 + seed);
 }
 
 class SaveState : public ::testing::Test {
@@ -123,7 +124,7 @@ TEST_F(SaveState, FieldsStandAtTheirOffsetsLittleEndian) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[SaveState] Saved to " + path("s.sav") + " (frame 2114324232)\n");
     const std::string file = testsupport::read_file(path("s.sav"));
-    ASSERT_EQ(file.size(), 14701u);
+    ASSERT_EQ(file.size(), 14701u + 4 + 8192);
     struct Case {
         size_t offset;
         std::vector<uint8_t> bytes;
@@ -142,6 +143,8 @@ TEST_F(SaveState, FieldsStandAtTheirOffsetsLittleEndian) {
         {14649 + 16, {5, 0, 0, 0, 2, 0, 0, 0}},          // current_bank, mirroring
         {14649 + 33, {0x66, 0, 0, 0x77, 0, 0, 0}},
         {14693, {8, 7, 6, 0x7E, 0, 0, 0, 0}},
+        {14701, {'C', 'R', 'A', 'M', 7, 20, 33}},         // cartridge RAM $6000..
+        {14705 + 0x1FFF, {static_cast<uint8_t>(0x1FFF * 13 + 7)}},
     };
     for (const Case& c : cases)
         for (size_t k = 0; k < c.bytes.size(); ++k)
@@ -152,22 +155,29 @@ TEST_F(SaveState, LoadRestoresEveryFieldAndLeavesTheRestAlone) {
     set_distinct_state(0);
     const std::string saved = saved_fields();
     save("s.sav");
-    set_distinct_state(0x81);
-    ASSERT_NE(saved_fields(), saved);
-    cart_ram.data[0x123] = 0xAB;
-    input_state.pad1 = 0x42;
-    input_state.turbo = 1;
-    apu_write_register(0x4015, 0x0F);
-    apu_write_register(0x4003, 0xF8);
-    const std::string kept = bytes_of(cart_ram) + bytes_of(input_state) + bytes_of(apu);
+    const std::string saved_cart_ram = bytes_of(cart_ram);
+    // A file of the record alone, as older builds wrote it.
+    testsupport::write_file(path("old.sav"), testsupport::read_file(path("s.sav")).substr(0, 14701));
+    for (const char* name : {"s.sav", "old.sav"}) {
+        set_distinct_state(0x81);
+        ASSERT_NE(saved_fields(), saved);
+        input_state.pad1 = 0x42;
+        input_state.turbo = 1;
+        apu_write_register(0x4015, 0x0F);
+        apu_write_register(0x4003, 0xF8);
+        const std::string kept = bytes_of(input_state) + bytes_of(apu);
+        const std::string cart_ram_before = bytes_of(cart_ram);
 
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(savestate_load(path("s.sav").c_str()), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[SaveState] Loaded from " + path("s.sav") + " (frame 2114324232)\n");
-    EXPECT_EQ(saved_fields(), saved);
-    EXPECT_EQ(cpu.reserved, 0x55);
-    EXPECT_EQ(bytes_of(cart_ram) + bytes_of(input_state) + bytes_of(apu), kept);
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(savestate_load(path(name).c_str()), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "[SaveState] Loaded from " + path(name) + " (frame 2114324232)\n");
+        EXPECT_EQ(saved_fields(), saved) << name;
+        EXPECT_EQ(cpu.reserved, 0x55);
+        EXPECT_EQ(bytes_of(input_state) + bytes_of(apu), kept) << name;
+        // Cartridge RAM comes back from its chunk; without one it stays.
+        EXPECT_TRUE(bytes_of(cart_ram) == (name == std::string("s.sav") ? saved_cart_ram : cart_ram_before)) << name;
+    }
 }
 
 TEST_F(SaveState, BadFilesChangeNothing) {
@@ -193,6 +203,8 @@ TEST_F(SaveState, BadFilesChangeNothing) {
         {"wrong magic", with(0, {'K', 'V', 'T', 'Y'}), false, "Bad magic in "},
         {"version 2", with(4, {2}), false, "Version mismatch in "},
         {"truncated", good.substr(0, 14700), false, "Truncated data in "},
+        {"cartridge RAM cut short", good.substr(0, 14701 + 4 + 8191), false, "Truncated data in "},
+        {"NMI off", with(14640, {0x10}), false, "Invalid data in "},
         {"flag N 2", with(10, {2}), false, "Invalid data in "},
         {"flag C 255", with(15, {0xFF}), false, "Invalid data in "},
         {"write toggle 2", with(14647, {2}), false, "Invalid data in "},
@@ -221,8 +233,10 @@ TEST_F(SaveState, BadFilesChangeNothing) {
         EXPECT_TRUE(live_state() == before) << c.what;
     }
 
-    // The second toggle copy and bytes after the record are never looked at.
-    for (const std::string& ok : {with(14648, {9}), good + std::string(100, '\x7F')}) {
+    // The second toggle copy, bytes after the chunk and bytes after a record
+    // without one are never looked at.
+    for (const std::string& ok : {with(14648, {9}), good + std::string(100, '\x7F'),
+                                  good.substr(0, 14701) + std::string(9000, '\x7F')}) {
         testsupport::write_file(path("ok.sav"), ok);
         testing::internal::CaptureStdout();
         EXPECT_EQ(savestate_load(path("ok.sav").c_str()), 1);
@@ -269,52 +283,108 @@ TEST_F(SaveState, NextFrameCallbackCountsOnFromTheLoadedFrame) {
     unsetenv("SDL_VIDEODRIVER");
 }
 
-// The test game waits in its main loop with S = $FF from its first frame on:
-// a state with that S is loaded there at once. One with an S the game never
-// stands at is loaded all the same after 600 frames, with a message.
+// "--loadstate" in smoke runs of the test game, which waits in its main loop
+// with S = $FF from its first frame on. The file is read once and checked
+// whole before the game starts: a bad one ends a smoke run at once with 1. A
+// good one is loaded at the main-loop wait and the run goes on for its frame
+// count after the loaded frame; one whose S the game never stands at is not
+// loaded, and the run ends with 1.
 TEST(SaveStateRun, LoadStateTakesEffectInTheMainLoop) {
     TempDir dir;
     test_image().write(dir.file("game.nes"));
-    struct Case {
-        uint8_t s;
-        const char* err;
-    };
-    const Case cases[] = {
-        {0xFF, ""},
-        {0xF0, "[SaveState] The game did not stand where s.sav was saved within 600 frames; loading it now\n"},
-    };
-    for (const Case& c : cases) {
-        // A state of the test game with marked RAM, NMI on, frame 1000.
+    // A state of the test game with marked RAM at the given S, PPUCTRL and frame.
+    auto state = [&](uint8_t s, uint8_t ctrl, uint64_t frame) {
         testsupport::load_image(test_image());
         cpu.ram[0x46] = 0x5A;
         cpu.ram[0x5E] = 0x07;
-        cpu.s = c.s;
-        ppu_regs.ctrl = 0x80;
-        frame_timing.frame_counter = 1000;
+        cpu.s = s;
+        ppu_regs.ctrl = ctrl;
+        frame_timing.frame_counter = frame;
         testing::internal::CaptureStdout();
-        ASSERT_EQ(savestate_write(dir.file("s.sav").c_str()), 1);
+        testing::internal::CaptureStderr();
+        savestate_write(dir.file("s.sav").c_str());
         testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        const std::string bytes = testsupport::read_file(dir.file("s.sav"));
         testsupport::reset_runtime();
-
+        return bytes;
+    };
+    std::string version_2 = state(0xFF, 0x80, 1000);
+    version_2[4] = 2;
+    std::string nmi_off = state(0xFF, 0x80, 1000);
+    nmi_off[14640] = 0x00;
+    struct Case {
+        const char* what;
+        std::string file;  // empty: none
+        int status;
+        std::string err;
+        std::string frames_run;  // empty: no report
+    };
+    const Case cases[] = {
+        {"at the wait", state(0xFF, 0x80, 1000), 0, "", "1005"},
+        {"the last frame a state holds", state(0xFF, 0x80, 0x7FFFFFFF), 0, "", "2147483652"},
+        {"S never reached", state(0xF0, 0x80, 1000), 1,
+         "[SaveState] The game did not stand where s.sav was saved within 600 frames: not loaded\n", "599"},
+        {"missing", "", 1, "[SaveState] Cannot open: s.sav\n", ""},
+        {"version 2", version_2, 1, "[SaveState] Version mismatch in s.sav\n", ""},
+        {"NMI off", nmi_off, 1, "[SaveState] Invalid data in s.sav\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir.file("s.sav"));
+        if (!c.file.empty()) testsupport::write_file(dir.file("s.sav"), c.file);
         const testsupport::ProcessResult r = testsupport::run_process(
-            TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "s.sav", "--smoke", "1", "--debug"}, dir.path(),
+            TOVRIK_TESTGAME_PATH,
+            {"game.nes", "--loadstate", "s.sav", "--smoke", "5", "--smoke-interval", "1", "--debug"}, dir.path(),
             {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, 30);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_NE(r.out.find("[SaveState] Loaded from s.sav (frame 1000)\n"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("[LOG] $46_mode = 0x5A\n"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("[LOG] $5E_state = 0x7\n"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("\"frames_run\": 1001,"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("\"1000\": \""), std::string::npos) << "only the loaded frame is hashed";
+        EXPECT_EQ(r.status, c.status) << c.what << r.err;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        if (c.frames_run.empty()) {
+            EXPECT_EQ(r.out.find("[Smoke]"), std::string::npos) << c.what << ": ends before the game starts";
+            continue;
+        }
+        EXPECT_NE(r.out.find("\"frames_run\": " + c.frames_run + ","), std::string::npos) << c.what << r.out;
+        if (c.status != 0) continue;
+        const uint64_t loaded = std::stoull(c.frames_run) - 5;
+        EXPECT_NE(r.out.find("[SaveState] Loaded from s.sav (frame " + std::to_string(loaded) + ")\n"),
+                  std::string::npos)
+            << c.what;
+        EXPECT_NE(r.out.find("[LOG] $46_mode = 0x5A\n"), std::string::npos) << c.what;
+        EXPECT_NE(r.out.find("[LOG] $5E_state = 0x7\n"), std::string::npos) << c.what;
+        EXPECT_NE(r.out.find("\"" + std::to_string(loaded) + "\": \""), std::string::npos) << "the loaded frame is hashed";
         EXPECT_EQ(r.out.find("\"0\": \""), std::string::npos) << "frames before the load are not hashed";
     }
 
-    const testsupport::ProcessResult bad = testsupport::run_process(
-        TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "none.sav", "--smoke", "1"}, dir.path(),
-        {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, 30);
-    EXPECT_EQ(bad.status, 0) << bad.err;
-    EXPECT_NE(bad.err.find("[SaveState] Cannot open: none.sav\n"), std::string::npos) << bad.err;
-    EXPECT_NE(bad.out.find("\"frames_run\": 1,"), std::string::npos) << bad.out;
+    // Read once: a state that comes through a pipe loads.
+    testsupport::write_file(dir.file("s.sav"), state(0xFF, 0x80, 1000));
+    const testsupport::ProcessResult piped = testsupport::run_process(
+        "/bin/sh",
+        {"-c", "cat s.sav | exec \"$0\" game.nes --loadstate /dev/stdin --smoke 5", TOVRIK_TESTGAME_PATH},
+        dir.path(), {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, 30);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_NE(piped.out.find("[SaveState] Loaded from /dev/stdin (frame 1000)\n"), std::string::npos) << piped.out;
+
+    // Outside a smoke run the game runs on from power-on and the run ends
+    // with 1 at its end.
+    std::filesystem::remove(dir.file("s.sav"));
+    testsupport::write_file(dir.file("run.script"), "TURBO ON\nWAIT 3\nEXIT 0\n");
+    const testsupport::ProcessResult scripted = testsupport::run_process(
+        TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "s.sav", "--script", "run.script"}, dir.path(),
+        {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"}, 30);
+    EXPECT_EQ(scripted.status, 1) << scripted.err;
+    EXPECT_NE(scripted.out.find("[Script] EXIT 0 at frame 2\n"), std::string::npos) << scripted.out;
+}
+
+// A smoke run says how many hashes it dropped past the first 10,000.
+TEST(SaveStateRun, SmokeReportCountsDroppedHashes) {
+    TempDir dir;
+    test_image().write(dir.file("game.nes"));
+    const testsupport::ProcessResult r = testsupport::run_process(
+        TOVRIK_TESTGAME_PATH, {"game.nes", "--smoke", "10012", "--smoke-interval", "1"}, dir.path(),
+        {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, 60);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"frame_hashes_dropped\": 12,\n"), std::string::npos) << r.out.substr(0, 400);
+    EXPECT_NE(r.out.find("\"9999\": \""), std::string::npos);
+    EXPECT_EQ(r.out.find("\"10000\": \""), std::string::npos);
 }
 
 // A state saved at frame 100 and loaded in a new process continues that game:

@@ -295,7 +295,7 @@ TEST_F(ScriptRun, ExitStatusShotsAndStates) {
     EXPECT_NE(r.out.find("[Shot] C:/temp/native_nes_script_001.png\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[Script] ASSERT OK: $040==00 restored\n"), std::string::npos) << r.out;
     EXPECT_EQ(testsupport::read_file(dir_.file("C:/temp/native_nes_script_001.png")).substr(1, 3), "PNG");
-    EXPECT_EQ(std::filesystem::file_size(dir_.file("s.sav")), 14701u);
+    EXPECT_EQ(std::filesystem::file_size(dir_.file("s.sav")), 14701u + 4 + 8192);
 
     struct Case {
         const char* script;
@@ -313,7 +313,8 @@ TEST_F(ScriptRun, ExitStatusShotsAndStates) {
 TEST_F(ScriptRun, RecordingEndsWithExitZeroWhateverTheStatus) {
     auto r = run("WAIT 2\nEXIT 5\n", {"--record", "rec.txt"});
     EXPECT_EQ(r.status, 5) << r.err;
-    EXPECT_EQ(testsupport::read_file(dir_.file("rec.txt")), "# NES input recording\nEXIT 0\n");
+    // The recording runs to the frame the run ended in.
+    EXPECT_EQ(testsupport::read_file(dir_.file("rec.txt")), "# NES input recording\nWAIT 2\nEXIT 0\n");
     // Neither the script nor the ROM can be recorded over.
     const std::string rom_before = testsupport::read_file(dir_.file("game.nes"));
     for (const char* target : {"./run.script", "game.nes"}) {
