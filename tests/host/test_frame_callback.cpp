@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,9 +21,11 @@
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/input.h"
+#include "runtime/names.h"
 #include "runtime/palette.h"
 #include "runtime/ppu.h"
 #include "tests/support/support.h"
+#include "tools/tooling.h"
 
 namespace {
 
@@ -304,6 +308,131 @@ TEST_F(FrameCallbackHost, QuickSaveMakesTheTempDirectoryAndQuickLoadReadsTheSame
         EXPECT_EQ(frame_timing.frame_counter, 3u + 1u);
         EXPECT_EQ(cpu.ram[0x300], 0x55);
     }
+}
+
+// A state is loaded only in a frame callback that finds the game where it
+// stood when the state was saved: the same S, the same stack bytes above S
+// (the return addresses of the routines running), interrupted at the same
+// place as in the callback before (a wait, not passing work), and with no
+// more routines running than at the main loop's wait. Each condition alone
+// holds the load back.
+TEST_F(FrameCallbackHost, StateLoadsOnlyWhereTheGameStoodWhenSaved) {
+    open();
+    cpu.s = 0xF0;
+    for (int k = 0xF1; k <= 0xFF; ++k) cpu.ram[0x100 + k] = static_cast<uint8_t>(k);
+    for (int k = 0; k < 3; ++k) frame();
+    cpu.ram[0x300] = 0x55;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(savestate_write("s.sav"), 1);
+    testing::internal::GetCapturedStdout();
+    cpu.ram[0x300] = 0x66;
+    ASSERT_EQ(state_request_load("s.sav"), 1);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool loads;
+    };
+    const Step steps[] = {
+        {"another S", [] { cpu.s = 0xEF; }, false},
+        {"the saved S, once", [] { cpu.s = 0xF0; }, false},
+        {"a routine more, once", [] { name_push("func_C040"); }, false},
+        {"a routine more, steady", [] {}, false},
+        {"back in the main loop, once", [] { name_pop(); }, false},
+        {"another stack byte, steady", [] { cpu.ram[0x1F8] ^= 1; }, false},
+        {"the saved stack", [] { cpu.ram[0x1F8] ^= 1; }, true},
+    };
+    std::string out;
+    for (const Step& step : steps) {
+        step.change();
+        testing::internal::CaptureStdout();
+        frame();
+        out += testing::internal::GetCapturedStdout();
+        EXPECT_EQ(cpu.ram[0x300], step.loads ? 0x55 : 0x66) << step.what;
+        EXPECT_EQ(state_load_waiting(), step.loads ? 0 : 1) << step.what;
+    }
+    EXPECT_NE(out.find("[SaveState] Loaded from s.sav (frame 3)\n"), std::string::npos) << out;
+}
+
+// Play through the keyboard with F6 and F7 is recorded and replayed as a
+// script: the game sees the same pads in the same frames, and loads the same
+// states, so its RAM is the same after every frame. The state of each F7 is
+// kept beside the recording, for the quick-save file changes afterwards.
+TEST_F(FrameCallbackHost, RecordingReplaysTheSameRamInEveryFrame) {
+    open();
+    input_state.turbo = 1;  // one present in 16: fewer pictures written
+    const std::string rec = dir_->file("rec.txt");
+    struct Input {
+        int callback;  // the frame callback (counted from 0) before which it happens
+        SDL_Scancode key;
+        bool down;
+    };
+    // Twenty pad changes (A Z, B X, Start Return, Right); F6 before callbacks
+    // 12 and 40, F7 before 30 and 52.
+    const Input plan[] = {
+        {2, SDL_SCANCODE_Z, true},       {4, SDL_SCANCODE_Z, false},      {5, SDL_SCANCODE_RIGHT, true},
+        {9, SDL_SCANCODE_X, true},       {10, SDL_SCANCODE_X, false},     {14, SDL_SCANCODE_RETURN, true},
+        {15, SDL_SCANCODE_RETURN, false}, {18, SDL_SCANCODE_RIGHT, false}, {21, SDL_SCANCODE_Z, true},
+        {25, SDL_SCANCODE_Z, false},     {30, SDL_SCANCODE_X, true},      {31, SDL_SCANCODE_X, false},
+        {33, SDL_SCANCODE_RIGHT, true},  {36, SDL_SCANCODE_Z, true},      {37, SDL_SCANCODE_Z, false},
+        {44, SDL_SCANCODE_RIGHT, false}, {47, SDL_SCANCODE_X, true},      {52, SDL_SCANCODE_X, false},
+        {55, SDL_SCANCODE_RETURN, true}, {58, SDL_SCANCODE_RETURN, false},
+    };
+    const std::map<int, SDL_Keycode> hotkeys = {{12, SDLK_F6}, {30, SDLK_F7}, {40, SDLK_F6}, {52, SDLK_F7}};
+    constexpr int CALLBACKS = 64;
+    // The game between frames: RAM $21-$22 sum up the pads the NMI read
+    // into $12, so a change a frame early or late shows in every frame after.
+    auto play_frame = [] {
+        frame();
+        cpu.ram[0x21] = static_cast<uint8_t>(cpu.ram[0x21] + cpu.ram[0x12]);
+        cpu.ram[0x22] = static_cast<uint8_t>(cpu.ram[0x22] * 3 + cpu.ram[0x21]);
+    };
+    auto ram = [] { return std::to_string(frame_timing.frame_counter) + ":" + std::string(cpu.ram, cpu.ram + 0x100); };
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    recorder_start(rec.c_str());
+    auto* keys = const_cast<uint8_t*>(SDL_GetKeyboardState(nullptr));
+    std::vector<std::string> recorded;
+    for (int c = 0; c < CALLBACKS; ++c) {
+        for (const Input& in : plan)
+            if (in.callback == c) keys[in.key] = in.down ? 1 : 0;
+        if (hotkeys.count(c)) push_key(hotkeys.at(c));
+        play_frame();
+        recorded.push_back(ram());
+    }
+    recorder_close();
+    std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    for (const Input& in : plan) keys[in.key] = 0;
+    const std::string lines = testsupport::read_file(rec);
+    auto count = [&](const std::string& word) {
+        size_t n = 0;
+        for (size_t at = lines.find(word); at != std::string::npos; at = lines.find(word, at + 1)) n += 1;
+        return n;
+    };
+    EXPECT_EQ(count("\nHOLD ") + count("\nRELEASE "), 20u) << lines;
+    EXPECT_EQ(count("\nLOAD_STATE "), 2u) << lines;
+    EXPECT_NE(lines.find("LOAD_STATE " + rec + ".1.sav\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("LOAD_STATE " + rec + ".2.sav\n"), std::string::npos) << lines;
+    EXPECT_NE(said.find("[SaveState] Loaded from C:/temp/quicksave.sav (frame 12)\n"), std::string::npos) << said;
+
+    // The replay, from the same power-on state; the commands after the
+    // recording's end are cut so that the script never ends the process.
+    testsupport::reset_runtime();
+    testsupport::load_image(test_image());
+    open();
+    input_state.turbo = 1;
+    testsupport::write_file(rec, lines.substr(0, lines.rfind("EXIT 0\n")) + "WAIT 1000\n");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(script_load(rec.c_str()), 1);
+    std::vector<std::string> replayed;
+    for (int c = 0; c < CALLBACKS; ++c) {
+        play_frame();
+        replayed.push_back(ram());
+    }
+    testing::internal::GetCapturedStdout();
+    script_reset_for_tests();
+    for (int c = 0; c < CALLBACKS; ++c) ASSERT_TRUE(replayed[c] == recorded[c]) << "frame callback " << c;
 }
 
 TEST_F(FrameCallbackHost, F11AndAltReturnToggleDesktopFullscreen) {
