@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,9 +195,7 @@ TEST_F(PlayScenario, StartPausesAndResumesPlay) {
 
 TEST_F(PlayScenario, QuickLoadResumesTheSameFrames) {
     // The quick-save file of F6/F7; the frames after the load must repeat
-    // the frames after the save, with the same input held. Cartridge RAM
-    // (room RAM, the world map) is not part of a save state, so the player
-    // jumps on the spot and no new room is built in between. A screenshot
+    // the frames after the save, with the same input held. A screenshot
     // shows the frame at the end of its step, after every command of the
     // step, so each leg ends one frame after its last screenshot.
     const std::string file = "C:/temp/quicksave.sav";
@@ -295,6 +294,194 @@ TEST_F(PlayScenario, ThePlayerGoesThroughTheDoorIntoTheNextRoom) {
     EXPECT_EQ(s[2].at(DOOR), 0);
     EXPECT_NE(run.shots.at("door.png"), run.shots.at("passage.png"));
     EXPECT_NE(run.shots.at("passage.png"), run.shots.at("next.png"));
+}
+
+// Runs of the product on the boot image that continue a saved state: each
+// frame after the load has the work RAM of the same frame of the run that
+// saved it. Every state loads only where the game waits in its main loop, so
+// a load in the game's first frames or in the set-up of a new game, and a
+// state saved on a frame where the game was still at work, continue it.
+class ContinuedRun : public PlayScenario {
+protected:
+    void SetUp() override {
+        PlayScenario::SetUp();
+        if (IsSkipped()) return;
+        testsupport::boot_image().write(dir_.file("boot.nes"));
+        std::filesystem::create_directories(dir_.file("C:/temp"));
+    }
+
+    struct Run {
+        testsupport::ProcessResult result;
+        std::vector<std::string> ram;  // work RAM of each dump(), in order
+    };
+
+    // DUMP_RAM of all work RAM in one frame, then `frames` frames on.
+    static std::vector<std::string> dumps(int count, int frames = 1) {
+        std::vector<std::string> lines;
+        for (int k = 0; k < count; ++k) {
+            for (int page = 0; page < 8; ++page) lines.push_back(dump(page * 256, page * 256 + 255));
+            lines.push_back("WAIT " + std::to_string(frames + 1));
+        }
+        return lines;
+    }
+
+    Run run(const std::vector<std::string>& lines, const std::vector<std::string>& options = {}) {
+        std::string script;
+        for (const std::string& line : lines) script += line + "\n";
+        testsupport::write_file(dir_.file("run.txt"), script + "EXIT 0\n");
+        std::vector<std::string> args = {"boot.nes", "--script", "run.txt"};
+        args.insert(args.end(), options.begin(), options.end());
+        Run r;
+        r.result = testsupport::run_process(
+            testsupport::product_path(), args, dir_.path(),
+            {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_RENDER_VSYNC=0"},
+            300);
+        // Rows "  $3F0: 01 02 ..." of the dumps, 2,048 bytes a dump.
+        std::string bytes;
+        std::istringstream out(r.result.out);
+        for (std::string line; std::getline(out, line);) {
+            unsigned addr = 0;
+            int used = 0;
+            if (line.rfind("  $", 0) != 0 || std::sscanf(line.c_str(), "  $%3x:%n", &addr, &used) != 1 || used == 0)
+                continue;
+            std::istringstream row(line.substr(static_cast<size_t>(used)));
+            for (std::string b; row >> b;) bytes += static_cast<char>(std::stoi(b, nullptr, 16));
+        }
+        for (size_t at = 0; at + 2048 <= bytes.size(); at += 2048) r.ram.push_back(bytes.substr(at, 2048));
+        return r;
+    }
+
+    // The frame a "Saved to"/"Loaded from" line names, -1 without one.
+    static long frame_of(const std::string& out, const std::string& prefix) {
+        const size_t at = out.find(prefix + " (frame ");
+        return at == std::string::npos ? -1 : std::stol(out.substr(at + prefix.size() + 8));
+    }
+
+    // The number of dumps of `loaded` from dump `from` on equal to those of
+    // `saved` from dump `offset` on, up to the first that differs. With
+    // `free_stack` the stack page is left out: the dumps come where the game
+    // waits in its main loop with the whole page free.
+    static size_t matching(const Run& saved, size_t offset, const Run& loaded, size_t from = 0,
+                           bool free_stack = false) {
+        auto same = [free_stack](const std::string& a, const std::string& b) {
+            if (!free_stack) return a == b;
+            return a.compare(0, 0x100, b, 0, 0x100) == 0 && a.compare(0x200, std::string::npos, b, 0x200) == 0;
+        };
+        size_t n = 0;
+        while (offset + n < saved.ram.size() && from + n < loaded.ram.size() &&
+               same(saved.ram[offset + n], loaded.ram[from + n]))
+            n += 1;
+        return n;
+    }
+
+    testsupport::TempDir dir_;
+};
+
+TEST_F(ContinuedRun, LoadStateEarlyOrInTheSetUpOfANewGameContinuesTheSavedGame) {
+    constexpr int FRAMES = 300;
+    const Run saved = run(concat({{"TURBO ON", "WAIT 100", "SAVE_STATE a.sav"}, dumps(FRAMES)}));
+    ASSERT_EQ(saved.result.status, 0) << saved.result.err;
+    ASSERT_EQ(frame_of(saved.result.out, "Saved to a.sav"), 99);
+    ASSERT_EQ(saved.ram.size(), static_cast<size_t>(FRAMES));
+
+    // Start at the attract screen, then Start on the new-game choice; the
+    // loads come in the frames of the new game's set-up.
+    const std::vector<std::string> new_game = {"WAIT " + std::to_string(boot::FIRST_START_FRAME + 1),
+                                               "HOLD START", "WAIT 4", "RELEASE START",
+                                               "WAIT " + std::to_string(boot::SECOND_START_FRAME - boot::FIRST_START_FRAME - 3),
+                                               "HOLD START", "WAIT 4", "RELEASE START"};
+    std::vector<std::pair<std::string, std::vector<std::string>>> cases = {{"as the first command", {}},
+                                                                           {"in frame 1", {"WAIT 2"}}};
+    for (int after = 3; after <= 11; ++after)
+        cases.push_back({"in frame " + std::to_string(boot::SECOND_START_FRAME + after),
+                         concat({new_game, {"WAIT " + std::to_string(after - 2)}})});
+    for (const auto& [what, before] : cases) {
+        const Run loaded = run(concat({{"TURBO ON"}, before, {"LOAD_STATE a.sav"}, dumps(FRAMES)}));
+        EXPECT_EQ(loaded.result.status, 0) << what << "\n" << loaded.result.err.substr(0, 2000);
+        EXPECT_EQ(frame_of(loaded.result.out, "Loaded from a.sav"), 99) << what;
+        EXPECT_EQ(matching(saved, 0, loaded), static_cast<size_t>(FRAMES)) << what;
+    }
+}
+
+TEST_F(ContinuedRun, StateAskedForOnALagFrameIsSavedAtTheNextWaitAndContinues) {
+    // Play with Right held, asking for a save in every frame: on a frame
+    // where the frame callback interrupts the game at work the save waits.
+    std::vector<std::string> probe = concat({into_play(), {"HOLD RIGHT"}});
+    for (int k = 0; k < 500; ++k) probe.insert(probe.end(), {"SAVE_STATE p.sav", "WAIT 2"});
+    const Run p = run(probe);
+    ASSERT_EQ(p.result.status, 0) << p.result.err.substr(0, 2000);
+    const std::string asked_line = "[Script] SAVE_STATE p.sav at frame ";
+    long first = -1, asked = -1, lag = -1;
+    std::istringstream out(p.result.out);
+    for (std::string line; std::getline(out, line) && lag < 0;) {
+        if (line.rfind(asked_line, 0) == 0) {
+            asked = std::stol(line.substr(asked_line.size()));
+            if (first < 0) first = asked;
+        }
+        if (frame_of(line, "[SaveState] Saved to p.sav") > asked) lag = asked;
+    }
+    ASSERT_GT(lag, 0) << "no frame in play where the game was at work";
+
+    // The same play up to that frame; there Right is let go and the save is
+    // asked for. It is taken later, and "--loadstate" continues from it.
+    constexpr int FRAMES = 200;
+    const std::vector<std::string> lines =
+        concat({into_play(), {"HOLD RIGHT", "WAIT " + std::to_string(lag - first + 1), "RELEASE RIGHT", "SAVE_STATE s.sav"}});
+    const Run saved = run(concat({lines, dumps(FRAMES)}));
+    ASSERT_EQ(saved.result.status, 0) << saved.result.err.substr(0, 2000);
+    ASSERT_NE(saved.result.out.find("[Script] SAVE_STATE s.sav at frame " + std::to_string(lag) + "\n"),
+              std::string::npos);
+    const long saved_at = frame_of(saved.result.out, "[SaveState] Saved to s.sav");
+    ASSERT_GT(saved_at, lag) << "saved on the lag frame";
+
+    const Run loaded = run(dumps(FRAMES), {"--loadstate", "s.sav"});
+    EXPECT_EQ(loaded.result.status, 0) << loaded.result.err.substr(0, 2000);
+    EXPECT_EQ(frame_of(loaded.result.out, "Loaded from s.sav"), saved_at);
+    const size_t offset = static_cast<size_t>(saved_at - lag);
+    EXPECT_EQ(matching(saved, offset, loaded), FRAMES - offset);
+}
+
+TEST_F(ContinuedRun, PlayStateLoadedInANewProcessMatchesForAThousandFrames) {
+    // Running right through the rooms of the area; the state holds the
+    // cartridge RAM with the rooms built so far and the world map. Work RAM
+    // is dumped every third frame (a script holds at most 4,096 commands),
+    // the picture every 99th.
+    constexpr int FRAMES = 1000, EVERY = 3, SHOT_EVERY = 33 * EVERY;
+    auto body = [](const std::string& tag) {
+        std::vector<std::string> lines;
+        for (int k = 0; k < FRAMES; k += EVERY) {
+            for (int page = 0; page < 8; ++page) lines.push_back(dump(page * 256, page * 256 + 255));
+            if (k % SHOT_EVERY == 0) lines.push_back("SCREENSHOT " + tag + std::to_string(k) + ".png");
+            lines.push_back("WAIT " + std::to_string(EVERY + 1));
+        }
+        return lines;
+    };
+    const Run saved = run(concat({into_play(), {"HOLD RIGHT", "WAIT 31", "SAVE_STATE p.sav"}, body("a")}));
+    ASSERT_EQ(saved.result.status, 0) << saved.result.err.substr(0, 2000);
+    const long asked = std::stol(saved.result.out.substr(saved.result.out.find("SAVE_STATE p.sav at frame ") + 26));
+    ASSERT_EQ(frame_of(saved.result.out, "[SaveState] Saved to p.sav"), asked) << "saved at once";
+    const size_t samples = (FRAMES + EVERY - 1) / EVERY;
+    ASSERT_EQ(saved.ram.size(), samples);
+
+    const Run loaded = run(concat({{"TURBO ON", "HOLD RIGHT", "LOAD_STATE p.sav"}, body("b")}));
+    EXPECT_EQ(loaded.result.status, 0) << loaded.result.err.substr(0, 2000);
+    ASSERT_EQ(loaded.ram.size(), samples);
+    // A dump on a frame where the game was still at work shows it mid-way,
+    // at the cycle the frame callback came, which the phase of the wait
+    // loop a loaded state resumes in can move; the stack page keeps the
+    // pushes of those frames. Every other dump is the same.
+    size_t differ = 0;
+    for (size_t k = 0; k < samples; ++k) differ += matching(saved, k, loaded, k, true) == 0;
+    EXPECT_LE(differ, samples / 25) << "dumps that differ outside the stack page";
+    EXPECT_EQ(matching(saved, samples - 1, loaded, samples - 1, true), 1u) << "the last dump";
+    std::set<int> rooms;
+    for (const std::string& ram : saved.ram) rooms.insert(static_cast<uint8_t>(ram[MAP_COLUMN]));
+    EXPECT_GE(rooms.size(), 3u) << "the player runs through rooms";
+    for (int k = 0; k < FRAMES; k += SHOT_EVERY) {
+        const std::string a = testsupport::read_file(dir_.file("C:/temp/a" + std::to_string(k) + ".png"));
+        EXPECT_FALSE(a.empty()) << "frame " << k;
+        EXPECT_TRUE(a == testsupport::read_file(dir_.file("C:/temp/b" + std::to_string(k) + ".png"))) << "frame " << k;
+    }
 }
 
 }  // namespace
