@@ -7,6 +7,7 @@
 
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
+#include "runtime/ppu.h"
 #include "tests/fuzz/corpus.h"
 #include "tests/tools/savestate_oracle.h"
 #include "tools/tooling.h"
@@ -35,18 +36,28 @@ std::string saved_state() {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     mapper_init(prg.data(), 8, 1, 0);
     runtime_init();
+    ppu_regs.ctrl = 0x90;
     for (int k = 0; k < 2048; ++k) cpu.ram[k] = static_cast<uint8_t>(k * 13);
     frame_timing.frame_counter = 1234;
+    for (int k = 0; k < 8192; ++k) cart_ram.data[k] = static_cast<uint8_t>(k * 7);
     baseline = saved_state();
-    if (baseline.size() != SAVESTATE_FILE_BYTES) std::abort();
+    if (baseline.size() != SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES) std::abort();
     const std::string dir = fuzzseed::fresh_seed_dir();
     fuzzseed::write_seed(dir, "valid", baseline);
+    fuzzseed::write_seed(dir, "record_only", baseline.substr(0, SAVESTATE_FILE_BYTES));
+    fuzzseed::write_seed(dir, "cart_ram_cut", baseline.substr(0, SAVESTATE_FILE_BYTES + 100));
     fuzzseed::write_seed(dir, "truncated", baseline.substr(0, SAVESTATE_FILE_BYTES - 1));
     fuzzseed::write_seed(dir, "header", baseline.substr(0, 5));
     fuzzseed::write_seed(dir, "magic", baseline.substr(0, 4));
     // A frame counter of 2^31, which no session reaches.
     const size_t frame = SAVESTATE_FILE_BYTES - 8;
-    fuzzseed::write_seed(dir, "frame_2_31", baseline.substr(0, frame) + std::string("\0\0\0\x80\0\0\0\0", 8));
+    std::string past = baseline;
+    past.replace(frame, 8, std::string("\0\0\0\x80\0\0\0\0", 8));
+    fuzzseed::write_seed(dir, "frame_2_31", past);
+    // PPUCTRL with NMI off: no frame callback would come after the load.
+    std::string nmi_off = baseline;
+    nmi_off[SAVESTATE_HEADER_BYTES + 14635] = 0x10;
+    fuzzseed::write_seed(dir, "nmi_off", nmi_off);
     return 0;
 }
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -552,6 +555,49 @@ TEST_F(FrameCallbackHost, ScreenshotThatCannotBeWrittenSaysSo) {
         }
     }
     EXPECT_EQ(host_write_screenshot("no/such/dir/shot.png"), 0);
+}
+
+// SIGTERM and SIGINT end a run even while no frame callback comes (here NMI
+// is off and the game runs on): with 0, or with 1 after a failed check.
+TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
+    struct Case {
+        int signal;
+        bool failed;
+        int status;
+    };
+    for (const Case c : {Case{SIGTERM, false, 0}, Case{SIGINT, false, 0}, Case{SIGTERM, true, 1}}) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        std::fflush(stdout);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            testsupport::load_image(test_image());
+            host_catch_stop_signals();
+            if (c.failed) run_note_failure();
+            ppu_regs.ctrl = 0x00;
+            (void)!write(ready[1], "r", 1);
+            for (;;) cpu_add_cycles(100);
+        }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        kill(pid, c.signal);
+        // A guard against a run that never ends, far above the second it takes.
+        int wstatus = 0;
+        pid_t done = 0;
+        for (int k = 0; k < 600 && done == 0; ++k) {
+            done = waitpid(pid, &wstatus, WNOHANG);
+            if (done == 0) usleep(50000);
+        }
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+        }
+        ASSERT_NE(done, 0) << "signal " << c.signal << ": the run did not end";
+        ASSERT_TRUE(WIFEXITED(wstatus)) << "signal " << c.signal << " killed it";
+        EXPECT_EQ(WEXITSTATUS(wstatus), c.status) << "signal " << c.signal;
+    }
 }
 
 TEST(Pacing, FirstFrameWaitsAndALateFrameDoesNot) {

@@ -38,6 +38,7 @@ inline std::string savestate_check_input(const uint8_t* data, size_t size, const
     if (mapper_state.mirroring < 0 || mapper_state.mirroring > 3) return "mirroring outside 0-3";
     if (mapper_state.mmc1_writes < 0 || mapper_state.mmc1_writes > 4) return "mmc1 writes outside 0-4";
     if (frame_timing.frame_counter >= 0x80000000u) return "a frame counter of 2^31 or more was loaded";
+    if ((ppu_regs.ctrl & 0x80) == 0) return "a state with NMI off was loaded";
     if (std::memcmp(cpu.ram, data + SAVESTATE_HEADER_BYTES + 11, sizeof cpu.ram) != 0) return "RAM not loaded";
     savestate_load_bytes(reinterpret_cast<const uint8_t*>(baseline.data()), baseline.size(), "baseline");
     return "";
