@@ -348,7 +348,7 @@ void object_graphics(InesBuilder& b) {
 // ends). The rooms share one ground: a floor whose top is block row 8
 // (pixel row $80), so the player stands with its feet there, at the height
 // of a door's tile column (pixel rows $50-$7F).
-enum Structure : uint8_t { FLOOR, WALL, LEDGE, DOORWAY, LEFT_DOORWAY, BAR, STRUCTURES_COUNT };
+enum Structure : uint8_t { FLOOR, WALL, LEDGE, DOORWAY, LEFT_DOORWAY, BAR, SECTION_END, STRUCTURES_COUNT };
 enum Block : uint8_t { FREE, WALL_TOP, WALL_FILL, CHANGEABLE, PASSAGE };
 
 std::vector<uint8_t> structure_rows(std::initializer_list<std::vector<uint8_t>> rows) {
@@ -417,12 +417,15 @@ void area_tables(InesBuilder& b) {
     // row 6, column 12) and a door of kind 1 on side 0, the right edge
     // (entry type 2). Room 4, behind the door, a vertical section: the
     // doorway of its left edge with a door of kind 1 on side 1, a wall at
-    // its right edge (the area's right end) and a ledge.
+    // its right edge (the area's right end) and a ledge. In a vertical
+    // section a step left from tile column 0 wraps to tile column 31 of the
+    // same screen, so the passage blocks of the left doorway stand behind
+    // the right wall, in block column 15.
     b.put(AREA, 0xA300, {0x00, 0x80, FLOOR, 0x00, 0x00, WALL, 0x01, 0x45, LEDGE, 0x01, 0xFF});
     b.put(AREA, 0xA320, {0x01, 0x80, FLOOR, 0x00, 0x33, LEDGE, 0x01, 0x3A, LEDGE, 0x02, 0xFF});
     b.put(AREA, 0xA340, {0x02, 0x80, FLOOR, 0x02, 0x24, BAR, 0x03, 0xFF});
     b.put(AREA, 0xA360, {0x03, 0x80, FLOOR, 0x01, 0x0E, DOORWAY, 0x01, 0xFD, 0x01, 0x00, 0x6C, 0x02, 0x01, 0xFF});
-    b.put(AREA, 0xA380, {0x00, 0x80, FLOOR, 0x02, 0x00, LEFT_DOORWAY, 0x02, 0x0F, WALL, 0x02, 0x56, LEDGE, 0x03,
+    b.put(AREA, 0xA380, {0x00, 0x80, FLOOR, 0x02, 0x00, LEFT_DOORWAY, 0x02, 0x0E, SECTION_END, 0x02, 0x56, LEDGE, 0x03,
                          0xFD, 0x02, 0x11, 0xFF});
     // Structure table and StructureData: the floor, seven rows deep from
     // block row 8 to the bottom; a wall column of eight blocks (block rows
@@ -430,7 +433,9 @@ void area_tables(InesBuilder& b) {
     // blocks wide (a wall above, then three rows with a passage block in
     // its right column, whose left column is free for the door's tiles);
     // the left doorway, one block of wall five rows high (the door's tiles
-    // and the free rows below it); a bar of six blocks.
+    // and the free rows below it); a bar of six blocks; the right end of a
+    // vertical section, two blocks of wall with passage blocks in the right
+    // column of the rows that the left door's tiles span.
     const std::vector<uint8_t> structures[STRUCTURES_COUNT] = {
         structure_rows({row_of(0x00, WALL_TOP, 16), row_of(0x00, WALL_FILL, 16), row_of(0x00, WALL_FILL, 16),
                         row_of(0x00, WALL_FILL, 16), row_of(0x00, WALL_FILL, 16), row_of(0x00, WALL_FILL, 16),
@@ -445,6 +450,9 @@ void area_tables(InesBuilder& b) {
         structure_rows({row_of(0x01, WALL_FILL, 1), row_of(0x01, WALL_FILL, 1), row_of(0x01, WALL_FILL, 1),
                         row_of(0x01, WALL_FILL, 1), row_of(0x01, WALL_FILL, 1)}),
         structure_rows({row_of(0x06, WALL_TOP, 6)}),
+        structure_rows({row_of(0x02, WALL_FILL, 2), row_of(0x02, WALL_FILL, 2), row_of(0x02, WALL_FILL, 2),
+                        row_of(0x02, WALL_FILL, 2), row_of(0x02, WALL_FILL, 2), {0x02, WALL_FILL, PASSAGE},
+                        {0x02, WALL_FILL, PASSAGE}, {0x02, WALL_FILL, PASSAGE}}),
     };
     std::vector<uint16_t> pointers;
     uint16_t at = 0xA200;
