@@ -59,10 +59,10 @@ TEST(Recorder, LinesForChangesTurboAndLoads) {
         EXPECT_EQ(record(dir, c.events), "# NES input recording\n" + c.lines + "EXIT 0\n") << c.what;
 
     testing::internal::CaptureStderr();
-    recorder_start(dir.file("no/dir/rec.txt").c_str());
+    EXPECT_EQ(recorder_start(dir.file("no/dir/rec.txt").c_str()), 0);
     recorder_frame(1, 0x80, 0);
     recorder_close();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Record] Cannot open: " + dir.file("no/dir/rec.txt") + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Record] Cannot open for write: " + dir.file("no/dir/rec.txt") + "\n");
 }
 
 TEST(Recorder, PlaybackGivesThePadBytesAtTheStatedFrames) {
