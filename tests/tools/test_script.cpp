@@ -318,6 +318,13 @@ TEST_F(ScriptRun, ExitStatusShotsAndStates) {
     for (const Case& c : cases) EXPECT_EQ(run(c.script).status, c.status) << c.script;
 }
 
+TEST_F(ScriptRun, EveryScreenshotOfAFrameIsWritten) {
+    const auto r = run("TURBO ON\nWAIT 2\nSCREENSHOT a.png\nSCREENSHOT b.png\nSCREENSHOT\nEXIT 0\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"a.png", "b.png", "native_nes_script_001.png"})
+        EXPECT_EQ(testsupport::read_file(dir_.file(std::string("C:/temp/") + name)).substr(1, 3), "PNG") << name;
+}
+
 TEST_F(ScriptRun, RecordingEndsWithExitZeroWhateverTheStatus) {
     auto r = run("WAIT 2\nEXIT 5\n", {"--record", "rec.txt"});
     EXPECT_EQ(r.status, 5) << r.err;
@@ -347,6 +354,8 @@ TEST_F(ScriptRun, RefusedWritesAndFailedStepsEndTheRunWithOne) {
         std::string err;  // a line the run prints on stderr
     };
     const std::string after = "LOG after\n";
+    std::string waits;  // past the 4,096th command with the two lines before
+    for (int k = 0; k < 4095; ++k) waits += "WAIT 0\n";
     const Case cases[] = {
         {"", {"--loadstate", "s.sav", "--record", "s.sav", "--smoke", "20"}, 1,
          "[Record] Refusing to write over the loaded state: s.sav\n"},
@@ -369,6 +378,8 @@ TEST_F(ScriptRun, RefusedWritesAndFailedStepsEndTheRunWithOne) {
         {std::string("TURBO ON\nLOG a\0b\nEXIT 4\n", 23), {}, 4, "[Script] Line 2: NUL byte in the line: dropped\n"},
         {"TURBO ON\nHOLD X\n" + after + "EXIT 5\n", {}, 5,
          "the run will end with status 1, or with the script's non-zero EXIT status\n"},
+        {"TURBO ON\n" + after + waits, {}, 1, "holds more than 4096 commands: line 4097 and the rest are ignored"},
+        {"TURBO ON\nEXIT 0\n", {"--record", "no/dir/r.txt"}, 1, "[Record] Cannot open for write: no/dir/r.txt\n"},
     };
     const std::string files[] = {"game.nes", "s.sav"};
     for (const Case& c : cases) {
