@@ -18,17 +18,21 @@ const char* const PROGRAM_NAME = "TovrikGame";
 // The ROM path, of any length the system allows.
 std::string launcher_path;
 
+// Far longer than any path the system opens; a longer first line is no path.
+constexpr size_t ROM_CFG_LINE_MAX = 1 << 20;
+
 // The first line of a regular file, without its line end; false when the
-// file cannot be read. *whole is set when the file holds that line and "\n"
-// and nothing else.
+// file cannot be read or the line is longer than ROM_CFG_LINE_MAX. *whole is
+// set when the file holds that line and "\n" and nothing else.
 bool read_first_line(const char* name, std::string* line, bool* whole) {
     FILE* f = fopen_regular(name);
     if (!f) return false;
     line->clear();
     int ch;
-    while ((ch = std::fgetc(f)) != EOF && ch != '\n') line->push_back(static_cast<char>(ch));
+    while ((ch = std::fgetc(f)) != EOF && ch != '\n' && line->size() <= ROM_CFG_LINE_MAX)
+        line->push_back(static_cast<char>(ch));
     *whole = ch == '\n' && std::fgetc(f) == EOF;
-    const bool ok = !std::ferror(f);
+    const bool ok = !std::ferror(f) && line->size() <= ROM_CFG_LINE_MAX;
     std::fclose(f);
     return ok;
 }

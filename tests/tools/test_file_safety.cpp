@@ -1,5 +1,6 @@
 // Files the tools write and read: temporary files never follow links or stay
 // behind, and large or inflating inputs are read with bounded memory.
+#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -443,12 +444,6 @@ TEST(SideDoors, FailedLogWriteIsReportedOnce) {
 
 // ---- inputs -----------------------------------------------------------------
 
-// Player 1's A key of the default bindings.
-const int32_t DEFAULT_FIRST_KEY = [] {
-    keybinds_reset_for_tests();
-    return keybinds.keys[0].keys[0];
-}();
-
 // Inputs the user names are opened without waiting and read only when they
 // are regular files: a pipe with no writer and endless devices are refused
 // with one line. Each reader runs in a child that an alarm would end, so a
@@ -476,7 +471,7 @@ TEST(Inputs, PipesAndDevicesAreRefused) {
              fs::remove("bin/keybinds.ini");
              if (symlink(p.c_str(), "bin/keybinds.ini") != 0) return 2;
              keybinds_init("bin/prog");
-             return fs::is_symlink("bin/keybinds.ini") && keybinds.keys[0].keys[0] == DEFAULT_FIRST_KEY ? 0 : 1;
+             return fs::is_symlink("bin/keybinds.ini") && keybinds.keys[0].keys[0] == SDL_SCANCODE_Z ? 0 : 1;
          },
          "[Keybinds] Cannot read bin/keybinds.ini: using the default bindings\n", ""},
     };
