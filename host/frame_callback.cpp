@@ -33,7 +33,7 @@ uint64_t smoke_end_frame() {
 }
 
 // The status of a run that ends without a script's EXIT: 1 after a failure.
-int run_status() { return run_failed() || script_state.failed ? 1 : 0; }
+int run_status() { return run_exit_status(script_state.failed ? 1 : 0); }
 
 // A quick load asked for with F7 in this frame callback: read and checked
 // now, kept beside a recording, loaded at the next main-loop wait.
@@ -53,7 +53,6 @@ void start_quick_load() {
         recorded = recorder_keep_state(bytes);
         if (recorded.empty()) {
             std::fprintf(stderr, "[Record] The recording loads %s as it will be then\n", QUICKSAVE_PATH);
-            run_note_failure();
             recorded = QUICKSAVE_PATH;
         }
     }
@@ -91,7 +90,7 @@ void host_catch_stop_signals() {
 
 int loadstate_at_main_loop(const char* path) {
     if (state_request_load(path)) return 1;
-    run_note_failure();
+    run_failures += 1;
     return 0;
 }
 
@@ -99,32 +98,47 @@ void smoke_report_at_exit() {
     if (!smoke_report_written) smoke_write_report();
 }
 
-void smoke_write_report() {
-    smoke_report_written = true;
-    FILE* out = stdout;
-    if (smoke_state.output) {
-        if (FILE* f = std::fopen(smoke_state.output, "w"))
-            out = f;
-        else
-            std::fprintf(stderr, "[Smoke] Cannot open %s: the report goes to stdout\n", smoke_state.output);
-    }
+namespace {
+
+// The report, in the order and form the tools that read it expect; false
+// when a write failed.
+bool put_report(FILE* out) {
     const DispatchMissInfo& misses = dispatch_miss_info();
-    std::fprintf(out, "{\n");
-    std::fprintf(out, "  \"frames_run\": %llu,\n", static_cast<unsigned long long>(frame_timing.frame_counter));
-    std::fprintf(out, "  \"dispatch_miss_count\": %u,\n", misses.miss_count);
-    std::fprintf(out, "  \"dispatch_miss_unique\": %d,\n", misses.logged_count);
-    std::fprintf(out, "  \"dispatch_misses\": [");
-    for (int k = 0; k < misses.logged_count; ++k) std::fprintf(out, "%s\"$%04X\"", k ? ", " : "", misses.logged[k]);
-    std::fprintf(out, "],\n");
+    bool ok = std::fprintf(out, "{\n") > 0;
+    ok &= std::fprintf(out, "  \"frames_run\": %llu,\n",
+                       static_cast<unsigned long long>(frame_timing.frame_counter)) > 0;
+    ok &= std::fprintf(out, "  \"dispatch_miss_count\": %u,\n", misses.miss_count) > 0;
+    ok &= std::fprintf(out, "  \"dispatch_miss_unique\": %d,\n", misses.logged_count) > 0;
+    ok &= std::fprintf(out, "  \"dispatch_misses\": [") > 0;
+    for (int k = 0; k < misses.logged_count; ++k)
+        ok &= std::fprintf(out, "%s\"$%04X\"", k ? ", " : "", misses.logged[k]) > 0;
+    ok &= std::fprintf(out, "],\n") > 0;
     if (smoke_state.dropped > 0)
-        std::fprintf(out, "  \"frame_hashes_dropped\": %d,\n", smoke_state.dropped);
-    std::fprintf(out, "  \"frame_hashes\": {\n");
+        ok &= std::fprintf(out, "  \"frame_hashes_dropped\": %d,\n", smoke_state.dropped) > 0;
+    ok &= std::fprintf(out, "  \"frame_hashes\": {\n") > 0;
     for (int k = 0; k < smoke_state.count; ++k)
-        std::fprintf(out, "    \"%llu\": \"%08x\"%s\n", static_cast<unsigned long long>(smoke_state.hash_frames[k]),
-                     smoke_state.hashes[k], k + 1 < smoke_state.count ? "," : "");
-    std::fprintf(out, "  }\n");
-    std::fprintf(out, "}\n");
-    if (out != stdout) std::fclose(out);
+        ok &= std::fprintf(out, "    \"%llu\": \"%08x\"%s\n", static_cast<unsigned long long>(smoke_state.hash_frames[k]),
+                           smoke_state.hashes[k], k + 1 < smoke_state.count ? "," : "") > 0;
+    ok &= std::fprintf(out, "  }\n") > 0;
+    ok &= std::fprintf(out, "}\n") > 0;
+    return ok;
+}
+
+}  // namespace
+
+int smoke_write_report() {
+    smoke_report_written = true;
+    // The named file is written whole through the one writer, which names a
+    // failure (and counts it); the report then goes to stdout.
+    if (smoke_state.output &&
+        write_file_replacing(smoke_state.output, "Smoke", put_report, GUARD_ALL & ~GUARD_REPORT))
+        return 1;
+    const bool ok = put_report(stdout) && std::fflush(stdout) == 0;
+    if (!ok) {
+        std::fprintf(stderr, "[Smoke] Write failed: stdout\n");
+        run_failures += 1;
+    }
+    return ok && !smoke_state.output ? 1 : 0;
 }
 
 void frame_callback() {
@@ -212,7 +226,7 @@ void frame_callback() {
     host_screenshot();
     // A save that waits for the main loop is written before the run ends.
     const int status = script_exit_status();
-    if (status >= 0 && !state_save_waiting()) std::exit(status);
+    if (status >= 0 && !state_save_waiting()) std::exit(run_exit_status(status));
     frame_timing.frame_counter += 1;
     host_draw_crosshair();
     // Turbo shows one frame in 16 and never waits.

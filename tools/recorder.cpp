@@ -9,17 +9,20 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/names.h"
 #include "tools/tooling.h"
 
 RecorderState recorder_state;
 
 namespace {
 
-// Notes the first failed write; the recording goes on as well as it can.
+// Notes the first failed write, a failure of the run; the recording goes on
+// as well as it can.
 void check(bool ok) {
     RecorderState& r = recorder_state;
     if (ok || r.write_failed) return;
     r.write_failed = 1;
+    run_failures += 1;
     std::fprintf(stderr, "[Record] Write failed: %s\n", r.path);
 }
 
@@ -65,23 +68,19 @@ void flush() { check(std::fflush(recorder_state.file) == 0); }
 
 }  // namespace
 
-void recorder_start(const char* path) {
+int recorder_start(const char* path) {
     RecorderState& r = recorder_state;
-    if (const char* guarded = guarded_file(path, GUARD_ALL & ~GUARD_RECORDING)) {
-        std::fprintf(stderr, "[Record] Refusing to record over %s: %s\n", guarded, path);
-        return;
-    }
-    FILE* f = std::fopen(path, "w");
-    if (!f) {
-        std::fprintf(stderr, "[Record] Cannot open: %s\n", path);
-        return;
-    }
+    // The recording is made beside its path and replaces it at once: never
+    // written through a link, never over a file the run reads or writes.
+    FILE* f = open_output_stream(path, "Record", GUARD_ALL & ~GUARD_RECORDING);
+    if (!f) return 0;
     r = RecorderState{};
     r.file = f;
     r.path = path;
     put_line("# NES input recording\n");
     flush();
     std::printf("[Record] Recording to %s\n", path);
+    return 1;
 }
 
 void recorder_frame(uint64_t frame, uint8_t pad, int turbo) {
@@ -121,10 +120,7 @@ std::string recorder_keep_state(const std::vector<uint8_t>& bytes) {
     if (!r.file) return "";
     r.copies += 1;
     const std::string copy = std::string(r.path) + "." + std::to_string(r.copies) + ".sav";
-    if (const char* guarded = guarded_file(copy.c_str(), GUARD_ALL)) {
-        std::fprintf(stderr, "[Record] Refusing to write over %s: %s\n", guarded, copy.c_str());
-        return "";
-    }
+    // The writer refuses a file the run keeps and counts a failure.
     if (!write_file_atomically(copy, bytes.data(), bytes.size(), "Record")) return "";
     return copy;
 }

@@ -9,6 +9,7 @@
 
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
+#include "runtime/names.h"
 #include "runtime/ppu.h"
 #include "tools/tooling.h"
 
@@ -140,6 +141,7 @@ int savestate_write(const char* path) {
     if (frame_timing.frame_counter >= SAVESTATE_FRAME_LIMIT) {
         std::fprintf(stderr, "[SaveState] Frame %llu is past the last frame a state holds: %s not saved\n",
                      static_cast<unsigned long long>(frame_timing.frame_counter), path);
+        run_failures += 1;
         return 0;
     }
     std::vector<uint8_t> file(SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES);
@@ -196,9 +198,8 @@ int savestate_load_bytes(const uint8_t* data, size_t size, const char* name) {
 int savestate_read(const char* path, std::vector<uint8_t>* data) {
     // Bytes after the chunk are never read.
     constexpr size_t READ_MAX = SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = open_input(path, "SaveState");
     if (!f) {
-        std::fprintf(stderr, "[SaveState] Cannot open: %s\n", path);
         return 0;
     }
     data->resize(READ_MAX);

@@ -44,8 +44,6 @@ struct WaitState {
 };
 WaitState wait_state;
 
-int32_t failures = 0;
-
 Position interrupted_position() {
     Position p{};
     p.s = cpu.s;
@@ -78,15 +76,11 @@ bool stands_where_saved(const WaitState& w) {
 
 void save_now(WaitState& w) {
     for (const std::string& path : w.save_paths)
-        if (!savestate_write(path.c_str())) run_note_failure();
+        (void)savestate_write(path.c_str());  // the writer counts a failure
     w.save_paths.clear();
 }
 
 }  // namespace
-
-void run_note_failure() { failures += 1; }
-
-int run_failed() { return failures != 0; }
 
 int state_frame_begin() {
     WaitState& w = wait_state;
@@ -102,7 +96,7 @@ int state_frame_begin() {
             std::fprintf(stderr,
                          "[SaveState] The game did not stand where %s was saved within %d frames: not loaded\n",
                          w.load_name.c_str(), STATE_WAIT_LIMIT);
-            run_note_failure();
+            run_failures += 1;
             result = STATE_NOT_LOADED;
         }
     }
@@ -114,7 +108,7 @@ int state_frame_begin() {
                 std::fprintf(stderr,
                              "[SaveState] The game did not wait in its main loop within %d frames: %s not saved\n",
                              STATE_WAIT_LIMIT, path.c_str());
-                run_note_failure();
+                run_failures += 1;
             }
             w.save_paths.clear();
         }
@@ -159,5 +153,4 @@ int state_save_waiting() { return wait_state.save_paths.empty() ? 0 : 1; }
 
 void state_wait_reset_for_tests() {
     wait_state = WaitState{};
-    failures = 0;
 }

@@ -551,7 +551,7 @@ TEST_F(FrameCallbackHost, ScreenshotThatCannotBeWrittenSaysSo) {
             EXPECT_TRUE(std::filesystem::exists(dir_->file(c.path)));
         } else {
             EXPECT_EQ(out.find("[Shot]"), std::string::npos) << "no success line for a failed shot";
-            EXPECT_EQ(err, std::string("[Shot] Could not write ") + c.path + "\n");
+            EXPECT_EQ(err, std::string("[Shot] Cannot open for write: ") + c.path + "\n");
         }
     }
     EXPECT_EQ(host_write_screenshot("no/such/dir/shot.png"), 0);
@@ -573,7 +573,7 @@ TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
         if (pid == 0) {
             testsupport::load_image(test_image());
             host_catch_stop_signals();
-            if (c.failed) run_note_failure();
+            if (c.failed) run_failures += 1;
             ppu_regs.ctrl = 0x00;
             (void)!write(ready[1], "r", 1);
             for (;;) cpu_add_cycles(100);

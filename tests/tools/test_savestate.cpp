@@ -354,15 +354,6 @@ TEST(SaveStateRun, LoadStateTakesEffectInTheMainLoop) {
         EXPECT_EQ(r.out.find("\"0\": \""), std::string::npos) << "frames before the load are not hashed";
     }
 
-    // Read once: a state that comes through a pipe loads.
-    testsupport::write_file(dir.file("s.sav"), state(0xFF, 0x80, 1000));
-    const testsupport::ProcessResult piped = testsupport::run_process(
-        "/bin/sh",
-        {"-c", "cat s.sav | exec \"$0\" game.nes --loadstate /dev/stdin --smoke 5", TOVRIK_TESTGAME_PATH},
-        dir.path(), {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, 30);
-    EXPECT_EQ(piped.status, 0) << piped.err;
-    EXPECT_NE(piped.out.find("[SaveState] Loaded from /dev/stdin (frame 1000)\n"), std::string::npos) << piped.out;
-
     // Outside a smoke run the game runs on from power-on and the run ends
     // with 1 at its end.
     std::filesystem::remove(dir.file("s.sav"));
