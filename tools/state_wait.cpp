@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/cpu.h"
@@ -137,10 +138,6 @@ int state_request_load_bytes(std::vector<uint8_t> bytes, const char* name) {
 }
 
 int state_load_waiting() { return wait_state.load_pending ? 1 : 0; }
-
-const std::vector<uint8_t>* state_waiting_load_bytes() {
-    return wait_state.load_pending ? &wait_state.load_bytes : nullptr;
-}
 
 void state_request_save(const char* path) {
     WaitState& w = wait_state;

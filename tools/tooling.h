@@ -115,8 +115,6 @@ int state_request_load(const char* path);
 // 0 after a message while another load waits.
 int state_request_load_bytes(std::vector<uint8_t> bytes, const char* name);
 int state_load_waiting();
-// The bytes of the load that waits, or null.
-const std::vector<uint8_t>* state_waiting_load_bytes();
 // Saves at once when this frame callback found the game in its main-loop
 // wait, else at the first one that does; a write that fails or a wait that
 // runs out counts as a failure of the run.
