@@ -216,14 +216,7 @@ TEST(NameTableSelectors, BuiltAndHiddenNameTables) {
 // addresses as its own entries do, with the carry either way; any other
 // index is reported on stderr (once while it repeats) and runs nothing.
 TEST_F(RoomBuilder, DataLoopBodyEntriesRunTheProjectileUpdate) {
-    struct Outcome {
-        std::vector<testsupport::BusAccess> bus;
-        uint64_t cycles;
-        std::vector<uint8_t> ram, cart;
-        uint8_t a, x, y, s, p;
-        bool operator==(const Outcome&) const = default;
-    };
-    auto run = [&](bool carry, const std::function<void()>& enter) {
+    auto run = [&](bool carry, const std::function<bool()>& enter) {
         load(base_image());
         for (int k = 0; k < 0x100; ++k) ram(static_cast<uint16_t>(k)) = static_cast<uint8_t>(k * 13 + 5);
         ram(game::RoomNumber) = 0xFF;
@@ -231,16 +224,7 @@ TEST_F(RoomBuilder, DataLoopBodyEntriesRunTheProjectileUpdate) {
         cpu.x = 0x04;
         cpu.y = 0x01;
         cpu.c = carry;
-        const uint64_t start = frame_timing.total_cycles;
-        testsupport::bus_record_start();
-        enter();
-        Outcome o{testsupport::bus_record_stop(),
-                  frame_timing.total_cycles - start,
-                  std::vector<uint8_t>(cpu.ram, cpu.ram + sizeof cpu.ram),
-                  std::vector<uint8_t>(cart_ram.data, cart_ram.data + sizeof cart_ram.data),
-                  cpu.a, cpu.x, cpu.y, cpu.s, cpu_compose_p()};
-        testsupport::reset_runtime();
-        return o;
+        return record_call(enter);
     };
     struct Case {
         int index;
@@ -251,8 +235,8 @@ TEST_F(RoomBuilder, DataLoopBodyEntriesRunTheProjectileUpdate) {
                           {4, func_FC10, "func_FC10"}, {5, func_FBFF, "func_FBFF"}, {6, func_FC0E, "func_FC0E"}};
     for (const Case& c : cases) {
         for (bool carry : {false, true}) {
-            const Outcome own = run(carry, [&] { (void)call(c.own); });
-            const Outcome body = run(carry, [&] { (void)jsr_entry(0xF000, func_EAAA, c.index, c.name); });
+            const Outcome own = run(carry, [&] { return call(c.own); });
+            const Outcome body = run(carry, [&] { return jsr_entry(0xF000, func_EAAA, c.index, c.name); });
             EXPECT_GT(own.cycles, 12u) << c.name;
             EXPECT_TRUE(own == body) << c.name << " carry " << carry;
         }
@@ -263,6 +247,7 @@ TEST_F(RoomBuilder, DataLoopBodyEntriesRunTheProjectileUpdate) {
         const Outcome o = run(true, [&] {
             call_entry("func_EAAA", func_EAAA, index);
             call_entry("func_EAAA", func_EAAA, index);
+            return false;
         });
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "[runtime] func_EAAA has no entry " + std::to_string(index) + " (entered as func_EAAA); nothing run\n");

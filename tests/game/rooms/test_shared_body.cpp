@@ -240,14 +240,6 @@ TEST_F(SharedBody, WalkAfterAStructureMatchesTheWalkOfItsOwn) {
 // (the routine of its own that holds the address, or the body's own entry).
 // Indices 10, 12 and 145 are one and the same RTS.
 TEST_F(SharedBody, EveryIndexRunsTheCodeAtItsAddress) {
-    struct Outcome {
-        std::vector<testsupport::BusAccess> bus;
-        uint64_t cycles;
-        std::vector<uint8_t> ram, cart;
-        uint8_t a, x, y, s, p;
-        bool failed;
-        bool operator==(const Outcome&) const = default;
-    };
     auto run = [&](const std::function<bool()>& enter) {
         testsupport::InesBuilder img = image();
         img.put(AREA_BANK, DATA, {0x11, 0x00, 0x03, 0xFF});  // one structure, then the end
@@ -257,15 +249,7 @@ TEST_F(SharedBody, EveryIndexRunsTheCodeAtItsAddress) {
         cpu.a = 0x35;
         cpu.x = 0x00;
         cpu.y = 0x00;
-        const uint64_t start = frame_timing.total_cycles;
-        testsupport::bus_record_start();
-        const bool failed = enter();
-        Outcome o{testsupport::bus_record_stop(),
-                  frame_timing.total_cycles - start,
-                  std::vector<uint8_t>(cpu.ram, cpu.ram + sizeof cpu.ram),
-                  std::vector<uint8_t>(cart_ram.data, cart_ram.data + sizeof cart_ram.data),
-                  cpu.a, cpu.x, cpu.y, cpu.s, cpu_compose_p(), failed};
-        testsupport::reset_runtime();
+        const Outcome o = record_call(enter);
         std::remove("bail_trace.log");
         return o;
     };
