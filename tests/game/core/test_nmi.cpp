@@ -97,6 +97,14 @@ protected:
         ASSERT_EQ(mapper_state.current_bank, bank);
     }
 
+    // A, X, Y and P as the interrupted code had them.
+    static void expect_registers(uint8_t a, uint8_t x, uint8_t y, uint8_t p) {
+        EXPECT_EQ(cpu.a, a);
+        EXPECT_EQ(cpu.x, x);
+        EXPECT_EQ(cpu.y, y);
+        EXPECT_EQ(cpu_compose_p(), p);
+    }
+
     static int first(const std::vector<BusAccess>& r, char kind, uint16_t addr) {
         for (size_t k = 0; k < r.size(); ++k)
             if (r[k].kind == kind && r[k].addr == addr) return static_cast<int>(k);
@@ -186,10 +194,7 @@ TEST_F(Nmi, WhileThePassRunsOnlyDmaSoundAndPlayTime) {
     EXPECT_EQ(cpu.ram[game::PpuStringRequest], 3);
     EXPECT_EQ(cpu.ram[game::PpuWriteBuffer], 4);
     EXPECT_EQ(cpu.ram[game::PadHeld], 0x80);
-    EXPECT_EQ(cpu.a, 0xA5);
-    EXPECT_EQ(cpu.x, 0x00);
-    EXPECT_EQ(cpu.y, 0xFF);
-    EXPECT_EQ(cpu_compose_p(), 0x20);
+    expect_registers(0xA5, 0x00, 0xFF, 0x20);
     EXPECT_EQ(cpu.s, 0xF0);
 }
 
@@ -258,10 +263,7 @@ TEST_F(Nmi, MissingSoundEntryGoesOnWithThePlayTime) {
         EXPECT_EQ(debug_events, policy == 2 ? 1 : 0);
         EXPECT_EQ(cart_ram.data[game::PlayTime - 0x6000], 0x42) << "the play-time step ran";
         EXPECT_EQ(cpu.ram[game::NmiDoneFlag], 1);
-        EXPECT_EQ(cpu.a, 0x11);
-        EXPECT_EQ(cpu.x, 0x22);
-        EXPECT_EQ(cpu.y, 0x33);
-        EXPECT_EQ(cpu_compose_p(), 0xE3);
+        expect_registers(0x11, 0x22, 0x33, 0xE3);
         EXPECT_EQ(cpu.s, 0xF0);
         EXPECT_EQ(name_stack.depth, depth);
         EXPECT_EQ(return_target, 0);
