@@ -147,7 +147,8 @@ TEST_F(Music, StreamsMatchTheModel) {
     // wrapping at 256 bytes: 300 steps read far more loop commands than the
     // bound allows one step, so the count has to start afresh every step.
     std::vector<uint8_t> looped_notes = {0xB0};
-    for (int k = 0; k < 85; ++k) looped_notes.insert(looped_notes.end(), {0xC0, 0xFF, static_cast<uint8_t>(2 + 2 * (k % 60))});
+    for (int k = 0; k < 85; ++k)
+        looped_notes.insert(looped_notes.end(), {0xC0, 0xFF, static_cast<uint8_t>(2 + 2 * (k % 60))});
     struct Case {
         const char* name;
         std::vector<uint8_t> stream;
