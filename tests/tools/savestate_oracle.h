@@ -14,21 +14,30 @@
 namespace toolstest {
 
 template <typename T>
-std::string raw_bytes(const T& v) {
-    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+void append_raw(std::string* bytes, const T& v) {
+    bytes->append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
-inline std::string savestate_live_bytes() {
-    return raw_bytes(cpu) + raw_bytes(ppu_mem) + raw_bytes(ppu_regs) + raw_bytes(mapper_state) +
-           raw_bytes(frame_timing) + raw_bytes(cart_ram);
+// The live bytes into *bytes, whose storage is kept from call to call: the
+// mapper's windows make them tens of kilobytes, taken twice for every input.
+inline void savestate_live_bytes(std::string* bytes) {
+    bytes->clear();
+    append_raw(bytes, cpu);
+    append_raw(bytes, ppu_mem);
+    append_raw(bytes, ppu_regs);
+    append_raw(bytes, mapper_state);
+    append_raw(bytes, frame_timing);
+    append_raw(bytes, cart_ram);
 }
 
 // Feeds one input; returns an empty string when the property holds, else
 // what went wrong. After a successful load the baseline file is loaded again.
 inline std::string savestate_check_input(const uint8_t* data, size_t size, const std::string& baseline) {
-    const std::string before = savestate_live_bytes();
+    static std::string before, after;
+    savestate_live_bytes(&before);
     if (!savestate_load_bytes(data, size, "input")) {
-        return savestate_live_bytes() == before ? "" : "a refused input changed live state";
+        savestate_live_bytes(&after);
+        return after == before ? "" : "a refused input changed live state";
     }
     const uint8_t* flags[7] = {&cpu.n, &cpu.v, &cpu.d, &cpu.i, &cpu.z, &cpu.c, &ppu_regs.write_toggle};
     for (const uint8_t* f : flags)
