@@ -31,7 +31,6 @@ constexpr uint8_t OAM_HIDDEN_Y = 0xEF;
 
 uint32_t converted_frame[FRAMEBUFFER_PIXELS];
 uint32_t oam_view[OAM_VIEW_SIZE * OAM_VIEW_SIZE];
-uint8_t screenshot_rows[FRAMEBUFFER_PIXELS * 3];
 
 [[noreturn]] void sdl_fail(const char* what) {
     std::fprintf(stderr, "%s: %s\n", what, SDL_GetError());
@@ -257,17 +256,10 @@ void host_make_temp_dir() {
 }
 
 int host_write_screenshot(const char* path) {
-    const int width = host_video.width;
-    for (int i = 0; i < width * FRAME_HEIGHT; ++i) {
-        const uint32_t p = host_video.framebuffer[i];
-        screenshot_rows[3 * i] = static_cast<uint8_t>(p >> 16);
-        screenshot_rows[3 * i + 1] = static_cast<uint8_t>(p >> 8);
-        screenshot_rows[3 * i + 2] = static_cast<uint8_t>(p);
-    }
     // The directory first: the writer then looks at the path where the file
     // goes (a name with ".." resolves through it).
     if (std::strncmp(path, "C:/temp/", 8) == 0) host_make_temp_dir();
-    if (!png_write_screen(path, width, screenshot_rows, width * 3, "Shot")) return 0;
+    if (!framebuffer_to_png(path, "Shot")) return 0;
     std::printf("[Shot] %s\n", path);
     return 1;
 }

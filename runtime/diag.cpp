@@ -102,6 +102,14 @@ struct BrkState {
 };
 BrkState brk_state = {0, -1};
 
+// The last index reported by entry_unserved, so that a call repeated every
+// frame reports once.
+struct UnservedEntry {
+    const char* body;
+    int entry;
+};
+UnservedEntry last_unserved = {nullptr, 0};
+
 const char* name_or(const char* name, const char* fallback) { return name ? name : fallback; }
 
 }  // namespace
@@ -213,6 +221,14 @@ void cpu_brk(uint16_t addr) {
     }
 }
 
+void entry_unserved(const char* body, int entry) {
+    if (last_unserved.body == body && last_unserved.entry == entry) return;
+    last_unserved = UnservedEntry{body, entry};
+    std::fprintf(stderr, "[runtime] %s has no entry %d (entered as %s); nothing run\n", name_or(body, "(unnamed)"),
+                 entry, name_stack.current);
+    std::fflush(stderr);
+}
+
 void runtime_fatal(const char* kind, uint16_t addr, int bank, const char* cls, uint16_t ctx) {
     std::fprintf(stderr,
                  "[runtime] FATAL: %s miss at $%04X (bank=%d, class=%s, ctx=$%04X, frame=%llu). "
@@ -255,5 +271,6 @@ void diag_reset_for_tests() {
     watchdog = Watchdog{std::clock(), wall_now_ns(), ~0ull};
     watchdog_due = 0;
     brk_state = BrkState{0, -1};
+    last_unserved = UnservedEntry{nullptr, 0};
     name_stack = NameStack{{}, 0, "(none)"};
 }

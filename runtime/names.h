@@ -87,6 +87,10 @@ inline void watchdog_tick() {
     watchdog_tick_slow();
 }
 void cpu_brk(uint16_t addr);
+// A multi-entry body called with an index it does not serve: one line on
+// stderr (not repeated for the same body and index in a row); the body then
+// returns without running anything.
+void entry_unserved(const char* body, int entry);
 [[noreturn]] void runtime_fatal(const char* kind, uint16_t addr, int bank, const char* cls,
                                 uint16_t ctx);
 void set_brk_policy(int policy);

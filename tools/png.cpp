@@ -152,10 +152,10 @@ void screenshot_set_framebuffer(const uint32_t* pixels, const int* width) {
     screen_width = width;
 }
 
-int framebuffer_to_png(const char* path) {
+int framebuffer_to_png(const char* path, const char* tag) {
     if (!screen_pixels) return 0;
     const int width = *screen_width;
     if (!size_fits(width, FRAME_HEIGHT)) return 0;
     convert_argb(screen_pixels, static_cast<size_t>(width) * FRAME_HEIGHT);
-    return png_write_screen(path, width, scratch_rgb, 3 * width);
+    return png_write_screen(path, width, scratch_rgb, 3 * width, tag);
 }

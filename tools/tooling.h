@@ -313,9 +313,10 @@ int png_write_screen(const char* path, int width, const uint8_t* rgb_rows, int s
 // Pixels are 32-bit alpha, red, green, blue from the top byte down.
 int argb_to_png(const char* path, const uint32_t* pixels, int width, int height);
 // The picture of the running game: the host hands over its framebuffer,
-// FRAME_HEIGHT rows of *width pixels, when it starts.
+// FRAME_HEIGHT rows of *width pixels, when it starts; its screenshots are
+// written with framebuffer_to_png.
 void screenshot_set_framebuffer(const uint32_t* pixels, const int* width);
-int framebuffer_to_png(const char* path);
+int framebuffer_to_png(const char* path, const char* tag = nullptr);
 
 // RAM watch log.
 void watch_log(const char* name, uint32_t value);

@@ -13,41 +13,31 @@
 
 namespace toolstest {
 
-// Calls f(pointer, size) for each live block a load could touch.
-template <typename F>
-void savestate_each_live_block(F f) {
-    f(&cpu, sizeof cpu);
-    f(&ppu_mem, sizeof ppu_mem);
-    f(&ppu_regs, sizeof ppu_regs);
-    f(&mapper_state, sizeof mapper_state);
-    f(&frame_timing, sizeof frame_timing);
-    f(&cart_ram, sizeof cart_ram);
+template <typename T>
+void append_raw(std::string* bytes, const T& v) {
+    bytes->append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
-// A copy of the live blocks into a buffer that is kept across inputs (the
-// fuzz target takes one an input), and a comparison without a second copy.
-inline void savestate_copy_live(std::string* copy) {
-    copy->clear();
-    savestate_each_live_block([copy](const void* p, size_t n) { copy->append(static_cast<const char*>(p), n); });
-}
-
-inline bool savestate_live_equals(const std::string& copy) {
-    size_t at = 0;
-    bool same = true;
-    savestate_each_live_block([&](const void* p, size_t n) {
-        same = same && at + n <= copy.size() && std::memcmp(copy.data() + at, p, n) == 0;
-        at += n;
-    });
-    return same && at == copy.size();
+// The live bytes into *bytes, whose storage is kept from call to call: the
+// mapper's windows make them tens of kilobytes, taken twice for every input.
+inline void savestate_live_bytes(std::string* bytes) {
+    bytes->clear();
+    append_raw(bytes, cpu);
+    append_raw(bytes, ppu_mem);
+    append_raw(bytes, ppu_regs);
+    append_raw(bytes, mapper_state);
+    append_raw(bytes, frame_timing);
+    append_raw(bytes, cart_ram);
 }
 
 // Feeds one input; returns an empty string when the property holds, else
 // what went wrong. After a successful load the baseline file is loaded again.
 inline std::string savestate_check_input(const uint8_t* data, size_t size, const std::string& baseline) {
-    static std::string before;
-    savestate_copy_live(&before);
+    static std::string before, after;
+    savestate_live_bytes(&before);
     if (!savestate_load_bytes(data, size, "input")) {
-        return savestate_live_equals(before) ? "" : "a refused input changed live state";
+        savestate_live_bytes(&after);
+        return after == before ? "" : "a refused input changed live state";
     }
     const uint8_t* flags[7] = {&cpu.n, &cpu.v, &cpu.d, &cpu.i, &cpu.z, &cpu.c, &ppu_regs.write_toggle};
     for (const uint8_t* f : flags)

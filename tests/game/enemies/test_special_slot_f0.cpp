@@ -105,6 +105,15 @@ TEST_F(SlotF0, HoverBand) {
     EXPECT_EQ(part(8, 1), 0x3E);  // (1 + 0) AND 3 = 1
     EXPECT_EQ(part(0, 1), 0x41);  // (0 + 0) AND 3 = 0, seed 0 after the shift
     EXPECT_EQ(ram(game::PartSeed), 0x00);
+    // A part on name table 1 keeps it, in the part and in the slot.
+    place(0x08, 0, 0x40, 0x60);
+    place(0x00, 1, 0x40, 0x20);
+    set_part(0x00, 3, 1);
+    poke(game::PointNameTable, 0);
+    poke(ext(0xF0, 7), 0);
+    run(func_FC65);
+    EXPECT_EQ(part(0, 3), 1);
+    EXPECT_EQ(ram(ext(0xF0, 7)), 1);
 }
 
 TEST_F(SlotF0, SwoopTrigger) {

@@ -117,6 +117,39 @@ TEST_F(Lift, OneFrameSteps) {
     EXPECT_EQ(mem(0x0305), 4);
 }
 
+// Statuses 4 and 9 scroll one line a frame in the ride's direction while
+// ScrollY is not 0, and go on once it is.
+TEST_F(Lift, ScrollsOneLineAFrameTowardScrollYZero) {
+    struct Case {
+        const char* what;
+        uint8_t status, code, direction, scroll_y;
+        uint8_t name_table;  // not the one the scroll builds into, which is cleaned up
+        uint8_t scroll_after[2];
+        uint8_t status_after;
+    } cases[] = {
+        {"status 4, upward", 4, 0x84, 0, 0x02, 1, {0x01, 0x00}, 5},
+        {"status 9, downward", 9, 0x02, 1, 0xEE, 0, {0xEF, 0x00}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot_lift(c.status, c.code);
+        mem(NT) = c.name_table;
+        mem(0x0300) = 9;
+        mem(game::ScrollDirection) = c.direction;
+        mem(game::ScrollY) = c.scroll_y;
+        for (uint8_t scroll : c.scroll_after) {
+            ASSERT_FALSE(frame());
+            EXPECT_EQ(mem(game::ScrollY), scroll);
+            EXPECT_EQ(mem(STATUS), c.status);
+        }
+        ASSERT_FALSE(frame());
+        EXPECT_EQ(mem(STATUS), c.status_after);
+        EXPECT_EQ(mem(game::ScrollY), 0);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
 TEST_F(Lift, EndOfPlay) {
     boot_lift(6, 0x8F);
     mem(0x6883) = 2;
@@ -226,35 +259,52 @@ void sound_entry() {
 }
 
 // The area switch of status 6 waits for two NMIs (NMIs on, headless frames,
-// a time cap) and sets up the second screen.
+// a hang cap) and sets up the second screen; bank 7's copy of its tail at
+// $9900 waits for one and sets up the same.
 TEST_F(Lift, AreaSwitchWaitsForTwoNmis) {
-    alarm(20);
-    boot_lift(6, 0x02);
-    std::vector<DispatchEntry> rows;
-    for (int8_t bank = 0; bank <= 5; ++bank) rows.push_back({0xB3E4, bank, sound_entry, "sound_entry"});
-    rows.push_back({0x95AB, 0, sound_entry, "room_start"});  // the area's room-start hook
-    testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
-    smoke_state.frames = INT_MAX;
-    mem(game::PpuCtrlShadow) = 0x80;
-    bus_write(0x2000, 0x80);
-    mem(game::GameState) = 3;
-    mem(0x0076) = 2;
-    const uint64_t frames = frame_timing.callback_count;
-    ::testing::internal::CaptureStdout();
-    const bool failed = frame();
-    ::testing::internal::GetCapturedStdout();
-    alarm(0);
-    EXPECT_FALSE(failed);
-    EXPECT_EQ(frame_timing.callback_count, frames + 2);
-    EXPECT_EQ(mem(game::AreaNumber), 0x12);
-    EXPECT_EQ(mem(0x0076), 5);
-    EXPECT_EQ(mem(STATUS), 7);
-    EXPECT_EQ(mem(0x0305), 0x6B);
-    EXPECT_EQ(mem(0x0306), 0x5F);
-    EXPECT_EQ(mem(0x0325), 0x7A);
-    EXPECT_EQ(mem(0x0326), 0x6E);
-    EXPECT_EQ(mem(0x002A), 0x40);
-    EXPECT_EQ(name_stack.depth, 0);
+    struct Case {
+        const char* what;
+        RoutineFn run;
+        uint64_t nmis;
+        uint8_t area, area_string;
+    } cases[] = {
+        {"status 6", func_D7B3, 2, 0x12, 5},
+        {"bank 7 at $9900", func_9900_b7, 1, 0x00, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        alarm(20);
+        boot_lift(6, 0x02);
+        std::vector<DispatchEntry> rows;
+        for (int8_t bank = 0; bank <= 5; ++bank) rows.push_back({0xB3E4, bank, sound_entry, "sound_entry"});
+        rows.push_back({0x95AB, 0, sound_entry, "room_start"});  // the area's room-start hook
+        testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
+        smoke_state.frames = INT_MAX;
+        mem(game::PpuCtrlShadow) = 0x80;
+        bus_write(0x2000, 0x80);
+        mem(game::GameState) = 3;
+        mem(game::AreaNumber) = 0x00;
+        mem(game::ObjectSlot) = 0x00;
+        mem(0x0076) = 2;
+        const uint64_t frames = frame_timing.callback_count;
+        ::testing::internal::CaptureStdout();
+        const bool failed = call(c.run);
+        ::testing::internal::GetCapturedStdout();
+        alarm(0);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(frame_timing.callback_count, frames + c.nmis);
+        EXPECT_EQ(mem(game::AreaNumber), c.area);
+        EXPECT_EQ(mem(0x0076), c.area_string);
+        EXPECT_EQ(mem(game::ObjectSlot), 0x20);
+        EXPECT_EQ(mem(STATUS), 7);
+        EXPECT_EQ(mem(0x0305), 0x6B);
+        EXPECT_EQ(mem(0x0306), 0x5F);
+        EXPECT_EQ(mem(0x0325), 0x7A);
+        EXPECT_EQ(mem(0x0326), 0x6E);
+        EXPECT_EQ(mem(0x002A), 0x40);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ constexpr uint8_t UP_COLUMN[2] = {0x03, 0xFD};                     // $D2E7
 constexpr uint8_t UP_ROW[2] = {0xF0, 0xEE};                        // $D2E9
 constexpr uint8_t MISSILE_ANIM[2] = {0x8D, 0x8B};                  // $D33E
 constexpr uint16_t SEQUENCES = 0xC800;  // motion sequences of the test image
+// An animation list of three frames in the area bank's list at $8572.
+constexpr uint8_t FLIGHT_ANIMATION = 0x40;
+constexpr uint8_t FLIGHT_FRAMES[3] = {0x02, 0x03, 0x04};
 constexpr uint8_t PASSABLE = 0xFF;
 constexpr uint8_t WALL = 0x10;
 // The area's music bits ($95CD), which a music request ORs in.
@@ -76,6 +79,7 @@ inline void load_actions(const std::vector<uint8_t>& sequence = {0x03, 0x21, 0xF
     b.put(f, 0xD33E, {MISSILE_ANIM[0], MISSILE_ANIM[1]});
     b.put(f, 0xD58B, {0x00, 0xC8, 0x00, 0xC8});
     b.put(f, SEQUENCES, sequence);
+    b.put(1, 0x8572 + FLIGHT_ANIMATION, {FLIGHT_FRAMES[0], FLIGHT_FRAMES[1], FLIGHT_FRAMES[2], 0xFF});
     // The area's room-position list: one end record, so a scroll step that
     // runs the room builder finds nothing to build.
     b.put(1, 0x9598, {0x00, 0xA0});

@@ -149,6 +149,8 @@ TEST_F(Firing, MissileToggle) {
         {3, 0x20, 0x00, 0x00, 0x01},
         {3, 0x00, 0x20, 0x01, 0x00},  // auto-repeat
         {3, 0x20, 0x00, 0x02, 0x03},  // only bit 0 flips
+        {3, 0xDF, 0x00, 0x00, 0x00},  // every other button: nothing
+        {3, 0x88, 0x20, 0x01, 0x00},  // Select repeating with other buttons pressed
     };
     for (const auto& c : cases) {
         load_actions();

@@ -60,6 +60,22 @@ TEST_F(Shots, RangeEndsTheFlight) {
     EXPECT_EQ(obj(SLOT, 0x0F), 1);
 }
 
+// A flying shot takes the next frame of its list in every update and keeps
+// a frame delay of 1; the list starts over after its end.
+TEST_F(Shots, FlightTakesANewFrameEveryUpdate) {
+    shot(1, 0x00, 0x04, 8);
+    obj(SLOT, 4) = 0;
+    obj(SLOT, 5) = FLIGHT_ANIMATION;
+    obj(SLOT, 6) = FLIGHT_ANIMATION;
+    for (int f = 0; f < 5; ++f) {
+        SCOPED_TRACE(f);
+        frame();
+        EXPECT_EQ(obj(SLOT, 3), FLIGHT_FRAMES[f % 3]);
+        EXPECT_EQ(obj(SLOT, 4), 1);
+    }
+    EXPECT_EQ(obj(SLOT, 0), 1);
+}
+
 TEST_F(Shots, OffScreenShotIsRemoved) {
     shot(1, 0x00, 0x04, 5);
     obj(SLOT, 0x0B) = 0;

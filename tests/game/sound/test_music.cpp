@@ -143,6 +143,12 @@ TEST_F(Music, StreamsMatchTheModel) {
     loop_at_ff.push_back(0xC2);
     std::vector<uint8_t> wrap = {0xB0};
     for (int k = 1; k < 256; ++k) wrap.push_back(static_cast<uint8_t>(2 + 2 * (k % 60)));
+    // An empty 256-pass loop (257 loop commands) before each of 85 notes,
+    // wrapping at 256 bytes: 300 steps read far more loop commands than the
+    // bound allows one step, so the count has to start afresh every step.
+    std::vector<uint8_t> looped_notes = {0xB0};
+    for (int k = 0; k < 85; ++k)
+        looped_notes.insert(looped_notes.end(), {0xC0, 0xFF, static_cast<uint8_t>(2 + 2 * (k % 60))});
     struct Case {
         const char* name;
         std::vector<uint8_t> stream;
@@ -160,6 +166,7 @@ TEST_F(Music, StreamsMatchTheModel) {
         {"length 0", {0xB8, A, 0xB0, B, 0x00}, 300},
         // 514 loop commands in one step, then the note in the start frame.
         {"two empty 256-pass loops", {0xC0, 0xFF, 0xC0, 0xFF, 0xB0, 0x10, 0x00}, 3},
+        {"empty 256-pass loop before every note", looped_notes, 300},
         // One loop command in every frame, restarted for ever.
         {"repeating lone end", {0xFF, 0x00}, 600, 1},
     };
