@@ -41,6 +41,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 PRG_BANK = 16384
 CHR_BANK = 8192
@@ -130,65 +131,186 @@ PLAY_MISS_ALLOWED = {}
 LOG_LIMIT = 4 << 20
 BAIL_LIMIT = 10000  # the runtime's own cap on bail_trace.log records
 SCRIPT_LIMIT = 4000  # the script runner holds 4096 commands
-BUTTONS = ("A", "B", "SELECT", "START", "UP", "DOWN", "LEFT", "RIGHT")
+# One program run plays at most this many frames, saves its state and ends;
+# the next run loads that state. Between runs the soak looks at where the
+# game stands: a run that ended paused or on the password display begins
+# with Start.
+SEGMENT_FRAMES = 2000
 # From power-on: Start on the attract screen gives the start menu, Start on
 # its first choice starts a new game (frames before each command).
 PLAY_PLAN = ((30, "HOLD START"), (3, "RELEASE START"), (20, "HOLD START"), (3, "RELEASE START"))
+# Each sample dumps TitleMode ($1D) to MapColumn ($50).
+SAMPLE_FIRST, SAMPLE_LAST = 0x1D, 0x50
+TITLE_MODE, GAME_STATE, MAP_ROW, MAP_COLUMN = 0x1D, 0x1E, 0x4F, 0x50
+GAME_PLAY, GAME_PAUSED = 3, 5
+# The boot image's map: one row of five rooms; the door stands between map
+# columns 3 and 4. Each block of ROOM_BLOCK frames visits every room and
+# goes through the door at least once.
+PLAY_ROOMS = frozenset((0, column) for column in range(5))
+DOOR_ROOMS = frozenset(((0, 3), (0, 4)))
+ROOM_BLOCK = 20000
+# The stderr lines a play soak may print: the documented caps of its logs.
+# Any other line (a guard that fired, a sanitizer report) fails it.
+STDERR_ALLOWED = (
+    re.compile(r"\[runtime\] bail_trace\.log holds \d+ records; no more are written this run"),
+    re.compile(r"\[Mapper\] \S+ holds \d+ rows; no more are written this run"),
+)
+# The walk goes out (mostly right, to the door, shooting it open) and back
+# (mostly left) in legs of LEG_FRAMES frames: weights of the held direction.
+LEGS = (
+    (("RIGHT", 12), ("LEFT", 2), ("UP", 1), ("DOWN", 1), (None, 2)),
+    (("LEFT", 12), ("RIGHT", 2), ("UP", 1), ("DOWN", 1), (None, 2)),
+)
+LEG_FRAMES = (1500, 5000)
+# Chances of a press in one input step; Start pauses and resumes at once.
+PRESS_CHANCES = (("A", 0.3), ("B", 0.5))
+PAUSE_CHANCE = 0.03
+PAUSE_FRAMES = (10, 90)
 
 
-def play_script(args, shot_dir):
-    """The whole run as a script; returns its lines."""
-    rng = random.Random(args.seed)
-    lines = ["TURBO ON"]
-    frame = 0
-    next_shot = args.shot_interval
+class Walk:
+    """The seeded input of a whole play run, handed out one program run at a time."""
 
-    def wait(n):
-        # WAIT n lets n - 1 frames pass.
-        nonlocal frame, next_shot
-        while n > 0:
-            step = min(n, next_shot - frame)
-            lines.append("WAIT %d" % (step + 1))
-            frame += step
-            n -= step
-            if frame >= next_shot:
-                lines.append("SCREENSHOT %s/shot-%06d.png" % (shot_dir, frame))
-                next_shot += args.shot_interval
+    def __init__(self, args, shot_dir):
+        self.rng = random.Random(args.seed)
+        self.frames = args.frames
+        self.shot_interval = args.shot_interval
+        self.shot_dir = shot_dir
+        self.frame = 0
+        self.next_shot = args.shot_interval
+        self.leg = 0
+        self.leg_left = self.rng.randint(*LEG_FRAMES)
 
-    for frames, command in PLAY_PLAN:
-        wait(frames)
-        lines.append(command)
-    held = None
-    shots_left = args.frames // args.shot_interval
-    while frame < args.frames:
-        room = SCRIPT_LIMIT - len(lines) - 2 * (shots_left + 2)
-        left = args.frames - frame
-        length = min(left, rng.randint(8, 72) if room > 40 else left)
-        lines.append("DUMP_RAM 01D 3")
-        direction = rng.choice((None, "RIGHT", "RIGHT", "LEFT", "UP", "DOWN"))
-        if direction != held:
-            if held:
-                lines.append("RELEASE " + held)
-            if direction:
-                lines.append("HOLD " + direction)
-            held = direction
-        pressed = []
-        if room > 40:
-            for button, chance in (("A", 0.35), ("B", 0.35), ("START", 0.04)):
-                if rng.random() < chance and length > 4:
-                    pressed.append(button)
-        for button in pressed:
-            lines.append("HOLD " + button)
-        if pressed:
-            wait(2)
-            for button in pressed:
+    def script(self, first, press_start, state_out):
+        """Lines of the next run's script and the [start frame, frames] of each
+        of its samples. The first run picks a new game from the start menu; a
+        later one begins with Start when press_start is set."""
+        rng = self.rng
+        lines = ["TURBO ON"]
+        spans = []
+        end = min(self.frames, self.frame + SEGMENT_FRAMES)
+
+        def wait(n):
+            # WAIT n lets n - 1 frames pass.
+            while n > 0:
+                step = min(n, self.next_shot - self.frame)
+                lines.append("WAIT %d" % (step + 1))
+                self.frame += step
+                if spans:
+                    spans[-1][1] += step
+                n -= step
+                if self.frame >= self.next_shot:
+                    lines.append("SCREENSHOT %s/shot-%06d.png" % (self.shot_dir, self.frame))
+                    self.next_shot += self.shot_interval
+
+        def sample():
+            lines.append("DUMP_RAM %03X %X" % (SAMPLE_FIRST, SAMPLE_LAST - SAMPLE_FIRST + 1))
+            spans.append([self.frame, 0])
+
+        def press(buttons, frames=2):
+            for button in buttons:
+                lines.append("HOLD " + button)
+            wait(frames)
+            for button in buttons:
                 lines.append("RELEASE " + button)
-            length -= 2
-        wait(length)
-        shots_left = (args.frames - frame) // args.shot_interval
-    lines.append("DUMP_RAM 01D 3")
-    lines.append("EXIT 0")
-    return lines
+
+        if first:
+            for frames, command in PLAY_PLAN:
+                wait(frames)
+                lines.append(command)
+        elif press_start:
+            sample()
+            press(["START"])
+        held = None
+        while self.frame < end:
+            sample()
+            length = min(end - self.frame, rng.randint(8, 72))
+            if self.leg_left <= 0:
+                self.leg = 1 - self.leg
+                self.leg_left = rng.randint(*LEG_FRAMES)
+            self.leg_left -= length
+            directions, weights = zip(*LEGS[self.leg])
+            direction = rng.choices(directions, weights)[0]
+            if direction != held:
+                if held:
+                    lines.append("RELEASE " + held)
+                if direction:
+                    lines.append("HOLD " + direction)
+                held = direction
+            pressed = [button for button, chance in PRESS_CHANCES if rng.random() < chance]
+            if pressed and length > 4:
+                press(pressed)
+                length -= 2
+            if rng.random() < PAUSE_CHANCE:
+                pause = min(rng.randint(*PAUSE_FRAMES), end - self.frame - length)
+                if pause > 0:
+                    press(["START"])
+                    sample()
+                    wait(pause)
+                    press(["START"])
+                    sample()
+            wait(length)
+        sample()
+        if self.frame < self.frames:
+            lines.append("SAVE_STATE " + state_out)
+        lines.append("EXIT 0")
+        if len(lines) > SCRIPT_LIMIT:
+            raise RuntimeError("a run's script holds %d commands" % len(lines))
+        return lines, spans
+
+
+def read_samples(stdout):
+    """The bytes of each DUMP_RAM of a run's stdout, in order."""
+    samples = []
+    for dump in re.finditer(r"DUMP_RAM \$%03X-%03X:\n((?:  \$[0-9A-F]{3}:[ 0-9A-F]*\n)+)" % (SAMPLE_FIRST, SAMPLE_LAST),
+                            stdout):
+        text = re.sub(r"\$[0-9A-F]{3}:", "", dump.group(1))
+        samples.append(bytes.fromhex(text))
+    return samples
+
+
+def judge_play(frames, samples, stderr):
+    """Counts and problems of a play run from its samples ([start frame,
+    frames] and the dumped bytes of each) and all of its stderr."""
+    in_play = paused = 0
+    blocks = frames // ROOM_BLOCK
+    rooms = [set() for _ in range(blocks)]
+    passages = [0] * blocks
+    room_before = None
+    for (start, length), ram in samples:
+        title, state = ram[TITLE_MODE - SAMPLE_FIRST], ram[GAME_STATE - SAMPLE_FIRST]
+        if title == 0 and state == GAME_PAUSED:
+            paused += length
+        elif title == 0:
+            in_play += length
+        if title or state != GAME_PLAY:
+            continue
+        room = (ram[MAP_ROW - SAMPLE_FIRST], ram[MAP_COLUMN - SAMPLE_FIRST])
+        block = start // ROOM_BLOCK
+        if block < blocks:
+            rooms[block].add(room)
+            if room_before != room and {room_before, room} == DOOR_ROOMS:
+                passages[block] += 1
+        room_before = room
+    problems = []
+    if paused * 3 > frames:
+        problems.append("%d of %d frames paused (more than a third)" % (paused, frames))
+    if in_play * 2 < frames:
+        problems.append("only %d of %d frames in play" % (in_play, frames))
+    for block in range(blocks):
+        span = "frames %d-%d" % (block * ROOM_BLOCK, (block + 1) * ROOM_BLOCK - 1)
+        missing = sorted(PLAY_ROOMS - rooms[block])
+        if missing:
+            problems.append("%s never visit map %s" % (span, ", ".join("row %d column %d" % room
+                                                                           for room in missing)))
+        if not passages[block]:
+            problems.append("%s never go through the door" % span)
+    unlisted = [line for line in stderr.splitlines()
+                if line.strip() and not any(allowed.fullmatch(line) for allowed in STDERR_ALLOWED)]
+    if unlisted:
+        problems.append("%d stderr line(s) outside the allow-list, first:\n%s"
+                        % (len(unlisted), "\n".join(unlisted[:10])))
+    return in_play, paused, problems
 
 
 def file_size(path):
@@ -206,6 +328,13 @@ def play(args):
             print("kept %s" % workdir)
 
 
+def needs_start(ram):
+    """True when the game stands paused or in the title program (the password
+    display after a game over): the next run begins with Start."""
+    title, state = ram[TITLE_MODE - SAMPLE_FIRST], ram[GAME_STATE - SAMPLE_FIRST]
+    return title != 0 or state == GAME_PAUSED
+
+
 def play_in(args, workdir):
     image = os.path.join(workdir, "boot.nes")
     made = subprocess.run([args.image_writer, image], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -214,89 +343,95 @@ def play_in(args, workdir):
         return 1
     shots = os.path.join(workdir, "shots")
     os.mkdir(shots)
-    script = os.path.join(workdir, "play.txt")
-    lines = play_script(args, shots)
-    with open(script, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    out_path = os.path.join(workdir, "stdout.txt")
-    err_path = os.path.join(workdir, "stderr.txt")
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy", SDL_RENDER_DRIVER="software",
                SDL_RENDER_VSYNC="0")
     env.pop("DISPLAY", None)
+    walk = Walk(args, shots)
+    deadline = time.monotonic() + args.timeout
     problems = []
-    with open(out_path, "wb") as out, open(err_path, "wb") as err:
-        try:
-            done = subprocess.run([args.program, image, "--script", script], cwd=workdir, env=env,
-                                  stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=args.timeout)
-            status = done.returncode
-        except subprocess.TimeoutExpired:
-            status = None
-            problems.append("no end within %d s" % args.timeout)
-    with open(out_path, encoding="utf-8", errors="replace") as f:
-        stdout = f.read()
-    with open(err_path, encoding="utf-8", errors="replace") as f:
-        stderr = f.read()
-    for mark in REPORT_MARKS:
-        at = stderr.find(mark)
-        if at >= 0:
-            problems.append("sanitizer report:\n" + stderr[max(0, at - 200):][:3000])
-            break
-    if status is not None and status < 0:
-        problems.append("killed by signal %d" % -status)
-    elif status not in (None, 0):
-        problems.append("exit status %d\n%s" % (status, stderr[-2000:]))
-    ran = re.search(r"\[Script\] EXIT 0 at frame (\d+)", stdout)
-    if status == 0 and not ran:
-        problems.append("the script did not reach its end")
+    samples = []
+    stderr_all = []
+    missed = set()
+    bails = 0
+    state_in = None
+    press_start = False
+    run = 0
+    while walk.frame < args.frames and not problems:
+        name = "run-%03d" % run
+        state_out = os.path.join(workdir, name + ".sav")
+        lines, spans = walk.script(run == 0, press_start, state_out)
+        script = os.path.join(workdir, name + ".txt")
+        with open(script, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        out_path = os.path.join(workdir, name + ".out")
+        err_path = os.path.join(workdir, name + ".err")
+        command = [args.program, image, "--script", script] + (["--loadstate", state_in] if state_in else [])
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            try:
+                status = subprocess.run(command, cwd=workdir, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                        stderr=err, timeout=max(1, deadline - time.monotonic())).returncode
+            except subprocess.TimeoutExpired:
+                status = None
+                problems.append("%s: no end within the %d s of the soak" % (name, args.timeout))
+        with open(out_path, encoding="utf-8", errors="replace") as f:
+            stdout = f.read()
+        with open(err_path, encoding="utf-8", errors="replace") as f:
+            stderr = f.read()
+        stderr_all.append(stderr)
+        for mark in REPORT_MARKS:
+            at = stderr.find(mark)
+            if at >= 0:
+                problems.append("%s: sanitizer report:\n%s" % (name, stderr[max(0, at - 200):][:3000]))
+                break
+        if status is not None and status < 0:
+            problems.append("%s: killed by signal %d" % (name, -status))
+        elif status not in (None, 0):
+            problems.append("%s: exit status %d\n%s" % (name, status, stderr[-2000:]))
+        ended = re.search(r"\[Script\] EXIT 0 at frame (\d+)", stdout)
+        if status == 0 and (not ended or int(ended.group(1)) != walk.frame):
+            problems.append("%s: the script did not reach its end at frame %d" % (name, walk.frame))
+        dumps = read_samples(stdout)
+        if status == 0 and len(dumps) != len(spans):
+            problems.append("%s: %d of its %d samples dumped" % (name, len(dumps), len(spans)))
+        samples += list(zip(spans, dumps))
+        missed |= set(int(a, 16) for a in re.findall(r"\[Dispatch\] MISS: no func for \$([0-9A-F]{4})",
+                                                    stdout + stderr))
+        bail_path = os.path.join(workdir, "bail_trace.log")
+        if os.path.exists(bail_path):
+            with open(bail_path, encoding="utf-8", errors="replace") as f:
+                records = max(0, sum(1 for _ in f) - 1)
+            os.remove(bail_path)
+            bails += records
+            if records > BAIL_LIMIT:
+                problems.append("%s: %d stack-check records (more than %d)" % (name, records, BAIL_LIMIT))
+        logs = [out_path, err_path] + glob.glob(os.path.join(workdir, ".*.log")) + \
+            glob.glob(os.path.join(workdir, "C:", "temp", "*"))
+        for log in logs:
+            if file_size(log) > LOG_LIMIT:
+                problems.append("%s grew to %d bytes" % (os.path.basename(log), file_size(log)))
+        press_start = bool(dumps) and needs_start(dumps[-1])
+        state_in = state_out
+        run += 1
 
-    # Samples of $1D-$1F: each covers the frames up to the next sample.
-    samples = [(m.start(), int(m.group(1), 16)) for m in
-               re.finditer(r"DUMP_RAM \$01D-01F:\n  \$01D: ([0-9A-F]{2})", stdout)]
-    text = "\n".join(lines)
-    waits = [(m.start(), int(m.group(1))) for m in re.finditer(r"^WAIT (\d+)$", text, re.M)]
-    in_play = 0
-    sample_positions = [m.start() for m in re.finditer(r"^DUMP_RAM 01D 3$", text, re.M)]
-    for k, position in enumerate(sample_positions):
-        if k >= len(samples):
-            break
-        end = sample_positions[k + 1] if k + 1 < len(sample_positions) else len(text)
-        frames = sum(n - 1 for at, n in waits if position < at < end)
-        if samples[k][1] == 0:
-            in_play += frames
-
+    stderr = "".join(stderr_all)
+    in_play, paused, judged = judge_play(args.frames, samples, stderr)
+    problems += judged
     digests = set()
     for shot in glob.glob(os.path.join(shots, "*.png")):
         with open(shot, "rb") as f:
             digests.add(hashlib.sha1(f.read()).hexdigest())
-
-    missed = set(int(a, 16) for a in re.findall(r"\[Dispatch\] MISS: no func for \$([0-9A-F]{4})", stdout + stderr))
     misses = sorted(a for a in missed if a not in PLAY_MISS_ALLOWED)
-    bail_path = os.path.join(workdir, "bail_trace.log")
-    bails = 0
-    if os.path.exists(bail_path):
-        with open(bail_path, encoding="utf-8", errors="replace") as f:
-            bails = max(0, sum(1 for _ in f) - 1)
     watchdog = stderr.count(WATCHDOG_MARK)
-
-    if in_play * 10 < args.frames * 9:
-        problems.append("only %d of %d frames in play" % (in_play, args.frames))
     if len(digests) * 1000 <= args.frames:
         problems.append("only %d distinct frame hashes" % len(digests))
     if misses:
         problems.append("dispatch misses at " + ", ".join("$%04X" % a for a in misses))
     if watchdog:
         problems.append("%d watchdog report(s)" % watchdog)
-    if bails > BAIL_LIMIT:
-        problems.append("%d stack-check records (more than %d)" % (bails, BAIL_LIMIT))
-    logs = [out_path, err_path, bail_path] + glob.glob(os.path.join(workdir, ".*.log")) + \
-        glob.glob(os.path.join(workdir, "C:", "temp", "*"))
-    for log in logs:
-        if file_size(log) > LOG_LIMIT:
-            problems.append("%s grew to %d bytes" % (os.path.basename(log), file_size(log)))
     for problem in problems:
         print("FAILED: " + problem)
-    print("play: frames=%d in_play=%d hashes=%d misses=%d bails=%d watchdog=%d"
-          % (args.frames, in_play, len(digests), len(misses), bails, watchdog))
+    print("play: frames=%d in_play=%d paused=%d hashes=%d misses=%d bails=%d watchdog=%d"
+          % (args.frames, in_play, paused, len(digests), len(misses), bails, watchdog))
     return 1 if problems else 0
 
 
