@@ -18,7 +18,7 @@ namespace boot {
 constexpr int AREA_BANK = 1;            // the one area's bank
 constexpr uint8_t START_ROW = 0;        // world-map cell the area starts in
 constexpr uint8_t START_COLUMN = 0;
-constexpr uint8_t PLAYER_START_ROW = 0xB0;
+constexpr uint8_t PLAYER_START_ROW = 0x60;  // above the floor, whose top is pixel row $80
 // Frames of the input plan: Start at the attract screen, Start again on the
 // start menu's first choice (new game); play begins a little later.
 constexpr int FIRST_START_FRAME = 30;
