@@ -310,7 +310,33 @@ def judge_play(frames, samples, stderr):
     if unlisted:
         problems.append("%d stderr line(s) outside the allow-list, first:\n%s"
                         % (len(unlisted), "\n".join(unlisted[:10])))
-    return in_play, paused, problems
+    watchdog = stderr.count(WATCHDOG_MARK)
+    if watchdog:
+        problems.append("%d watchdog report(s)" % watchdog)
+    return in_play, paused, watchdog, problems
+
+
+def judge_run(status, stdout, stderr, end_frame, sample_count):
+    """Problems of one program run of a play soak: status None when it was
+    stopped at the time limit."""
+    problems = []
+    for mark in REPORT_MARKS:
+        at = stderr.find(mark)
+        if at >= 0:
+            problems.append("sanitizer report:\n" + stderr[max(0, at - 200):][:3000])
+            break
+    if status is not None and status < 0:
+        problems.append("killed by signal %d" % -status)
+    elif status not in (None, 0):
+        problems.append("exit status %d\n%s" % (status, stderr[-2000:]))
+    if status == 0:
+        ended = re.search(r"\[Script\] EXIT 0 at frame (\d+)", stdout)
+        if not ended or int(ended.group(1)) != end_frame:
+            problems.append("the script did not reach its end at frame %d" % end_frame)
+        dumped = len(read_samples(stdout))
+        if dumped != sample_count:
+            problems.append("%d of its %d samples dumped" % (dumped, sample_count))
+    return problems
 
 
 def file_size(path):
@@ -372,27 +398,15 @@ def play_in(args, workdir):
                                         stderr=err, timeout=max(1, deadline - time.monotonic())).returncode
             except subprocess.TimeoutExpired:
                 status = None
-                problems.append("%s: no end within the %d s of the soak" % (name, args.timeout))
+                problems.append("%s: no end within the soak's %d s" % (name, args.timeout))
         with open(out_path, encoding="utf-8", errors="replace") as f:
             stdout = f.read()
         with open(err_path, encoding="utf-8", errors="replace") as f:
             stderr = f.read()
         stderr_all.append(stderr)
-        for mark in REPORT_MARKS:
-            at = stderr.find(mark)
-            if at >= 0:
-                problems.append("%s: sanitizer report:\n%s" % (name, stderr[max(0, at - 200):][:3000]))
-                break
-        if status is not None and status < 0:
-            problems.append("%s: killed by signal %d" % (name, -status))
-        elif status not in (None, 0):
-            problems.append("%s: exit status %d\n%s" % (name, status, stderr[-2000:]))
-        ended = re.search(r"\[Script\] EXIT 0 at frame (\d+)", stdout)
-        if status == 0 and (not ended or int(ended.group(1)) != walk.frame):
-            problems.append("%s: the script did not reach its end at frame %d" % (name, walk.frame))
+        problems += ["%s: %s" % (name, problem)
+                     for problem in judge_run(status, stdout, stderr, walk.frame, len(spans))]
         dumps = read_samples(stdout)
-        if status == 0 and len(dumps) != len(spans):
-            problems.append("%s: %d of its %d samples dumped" % (name, len(dumps), len(spans)))
         samples += list(zip(spans, dumps))
         missed |= set(int(a, 16) for a in re.findall(r"\[Dispatch\] MISS: no func for \$([0-9A-F]{4})",
                                                     stdout + stderr))
@@ -414,20 +428,19 @@ def play_in(args, workdir):
         run += 1
 
     stderr = "".join(stderr_all)
-    in_play, paused, judged = judge_play(args.frames, samples, stderr)
+    # A soak that stopped early is judged on the frames it played.
+    played = args.frames if not problems else samples[-1][0][0] if samples else 0
+    in_play, paused, watchdog, judged = judge_play(played, samples, stderr)
     problems += judged
     digests = set()
     for shot in glob.glob(os.path.join(shots, "*.png")):
         with open(shot, "rb") as f:
             digests.add(hashlib.sha1(f.read()).hexdigest())
     misses = sorted(a for a in missed if a not in PLAY_MISS_ALLOWED)
-    watchdog = stderr.count(WATCHDOG_MARK)
     if len(digests) * 1000 <= args.frames:
         problems.append("only %d distinct frame hashes" % len(digests))
     if misses:
         problems.append("dispatch misses at " + ", ".join("$%04X" % a for a in misses))
-    if watchdog:
-        problems.append("%d watchdog report(s)" % watchdog)
     for problem in problems:
         print("FAILED: " + problem)
     print("play: frames=%d in_play=%d paused=%d hashes=%d misses=%d bails=%d watchdog=%d"
@@ -448,8 +461,67 @@ SELF_TEST_CASES = (
 )
 
 
+def dump_text(ram):
+    """The stdout lines of a DUMP_RAM of the sampled bytes."""
+    text = "[Script] DUMP_RAM $%03X-%03X:" % (SAMPLE_FIRST, SAMPLE_LAST)
+    for k in range(0, len(ram), 16):
+        text += "\n  $%03X: %s" % (SAMPLE_FIRST + k, " ".join("%02X" % b for b in ram[k:k + 16]))
+    return text + "\n"
+
+
+def stand_in_samples(legs):
+    """Samples of a play run from legs of (frames, TitleMode, GameState, map
+    column), passed through the stdout the script runner would print."""
+    spans, stdout, frame = [], "", 0
+    for frames, title, state, column in legs:
+        ram = bytearray(SAMPLE_LAST - SAMPLE_FIRST + 1)
+        ram[TITLE_MODE - SAMPLE_FIRST], ram[GAME_STATE - SAMPLE_FIRST] = title, state
+        ram[MAP_COLUMN - SAMPLE_FIRST] = column
+        spans.append([frame, frames])
+        stdout += "[Script] HOLD 01 (held=01)\n" + dump_text(ram)
+        frame += frames
+    return frame, list(zip(spans, read_samples(stdout)))
+
+
+def walk_legs(columns, frames=ROOM_BLOCK):
+    """Legs in play through the map columns, frames in all."""
+    ends = [frames * (k + 1) // len(columns) for k in range(len(columns))]
+    return [(end - start, 0, GAME_PLAY, column) for start, end, column in zip([0] + ends, ends, columns)]
+
+
+TOUR = walk_legs((0, 1, 2, 3, 4, 3, 2, 1))
+PLAY_SELF_TEST_CASES = (
+    # (what, legs, stderr, the problem found or None)
+    ("out to the room behind the door and back, twice", TOUR * 2, "", None),
+    ("the second block stops before the door", TOUR + walk_legs((0, 1, 2, 3)), "", "never go through the door"),
+    ("a room passed by", walk_legs((0, 1, 3, 4, 3, 1)), "", "never visit map row 0 column 2"),
+    ("a quarter of the frames paused", TOUR + walk_legs((0, 1, 2, 3, 4, 3, 2, 1), 15000) +
+     [(5000, 0, GAME_PAUSED, 1)], "", None),
+    ("more than a third paused", TOUR + walk_legs((0, 1, 2, 3, 4, 3, 2, 1), 6664) +
+     [(13336, 0, GAME_PAUSED, 1)], "", "paused (more than a third)"),
+    ("game over, the password display and play again", TOUR + [(2000, 1, 4, 2)] +
+     walk_legs((0, 1, 2, 3, 4, 3, 2, 1), 18000), "", None),
+    ("the password display without end", TOUR + [(40000, 1, 4, 2)], "", "frames in play"),
+    ("a log cap", TOUR, "[runtime] bail_trace.log holds 10000 records; no more are written this run\n", None),
+    ("a guard that fired", TOUR, "[Sound] music channel 1 read more than 64 loop commands in one step: song ended\n",
+     "outside the allow-list"),
+    ("a watchdog report", TOUR, "\n=== WATCHDOG: Frame 7 exceeded 10.2s ===\n", "watchdog report"),
+)
+GOOD_RUN = "[Script] TURBO ON\n" + dump_text(bytes(SAMPLE_LAST - SAMPLE_FIRST + 1)) + "[Script] EXIT 0 at frame 2000\n"
+RUN_SELF_TEST_CASES = (
+    # (what, status, stdout, stderr, the problem found or None)
+    ("a run to its end", 0, GOOD_RUN, "", None),
+    ("a signal", -11, GOOD_RUN, "", "killed by signal 11"),
+    ("a failed script", 1, GOOD_RUN, "[Script] ASSERT FAIL: $01E expected 03 got 05 x\n", "exit status 1"),
+    ("a sanitizer report", 1, GOOD_RUN, "==1==ERROR: AddressSanitizer: heap-use-after-free\n", "sanitizer report"),
+    ("the state not loaded", 0, GOOD_RUN.replace("frame 2000", "frame 1000"), "", "did not reach its end"),
+    ("a sample missing", 0, GOOD_RUN.replace("DUMP_RAM", "DUMP"), "", "0 of its 1 samples"),
+)
+
+
 def self_test():
-    """Runs stand-in programs through run_one: each verdict must be the expected one."""
+    """Runs stand-in programs through run_one and stand-in play runs through
+    the play judgement: each verdict must be the expected one."""
     wrong = 0
     with tempfile.TemporaryDirectory(prefix="tovrik-soak-test-") as workdir:
         for k, (body, passes) in enumerate(SELF_TEST_CASES):
@@ -462,6 +534,17 @@ def self_test():
             if result.startswith("ok") != passes:
                 wrong += 1
                 print("wrong verdict for %r: %s" % (body, result))
+    verdicts = []
+    for what, legs, stderr, expected in PLAY_SELF_TEST_CASES:
+        frames, samples = stand_in_samples(legs)
+        verdicts.append((what, expected, judge_play(frames, samples, stderr)[-1]))
+    for what, status, stdout, stderr, expected in RUN_SELF_TEST_CASES:
+        verdicts.append((what, expected, judge_run(status, stdout, stderr, 2000, 1)))
+    for what, expected, problems in verdicts:
+        found = any(expected in problem for problem in problems) if expected else not problems
+        if not found:
+            wrong += 1
+            print("wrong verdict for %s: %s" % (what, problems or "passes"))
     print("%d wrong verdict(s)" % wrong if wrong else "every verdict as expected")
     return 1 if wrong else 0
 
