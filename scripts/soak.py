@@ -131,11 +131,13 @@ PLAY_MISS_ALLOWED = {}
 LOG_LIMIT = 4 << 20
 BAIL_LIMIT = 10000  # the runtime's own cap on bail_trace.log records
 SCRIPT_LIMIT = 4000  # the script runner holds 4096 commands
-# One program run plays at most this many frames, saves its state and ends;
-# the next run loads that state. Between runs the soak looks at where the
-# game stands: a run that ended paused or on the password display begins
-# with Start.
-SEGMENT_FRAMES = 2000
+# The boot image's map: one row of five rooms; the door stands between map
+# columns 3 and 4. Each program run plays one game from power-on for
+# RUN_FRAMES frames (a script of the whole run fits the runner's table; a
+# save state leaves out the cartridge RAM with the room images, so a run
+# cannot go on from the state of the one before). Each run visits every
+# room and goes through the door at least once.
+RUN_FRAMES = 20000
 # From power-on: Start on the attract screen gives the start menu, Start on
 # its first choice starts a new game (frames before each command).
 PLAY_PLAN = ((30, "HOLD START"), (3, "RELEASE START"), (20, "HOLD START"), (3, "RELEASE START"))
@@ -143,12 +145,8 @@ PLAY_PLAN = ((30, "HOLD START"), (3, "RELEASE START"), (20, "HOLD START"), (3, "
 SAMPLE_FIRST, SAMPLE_LAST = 0x1D, 0x50
 TITLE_MODE, GAME_STATE, MAP_ROW, MAP_COLUMN = 0x1D, 0x1E, 0x4F, 0x50
 GAME_PLAY, GAME_PAUSED = 3, 5
-# The boot image's map: one row of five rooms; the door stands between map
-# columns 3 and 4. Each block of ROOM_BLOCK frames visits every room and
-# goes through the door at least once.
 PLAY_ROOMS = frozenset((0, column) for column in range(5))
 DOOR_ROOMS = frozenset(((0, 3), (0, 4)))
-ROOM_BLOCK = 20000
 # The stderr lines a play soak may print: the documented caps of its logs.
 # Any other line (a guard that fired, a sanitizer report) fails it.
 STDERR_ALLOWED = (
@@ -178,29 +176,28 @@ class Walk:
         self.shot_dir = shot_dir
         self.frame = 0
         self.next_shot = args.shot_interval
-        self.leg = 0
-        self.leg_left = self.rng.randint(*LEG_FRAMES)
 
-    def script(self, first, press_start, state_out):
-        """Lines of the next run's script and the [start frame, frames] of each
-        of its samples. The first run picks a new game from the start menu; a
-        later one begins with Start when press_start is set."""
+    def script(self):
+        """Lines of the next program run's script and the [start frame,
+        frames] of each of its samples: a new game from the start menu, then
+        random input up to the run's last frame."""
         rng = self.rng
         lines = ["TURBO ON"]
         spans = []
-        end = min(self.frames, self.frame + SEGMENT_FRAMES)
+        run_start = self.frame
+        end = min(self.frames, self.frame + RUN_FRAMES)
+        self.leg, self.leg_left = 0, rng.randint(*LEG_FRAMES)
 
         def wait(n):
-            # WAIT n lets n - 1 frames pass.
-            while n > 0:
-                step = min(n, self.next_shot - self.frame)
-                lines.append("WAIT %d" % (step + 1))
-                self.frame += step
-                if spans:
-                    spans[-1][1] += step
-                n -= step
-                if self.frame >= self.next_shot:
-                    lines.append("SCREENSHOT %s/shot-%06d.png" % (self.shot_dir, self.frame))
+            # WAIT n lets n - 1 frames pass; a screenshot follows the wait
+            # that passes its frame.
+            lines.append("WAIT %d" % (n + 1))
+            self.frame += n
+            if spans:
+                spans[-1][1] += n
+            if self.frame >= self.next_shot:
+                lines.append("SCREENSHOT %s/shot-%06d.png" % (self.shot_dir, self.frame))
+                while self.next_shot <= self.frame:
                     self.next_shot += self.shot_interval
 
         def sample():
@@ -214,13 +211,9 @@ class Walk:
             for button in buttons:
                 lines.append("RELEASE " + button)
 
-        if first:
-            for frames, command in PLAY_PLAN:
-                wait(frames)
-                lines.append(command)
-        elif press_start:
-            sample()
-            press(["START"])
+        for frames, command in PLAY_PLAN:
+            wait(frames)
+            lines.append(command)
         held = None
         while self.frame < end:
             sample()
@@ -242,7 +235,7 @@ class Walk:
                 press(pressed)
                 length -= 2
             if rng.random() < PAUSE_CHANCE:
-                pause = min(rng.randint(*PAUSE_FRAMES), end - self.frame - length)
+                pause = min(rng.randint(*PAUSE_FRAMES), end - self.frame - length - 4)
                 if pause > 0:
                     press(["START"])
                     sample()
@@ -251,12 +244,10 @@ class Walk:
                     sample()
             wait(length)
         sample()
-        if self.frame < self.frames:
-            lines.append("SAVE_STATE " + state_out)
         lines.append("EXIT 0")
         if len(lines) > SCRIPT_LIMIT:
             raise RuntimeError("a run's script holds %d commands" % len(lines))
-        return lines, spans
+        return lines, spans, self.frame - run_start
 
 
 def read_samples(stdout):
@@ -273,7 +264,7 @@ def judge_play(frames, samples, stderr):
     """Counts and problems of a play run from its samples ([start frame,
     frames] and the dumped bytes of each) and all of its stderr."""
     in_play = paused = 0
-    blocks = frames // ROOM_BLOCK
+    blocks = frames // RUN_FRAMES
     rooms = [set() for _ in range(blocks)]
     passages = [0] * blocks
     room_before = None
@@ -286,7 +277,7 @@ def judge_play(frames, samples, stderr):
         if title or state != GAME_PLAY:
             continue
         room = (ram[MAP_ROW - SAMPLE_FIRST], ram[MAP_COLUMN - SAMPLE_FIRST])
-        block = start // ROOM_BLOCK
+        block = start // RUN_FRAMES
         if block < blocks:
             rooms[block].add(room)
             if room_before != room and {room_before, room} == DOOR_ROOMS:
@@ -298,7 +289,7 @@ def judge_play(frames, samples, stderr):
     if in_play * 2 < frames:
         problems.append("only %d of %d frames in play" % (in_play, frames))
     for block in range(blocks):
-        span = "frames %d-%d" % (block * ROOM_BLOCK, (block + 1) * ROOM_BLOCK - 1)
+        span = "frames %d-%d" % (block * RUN_FRAMES, (block + 1) * RUN_FRAMES - 1)
         missing = sorted(PLAY_ROOMS - rooms[block])
         if missing:
             problems.append("%s never visit map %s" % (span, ", ".join("row %d column %d" % room
@@ -354,13 +345,6 @@ def play(args):
             print("kept %s" % workdir)
 
 
-def needs_start(ram):
-    """True when the game stands paused or in the title program (the password
-    display after a game over): the next run begins with Start."""
-    title, state = ram[TITLE_MODE - SAMPLE_FIRST], ram[GAME_STATE - SAMPLE_FIRST]
-    return title != 0 or state == GAME_PAUSED
-
-
 def play_in(args, workdir):
     image = os.path.join(workdir, "boot.nes")
     made = subprocess.run([args.image_writer, image], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -379,19 +363,16 @@ def play_in(args, workdir):
     stderr_all = []
     missed = set()
     bails = 0
-    state_in = None
-    press_start = False
     run = 0
     while walk.frame < args.frames and not problems:
         name = "run-%03d" % run
-        state_out = os.path.join(workdir, name + ".sav")
-        lines, spans = walk.script(run == 0, press_start, state_out)
+        lines, spans, run_frames = walk.script()
         script = os.path.join(workdir, name + ".txt")
         with open(script, "w") as f:
             f.write("\n".join(lines) + "\n")
         out_path = os.path.join(workdir, name + ".out")
         err_path = os.path.join(workdir, name + ".err")
-        command = [args.program, image, "--script", script] + (["--loadstate", state_in] if state_in else [])
+        command = [args.program, image, "--script", script]
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
             try:
                 status = subprocess.run(command, cwd=workdir, env=env, stdin=subprocess.DEVNULL, stdout=out,
@@ -405,7 +386,7 @@ def play_in(args, workdir):
             stderr = f.read()
         stderr_all.append(stderr)
         problems += ["%s: %s" % (name, problem)
-                     for problem in judge_run(status, stdout, stderr, walk.frame, len(spans))]
+                     for problem in judge_run(status, stdout, stderr, run_frames, len(spans))]
         dumps = read_samples(stdout)
         samples += list(zip(spans, dumps))
         missed |= set(int(a, 16) for a in re.findall(r"\[Dispatch\] MISS: no func for \$([0-9A-F]{4})",
@@ -423,8 +404,6 @@ def play_in(args, workdir):
         for log in logs:
             if file_size(log) > LOG_LIMIT:
                 problems.append("%s grew to %d bytes" % (os.path.basename(log), file_size(log)))
-        press_start = bool(dumps) and needs_start(dumps[-1])
-        state_in = state_out
         run += 1
 
     stderr = "".join(stderr_all)
@@ -483,7 +462,7 @@ def stand_in_samples(legs):
     return frame, list(zip(spans, read_samples(stdout)))
 
 
-def walk_legs(columns, frames=ROOM_BLOCK):
+def walk_legs(columns, frames=RUN_FRAMES):
     """Legs in play through the map columns, frames in all."""
     ends = [frames * (k + 1) // len(columns) for k in range(len(columns))]
     return [(end - start, 0, GAME_PLAY, column) for start, end, column in zip([0] + ends, ends, columns)]
