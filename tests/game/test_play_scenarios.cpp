@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "stb_image.h"
 #include "tests/support/boot_image.h"
 #include "tests/support/support.h"
 
@@ -18,13 +19,21 @@ namespace {
 namespace boot = testsupport::boot;
 
 // RAM addresses the scenarios look at.
-constexpr int TITLE_MODE = 0x1D, GAME_STATE = 0x1E, PAUSE_FLAG = 0x31, MAP_COLUMN = 0x50;
+constexpr int TITLE_MODE = 0x1D, GAME_STATE = 0x1E, PAUSE_FLAG = 0x31, SCROLL_DIRECTION = 0x49, MAP_COLUMN = 0x50;
 constexpr int SCROLL_X = 0xFD, PLAYER_STATUS = 0x300, PLAYER_ROW = 0x30D, PLAYER_COLUMN = 0x30E;
+constexpr int ENERGY_LOW = 0x106, ENERGY_HIGH = 0x107, PLAYER_ANIMATION_START = 0x305;
 constexpr int PLAY_STATE = 3, PAUSE_STATE = 5;
+constexpr int SCROLL_UP = 0, SCROLL_LEFT = 2, SCROLL_RIGHT = 3;
+// The sound driver's record of the effect playing on pulse 1 and on the
+// triangle: its request mask, frames per step and busy mark.
+constexpr int PULSE_CURRENT = 0x689, TRIANGLE_CURRENT = 0x68B, PULSE_STEP = 0x661, TRIANGLE_STEP = 0x663,
+              PULSE_BUSY = 0x653, TRIANGLE_BUSY = 0x655;
 // The door passage: the scroll request, the passage state, the room RAM
 // address of each door slot's tile column, and the door slot the room
-// builder fills for side 0 on an odd map cell (its status and counter).
-constexpr int SCROLL_REQUEST = 0x56, PASSAGE_STATE = 0x58, DOOR_COLUMNS = 0x5C, DOOR = 0x3A0, DOOR_COUNTER = DOOR + 0xF;
+// builder fills for side 0 on an odd map cell (its status and counter), and
+// the one for side 1 on an even cell (the door behind it).
+constexpr int SCROLL_REQUEST = 0x56, PASSAGE_STATE = 0x58, DOOR_COLUMNS = 0x5C, DOOR = 0x3A0, DOOR_COUNTER = DOOR + 0xF,
+              BACK_DOOR = 0x390;
 // The first enemy slot (its record's row, column, hit bits and hit points), the first entry of the defeat spawns and the first shot slot.
 constexpr int ENEMY = 0x400, ENEMY_COLUMN = ENEMY + 1, ENEMY_HIT_BITS = ENEMY + 4, ENEMY_HIT_POINTS = ENEMY + 0xB,
               SPAWN = 0x4C0, SHOT = 0x3D0, SHOT_STATUS = SHOT, SHOT_COLUMN = SHOT + 0xE;
@@ -35,7 +44,37 @@ struct PlayRun {
     testsupport::ProcessResult result;
     std::vector<std::map<int, int>> dumps;  // each DUMP_RAM, by address
     std::map<std::string, size_t> shots;  // screenshot name -> hash of the PNG file, 0 when missing
+    std::map<std::string, size_t> backgrounds;  // screenshot name -> hash of its background (see below)
+    std::map<std::string, int> lit;             // screenshot name -> background pixels that are not black
+    std::string bails;                          // bail_trace.log
 };
+
+// The part of a 256 x 240 picture that only the background covers: all but
+// the rows where the player, the enemy and the shots go (pixel rows
+// $50-$7F) and the status display's corner.
+bool background_pixel(int x, int y) {
+    if (y >= 0x50 && y < 0x80) return false;
+    return !(y >= 0x18 && y < 0x38 && x >= 0x10 && x < 0x50);
+}
+
+void decode_background(const std::string& png, size_t& hash, int& lit) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* rgb = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                                               static_cast<int>(png.size()), &w, &h, &n, 3);
+    hash = 0;
+    lit = 0;
+    if (!rgb) return;
+    std::string kept;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = rgb + 3 * (y * w + x);
+            if (!background_pixel(x, y)) continue;
+            kept.append(reinterpret_cast<const char*>(p), 3);
+            if (p[0] | p[1] | p[2]) ++lit;
+        }
+    stbi_image_free(rgb);
+    hash = std::hash<std::string>{}(kept);
+}
 
 std::vector<std::string> into_play() {
     // WAIT n lets n - 1 frames pass.
@@ -59,10 +98,11 @@ std::string dump(int from, int to) {
 
 // The bytes every scenario samples.
 std::vector<std::string> sample() {
-    return {dump(TITLE_MODE, GAME_STATE), dump(PAUSE_FLAG, PAUSE_FLAG), dump(MAP_COLUMN, MAP_COLUMN),
-            dump(SCROLL_X, SCROLL_X), dump(PLAYER_STATUS, PLAYER_COLUMN), dump(ENEMY, ENEMY + 0xF),
-            dump(SPAWN, SPAWN + 7), dump(SHOT, SHOT + 0xF), dump(SCROLL_REQUEST, DOOR_COLUMNS + 7),
-            dump(DOOR, DOOR + 0xF)};
+    return {dump(TITLE_MODE, GAME_STATE), dump(PAUSE_FLAG, PAUSE_FLAG), dump(SCROLL_DIRECTION, SCROLL_DIRECTION),
+            dump(MAP_COLUMN, MAP_COLUMN), dump(SCROLL_X, SCROLL_X), dump(PLAYER_STATUS, PLAYER_COLUMN),
+            dump(ENEMY, ENEMY + 0xF), dump(SPAWN, SPAWN + 7), dump(SHOT, SHOT + 0xF),
+            dump(SCROLL_REQUEST, DOOR_COLUMNS + 7), dump(BACK_DOOR, DOOR + 0xF), dump(ENERGY_LOW, ENERGY_HIGH),
+            dump(PULSE_BUSY, TRIANGLE_STEP), dump(PULSE_CURRENT, TRIANGLE_CURRENT)};
 }
 
 PlayRun play(const std::vector<std::string>& scenario) {
@@ -108,7 +148,9 @@ PlayRun play(const std::vector<std::string>& scenario) {
     for (const std::string& name : names) {
         const std::string png = testsupport::read_file(dir.file("C:/temp/" + name));
         run.shots[name] = png.empty() ? 0 : std::hash<std::string>{}(png);
+        decode_background(png, run.backgrounds[name], run.lit[name]);
     }
+    run.bails = testsupport::read_file(dir.file("bail_trace.log"));
     return run;
 }
 
@@ -140,7 +182,7 @@ protected:
 void expect_clean(const PlayRun& run) {
     EXPECT_EQ(run.result.status, 0) << run.result.err.substr(0, 2000);
     EXPECT_EQ(run.result.out.find("[Dispatch] MISS"), std::string::npos) << run.result.out;
-    EXPECT_EQ(run.result.err.find("WATCHDOG"), std::string::npos);
+    EXPECT_EQ(run.result.err, "") << "nothing on stderr";
     for (const auto& [name, hash] : run.shots) EXPECT_NE(hash, 0u) << "no screenshot " << name;
 }
 
@@ -161,9 +203,9 @@ TEST_F(PlayScenario, StartMenuLeadsIntoPlayAndWalkingRightScrollsTheView) {
     EXPECT_EQ(s[0].at(SCROLL_X), 0);
     EXPECT_EQ(s[0].at(PLAYER_ROW), boot::PLAYER_START_ROW);
     EXPECT_EQ(s[1].at(PLAYER_STATUS), 1) << "running";
-    EXPECT_EQ(s[1].at(PLAYER_ROW), 0xC0) << "fell to the floor of block row 13";
-    EXPECT_GT(s[1].at(SCROLL_X), 0x40);
-    EXPECT_EQ(s[1].at(PLAYER_COLUMN), (s[0].at(PLAYER_COLUMN) + 0x50) & 0xFF)
+    EXPECT_EQ(s[1].at(PLAYER_ROW), 0x70) << "fell to the floor of block row 8";
+    EXPECT_EQ(s[1].at(SCROLL_X), 0x3F);
+    EXPECT_EQ(s[1].at(PLAYER_COLUMN), (s[0].at(PLAYER_COLUMN) + 0x4E) & 0xFF)
         << "the player runs to the middle of the screen, then the view scrolls";
     EXPECT_EQ(s[2].at(MAP_COLUMN), boot::START_COLUMN + 2);
     EXPECT_NE(run.shots.at("start.png"), run.shots.at("walked.png"));
@@ -217,19 +259,32 @@ TEST_F(PlayScenario, QuickLoadResumesTheSameFrames) {
     EXPECT_NE(run.shots.at("saved-1.png"), run.shots.at("saved-2.png")) << "the player moved meanwhile";
 }
 
+// Run right until the view stops with the enemy's room in full (the door on
+// its right edge holds it).
+std::vector<std::string> into_the_enemys_room() {
+    return {"HOLD RIGHT", "WAIT_RAM8 050 03", "WAIT_RAM8 0FD 00", "RELEASE RIGHT"};
+}
+
+std::vector<std::string> tap(const std::string& button, int frames_after) {
+    return {"HOLD " + button, "WAIT 3", "RELEASE " + button, "WAIT " + std::to_string(frames_after + 1)};
+}
+
+// Shots at the enemy as it comes near: two take its two hit points.
+std::vector<std::string> defeat_the_enemy() {
+    return concat({{"WAIT 20"}, tap("B", 12), tap("B", 12), tap("B", 12)});
+}
+
 TEST_F(PlayScenario, ShotsAtTheEnemyDefeatIt) {
-    // Run right into the last room until its enemy stands a little ahead,
-    // then fire: two plain shots take its two hit points, and the defeat
+    // In the enemy's room the enemy comes slowly toward the player; a shot
+    // that hits takes one hit point and turns into its hit, and the defeat
     // leaves its spawn where it stood. A further shot flies on through.
-    auto shot = [](const std::string& tag, int frames) {
-        return concat({{"HOLD B", "WAIT " + std::to_string(frames + 1)}, sample(), {"SCREENSHOT " + tag + ".png", "RELEASE B", "WAIT 21"}});
+    auto hit = [](const std::string& tag) {
+        return concat({{"HOLD B", "WAIT 3", "RELEASE B", "WAIT_RAM8 3D0 04"}, sample(),
+                       {"SCREENSHOT " + tag + ".png", "WAIT 30"}});
     };
-    const PlayRun run = play(concat({{"HOLD RIGHT", "WAIT 501", "RELEASE RIGHT", "WAIT 2"},
-                                     sample(),
-                                     {"SCREENSHOT enemy.png"},
-                                     shot("hit", 8),
-                                     shot("defeated", 8),
-                                     shot("past", 11)}));
+    const PlayRun run = play(concat({into_the_enemys_room(), {"WAIT 61"}, sample(), {"SCREENSHOT enemy.png"},
+                                     hit("hit"), hit("defeated"), {"HOLD B", "WAIT 3", "RELEASE B", "WAIT 9"},
+                                     sample(), {"SCREENSHOT past.png"}}));
     expect_clean(run);
     const auto s = samples(run);
     ASSERT_EQ(s.size(), 4u) << run.result.out;
@@ -237,64 +292,172 @@ TEST_F(PlayScenario, ShotsAtTheEnemyDefeatIt) {
     EXPECT_EQ(s[0].at(ENEMY_HIT_POINTS), 2);
     EXPECT_LT(s[0].at(PLAYER_COLUMN), s[0].at(ENEMY_COLUMN)) << "the enemy stands ahead";
     EXPECT_EQ(s[0].at(SPAWN), 0) << "no defeat spawn yet";
-    // Each shot hits within eight frames: it takes one hit point and turns
-    // into its hit.
     EXPECT_EQ(s[1].at(ENEMY_HIT_POINTS), 1);
     EXPECT_EQ(s[1].at(SHOT_STATUS), 4);
     EXPECT_EQ(s[2].at(ENEMY_HIT_POINTS), 0) << "defeated";
     EXPECT_EQ(s[2].at(SHOT_STATUS), 4);
-    for (int k = 0; k < 2; ++k) EXPECT_EQ(s[2].at(SPAWN + k), s[0].at(ENEMY + k)) << "the spawn's row and column";
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(s[2].at(SPAWN + k), s[2].at(ENEMY + k)) << "the spawn's row and column";
     // Defeated, the enemy takes no more hits: the third shot is still
-    // flying level with it, three frames after the others had hit.
+    // flying where the second had hit.
     EXPECT_EQ(s[3].at(ENEMY_HIT_POINTS), 0);
     EXPECT_EQ(s[3].at(ENEMY_HIT_BITS) & 0x20, 0);
     EXPECT_EQ(s[3].at(SHOT_STATUS), 1);
-    EXPECT_GE(s[3].at(SHOT_COLUMN), s[0].at(ENEMY_COLUMN));
+    EXPECT_GE(s[3].at(SHOT_COLUMN), s[2].at(SHOT_COLUMN));
     EXPECT_NE(run.shots.at("enemy.png"), run.shots.at("hit.png"));
     EXPECT_NE(run.shots.at("hit.png"), run.shots.at("defeated.png"));
     EXPECT_NE(run.shots.at("defeated.png"), run.shots.at("past.png"));
 }
 
-TEST_F(PlayScenario, ThePlayerGoesThroughTheDoorIntoTheNextRoom) {
-    // The last room but one has a door on its right edge: the view stops
-    // with that room in full, and the player, once its enemy is defeated,
-    // runs into the doorway. The view then scrolls into the room behind,
-    // the player walks out and runs on; the door left behind is cleared.
-    const std::vector<std::string> shot = {"HOLD B", "WAIT 9", "RELEASE B", "WAIT 21"};
-    const PlayRun run = play(concat({{"HOLD RIGHT", "WAIT 501", "RELEASE RIGHT", "WAIT 2"}, shot, shot,
-                                     {"HOLD RIGHT", "WAIT 61"}, sample(), {"SCREENSHOT door.png", "WAIT 71"}, sample(),
-                                     {"SCREENSHOT passage.png", "WAIT 181"}, sample(), {"SCREENSHOT next.png"}}));
+// Through the door on the right edge of the enemy's room: the closed door
+// holds the player, a shot opens it, and the passage carries the player
+// into the room behind; the door there leads back.
+std::vector<std::string> through_the_door() {
+    return concat({{"HOLD RIGHT", "WAIT 81", "RELEASE RIGHT"}, tap("B", 30), {"HOLD RIGHT", "WAIT_RAM8 300 05",
+                                                                               "WAIT_RAM8 300 01", "RELEASE RIGHT"}});
+}
+
+TEST_F(PlayScenario, TheClosedDoorHoldsUntilShotOpenAndThePassageTurnsTheAxis) {
+    const PlayRun run = play(concat({into_the_enemys_room(), defeat_the_enemy(),
+                                     {"HOLD RIGHT", "WAIT 81"}, sample(), {"SCREENSHOT door.png", "WAIT 31"}, sample(),
+                                     {"RELEASE RIGHT", "HOLD B", "WAIT 3", "RELEASE B", "WAIT_RAM8 3A0 03", "WAIT 2"},
+                                     sample(),
+                                     {"WAIT 20", "HOLD RIGHT", "WAIT_RAM8 300 05"}, sample(), {"WAIT_RAM8 056 01"},
+                                     sample(), {"SCREENSHOT passage.png", "WAIT_RAM8 300 01"}, sample(),
+                                     {"SCREENSHOT next.png", "RELEASE RIGHT", "HOLD LEFT", "WAIT 181"}, sample(),
+                                     {"RELEASE LEFT", "HOLD B", "WAIT 3", "RELEASE B", "WAIT_RAM8 390 03"}, sample(),
+                                     {"WAIT 20", "HOLD LEFT", "WAIT_RAM8 300 05"}, sample(), {"WAIT_RAM8 300 01"},
+                                     sample(), {"SCREENSHOT back.png"}}));
     expect_clean(run);
     const auto s = samples(run);
-    ASSERT_EQ(s.size(), 3u) << run.result.out;
+    ASSERT_EQ(s.size(), 10u) << run.result.out;
     // Before the door: the view holds at the room's left edge, the door is
-    // closed, no passage.
+    // closed, its tiles in name table 1's image (tile rows 10-15 of tile
+    // column 28), and the player, running on, stays where it is.
     EXPECT_EQ(s[0].at(MAP_COLUMN), 3);
     EXPECT_EQ(s[0].at(SCROLL_X), 0) << "the door holds the view";
     EXPECT_EQ(s[0].at(DOOR), 2) << "a closed door";
-    EXPECT_EQ(s[0].at(DOOR_COUNTER), 1) << "one shot would open it";
-    // Its closed tiles stand in name table 1's image, tile rows 10-15 of
-    // tile column 28.
+    EXPECT_EQ(s[0].at(DOOR_COUNTER), 1) << "one shot opens it";
     EXPECT_EQ(s[0].at(DOOR_COLUMNS + 4) | s[0].at(DOOR_COLUMNS + 5) << 8, 0x6400 + 10 * 32 + 28);
-    EXPECT_EQ(s[0].at(SCROLL_REQUEST), 0);
-    EXPECT_EQ(s[0].at(PLAYER_STATUS), 1);
-    // In the passage: the player (status 5, running before) is carried
-    // while the view scrolls right into the next cell.
-    EXPECT_EQ(s[1].at(PLAYER_STATUS), 5);
-    EXPECT_EQ(s[1].at(PASSAGE_STATE), 0x11) << "passage tile $A0, running";
-    EXPECT_EQ(s[1].at(SCROLL_REQUEST), 1) << "scrolling right";
-    EXPECT_GT(s[1].at(SCROLL_X), 0);
-    // Through: the next room, the passage over, running again, and the
-    // door of the room left behind freed.
-    EXPECT_EQ(s[2].at(MAP_COLUMN), 4);
-    EXPECT_EQ(s[2].at(SCROLL_X), 0);
-    EXPECT_EQ(s[2].at(SCROLL_REQUEST), 0);
-    EXPECT_EQ(s[2].at(PASSAGE_STATE), 0);
-    EXPECT_EQ(s[2].at(PLAYER_STATUS), 1);
-    EXPECT_EQ(s[2].at(PLAYER_ROW), 0xC0);
-    EXPECT_EQ(s[2].at(DOOR), 0);
+    EXPECT_EQ(s[1].at(PLAYER_STATUS), 1) << "running";
+    EXPECT_EQ(s[1].at(PLAYER_COLUMN), s[0].at(PLAYER_COLUMN)) << "the closed door holds the player";
+    EXPECT_EQ(s[1].at(SCROLL_REQUEST), 0);
+    EXPECT_EQ(s[1].at(PASSAGE_STATE), 0);
+    // The shot opens it (status 3) with the door's sound on the triangle.
+    EXPECT_EQ(s[2].at(DOOR), 3);
+    EXPECT_EQ(s[2].at(TRIANGLE_CURRENT), 0x40) << "the door's sound request";
+    EXPECT_EQ(s[2].at(TRIANGLE_BUSY), 3);
+    // The passage: status 5, held rightward request, passage tile $A0 with
+    // the running status saved; the walk in takes $11 one-pixel steps
+    // before the scroll begins.
+    EXPECT_EQ(s[3].at(PLAYER_STATUS), 5);
+    EXPECT_EQ(s[3].at(SCROLL_REQUEST), 0x81);
+    EXPECT_EQ(s[3].at(PASSAGE_STATE), 0x11) << "passage tile $A0, running";
+    EXPECT_EQ(s[4].at(SCROLL_REQUEST), 1) << "scrolling right";
+    EXPECT_EQ(s[4].at(PLAYER_COLUMN), (s[3].at(PLAYER_COLUMN) + 0x11) & 0xFF);
+    // Through: the next room, the passage over, running again, the door
+    // left behind freed, and the scroll on the vertical axis, as a
+    // horizontal passage through tile $A0 ends.
+    EXPECT_EQ(s[5].at(MAP_COLUMN), 4);
+    EXPECT_EQ(s[5].at(SCROLL_X), 0);
+    EXPECT_EQ(s[5].at(SCROLL_REQUEST), 0);
+    EXPECT_EQ(s[5].at(PASSAGE_STATE), 0);
+    EXPECT_EQ(s[5].at(PLAYER_STATUS), 1);
+    EXPECT_EQ(s[5].at(PLAYER_ROW), 0x70);
+    EXPECT_EQ(s[5].at(DOOR), 0);
+    EXPECT_EQ(s[5].at(SCROLL_DIRECTION), SCROLL_UP);
+    // Back: the door of this room's left edge holds the player until a
+    // shot opens it; the passage back turns the scroll horizontal again.
+    EXPECT_EQ(s[6].at(BACK_DOOR), 2);
+    EXPECT_EQ(s[6].at(PLAYER_COLUMN), 0x17);
+    EXPECT_EQ(s[7].at(BACK_DOOR), 3);
+    EXPECT_EQ(s[8].at(PLAYER_STATUS), 5);
+    EXPECT_EQ(s[8].at(SCROLL_REQUEST), 0x82);
+    EXPECT_EQ(s[9].at(MAP_COLUMN), 3);
+    EXPECT_EQ(s[9].at(SCROLL_DIRECTION), SCROLL_LEFT);
     EXPECT_NE(run.shots.at("door.png"), run.shots.at("passage.png"));
     EXPECT_NE(run.shots.at("passage.png"), run.shots.at("next.png"));
+    EXPECT_EQ(run.backgrounds.at("door.png"), run.backgrounds.at("back.png")) << "the same room again";
+}
+
+TEST_F(PlayScenario, WalkingRightShowsEveryRoom) {
+    // Each room of the row in view in turn: no two rooms look alike, none is
+    // empty, and the strip writer never runs out of buffer (a stack-check
+    // record at one of its overflow sites). While the view scrolls right,
+    // MapColumn is the cell coming in from the right, so room k stands in
+    // full (but one column) in the first frame with MapColumn k + 1; the
+    // enemy's room holds the view at its left edge, and the room behind the
+    // door is reached through it.
+    auto room = [](int k, const std::vector<std::string>& reach) {
+        return concat({reach, sample(), {"SCREENSHOT room-" + std::to_string(k) + ".png"}});
+    };
+    const PlayRun run =
+        play(concat({room(0, {}), room(1, {"HOLD RIGHT", "WAIT_RAM8 050 02"}), room(2, {"WAIT_RAM8 050 03"}),
+                     room(3, {"WAIT_RAM8 0FD 00", "RELEASE RIGHT"}),
+                     room(4, concat({defeat_the_enemy(), through_the_door()}))}));
+    expect_clean(run);
+    const auto s = samples(run);
+    ASSERT_EQ(s.size(), 5u) << run.result.out;
+    const int map_column[5] = {0, 2, 3, 3, 4}, scroll_x[5] = {0, 1, 1, 0, 0};
+    for (int k = 0; k < 5; ++k) {
+        const std::string name = "room-" + std::to_string(k) + ".png";
+        EXPECT_EQ(s[k].at(MAP_COLUMN), map_column[k]) << name;
+        EXPECT_EQ(s[k].at(SCROLL_X), scroll_x[k]) << name;
+        EXPECT_GT(run.lit.at(name), 256 * 32) << name << " is not empty";
+        for (int j = 0; j < k; ++j)
+            EXPECT_NE(run.backgrounds.at(name), run.backgrounds.at("room-" + std::to_string(j) + ".png"))
+                << name << " looks like room " << j;
+    }
+    for (const char* site : {"$E5B5", "$E5BA", "$E5BF", "$E5C4"})
+        EXPECT_EQ(run.bails.find(site), std::string::npos) << "the strip writer overflowed at " << site;
+}
+
+TEST_F(PlayScenario, EnemyContactsUseUpTheEnergyAndGameOverLeadsBackIntoPlay) {
+    // Running into the enemy again and again: each contact takes the area's
+    // damage (8 of the player's 30), the fourth leaves nothing, the player
+    // dies (status 7, then 8) and the game goes over (game state 9, then
+    // 4) to the password display; Start there plays again.
+    const PlayRun run = play(concat({{"HOLD RIGHT", "WAIT_RAM8 050 03", "WAIT_RAM8 107 02"}, sample(),
+                                     {"WAIT_RAM8 300 07"}, sample(), {"WAIT_RAM8 300 08"}, sample(),
+                                     {"RELEASE RIGHT", "WAIT_RAM8 01E 09", "WAIT_RAM8 01E 04", "WAIT_RAM8 01D 01",
+                                      "WAIT 301"},
+                                     sample(), {"SCREENSHOT password.png", "HOLD START", "WAIT 4", "RELEASE START",
+                                                "WAIT_RAM8 01E 03"},
+                                     sample(), {"SCREENSHOT again.png"}}));
+    expect_clean(run);
+    const auto s = samples(run);
+    ASSERT_EQ(s.size(), 5u) << run.result.out;
+    EXPECT_EQ(s[0].at(ENERGY_HIGH), 0x02);
+    EXPECT_EQ(s[0].at(ENERGY_LOW), 0x20) << "30 less 8";
+    EXPECT_NE(s[0].at(PLAYER_STATUS), 7);
+    EXPECT_EQ(s[1].at(ENERGY_HIGH), 0);
+    EXPECT_EQ(s[1].at(ENERGY_LOW), 0);
+    EXPECT_EQ(s[2].at(PLAYER_STATUS), 8) << "the dying sequence ran to its end";
+    EXPECT_EQ(s[3].at(TITLE_MODE), 1) << "the password display";
+    EXPECT_EQ(s[4].at(TITLE_MODE), 0);
+    EXPECT_EQ(s[4].at(GAME_STATE), PLAY_STATE);
+    EXPECT_EQ(s[4].at(ENERGY_HIGH), 3) << "a new life";
+    EXPECT_NE(run.shots.at("password.png"), run.shots.at("again.png"));
+}
+
+TEST_F(PlayScenario, FiringInTheAirPrintsNothing) {
+    // Shots fired in jumps, standing and running: each starts the player's
+    // firing animation and leaves a flying shot, and nothing is reported on
+    // stderr (expect_clean).
+    const std::vector<std::string> fire = {"HOLD B", "WAIT 3", "RELEASE B", "WAIT 4"};
+    const PlayRun run = play(concat({{"HOLD A", "WAIT 8"}, fire, sample(),
+                                     {"WAIT 10", "RELEASE A", "WAIT 40", "HOLD RIGHT", "HOLD A", "WAIT 10"}, fire,
+                                     sample(), {"WAIT 20", "RELEASE A", "RELEASE RIGHT", "WAIT 40"}}));
+    expect_clean(run);
+    const auto s = samples(run);
+    ASSERT_EQ(s.size(), 2u) << run.result.out;
+    for (const auto& at : s) {
+        EXPECT_LT(at.at(PLAYER_ROW), 0x70) << "in the air";
+        EXPECT_EQ(at.at(PLAYER_ANIMATION_START), 0x20) << "the firing animation";
+        EXPECT_EQ(at.at(SHOT_STATUS), 1) << "a shot flies";
+        EXPECT_EQ(at.at(PULSE_CURRENT), 0x10) << "the shot's sound on pulse 1";
+        EXPECT_EQ(at.at(PULSE_BUSY), 1);
+        EXPECT_EQ(at.at(PULSE_STEP), 0x08) << "frames per step of the start $B740";
+    }
 }
 
 }  // namespace
