@@ -11,16 +11,23 @@ $FF-filled and one seeded random image instead.
 
 --play runs the boot image of the tests (written by the tovrik_boot_image
 tool of the same build, or --image-writer) in the program's window (SDL's
-dummy video driver, software renderer, turbo), driven by a script: the start
-menu's new game, then seeded random pad input (held directions, A and B
-presses, Start for pause). It samples TitleMode and GameState at every input
-change and takes a screenshot every --shot-interval frames, and ends with
-    play: frames=N in_play=M hashes=H misses=K bails=B watchdog=W
-(M frames whose sample found TitleMode 0, H distinct screenshots, K missed
-addresses outside PLAY_MISS_ALLOWED, B stack-check records, W watchdog
-reports). It passes with no signal and no sanitizer report, M at least 90%
-of N, H above N / 1000, K = 0, W = 0, and every log within LOG_LIMIT bytes
-and the bail trace within BAIL_LIMIT lines.
+dummy video driver, software renderer, turbo), driven by scripts: each
+program run starts from power-on, picks a new game from the start menu and
+plays it for up to 20,000 frames with seeded random pad input to its last
+frame (held directions, mostly right on the way out and mostly left on the
+way back, A and B presses, Start pressed twice for a short pause); the runs
+follow each other until N frames are played. It samples TitleMode,
+GameState and the map cell at every input change, takes a screenshot every
+--shot-interval frames, and ends with
+    play: frames=N in_play=M paused=P hashes=H misses=K bails=B watchdog=W
+(M frames whose sample found TitleMode 0 and the game not paused, P paused
+frames, H distinct screenshots, K missed addresses outside
+PLAY_MISS_ALLOWED, B stack-check records, W watchdog reports). It passes
+with no signal and no sanitizer report, M at least half of N, P at most a
+third of N, H above N / 1000, K = 0, W = 0, no stderr line outside
+STDERR_ALLOWED, every room of the image visited and the door passed in
+each whole 20,000-frame run, every log within LOG_LIMIT bytes and the bail
+trace within BAIL_LIMIT lines.
 
 A run of the image sets passes when the program ends by itself with status 0 (the smoke report)
 or 1 (the game's reset returned, or a fatal miss or BRK policy, as a garbage
