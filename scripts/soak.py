@@ -167,7 +167,8 @@ LEGS = (
     (("LEFT", 12), ("RIGHT", 2), ("UP", 1), ("DOWN", 1), (None, 2)),
 )
 LEG_FRAMES = (1500, 5000)
-# Chances of a press in one input step; Start pauses and resumes at once.
+# Chances of a press in one input step, and of a pause: Start, PAUSE_FRAMES
+# frames, Start again.
 PRESS_CHANCES = (("A", 0.3), ("B", 0.5))
 PAUSE_CHANCE = 0.03
 PAUSE_FRAMES = (10, 90)
@@ -183,6 +184,8 @@ class Walk:
         self.shot_dir = shot_dir
         self.frame = 0
         self.next_shot = args.shot_interval
+        self.leg = 0  # index into LEGS
+        self.leg_left = 0  # frames until the walk turns
 
     def script(self):
         """Lines of the next program run's script and the [start frame,
