@@ -171,7 +171,7 @@ LEG_FRAMES = (1500, 5000)
 # frames, Start again.
 PRESS_CHANCES = (("A", 0.3), ("B", 0.5))
 PAUSE_CHANCE = 0.03
-PAUSE_FRAMES = (10, 90)
+PAUSE_FRAMES = (8, 30)
 
 
 class Walk:
@@ -277,17 +277,20 @@ def judge_play(frames, samples, stderr):
     blocks = frames // RUN_FRAMES
     rooms = [set() for _ in range(blocks)]
     passages = [0] * blocks
-    room_before = None
+    block_before = room_before = None
     for (start, length), ram in samples:
         title, state = ram[TITLE_MODE - SAMPLE_FIRST], ram[GAME_STATE - SAMPLE_FIRST]
         if title == 0 and state == GAME_PAUSED:
             paused += length
         elif title == 0:
             in_play += length
-        if title or state != GAME_PLAY:
+        # The last sample of a run covers no frame; each run starts afresh.
+        if title or state != GAME_PLAY or not length:
             continue
         room = (ram[MAP_ROW - SAMPLE_FIRST], ram[MAP_COLUMN - SAMPLE_FIRST])
         block = start // RUN_FRAMES
+        if block != block_before:
+            block_before, room_before = block, None
         if block < blocks:
             rooms[block].add(room)
             if room_before != room and {room_before, room} == DOOR_ROOMS:
@@ -484,6 +487,10 @@ PLAY_SELF_TEST_CASES = (
     ("out to the room behind the door and back, twice", TOUR * 2, "", None),
     ("the second block stops before the door", TOUR + walk_legs((0, 1, 2, 3)), "", "never go through the door"),
     ("a room passed by", walk_legs((0, 1, 3, 4, 3, 1)), "", "never visit map row 0 column 2"),
+    ("a room seen as the run before ends", TOUR + [(0, 0, GAME_PLAY, 4)] + walk_legs((0, 1, 2, 3)), "",
+     "never visit map row 0 column 4"),
+    ("the next run starts behind the door", walk_legs((0, 1, 2, 3, 4, 3)) + walk_legs((4, 2, 1, 0, 3)), "",
+     "frames 20000-39999 never go through the door"),
     ("a quarter of the frames paused", TOUR + walk_legs((0, 1, 2, 3, 4, 3, 2, 1), 15000) +
      [(5000, 0, GAME_PAUSED, 1)], "", None),
     ("more than a third paused", TOUR + walk_legs((0, 1, 2, 3, 4, 3, 2, 1), 6664) +
