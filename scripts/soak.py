@@ -172,6 +172,10 @@ LEG_FRAMES = (1500, 5000)
 PRESS_CHANCES = (("A", 0.3), ("B", 0.5))
 PAUSE_CHANCE = 0.03
 PAUSE_FRAMES = (8, 30)
+# Start is ignored while a new game's start sequence runs (about 400 frames
+# after the start menu): a pause begun in it would pause the game for good at
+# its second Start. No pause this early in a run.
+PAUSE_AFTER = 1000
 
 
 class Walk:
@@ -244,7 +248,7 @@ class Walk:
             if pressed and length > 4:
                 press(pressed)
                 length -= 2
-            if rng.random() < PAUSE_CHANCE:
+            if rng.random() < PAUSE_CHANCE and self.frame - run_start >= PAUSE_AFTER:
                 pause = min(rng.randint(*PAUSE_FRAMES), end - self.frame - length - 4)
                 if pause > 0:
                     press(["START"])
