@@ -99,30 +99,45 @@ void smoke_report_at_exit() {
     if (!smoke_report_written) smoke_write_report();
 }
 
-void smoke_write_report() {
-    smoke_report_written = true;
-    FILE* out = stdout;
-    if (smoke_state.output) {
-        if (FILE* f = std::fopen(smoke_state.output, "w"))
-            out = f;
-        else
-            std::fprintf(stderr, "[Smoke] Cannot open %s: the report goes to stdout\n", smoke_state.output);
-    }
+namespace {
+
+// The report, in the order and form the tools that read it expect; false
+// when a write failed.
+bool put_report(FILE* out) {
     const DispatchMissInfo& misses = dispatch_miss_info();
-    std::fprintf(out, "{\n");
-    std::fprintf(out, "  \"frames_run\": %llu,\n", static_cast<unsigned long long>(frame_timing.frame_counter));
-    std::fprintf(out, "  \"dispatch_miss_count\": %u,\n", misses.miss_count);
-    std::fprintf(out, "  \"dispatch_miss_unique\": %d,\n", misses.logged_count);
-    std::fprintf(out, "  \"dispatch_misses\": [");
-    for (int k = 0; k < misses.logged_count; ++k) std::fprintf(out, "%s\"$%04X\"", k ? ", " : "", misses.logged[k]);
-    std::fprintf(out, "],\n");
-    std::fprintf(out, "  \"frame_hashes\": {\n");
+    bool ok = std::fprintf(out, "{\n") > 0;
+    ok &= std::fprintf(out, "  \"frames_run\": %llu,\n",
+                       static_cast<unsigned long long>(frame_timing.frame_counter)) > 0;
+    ok &= std::fprintf(out, "  \"dispatch_miss_count\": %u,\n", misses.miss_count) > 0;
+    ok &= std::fprintf(out, "  \"dispatch_miss_unique\": %d,\n", misses.logged_count) > 0;
+    ok &= std::fprintf(out, "  \"dispatch_misses\": [") > 0;
+    for (int k = 0; k < misses.logged_count; ++k)
+        ok &= std::fprintf(out, "%s\"$%04X\"", k ? ", " : "", misses.logged[k]) > 0;
+    ok &= std::fprintf(out, "],\n") > 0;
+    ok &= std::fprintf(out, "  \"frame_hashes\": {\n") > 0;
     for (int k = 0; k < smoke_state.count; ++k)
-        std::fprintf(out, "    \"%d\": \"%08x\"%s\n", smoke_state.hash_frames[k], smoke_state.hashes[k],
-                     k + 1 < smoke_state.count ? "," : "");
-    std::fprintf(out, "  }\n");
-    std::fprintf(out, "}\n");
-    if (out != stdout) std::fclose(out);
+        ok &= std::fprintf(out, "    \"%d\": \"%08x\"%s\n", smoke_state.hash_frames[k], smoke_state.hashes[k],
+                           k + 1 < smoke_state.count ? "," : "") > 0;
+    ok &= std::fprintf(out, "  }\n") > 0;
+    ok &= std::fprintf(out, "}\n") > 0;
+    return ok;
+}
+
+}  // namespace
+
+int smoke_write_report() {
+    smoke_report_written = true;
+    // The named file is written whole through the one writer, which names a
+    // failure (and counts it); the report then goes to stdout.
+    if (smoke_state.output &&
+        write_file_replacing(smoke_state.output, "Smoke", put_report, GUARD_ALL & ~GUARD_REPORT))
+        return 1;
+    const bool ok = put_report(stdout) && std::fflush(stdout) == 0;
+    if (!ok) {
+        std::fprintf(stderr, "[Smoke] Write failed: stdout\n");
+        run_failures += 1;
+    }
+    return ok && !smoke_state.output ? 1 : 0;
 }
 
 void frame_callback() {
@@ -186,13 +201,13 @@ void frame_callback() {
         frame_timing.frame_counter += 1;
         if (waiting || smoke_state.frames > static_cast<int>(frame_timing.frame_counter)) return;
         smoke_write_report();
-        std::exit(0);
+        std::exit(run_exit_status(0));
     }
 
     host_debug_oam_window();
     host_screenshot();
     const int status = script_exit_status();
-    if (status >= 0) std::exit(status);
+    if (status >= 0) std::exit(run_exit_status(status));
     frame_timing.frame_counter += 1;
     host_draw_crosshair();
     // Turbo shows one frame in 16 and never waits.

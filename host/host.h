@@ -74,8 +74,11 @@ void rom_cfg_name(char* buffer);
 const char* game_title();
 const uint8_t* cartridge_prg_bank(int bank);
 
-// Writes the smoke report to the "--smoke-output" file or stdout.
-void smoke_write_report();
+// Writes the smoke report to the "--smoke-output" file, or to stdout when
+// none was named or it could not be written (one line on stderr and a
+// failure counted, as for a failed write to stdout); 1 when written whole
+// where it was to go.
+int smoke_write_report();
 // Registered with atexit by a smoke run: a run that ends before its last
 // frame (the reset routine returned, a fatal miss or BRK) still reports the
 // frames run so far. Does nothing once the report is written.

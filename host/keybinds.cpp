@@ -2,6 +2,7 @@
 #include "host/keybinds.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +14,7 @@
 #include "host/host.h"
 #include "runtime/input.h"
 #include "runtime/ppu.h"
+#include "tools/tooling.h"
 
 const char* const pad_button_names[PAD_BUTTON_COUNT] = {"a", "b", "select", "start", "up", "down", "left", "right"};
 const uint8_t pad_button_bits[PAD_BUTTON_COUNT] = {PAD_A, PAD_B,  PAD_SELECT, PAD_START,
@@ -262,15 +264,23 @@ void keybinds_init(const char* program_path) {
     } else {
         std::strcpy(keybinds.path, FILE_NAME);
     }
-    if (FILE* f = std::fopen(keybinds.path, "r")) {
+    if (FILE* f = fopen_regular(keybinds.path)) {
+        keybinds_read(f);
         std::fclose(f);
-        keybinds_load();
+        std::printf("[Keybinds] Loaded %s\n", keybinds.path);
         return;
     }
-    FILE* f = std::fopen(keybinds.path, "w");
-    if (!f) return;
-    write_default_file(f);
-    std::fclose(f);
+    struct stat st;
+    if (lstat(keybinds.path, &st) == 0 || errno != ENOENT) {
+        // Unreadable, or no regular file: the user's file stays as it is.
+        std::fprintf(stderr, "[Keybinds] Cannot read %s: using the default bindings\n", keybinds.path);
+        return;
+    }
+    if (!write_file_replacing(keybinds.path, "Keybinds", [](FILE* f) {
+            write_default_file(f);
+            return std::ferror(f) == 0;
+        }))
+        return;
     std::printf("[Keybinds] Generated %s\n", keybinds.path);
 }
 
@@ -296,7 +306,7 @@ bool line_fits(FILE* f, const char* line) {
 }  // namespace
 
 void keybinds_load() {
-    FILE* f = std::fopen(keybinds.path, "r");
+    FILE* f = fopen_regular(keybinds.path);
     if (!f) return;
     keybinds_read(f);
     std::fclose(f);
@@ -307,6 +317,7 @@ void keybinds_read(FILE* f) {
     char line[LINE_CAPACITY];
     Section section = SECTION_NONE;
     int number = 0;
+    skip_utf8_bom(f);
     while (std::fgets(line, sizeof line, f)) {
         number += 1;
         if (!line_fits(f, line)) {

@@ -53,10 +53,13 @@ extern Keybinds keybinds;
 extern ControllerSlots controller_slots;
 
 // Locates "keybinds.ini" beside the program and loads it, or writes the
-// default file when it is missing.
+// default file (through the one writer) when it is missing. A file that is
+// there but cannot be read, or is no regular file, is left as it is: the
+// default bindings are used, with one line on stderr.
 void keybinds_init(const char* program_path);
 void keybinds_load();
-// The reader of keybinds_load on an open file; messages name keybinds.path.
+// The reader of keybinds_load on an open file (a UTF-8 byte-order mark at
+// its start is skipped); messages name keybinds.path.
 void keybinds_read(FILE* f);
 void keybinds_trim(char* text);
 void keybinds_write_gamepad_section(FILE* f, const char* section, const GamepadBindings& bindings);

@@ -1,23 +1,40 @@
 // The program's entry: finds the ROM path (argument or "rom.cfg") and hands
 // an argument vector to the runner.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/host.h"
 #include "runtime/crc32.h"
+#include "tools/tooling.h"
 
 namespace {
 
-constexpr int PATH_CAPACITY = 512;
 constexpr int MAX_RUNNER_ENTRIES = 63;
 const char* const PROGRAM_NAME = "TovrikGame";
 
-char launcher_path[PATH_CAPACITY];
+// The ROM path, of any length the system allows.
+std::string launcher_path;
 
-void copy_path(const char* src) {
-    std::strncpy(launcher_path, src, PATH_CAPACITY - 1);
-    launcher_path[PATH_CAPACITY - 1] = 0;
+// Far longer than any path the system opens; a longer first line is no path.
+constexpr size_t ROM_CFG_LINE_MAX = 1 << 20;
+
+// The first line of a regular file, without its line end; false when the
+// file cannot be read or the line is longer than ROM_CFG_LINE_MAX. *whole is
+// set when the file holds that line and "\n" and nothing else.
+bool read_first_line(const char* name, std::string* line, bool* whole) {
+    FILE* f = fopen_regular(name);
+    if (!f) return false;
+    line->clear();
+    int ch;
+    while ((ch = std::fgetc(f)) != EOF && ch != '\n' && line->size() <= ROM_CFG_LINE_MAX)
+        line->push_back(static_cast<char>(ch));
+    *whole = ch == '\n' && std::fgetc(f) == EOF;
+    const bool ok = !std::ferror(f) && line->size() <= ROM_CFG_LINE_MAX;
+    std::fclose(f);
+    return ok;
 }
 
 int no_rom() {
@@ -35,9 +52,9 @@ void rom_cfg_name(char* buffer) { std::strcpy(buffer, "rom.cfg"); }
 
 int rom_check_crc(uint32_t expected) {
     if (expected == 0) return 1;
-    FILE* f = std::fopen(launcher_path, "rb");
+    FILE* f = fopen_regular(launcher_path.c_str());
     if (!f) {
-        std::fprintf(stderr, "[Launcher] Cannot open '%s'\n", launcher_path);
+        std::fprintf(stderr, "[Launcher] Cannot open '%s'\n", launcher_path.c_str());
         return 0;
     }
     std::fseek(f, 0, SEEK_END);
@@ -67,37 +84,40 @@ int rom_check_crc(uint32_t expected) {
 
 int launcher_main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // A write past the file-size limit fails (and is reported) instead of
+    // ending the program with half a file.
+    std::signal(SIGXFSZ, SIG_IGN);
     const uint32_t expected = expected_rom_crc();
     int first_option;
     if (argc >= 2 && argv[1][0] != '-') {
-        copy_path(argv[1]);
+        launcher_path = argv[1];
         if (expected != 0 && !rom_check_crc(expected))
             std::fprintf(stderr, "[Launcher] Warning: CRC mismatch for '%s' \xE2\x80\x94 continuing anyway\n",
-                         launcher_path);
+                         launcher_path.c_str());
         first_option = 2;
     } else {
         char cfg[16];
         rom_cfg_name(cfg);
-        FILE* f = std::fopen(cfg, "r");
-        if (!f) return no_rom();
-        launcher_path[0] = 0;
-        if (!std::fgets(launcher_path, PATH_CAPACITY, f)) launcher_path[0] = 0;
-        std::fclose(f);
-        size_t len = std::strlen(launcher_path);
-        while (len > 0 && (launcher_path[len - 1] == '\n' || launcher_path[len - 1] == '\r'))
-            launcher_path[--len] = 0;
-        if (len == 0 || !rom_check_crc(expected)) return no_rom();
-        if (FILE* w = std::fopen(cfg, "w")) {
-            std::fprintf(w, "%s\n", launcher_path);
-            std::fclose(w);
-        }
-        std::printf("[Launcher] ROM: %s\n", launcher_path);
+        bool whole = false;
+        if (!read_first_line(cfg, &launcher_path, &whole)) return no_rom();
+        const size_t read = launcher_path.size();
+        while (!launcher_path.empty() && (launcher_path.back() == '\n' || launcher_path.back() == '\r'))
+            launcher_path.pop_back();
+        if (launcher_path.empty() || launcher_path.find('\0') != std::string::npos || !rom_check_crc(expected))
+            return no_rom();
+        // Rewritten (through the one writer) only to leave the bare path and
+        // a line end: the path itself is never changed.
+        if (!whole || launcher_path.size() != read)
+            write_file_replacing(cfg, "Launcher", [](FILE* w) {
+                return std::fprintf(w, "%s\n", launcher_path.c_str()) > 0;
+            });
+        std::printf("[Launcher] ROM: %s\n", launcher_path.c_str());
         first_option = 1;
     }
     static char* entries[MAX_RUNNER_ENTRIES + 1];
     int count = 0;
     entries[count++] = argv[0];
-    entries[count++] = launcher_path;
+    entries[count++] = launcher_path.data();
     for (int k = first_option; k < argc && count < MAX_RUNNER_ENTRIES; ++k) entries[count++] = argv[k];
     entries[count] = nullptr;
     runner_main(count, entries);

@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "host/video.h"
 #include "runtime/cpu.h"
+#include "runtime/hooks.h"
 #include "runtime/input.h"
 #include "runtime/mapper.h"
 #include "runtime/ppu.h"
@@ -109,7 +110,8 @@ int runner_read_image(FILE* f, const char* path) {
 namespace {
 
 void load_image(const char* path) {
-    FILE* f = std::fopen(path, "rb");
+    // Only a regular file: a pipe or a device would never end.
+    FILE* f = fopen_regular(path);
     if (!f) {
         std::fprintf(stderr, "Cannot open %s\n", path);
         std::exit(1);
@@ -117,21 +119,6 @@ void load_image(const char* path) {
     const int status = runner_read_image(f, path);
     std::fclose(f);
     if (status != 0) std::exit(1);
-}
-
-// Outputs that would replace a file the run reads are refused before
-// anything is opened for writing.
-void refuse_guarded_outputs() {
-    const char* record = runner_options.record_path;
-    if (const char* guarded = guarded_file(record, GUARD_ALL & ~GUARD_RECORDING)) {
-        std::fprintf(stderr, "[Record] Refusing to record over %s: %s\n", guarded, record);
-        std::exit(1);
-    }
-    const char* report = smoke_state.frames != 0 ? smoke_state.output : nullptr;
-    if (const char* guarded = guarded_file(report, GUARD_ALL)) {
-        std::fprintf(stderr, "[Smoke] Refusing to write the report over %s: %s\n", guarded, report);
-        std::exit(1);
-    }
 }
 
 [[noreturn]] void reset_returned() {
@@ -151,8 +138,10 @@ const uint8_t* cartridge_prg_bank(int bank) {
 int runner_main(int argc, char** argv) {
     runner_parse_options(argc, argv);
     debug_state.rom_path = argv[1];
-    guarded_paths = {runner_options.script_path, runner_options.loadstate_path, runner_options.record_path};
-    refuse_guarded_outputs();
+    guarded_paths = {runner_options.script_path, runner_options.loadstate_path, runner_options.record_path,
+                     smoke_state.frames != 0 ? smoke_state.output : nullptr};
+    // The logs and traces the runtime writes keep clear of these files too.
+    runtime_hooks.output_guarded = [](const char* path) { return guarded_file(path, GUARD_ALL); };
     load_image(argv[1]);
 
     mapper_init(cartridge.prg, cartridge.prg_banks, cartridge.mapper, cartridge.vertical_mirroring);
@@ -165,8 +154,9 @@ int runner_main(int argc, char** argv) {
     // memory: the state is loaded once the game waits in its main loop, and
     // the recording and the script start from there.
     if (runner_options.loadstate_path) loadstate_at_main_loop(runner_options.loadstate_path);
+    // A run that was to be recorded and cannot be ends at once.
     if (runner_options.record_path) {
-        recorder_start(runner_options.record_path);
+        if (!recorder_start(runner_options.record_path)) std::exit(1);
         std::atexit(recorder_close);
     }
     if (runner_options.script_path) script_load(runner_options.script_path);

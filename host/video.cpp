@@ -14,6 +14,7 @@
 #include "runtime/apu.h"
 #include "runtime/cpu.h"
 #include "runtime/input.h"
+#include "runtime/names.h"
 #include "runtime/palette.h"
 #include "runtime/ppu.h"
 #include "tools/tooling.h"
@@ -89,16 +90,13 @@ void toggle_fullscreen() {
 void handle_key(const SDL_KeyboardEvent& key) {
     switch (key.keysym.sym) {
         case SDLK_ESCAPE:
-            std::exit(0);
+            std::exit(run_exit_status(0));
         case SDLK_F5:
             input_state.turbo ^= 1;
             break;
         case SDLK_F6:
             host_make_temp_dir();
-            if (const char* guarded = guarded_file(QUICKSAVE_PATH, GUARD_ALL))
-                std::fprintf(stderr, "[SaveState] Refusing to write over %s: %s\n", guarded, QUICKSAVE_PATH);
-            else
-                savestate_write(QUICKSAVE_PATH);
+            savestate_write(QUICKSAVE_PATH);
             break;
         case SDLK_F7:
             recorder_note_load_state(frame_timing.frame_counter, QUICKSAVE_PATH);
@@ -196,9 +194,9 @@ void host_poll_events() {
         controllers_handle_event(&event);
         switch (event.type) {
             case SDL_QUIT:
-                std::exit(0);
+                std::exit(run_exit_status(0));
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) std::exit(0);
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) std::exit(run_exit_status(0));
                 break;
             case SDL_KEYDOWN:
                 handle_key(event.key);
@@ -268,19 +266,19 @@ int host_write_screenshot(const char* path) {
         screenshot_rows[3 * i + 1] = static_cast<uint8_t>(p >> 8);
         screenshot_rows[3 * i + 2] = static_cast<uint8_t>(p);
     }
+    // The directory first: the writer then looks at the path where the file
+    // goes (a name with ".." resolves through it).
     if (std::strncmp(path, "C:/temp/", 8) == 0) host_make_temp_dir();
-    if (!png_write_screen(path, width, screenshot_rows, width * 3)) {
-        std::fprintf(stderr, "[Shot] Could not write %s\n", path);
-        return 0;
-    }
+    if (!png_write_screen(path, width, screenshot_rows, width * 3, "Shot")) return 0;
     std::printf("[Shot] %s\n", path);
     return 1;
 }
 
 void host_screenshot() {
     char path[256];
-    // The script asked for it: a screenshot that was not written fails its step.
-    if (screenshot_take_request(path, sizeof path) && !host_write_screenshot(path)) script_note_failure();
+    // The script asked for them: a screenshot that was not written fails its step.
+    while (screenshot_take_request(path, sizeof path))
+        if (!host_write_screenshot(path)) script_note_failure();
 }
 
 void host_draw_crosshair() { zapper_draw_crosshair(host_video.framebuffer, host_video.width); }

@@ -1,4 +1,9 @@
 // Routine-name stack, stack-check records, loop watchdog and BRK policy.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,16 +16,59 @@
 #include "runtime/names.h"
 
 NameStack name_stack = {{}, 0, "(none)"};
+int32_t run_failures = 0;
+
+FILE* diag_open_output(const char* path, bool append) {
+    if (const char* guarded = runtime_hooks.output_guarded(path)) {
+        std::fprintf(stderr, "[runtime] Refusing to write %s: it is %s\n", path, guarded);
+        run_failures += 1;
+        return nullptr;
+    }
+    // Not emptied on opening: only a regular file of our own is.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0),
+                        0666);
+    struct stat st;
+    const bool regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular) {
+        // A link at the name, a pipe without a reader, a directory or a device.
+        const bool refused = fd >= 0 || errno == ELOOP || errno == ENXIO || errno == EISDIR;
+        if (fd >= 0) close(fd);
+        if (refused) {
+            std::fprintf(stderr, "[runtime] Refusing to write %s: not a regular file\n", path);
+            run_failures += 1;
+        }
+        return nullptr;
+    }
+    if (!append && ftruncate(fd, 0) != 0) {
+        close(fd);
+        int reported = 0;
+        diag_output_failed(path, &reported);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, append ? "a" : "w");
+    if (!f) close(fd);
+    return f;
+}
+
+void diag_output_failed(const char* path, int* reported) {
+    if (*reported) return;
+    *reported = 1;
+    std::fprintf(stderr, "[runtime] Write failed: %s\n", path);
+    run_failures += 1;
+}
 
 namespace {
 
 constexpr double WATCHDOG_SECONDS = 10.0;
 
+constexpr const char* BAIL_TRACE_PATH = "bail_trace.log";
+
 struct BailLog {
     int opened_once;
     FILE* file;
     int records;
-    int unflushed;  // records in the file's buffer
+    int unflushed;        // records in the file's buffer
+    int failure_reported;
 };
 BailLog bail_log;
 // The file's own buffer: records are formatted into it and reach the file
@@ -54,6 +102,14 @@ struct BrkState {
 };
 BrkState brk_state = {0, -1};
 
+// The last index reported by entry_unserved, so that a call repeated every
+// frame reports once.
+struct UnservedEntry {
+    const char* body;
+    int entry;
+};
+UnservedEntry last_unserved = {nullptr, 0};
+
 const char* name_or(const char* name, const char* fallback) { return name ? name : fallback; }
 
 }  // namespace
@@ -69,17 +125,18 @@ void stack_check_fail(uint16_t call_site, uint8_t expected_s) {
     r.second_name = name_stack.depth >= 2 ? name_stack.names[name_stack.depth - 2] : "(none)";
     if (!bail_log.opened_once) {
         bail_log.opened_once = 1;
-        bail_log.file = std::fopen("bail_trace.log", "w");
+        bail_log.file = diag_open_output(BAIL_TRACE_PATH, false);
         if (bail_log.file) {
             std::setvbuf(bail_log.file, bail_buffer, _IOFBF, sizeof bail_buffer);
             std::fputs("frame,caller_pc,exp_sp,act_sp,stk_top,fn0,fn1\n", bail_log.file);
-            std::fflush(bail_log.file);
+            bail_log.unflushed = 1;
+            bail_log_flush();
         }
     }
     if (bail_log.file && bail_log.records >= BAIL_TRACE_LIMIT) {
         // Failed checks are normal play: a long session would grow the file
         // without end.
-        std::fclose(bail_log.file);
+        if (std::fclose(bail_log.file) != 0) diag_output_failed(BAIL_TRACE_PATH, &bail_log.failure_reported);
         bail_log.file = nullptr;
         std::fprintf(stderr, "[runtime] bail_trace.log holds %d records; no more are written this run\n",
                      BAIL_TRACE_LIMIT);
@@ -97,7 +154,8 @@ void bail_log_flush() {
     if (!bail_log.unflushed) [[likely]]
         return;
     bail_log.unflushed = 0;
-    if (bail_log.file) std::fflush(bail_log.file);
+    if (bail_log.file && std::fflush(bail_log.file) != 0)
+        diag_output_failed(BAIL_TRACE_PATH, &bail_log.failure_reported);
 }
 
 void watchdog_reset() {
@@ -163,6 +221,14 @@ void cpu_brk(uint16_t addr) {
     }
 }
 
+void entry_unserved(const char* body, int entry) {
+    if (last_unserved.body == body && last_unserved.entry == entry) return;
+    last_unserved = UnservedEntry{body, entry};
+    std::fprintf(stderr, "[runtime] %s has no entry %d (entered as %s); nothing run\n", name_or(body, "(unnamed)"),
+                 entry, name_stack.current);
+    std::fflush(stderr);
+}
+
 void runtime_fatal(const char* kind, uint16_t addr, int bank, const char* cls, uint16_t ctx) {
     std::fprintf(stderr,
                  "[runtime] FATAL: %s miss at $%04X (bank=%d, class=%s, ctx=$%04X, frame=%llu). "
@@ -201,8 +267,10 @@ void watchdog_backdate_for_tests(double seconds) {
 void diag_reset_for_tests() {
     if (bail_log.file) std::fclose(bail_log.file);
     bail_log = BailLog{};
+    run_failures = 0;
     watchdog = Watchdog{std::clock(), wall_now_ns(), ~0ull};
     watchdog_due = 0;
     brk_state = BrkState{0, -1};
+    last_unserved = UnservedEntry{nullptr, 0};
     name_stack = NameStack{{}, 0, "(none)"};
 }

@@ -36,8 +36,9 @@ struct MissState {
     int32_t last_miss_key;
     int32_t last_inline_key;
     DispatchMissInfo info;
+    int log_failure_reported;
 };
-MissState misses = {0, -1, -1, {}};
+MissState misses = {0, -1, -1, {}, 0};
 
 const char* const MISS_LOG_PREFIX = ".";
 
@@ -182,10 +183,10 @@ void dispatch_miss(uint16_t addr) {
         misses.info.logged[misses.info.logged_count++] = addr;
         char path[64];
         std::snprintf(path, sizeof path, "%sdispatch_misses.log", MISS_LOG_PREFIX);
-        if (FILE* f = std::fopen(path, "a")) {
-            std::fprintf(f, "extra_func %d 0x%04X  # target=%s A=%02X X=%02X Y=%02X call_site=$%04X\n", bank, addr,
-                         cls, cpu.a, cpu.x, cpu.y, call_site);
-            std::fclose(f);
+        if (FILE* f = diag_open_output(path, true)) {
+            const bool ok = std::fprintf(f, "extra_func %d 0x%04X  # target=%s A=%02X X=%02X Y=%02X call_site=$%04X\n",
+                                         bank, addr, cls, cpu.a, cpu.x, cpu.y, call_site) > 0;
+            if (std::fclose(f) != 0 || !ok) diag_output_failed(path, &misses.log_failure_reported);
         }
         std::printf("[Dispatch] NEW miss logged: extra_func %d 0x%04X (frame %llu) target=%s\n", bank, addr,
                     static_cast<unsigned long long>(frame_timing.frame_counter), cls);
@@ -227,6 +228,6 @@ void dispatch_policy_read_env() {
 const DispatchMissInfo& dispatch_miss_info() { return misses.info; }
 
 void dispatch_reset_for_tests() {
-    misses = MissState{0, -1, -1, {}};
+    misses = MissState{0, -1, -1, {}, 0};
     dispatch_build(dispatch_lists, dispatch_list_count);
 }

@@ -7,4 +7,5 @@ RuntimeHooks runtime_hooks = {
     [](uint16_t) { return 0; },
     [](uint16_t) {},
     [](uint16_t, uint8_t) {},
+    [](const char*) -> const char* { return nullptr; },
 };

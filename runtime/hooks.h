@@ -15,6 +15,9 @@ struct RuntimeHooks {
     // pattern RAM through $2007.
     void (*chr_address)(uint16_t ppu_addr);
     void (*chr_data)(uint16_t ppu_addr, uint8_t value);
+    // A log or trace file about to be written: what it would replace ("the
+    // ROM image", ...) when the run must keep that file, else null.
+    const char* (*output_guarded)(const char* path);
 };
 
 extern RuntimeHooks runtime_hooks;

@@ -65,6 +65,7 @@ int gxrom_first_half(int bank32) {
 
 // Rows of the trace written since it was opened.
 int trace_rows = 0;
+int trace_failure_reported = 0;
 
 // Trace rows are flushed at once so the file is complete at any exit. Once
 // the file once holds MAPPER_TRACE_LIMIT rows nothing more is written: every
@@ -84,7 +85,7 @@ __attribute__((format(printf, 1, 2))) void trace_row(const char* fmt, ...) {
     va_start(args, fmt);
     std::vfprintf(f, fmt, args);
     va_end(args);
-    std::fflush(f);
+    if (std::fflush(f) != 0) diag_output_failed(TRACE_PATH, &trace_failure_reported);
 }
 
 void run_chr_hook(const ChrSwitchRecord* record) {
@@ -318,11 +319,12 @@ void mapper_init(const uint8_t* prg, int prg_banks16, int mapper, int vertical_m
         m.current_bank = gxrom_first_half(m.prg_banks16 / 2 - 1);
     }
 
-    m.trace_file = std::fopen(TRACE_PATH, "w");
+    m.trace_file = diag_open_output(TRACE_PATH, false);
     trace_rows = 0;
+    trace_failure_reported = 0;
     if (m.trace_file) {
         std::fputs("EVENT,bank,PC,FRAME\n", m.trace_file);
-        std::fflush(m.trace_file);
+        if (std::fflush(m.trace_file) != 0) diag_output_failed(TRACE_PATH, &trace_failure_reported);
     }
     std::printf("[Mapper] Init: %d PRG banks, Mapper %d\n", prg_banks16, mapper);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "runtime/cpu.h"
 
@@ -41,6 +42,22 @@ inline const char* name_pop() {
     return name_stack.current;
 }
 
+// Failures the run survives: an output refused or not written whole, a log
+// whose write failed. A run that would end with status 0 ends with 1.
+extern int32_t run_failures;
+inline int run_exit_status(int status) { return status == 0 && run_failures != 0 ? 1 : status; }
+
+// A log or trace file of the run ("bail_trace.log", the dispatch-miss log,
+// the "C:/temp/" traces) opened for writing, emptied unless append. Never
+// through a link at its name and only a regular file that the run may
+// replace (runtime_hooks.output_guarded): a refused file gets one line on
+// stderr and is counted as a failure. Null when refused or when it cannot be
+// opened (silently: its directory may simply not exist).
+FILE* diag_open_output(const char* path, bool append);
+// A write to such a file failed: one line on stderr the first time for that
+// file (*reported is its flag) and a failure counted.
+void diag_output_failed(const char* path, int* reported);
+
 // Records that "bail_trace.log" takes per run; later failures are not written.
 constexpr int BAIL_TRACE_LIMIT = 10000;
 
@@ -70,6 +87,10 @@ inline void watchdog_tick() {
     watchdog_tick_slow();
 }
 void cpu_brk(uint16_t addr);
+// A multi-entry body called with an index it does not serve: one line on
+// stderr (not repeated for the same body and index in a row); the body then
+// returns without running anything.
+void entry_unserved(const char* body, int entry);
 [[noreturn]] void runtime_fatal(const char* kind, uint16_t addr, int bank, const char* cls,
                                 uint16_t ctx);
 void set_brk_policy(int policy);

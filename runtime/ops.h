@@ -30,7 +30,8 @@
 //                   transfer_dispatch_or_rts, rts_dispatch:
 //                   `return rts();`
 //   jump tables     jump_table, jump_table_miss
-//   names           ROUTINE(), ROUTINE_ENTRY(body, index), call_entry
+//   names           ROUTINE(), ROUTINE_ENTRY(body, index), call_entry,
+//                   entry_unserved (an index a body does not serve)
 #pragma once
 
 #include <cstdint>

@@ -77,13 +77,19 @@ static unsigned long long frame_number() {
 // ---------------------------------------------------------------------------
 // Trace file and diagnostic traps.
 
+// Rows reach the file at once; a failed write is reported once.
+static void trace_flush() {
+    if (std::fflush(ppu_trace.file) != 0) diag_output_failed(PPU_TRACE_PATH, &ppu_trace.failure_reported);
+}
+
 void ppu_trace_open() {
     if (ppu_trace.file != nullptr) std::fclose(ppu_trace.file);
     ppu_trace.rows = 0;
-    ppu_trace.file = std::fopen(PPU_TRACE_PATH, "w");
+    ppu_trace.failure_reported = 0;
+    ppu_trace.file = diag_open_output(PPU_TRACE_PATH, false);
     if (ppu_trace.file == nullptr) return;
     std::fputs("DIR,ADDR,VALUE,PC,FRAME\n", ppu_trace.file);
-    std::fflush(ppu_trace.file);
+    trace_flush();
 }
 
 static void trace_write(uint16_t reg, uint8_t value) {
@@ -95,7 +101,7 @@ static void trace_write(uint16_t reg, uint8_t value) {
     } else {
         std::fprintf(ppu_trace.file, "W,$%04X,$%02X,PC=?,F=%llu\n", reg, value, frame_number());
     }
-    std::fflush(ppu_trace.file);
+    trace_flush();
     ppu_trace.rows += 1;
 }
 

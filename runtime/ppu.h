@@ -67,6 +67,7 @@ struct PpuTrace {
     uint32_t rows;
     int32_t port_2006_lines;
     int32_t chr_trap_done;
+    int32_t failure_reported;  // a failed write of the file was reported
 };
 
 struct WideScreen {

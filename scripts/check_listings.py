@@ -16,7 +16,10 @@ an index that the body's entry switch sends to the entry function's own
 address, with indices 0..n, and a template body of the bank of their _bN
 suffix; a copy of a shared body at other addresses keeps one offset for all
 its entries. An "Entries: 0 $HHHH, 1 $HHHH ..." table in a body's comment
-must name the lines its switch goes to.
+must name the lines its switch goes to. A case that runs an entry of another
+body ("case 5: return func_EB4D(2);  // $EB6E") must name the address where
+that entry starts, and a default of an entry switch must leave the body
+(report the index with entry_unserved) rather than run on into it.
 
     check_listings.py [--root DIR] [--allow FILE] [files...]
     check_listings.py --self-test
@@ -59,6 +62,11 @@ CONST_RE = re.compile(r"\bconstexpr\s+(?:uint8_t|uint16_t|int|unsigned)\s+(\w+)\
 DEFINE_RE = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(\w+)\(([^)]*)\)((?:[^\n]*\\\n)*[^\n]*)", re.M)
 ENTRY_FN_RE = re.compile(r"\bvoid\s+(func_([0-9A-F]{4})(?:_b(\d+))?)\s*\(\s*\)\s*\{\s*ROUTINE_ENTRY\s*\(")
 # "Entries: 0 $E8BE, 1 $E8C3 (what it skips), 2 $E8C8." in a body's comment.
+# "case 5: return func_EB4D(2);  // $EB6E": an entry served by another body.
+DELEGATE_RE = re.compile(r"\bcase\s+(\d+)\s*:\s*return\s+(\w+)\s*\(\s*([^()]*?)\s*\)\s*;[ \t]*"
+                         r"(?://[ \t]*\$([0-9A-F]{4}))?")
+# A guard that reports an index the body does not serve.
+UNSERVED_GUARD_RE = re.compile(r"\bif\s*\((?:[^()]|\([^()]*\))*\)\s*return\s+entry_unserved\s*\([^;]*\)\s*;")
 ENTRIES_NOTE_RE = re.compile(r"\bEntries:((?:\s*(?:,|and)?\s*\d+\s+\$[0-9A-F]{4}(?:\s*\([^()]*(?:\([^()]*\)[^()]*)*\))?)+)")
 
 
@@ -263,6 +271,8 @@ class Checker:
         self.macros = {}    # the macros that define entry functions
         self.reads_index = {}  # body name -> whether it reads its entry index besides the switch
         self.copy_entries = {}  # (body, bank, address) -> the entry index its comment gives there
+        self.delegated = {}  # body name -> {index: address} of the cases that run another body's entry
+        self.delegations = []  # (path, line, body, index, callee, callee index text, address or None)
         self.routines = 0
 
     def is_helper(self, name):
@@ -271,8 +281,9 @@ class Checker:
     def error(self, path, line, text):
         self.errors.append("%s:%d: %s" % (path, line, text))
 
-    def tokens(self, code, offset_line):
-        """Labels, gotos and kit calls of a body, in order."""
+    def tokens(self, code, offset_line, raw=None):
+        """Labels, gotos and kit calls of a body, in order; raw is the body
+        with its comments (the entry switch keeps them)."""
         result = []
         k = 0
         while True:
@@ -317,7 +328,8 @@ class Checker:
             else:  # the entry switch: case N: goto L_HHHH;
                 brace = code.find("{", m.end())
                 j = matching_brace(code, brace)
-                result.append({"kind": "entries", "text": code[brace:j + 1], "line": line})
+                result.append({"kind": "entries", "text": code[brace:j + 1], "line": line,
+                               "raw": (raw or code)[brace:j + 1]})
                 k = j + 1
 
     def check_file(self, path, rel):
@@ -354,7 +366,7 @@ class Checker:
             # the code at other addresses, say) may be entered at an index
             # without a case.
             param = re.search(r"\(\s*int\s+(\w+)\s*\)", code_lines[def_line - 1])
-            outside = re.sub(r"\bswitch\s*\(\s*\w+\s*\)", "", body)
+            outside = re.sub(r"\bswitch\s*\(\s*\w+\s*\)", "", UNSERVED_GUARD_RE.sub("", body))
             self.reads_index[name] = bool(param and re.search(r"\b%s\b" % param.group(1), outside))
             # The comment block right above the definition (and its template
             # line).
@@ -378,7 +390,8 @@ class Checker:
                 addr = listing[0].addr
             listing_by_addr.setdefault(addr, listing)
             note = " ".join(x.strip().lstrip("/").strip() for _, x in block)
-            self.check_routine(rel, def_line, name, addr, listing, self.tokens(body, def_line - 1 + 0), note)
+            self.check_routine(rel, def_line, name, addr, listing,
+                               self.tokens(body, def_line - 1 + 0, text[start:j + 1]), note)
 
     def add_entry(self, path, line, name, addr, args_text):
         """An entry function: its body, the body's template arguments (text)
@@ -403,6 +416,7 @@ class Checker:
 
     def check_routine(self, path, line, name, addr, listing, tokens, note=""):
         entries = {}
+        delegated = self.delegated.setdefault(name, {})
         stream = []
         for t in tokens:
             if t["kind"] == "entries":
@@ -413,6 +427,7 @@ class Checker:
                         self.error(path, t["line"], "%s: entry index %s is not a number" % (name, index))
                         continue
                     entries[index] = int(label[2:], 16)
+                self.check_switch(path, name, t, delegated)
             else:
                 stream.append(t)
         if any(not 1 <= index < 0x100 for index in entries):
@@ -427,7 +442,7 @@ class Checker:
             index, at = int(index), int(at, 16)
             for copy_at, bank in re.findall(r"\$([0-9A-F]{4}) in bank (\d+)", aside):
                 self.copy_entries[(name, bank, int(copy_at, 16))] = index
-            goes = listing[0].addr if index == 0 else entries.get(index)
+            goes = listing[0].addr if index == 0 else entries.get(index, delegated.get(index))
             if goes != at:
                 self.error(path, line, "%s: its comment gives entry %d as $%04X, the code %s"
                            % (name, index, at, "has no such entry" if goes is None else "goes to %04X" % goes))
@@ -494,6 +509,33 @@ class Checker:
             what = t.get("name") or t.get("label")
             self.error(path, t["line"], "%s: %s %s has no listing line" % (name, t["kind"], what))
             pos += 1
+
+    def check_switch(self, path, name, t, delegated):
+        """The cases of an entry switch that run another body's entry, and
+        its default."""
+        raw = t["raw"]
+        for m in DELEGATE_RE.finditer(raw):
+            line = t["line"] + raw.count("\n", 0, m.start())
+            index, callee, args, at = int(m.group(1)), m.group(2), m.group(3), m.group(4)
+            if at is None:
+                self.error(path, line, "%s: entry %d runs %s(%s) without the address it starts at "
+                           "(// $HHHH)" % (name, index, callee, args))
+                continue
+            delegated[index] = int(at, 16)
+            self.delegations.append((path, line, name, index, callee, args, int(at, 16)))
+        for m in re.finditer(r"\bcase\s+(\w+)\s*:(?!\s*goto\s+L_[0-9A-F]{4}\s*;)", t["text"]):
+            if not DELEGATE_RE.match(t["raw"], m.start()):
+                self.error(path, t["line"] + raw.count("\n", 0, m.start()),
+                           "%s: entry %s neither goes to a line nor runs an entry of another body"
+                           % (name, m.group(1)))
+        default = re.search(r"\bdefault\s*:", t["text"])
+        if default:
+            rest = t["text"][default.end():]
+            stop = re.search(r"\bcase\b|\}\s*$", rest)
+            if not re.search(r"\breturn\b", rest[:stop.start() if stop else len(rest)]):
+                self.error(path, t["line"] + raw.count("\n", 0, default.start()),
+                           "%s: the default of the entry switch runs on into the body; serve the index "
+                           "or report it (entry_unserved)" % name)
 
     def operand_value(self, arg):
         return self.symbols.evaluate(arg)
@@ -623,7 +665,8 @@ class Checker:
                 self.error(path, line, "%s: entry index %s is not a number" % (name, index_text))
                 continue
             _, _, entries, first, by_address = self.bodies[body]
-            if index and index not in entries and not self.reads_index.get(body):
+            delegated = self.delegated.get(body, {})
+            if index and index not in entries and index not in delegated and not self.reads_index.get(body):
                 self.error(path, line, "%s: %s has no entry %d" % (name, body, index))
                 continue
             suffix = re.search(r"_b(\d+)$", name)
@@ -631,7 +674,7 @@ class Checker:
             if bank and (not suffix or suffix.group(1) != bank.group(0)):
                 self.error(path, line, "%s: runs the body of bank %s" % (name, bank.group(0)))
                 continue
-            target = entries.get(index, first)
+            target = entries.get(index, delegated.get(index, first))
             if name in self.allow:
                 continue  # its index and bank are checked, its address not
             copy = self.copy_entries.get((body, suffix.group(1) if suffix else "", addr))
@@ -646,6 +689,24 @@ class Checker:
                                          target == addr + 0x4000):
                 self.error(path, line, "%s: entry %d of %s starts at %04X, not at its own address"
                            % (name, index, body, target))
+        # A case that runs another body's entry names where that entry starts.
+        for path, line, name, index, callee, args, at in self.delegations:
+            if callee not in self.bodies:
+                if callee not in self.allow:
+                    self.error(path, line, "%s: entry %d runs %s, no body of that name" % (name, index, callee))
+                continue
+            try:
+                k = int(args, 0)
+            except ValueError:
+                self.error(path, line, "%s: entry %d runs %s(%s), not an entry index" % (name, index, callee, args))
+                continue
+            _, _, entries, first, _ = self.bodies[callee]
+            starts = first if k == 0 else entries.get(k, self.delegated.get(callee, {}).get(k))
+            if starts is None and not self.reads_index.get(callee):
+                self.error(path, line, "%s: entry %d runs %s(%d), which has no such entry" % (name, index, callee, k))
+            elif starts is not None and starts != at and "func_%04X" % at not in self.allow:
+                self.error(path, line, "%s: entry %d runs %s(%d), which starts at %04X, not at $%04X"
+                           % (name, index, callee, k, starts, at))
         # A body of another name runs at its listing's addresses, or as a
         # copy at other addresses, with the same offset for each entry of the
         # copy; a copy with one entry function is entered at its start.
@@ -793,6 +854,21 @@ void func_C5A2() { ROUTINE_ENTRY(func_C5A0, 1); }
 void func_C5B2() { ROUTINE_ENTRY(func_C5A0, 2); }
 void func_C5B2_b1() { ROUTINE_ENTRY(func_C5A0, 2); }
 
+// A body whose other entries lie in the routine above. Entries: 0 $C600,
+// 1 $C5B2, 2 $C5A2.
+//
+//   C600  RTS
+void func_C600(int entry) {
+    if (entry < 0 || entry > 2) return entry_unserved(__func__, entry);
+    switch (entry) {
+        case 1: return func_C5A0(2);  // $C5B2
+        case 2: return func_C5A0(1);  // $C5A2
+    }
+    return rts();
+}
+
+void func_C600() { ROUTINE_ENTRY(func_C600, 0); }
+
 // A body shared by banks. Entries: 0 $B100, 1 $B102 (the RTS).
 //
 //   B100  INX
@@ -851,6 +927,13 @@ FAULTS = [
     ("entry index in a copy", "func_A102_b2() { ROUTINE_ENTRY(body_B100<2>, 1)",
      "func_A102_b2() { ROUTINE_ENTRY(body_B100<2>, 0)"),
     ("entry table comment", "1 $B102 (the RTS)", "1 $B101 (the RTS)"),
+    ("entry of another body at another line", "case 1: return func_C5A0(2);", "case 1: return func_C5A0(1);"),
+    ("entry of another body without its address", "func_C5A0(2);  // $C5B2", "func_C5A0(2);"),
+    ("listed entry without a case", "        case 2: return func_C5A0(1);  // $C5A2\n", ""),
+    ("default running on into the body", "        case 2: return func_C5A0(1);  // $C5A2\n",
+     "        case 2: return func_C5A0(1);  // $C5A2\n        default: break;\n"),
+    ("case of neither kind", "        case 2: return func_C5A0(1);  // $C5A2\n",
+     "        case 2: return func_C5A0(1);  // $C5A2\n        case 3: break;\n"),
     ("no listing", "//   C5B6  JMP ($000C)\nvoid", "//   C5B6  JMP ($000C)\n\nvoid"),
 ]
 

@@ -1,6 +1,8 @@
 // Files of the tools. Output files are written whole beside their path and
 // then renamed over it, so a reader never sees half a file and a failed write
-// leaves the old one. Input files are read only when they are regular files.
+// leaves the old one; a file the run must keep is never replaced. Input files
+// are read only when they are regular files. Every output that fails counts
+// as a failure of the run.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "runtime/names.h"
 #include "tools/tooling.h"
 
 namespace {
@@ -31,20 +34,41 @@ int create_temp_beside(const std::string& path, std::string* temp) {
     return -1;
 }
 
-}  // namespace
-
-int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write) {
-    std::string temp;
-    const int fd = create_temp_beside(path, &temp);
+// The first step of every output: the path is refused when it names a file
+// the run must keep, else a temporary file is made beside it. Null after the
+// message (with a tag) and a counted failure.
+FILE* begin_output(const char* path, const char* tag, int guard, std::string* temp) {
+    if (const char* guarded = guarded_file(path, guard)) {
+        if (tag) std::fprintf(stderr, "[%s] Refusing to write over %s: %s\n", tag, guarded, path);
+        run_failures += 1;
+        return nullptr;
+    }
+    // A device or a pipe at the path is never replaced (a link is).
+    struct stat st;
+    if (lstat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        if (tag) std::fprintf(stderr, "[%s] Not a regular file: %s\n", tag, path);
+        run_failures += 1;
+        return nullptr;
+    }
+    const int fd = create_temp_beside(path, temp);
     FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!f) {
         if (fd >= 0) {
             close(fd);
-            unlink(temp.c_str());
+            unlink(temp->c_str());
         }
         if (tag) std::fprintf(stderr, "[%s] Cannot open for write: %s\n", tag, path);
-        return 0;
+        run_failures += 1;
     }
+    return f;
+}
+
+}  // namespace
+
+int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write, int guard) {
+    std::string temp;
+    FILE* f = begin_output(path, tag, guard, &temp);
+    if (!f) return 0;
     bool ok = write(f);
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
@@ -52,9 +76,23 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
     if (!ok) {
         unlink(temp.c_str());
         if (tag) std::fprintf(stderr, "[%s] Write failed: %s\n", tag, path);
+        run_failures += 1;
         return 0;
     }
     return 1;
+}
+
+FILE* open_output_stream(const char* path, const char* tag, int guard) {
+    std::string temp;
+    FILE* f = begin_output(path, tag, guard, &temp);
+    if (f && std::rename(temp.c_str(), path) != 0) {
+        std::fclose(f);
+        unlink(temp.c_str());
+        if (tag) std::fprintf(stderr, "[%s] Write failed: %s\n", tag, path);
+        run_failures += 1;
+        return nullptr;
+    }
+    return f;
 }
 
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag) {
@@ -70,4 +108,24 @@ FILE* fopen_regular(const char* path) {
     FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
     if (!f) close(fd);
     return f;
+}
+
+void report_input_failure(const char* path, const char* tag) {
+    struct stat st;
+    const bool other = stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+    std::fprintf(stderr, "[%s] %s: %s\n", tag, other ? "Not a regular file" : "Cannot open", path);
+}
+
+FILE* open_input(const char* path, const char* tag) {
+    FILE* f = fopen_regular(path);
+    if (!f) report_input_failure(path, tag);
+    return f;
+}
+
+void skip_utf8_bom(FILE* f) {
+    const long start = std::ftell(f);
+    unsigned char head[3];
+    if (std::fread(head, 1, 3, f) == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return;
+    std::clearerr(f);
+    std::fseek(f, start, SEEK_SET);
 }

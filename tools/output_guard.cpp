@@ -1,7 +1,13 @@
 // Files that no output of a run may replace: the ROM image, the script, the
-// loaded state and the recording. Compared by device and inode, so another
-// name or a link to one of them is caught too.
+// loaded state, the recording and the smoke report. An output names one of
+// them when both resolve to the same path (directories and links resolved,
+// so a file that is still to be made is caught too) or, for files that
+// exist, when both are the same file (device and inode: a hard link).
 #include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "tools/tooling.h"
 
@@ -9,16 +15,21 @@ GuardedPaths guarded_paths;
 
 namespace {
 
-bool same_file(const struct stat& a, const char* other) {
-    struct stat b;
-    return other && stat(other, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+// The absolute path with every directory and link that exists resolved and
+// the rest taken as written; empty when it cannot be formed.
+std::string resolved(const char* path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return ec ? std::string() : p.string();
 }
 
 }  // namespace
 
 const char* guarded_file(const char* path, int which) {
+    if (!path || !*path) return nullptr;
     struct stat target;
-    if (!path || stat(path, &target) != 0) return nullptr;
+    const bool exists = stat(path, &target) == 0;
+    const std::string target_path = resolved(path);
     const struct {
         int flag;
         const char* file;
@@ -28,8 +39,14 @@ const char* guarded_file(const char* path, int which) {
         {GUARD_SCRIPT, guarded_paths.script, "the script"},
         {GUARD_LOADED_STATE, guarded_paths.loaded_state, "the loaded state"},
         {GUARD_RECORDING, guarded_paths.recording, "the recording"},
+        {GUARD_REPORT, guarded_paths.report, "the smoke report"},
     };
-    for (const auto& f : files)
-        if ((which & f.flag) && same_file(target, f.file)) return f.name;
+    for (const auto& f : files) {
+        if (!(which & f.flag) || !f.file || !*f.file) continue;
+        struct stat other;
+        if (exists && stat(f.file, &other) == 0 && target.st_dev == other.st_dev && target.st_ino == other.st_ino)
+            return f.name;
+        if (!target_path.empty() && resolved(f.file) == target_path) return f.name;
+    }
     return nullptr;
 }

@@ -126,15 +126,14 @@ int png_write_ihdr(FILE* file, const uint8_t* ihdr) { return png_write_chunk(fil
 
 int png_write_iend(FILE* file) { return png_write_chunk(file, "IEND", nullptr, 0); }
 
-int png_write_rgb(const char* path, int width, int height, const uint8_t* rgb_rows, int stride) {
+int png_write_rgb(const char* path, int width, int height, const uint8_t* rgb_rows, int stride, const char* tag) {
     if (!path || !rgb_rows || !size_fits(width, height)) return 0;
-    // Callers name the file that could not be written.
-    return write_file_replacing(path, nullptr,
+    return write_file_replacing(path, tag,
                                 [&](FILE* f) { return write_image(f, width, height, rgb_rows, stride); });
 }
 
-int png_write_screen(const char* path, int width, const uint8_t* rgb_rows, int stride) {
-    return png_write_rgb(path, width, FRAME_HEIGHT, rgb_rows, stride);
+int png_write_screen(const char* path, int width, const uint8_t* rgb_rows, int stride, const char* tag) {
+    return png_write_rgb(path, width, FRAME_HEIGHT, rgb_rows, stride, tag);
 }
 
 int argb_to_png(const char* path, const uint32_t* pixels, int width, int height) {

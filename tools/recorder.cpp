@@ -2,17 +2,20 @@
 // back with "--script".
 #include <cstdio>
 
+#include "runtime/names.h"
 #include "tools/tooling.h"
 
 RecorderState recorder_state;
 
 namespace {
 
-// Notes the first failed write; the recording goes on as well as it can.
+// Notes the first failed write, a failure of the run; the recording goes on
+// as well as it can.
 void check(bool ok) {
     RecorderState& r = recorder_state;
     if (ok || r.write_failed) return;
     r.write_failed = 1;
+    run_failures += 1;
     std::fprintf(stderr, "[Record] Write failed: %s\n", r.path);
 }
 
@@ -33,17 +36,12 @@ void flush() { check(std::fflush(recorder_state.file) == 0); }
 
 }  // namespace
 
-void recorder_start(const char* path) {
+int recorder_start(const char* path) {
     RecorderState& r = recorder_state;
-    if (const char* guarded = guarded_file(path, GUARD_ALL & ~GUARD_RECORDING)) {
-        std::fprintf(stderr, "[Record] Refusing to record over %s: %s\n", guarded, path);
-        return;
-    }
-    FILE* f = std::fopen(path, "w");
-    if (!f) {
-        std::fprintf(stderr, "[Record] Cannot open: %s\n", path);
-        return;
-    }
+    // The recording is made beside its path and replaces it at once: never
+    // written through a link, never over a file the run reads or writes.
+    FILE* f = open_output_stream(path, "Record", GUARD_ALL & ~GUARD_RECORDING);
+    if (!f) return 0;
     r = RecorderState{};
     r.file = f;
     r.path = path;
@@ -51,6 +49,7 @@ void recorder_start(const char* path) {
     put_line("# NES input recording\n");
     flush();
     std::printf("[Record] Recording to %s\n", path);
+    return 1;
 }
 
 void recorder_frame(uint64_t frame, uint8_t pad, int turbo) {

@@ -164,9 +164,9 @@ int savestate_load_bytes(const uint8_t* data, size_t size, const char* name) {
 namespace {
 
 // The first SAVESTATE_FILE_BYTES of a file (bytes after the record are never
-// read); false when it cannot be opened.
+// read); false when it cannot be opened or is no regular file.
 bool read_state_file(const char* path, std::vector<uint8_t>* data) {
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = fopen_regular(path);
     if (!f) return false;
     data->resize(SAVESTATE_FILE_BYTES);
     data->resize(std::fread(data->data(), 1, data->size(), f));
@@ -179,7 +179,7 @@ bool read_state_file(const char* path, std::vector<uint8_t>* data) {
 int savestate_load(const char* path) {
     std::vector<uint8_t> data;
     if (!read_state_file(path, &data)) {
-        std::fprintf(stderr, "[SaveState] Cannot open: %s\n", path);
+        report_input_failure(path, "SaveState");
         return 0;
     }
     return savestate_load_bytes(data.data(), data.size(), path);

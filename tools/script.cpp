@@ -293,21 +293,6 @@ LineRead read_line(FILE* f, char* buffer) {
     return too_long || n > static_cast<size_t>(LINE_MAX_CHARS) ? LineRead::TooLong : LineRead::Ok;
 }
 
-void fail_step(const ScriptCommand& c, const char* what, const char* path) {
-    std::fprintf(stderr, "[Script] Line %d: %s: %s\n", c.line, what, path);
-    script_state.failed = 1;
-}
-
-// A script write that would replace a file the run reads is refused.
-bool write_allowed(const ScriptCommand& c, const char* path) {
-    const char* guarded = guarded_file(path, GUARD_ALL);
-    if (!guarded) return true;
-    char what[64];
-    std::snprintf(what, sizeof what, "refusing to write over %s", guarded);
-    fail_step(c, what, path);
-    return false;
-}
-
 // The path of a screenshot name: literal when absolute or with a drive
 // letter, else under "C:/temp/". False when it does not fit.
 bool screenshot_path(const char* name, char* buffer, size_t size) {
@@ -319,11 +304,8 @@ bool screenshot_path(const char* name, char* buffer, size_t size) {
 }  // namespace
 
 int script_load(const char* path) {
-    FILE* f = std::fopen(path, "r");
-    if (!f) {
-        std::fprintf(stderr, "[Script] Cannot open: %s\n", path);
-        return 0;
-    }
+    FILE* f = open_input(path, "Script");
+    if (!f) return 0;
     const int result = script_load_stream(f, path);
     std::fclose(f);
     return result;
@@ -334,8 +316,9 @@ int script_load_stream(FILE* f, const char* path) {
     ScriptCommand* table = nullptr;
     int32_t capacity = 0, count = 0;
     char buffer[LINE_MAX_CHARS + 2];
-    bool ok = true;
+    bool ok = true, overflow = false;
     LineRead got;
+    skip_utf8_bom(f);
     while ((got = read_line(f, buffer)) != LineRead::End) {
         ld.line_number += 1;
         if (got == LineRead::TooLong || got == LineRead::HasNul) {
@@ -345,8 +328,12 @@ int script_load_stream(FILE* f, const char* path) {
         char* line = clean_line(buffer);
         if (!*line) continue;
         if (count == SCRIPT_MAX_COMMANDS) {
-            std::fprintf(stderr, "[Script] %s holds more than %d commands: line %d and the rest are ignored\n",
+            // Rejected lines, as those with errors.
+            std::fprintf(stderr,
+                         "[Script] %s holds more than %d commands: line %d and the rest are ignored; the run "
+                         "will end with status 1, or with the script's non-zero EXIT status\n",
                          path, SCRIPT_MAX_COMMANDS, ld.line_number);
+            overflow = true;
             break;
         }
         ScriptCommand c;
@@ -379,7 +366,7 @@ int script_load_stream(FILE* f, const char* path) {
                      "[Script] %d line(s) of %s had errors: the run will end with status 1, "
                      "or with the script's non-zero EXIT status\n",
                      ld.errors, path);
-    s.failed = ld.errors != 0;
+    s.failed = ld.errors != 0 || overflow;
     s.held = 0;
     s.active = 1;
     s.pc = 0;
@@ -420,17 +407,18 @@ void script_step(uint64_t frame, uint8_t* ram) {
                 input_state.turbo = c.kind == SCRIPT_TURBO_ON ? 1 : 0;
                 std::printf("[Script] TURBO %s\n", input_state.turbo ? "ON" : "OFF");
                 break;
-            case SCRIPT_SCREENSHOT:
+            case SCRIPT_SCREENSHOT: {
+                // Written after this frame is drawn (the writer refuses a
+                // file the run keeps, and the step then fails).
+                char name[sizeof c.text + sizeof s.prefix + 16];
                 if (c.text[0])
-                    std::snprintf(s.pending_screenshot, sizeof s.pending_screenshot, "%s", c.text);
+                    std::snprintf(name, sizeof name, "%s", c.text);
                 else
-                    std::snprintf(s.pending_screenshot, sizeof s.pending_screenshot, "%snes_script_%03d.png",
-                                  s.prefix, s.screenshot_index++);
-                std::printf("[Script] SCREENSHOT -> %s\n", s.pending_screenshot);
-                if (char path[256]; screenshot_path(s.pending_screenshot, path, sizeof path) &&
-                                    !write_allowed(c, path))
-                    s.pending_screenshot[0] = 0;
+                    std::snprintf(name, sizeof name, "%snes_script_%03d.png", s.prefix, s.screenshot_index++);
+                std::printf("[Script] SCREENSHOT -> %s\n", name);
+                s.pending_screenshots.emplace_back(name);
                 break;
+            }
             case SCRIPT_LOG:
                 std::printf("[Script] %s\n", c.text);
                 break;
@@ -484,7 +472,7 @@ void script_step(uint64_t frame, uint8_t* ram) {
             }
             case SCRIPT_SAVE_STATE:
                 std::printf("[Script] SAVE_STATE %s at frame %llu\n", c.text, fr);
-                if (write_allowed(c, c.text) && !savestate_write(c.text)) s.failed = 1;
+                if (!savestate_write(c.text)) s.failed = 1;
                 break;
             case SCRIPT_LOAD_STATE:
                 std::printf("[Script] LOAD_STATE %s at frame %llu\n", c.text, fr);
@@ -523,11 +511,14 @@ void script_note_failure() { script_state.failed = 1; }
 int script_trigger_active() { return script_state.trigger; }
 
 int screenshot_take_request(char* buffer, size_t size) {
-    ScriptState& s = script_state;
-    if (!s.pending_screenshot[0]) return 0;
-    const bool fits = screenshot_path(s.pending_screenshot, buffer, size);
-    s.pending_screenshot[0] = 0;
-    return fits ? 1 : 0;
+    std::vector<std::string>& pending = script_state.pending_screenshots;
+    // A name whose path does not fit is dropped.
+    while (!pending.empty()) {
+        const bool fits = screenshot_path(pending.front().c_str(), buffer, size);
+        pending.erase(pending.begin());
+        if (fits) return 1;
+    }
+    return 0;
 }
 
 void screenshot_set_prefix(const char* name) {

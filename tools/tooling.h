@@ -7,19 +7,65 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
-// Output files (save states, pictures, caches, dumps): written in full to a
-// temporary file beside the path, with a unique name and created exclusively
-// (never through a file or link already there), then renamed over the path.
-// 1 when the path was replaced. Otherwise 0 after "[tag] Cannot open for
-// write: <path>" or "[tag] Write failed: <path>" on stderr (no message with
-// a null tag: the caller names the file); the temporary file is gone and the
-// old file, if any, is unchanged.
-int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write);
+// Files that no other output of a run may replace (a save state, a
+// screenshot, a log, the recording or the smoke report).
+enum GuardedFile : int {
+    GUARD_IMAGE = 1,
+    GUARD_SCRIPT = 2,
+    GUARD_LOADED_STATE = 4,
+    GUARD_RECORDING = 8,
+    GUARD_REPORT = 16,
+    GUARD_ALL = 31,
+};
+// "the ROM image", "the script", "the loaded state", "the recording" or "the
+// smoke report" when path names that file and which includes it: the same
+// path once directories and links are resolved (whether or not the files
+// exist yet), or the same device and inode. Null when it names none of them.
+const char* guarded_file(const char* path, int which);
+// The files a run reads or writes as its own, besides the image
+// (debug_state.rom_path): set by the runner once its options are read; null
+// where there is none.
+struct GuardedPaths {
+    const char* script;
+    const char* loaded_state;
+    const char* recording;
+    const char* report;
+};
+extern GuardedPaths guarded_paths;
+
+// Output files (save states, pictures, caches, dumps, the smoke report, the
+// recording, "rom.cfg", "keybinds.ini"): written in full to a temporary file
+// beside the path, with a unique name and created exclusively (never through
+// a file or link already there), then renamed over the path. A path that
+// names a file of guarded_file(path, guard), or something other than a
+// regular file or a link (a directory, a device, a pipe), is refused at the
+// moment of the write. 1 when the path was replaced. Otherwise 0, a failure
+// of the run counted, after "[tag] Refusing to write over <file>: <path>",
+// "[tag] Not a regular file: <path>", "[tag] Cannot open for write: <path>"
+// or "[tag] Write failed: <path>" on stderr (no message with a null tag: the
+// caller names the file); the temporary file is gone and the old file, if
+// any, is unchanged.
+int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
+                         int guard = GUARD_ALL);
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag);
-// A regular file opened for binary reading; null when it cannot be opened or
-// is something else (a directory, a device or a pipe, which may never end).
+// A file written while the run goes on (the recording): made as above and
+// renamed over the path at once, then written through the stream returned;
+// null after the writer's message.
+FILE* open_output_stream(const char* path, const char* tag, int guard);
+// A regular file opened for binary reading, without waiting on a named pipe;
+// null when it cannot be opened or is something else (a directory, a device
+// or a pipe, which may never end).
 FILE* fopen_regular(const char* path);
+// An input the user named (a script, a state, an image): fopen_regular, and
+// when it fails one line on stderr, "[tag] Cannot open: <path>" or "[tag]
+// Not a regular file: <path>".
+FILE* open_input(const char* path, const char* tag);
+// That line for an input fopen_regular did not open.
+void report_input_failure(const char* path, const char* tag);
+// Skips a UTF-8 byte-order mark at the start of a text stream.
+void skip_utf8_bom(FILE* f);
 
 // Save states: a 5-byte header ("KVTX", version 1) and a 14,696-byte record.
 constexpr char SAVESTATE_MAGIC[5] = "KVTX";
@@ -37,27 +83,6 @@ int savestate_load_bytes(const uint8_t* data, size_t size, const char* name);
 // or too short).
 int savestate_read_stack(const char* path, uint8_t* s, uint8_t* stack_page);
 
-// Files that no output of a run may replace (a save state, a screenshot, a
-// recording or the smoke report).
-enum GuardedFile : int {
-    GUARD_IMAGE = 1,
-    GUARD_SCRIPT = 2,
-    GUARD_LOADED_STATE = 4,
-    GUARD_RECORDING = 8,
-    GUARD_ALL = 15,
-};
-// "the ROM image", "the script", "the loaded state" or "the recording" when
-// path names that file (same device and inode) and which includes it; null
-// when it names none of them or does not exist.
-const char* guarded_file(const char* path, int which);
-// The files a run reads or records to, besides the image (debug_state.rom_path):
-// set by the runner once its options are read; null where there is none.
-struct GuardedPaths {
-    const char* script;
-    const char* loaded_state;
-    const char* recording;
-};
-extern GuardedPaths guarded_paths;
 
 // Debug options. The TCP server and the outside emulator of the verify and
 // emulated modes are not part of this build: their operations are empty.
@@ -135,9 +160,9 @@ struct RecorderState {
     int32_t write_failed;
 };
 extern RecorderState recorder_state;
-// Refuses to record over script_path (the script the run plays) or
-// debug_state.rom_path.
-void recorder_start(const char* path);
+// Opens the recording through the one writer (refused over any other file
+// the run keeps); 1 when it is open, 0 after one line on stderr.
+int recorder_start(const char* path);
 void recorder_close();
 void recorder_frame(uint64_t frame, uint8_t pad1, int turbo);
 void recorder_note_load_state(uint64_t frame, const char* path);
@@ -187,7 +212,7 @@ struct ScriptState {
     uint64_t wait_ram_start;
     int32_t exit_status;  // -1 none
     int32_t screenshot_index;
-    char pending_screenshot[128];
+    std::vector<std::string> pending_screenshots;  // names asked for in this frame, in order
     char prefix[32];
     int32_t failed;  // a rejected line or a failed step: an exit with 0 becomes 1
 };
@@ -215,7 +240,8 @@ void screenshot_set_prefix(const char* name);
 // Test support: back to the state before any script was loaded.
 void script_reset_for_tests();
 
-// Screenshots.
+// Screenshots: the next path a script asked for in this frame (every one is
+// written, in order); 0 when none is left.
 int screenshot_take_request(char* buffer, size_t size);
 
 // PNG writer: 8-bit RGB, one IDAT of stored deflate blocks. The writers
@@ -226,8 +252,10 @@ uint8_t* zlib_store(const uint8_t* data, size_t length, size_t* out_length);
 int png_write_chunk(FILE* file, const char* type, const uint8_t* data, uint32_t length);
 int png_write_ihdr(FILE* file, const uint8_t* ihdr);
 int png_write_iend(FILE* file);
-int png_write_rgb(const char* path, int width, int height, const uint8_t* rgb_rows, int stride);
-int png_write_screen(const char* path, int width, const uint8_t* rgb_rows, int stride);
+// With a tag the writer names a failure; without one the caller does.
+int png_write_rgb(const char* path, int width, int height, const uint8_t* rgb_rows, int stride,
+                  const char* tag = nullptr);
+int png_write_screen(const char* path, int width, const uint8_t* rgb_rows, int stride, const char* tag = nullptr);
 // Pixels are 32-bit alpha, red, green, blue from the top byte down.
 int argb_to_png(const char* path, const uint32_t* pixels, int width, int height);
 // The picture of the running game: the host hands over its framebuffer,

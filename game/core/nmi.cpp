@@ -89,14 +89,14 @@ void func_C0DA() { ROUTINE_ENTRY(func_C0D9, 1); }
 void func_C0F1() { ROUTINE_ENTRY(func_C0D9, 2); }
 
 // The sound step: the sound driver's frame entry in whichever bank is
-// mapped. When that bank has none, the miss leaves this routine with the
-// JSR's return address still stacked, and the NMI routine leaves through its
-// stack check.
+// mapped. A bank without one (an image whose sound bank is empty, say) is
+// reported by the miss policy and counts as the driver's RTS, so the NMI
+// goes on with the play time at $C106.
 //
 //   FFD8  JMP $B3E4
 void func_FFD8() {
     ROUTINE();
-    return jmp_dispatch(0xB3E4);
+    return jmp_dispatch_or_rts(0xB3E4);
 }
 
 namespace {

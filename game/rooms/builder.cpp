@@ -3,6 +3,7 @@
 // after a pause marker, ends it, and runs the five post-build steps; the
 // room-data loop and its pointer step.
 #include "game/core/routines.h"
+#include "game/enemies/special_routines.h"
 #include "game/ram.h"
 #include "game/rooms/routines.h"
 #include "game/scroll/routines.h"
@@ -158,6 +159,11 @@ void func_EA2D() { ROUTINE_ENTRY(func_EA2B, 1); }
 // pauses (RoomNumber = $FE, the pointer past the marker), anything else is a
 // structure placement, whose code goes on with the following records.
 //
+// Entries 1-6 take no part in the loop: each runs the projectile update
+// func_FBEC from one of its instructions until it returns. Any other index
+// is reported and runs nothing. Entries: 0 $EAAA, 1 $FC29, 2 $FC05,
+// 3 $FC20, 4 $FC10, 5 $FBFF, 6 $FC0E.
+//
 //   EAAA  LDY #$00
 //   EAAC  LDA ($33),Y        RoomDataPointer
 //   EAAE  CMP #$FF
@@ -181,6 +187,15 @@ void func_EA2D() { ROUTINE_ENTRY(func_EA2B, 1); }
 //   EAD0  STA $01
 //   EAD2  LDA #$01
 void func_EAAA(int entry) {
+    if (entry < 0 || entry > 6) return entry_unserved(__func__, entry);
+    switch (entry) {
+        case 1: return func_FBEC(7);  // $FC29
+        case 2: return func_FBEC(3);  // $FC05
+        case 3: return func_FBEC(6);  // $FC20
+        case 4: return func_FBEC(5);  // $FC10
+        case 5: return func_FBEC(2);  // $FBFF
+        case 6: return func_FBEC(4);  // $FC0E
+    }
 L_EAAA:
     ldy_imm(0x00);
     lda_indy(game::RoomDataPointer);

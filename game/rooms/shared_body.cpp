@@ -7,6 +7,7 @@
 #include "game/core/routines.h"
 #include "game/core/strings.h"
 #include "game/enemies/routines.h"
+#include "game/enemies/special_routines.h"
 #include "game/ram.h"
 #include "game/rooms/routines.h"
 #include "game/objects/routines.h"
@@ -19,9 +20,52 @@
 // and the object-list walk that follow it, the copies of the pointer add, the
 // attribute writer and the end of the clear that table bytes run on into, the
 // table bytes run as code, and the five enemy routines that the area banks
-// reach through their jump slots. Indices whose code lies inside another
-// room-builder routine run that routine's body from the same address; an
-// index of no address here (or above 256) runs index 0.
+// reach through their jump slots. Indices whose code lies inside a routine
+// of its own (the room builder's, the collision pass's, the enemy slots')
+// run that routine's body from the same address; any index above 256 runs
+// index 0.
+//
+// Entries: 0 $EA60, 1 $F438, 2 $FB88, 3 $FBCA, 4 $F852, 5 $EB6E, 6 $FB87,
+// 7 $ED97, 8 $FAB3, 9 $F329, 10 $F281, 11 $F6B8, 12 $F969, 13 $F56C,
+// 14 $F870, 15 $F03D, 16 $F86F, 17 $EFD0, 18 $FA20, 19 $F1D1, 20 $F3B0,
+// 21 $F3B1, 22 $F01E, 23 $F010, 24 $F004, 25 $F7D1, 26 $F4A9, 27 $F001,
+// 28 $F02B, 29 $F711, 30 $F5D1, 31 $F6D1, 32 $F089, 33 $F029, 34 $F8B0,
+// 35 $FAA6, 36 $F9D0, 37 $F9D1, 38 $EDD1, 39 $F006, 40 $EAF6, 41 $F024,
+// 42 $F025, 43 $EF20, 44 $EF21, 45 $FA10, 46 $F8C4, 47 $F8C5, 48 $F06A,
+// 49 $EF4D, 50 $EED1, 51 $F8D1, 52 $F49E, 53 $FA84, 54 $F120, 55 $F00B,
+// 56 $F068, 57 $F6F0, 58 $F6F1, 59 $EE06, 60 $F4D1, 61 $EFBE, 62 $F0BD,
+// 63 $F0AB, 64 $F221, 65 $F0CF, 66 $F009, 67 $EE20, 68 $F027, 69 $F020,
+// 70 $F021, 71 $F064, 72 $F04D, 73 $F092, 74 $EFF1, 75 $ED38, 76 $F6BD,
+// 77 $F070, 78 $F0E8, 79 $F7A0, 80 $F7A1, 81 $F321, 82 $F0C9, 83 $F7B1,
+// 84 $FB20, 85 $F211, 86 $F5AA, 87 $EBBE, 88 $F1EF, 89 $F720, 90 $EB20,
+// 91 $FAA9, 92 $F809, 93 $F550, 94 $F079, 95 $F04F, 96 $EED5, 97 $EFC0,
+// 98 $F84C, 99 $EB4C, 100 $F7E9, 101 $F9B0, 102 $EBF1, 103 $F014, 104 $F015,
+// 105 $F4BE, 106 $F421, 107 $F1F5, 108 $EE03, 109 $F05B, 110 $F060,
+// 111 $F0FD, 112 $F018, 113 $F019, 114 $F0FF, 115 $F095, 116 $EFB0,
+// 117 $F7BD, 118 $F7C9, 119 $F7CA, 120 $F54D, 121 $F59D, 122 $EF29,
+// 123 $F056, 124 $F0C5, 125 $F080, 126 $F869, 127 $F4BC, 128 $F8BD,
+// 129 $F8DF, 130 $F89E, 131 $F9BC, 132 $ECB1, 133 $FBB1, 134 $FBF0,
+// 135 $F4B1, 136 $F04B, 137 $F0ED, 138 $ED01, 139 $F059, 140 $ED04,
+// 141 $EFCA, 142 $EFE0, 143 $F829, 144 $F82A, 145 $F2C9, 146 $F0F2,
+// 147 $EE51, 148 $ECD0, 149 $ECD1, 150 $F5BD, 151 $F5FD, 152 $F6FD,
+// 153 $EAC1, 154 $F821, 155 $F0A6, 156 $EF0A, 157 $EB29, 158 $EB4E,
+// 159 $EB25, 160 $EB93, 161 $ED52, 162 $FB5E, 163 $EF10, 164 $EE11,
+// 165 $ED8D, 166 $EE30, 167 $F051, 168 $F611, 169 $EA8D, 170 $EA8E,
+// 171 $EF9A, 172 $EF79, 173 $EFF4, 174 $F3FC, 175 $F0B0, 176 $F4B9,
+// 177 $ED20, 178 $ED21, 179 $FBB9, 180 $F1E1, 181 $F1DA, 182 $F1E8,
+// 183 $F1CC, 184 $F679, 185 $F67A, 186 $F579, 187 $F22C, 188 $F257,
+// 189 $EBD0, 190 $F4DF, 191 $F06C, 192 $ECC9, 193 $F00D, 194 $F082,
+// 195 $F4FF, 196 $F99D, 197 $F07F, 198 $FADE, 199 $FBAA, 200 $EFA0,
+// 201 $F8F0, 202 $F1F0, 203 $F499, 204 $F49A, 205 $F92B, 206 $F899,
+// 207 $F89A, 208 $F0F7, 209 $EABA, 210 $EBBA, 211 $EC21, 212 $FB01,
+// 213 $ED10, 214 $F605, 215 $F539, 216 $F08D, 217 $F18E, 218 $F017,
+// 219 $ED18, 220 $FB75, 221 $EFAB, 222 $F084, 223 $FA9F, 224 $EA7D,
+// 225 $EF4B, 226 $EF2B, 227 $F0B4, 228 $ED32, 229 $F012, 230 $ECE4,
+// 231 $ECC5, 232 $F0F4, 233 $F56B, 234 $ECAD, 235 $EE4F, 236 $EDC7,
+// 237 $ED15, 238 $F5F9, 239 $F8EB, 240 $EA72, 241 $F4A2, 242 $F06E,
+// 243 $F0BF, 244 $FA2D, 245 $EC0E, 246 $ED0E, 247 $F0C7, 248 $EA90,
+// 249 $F510, 250 $F02C, 251 $F520, 252 $FAB9, 253 $EEB3, 254 $EEB5,
+// 255 $EAD0, 256 $EE22.
 //
 // Structure placement, A = the position byte, Y = 0: the origin is block row
 // (A >> 4) and block column (A AND $0F) from RoomRamBase; then the structure
@@ -335,61 +379,209 @@ void func_EA60(int entry) {
         case 248: goto L_EA90;
         case 255: goto L_EAD0;
         case 5: return func_EB4D(2);  // $EB6E
+        case 6: return func_FB7B(1);  // $FB87
         case 7: return func_ED8C(2);  // $ED97
+        case 8: return func_FA9D(4);  // $FAB3
+        case 9: return func_F311(3);  // $F329
+        case 10: return func_F277(3);  // $F281
+        case 11: return func_F699(1);  // $F6B8
+        case 12: return func_F949(1);  // $F969
+        case 13: return func_F536(5);  // $F56C
+        case 15: return func_F034(2);  // $F03D
+        case 16: return func_F85A(2);  // $F86F
+        case 18: return func_FA1E(1);  // $FA20
+        case 19: return func_F1CB(2);  // $F1D1
+        case 20: return func_F3AA(2);  // $F3B0
+        case 21: return func_F3AA(3);  // $F3B1
+        case 22: return func_F01C(2);  // $F01E
+        case 25: return func_F7BA(4);  // $F7D1
+        case 26: return func_F483(5);  // $F4A9
+        case 28: return func_F01C(9);  // $F02B
+        case 29: return func_F6B9(6);  // $F711
+        case 30: return func_F536(10);  // $F5D1
+        case 31: return func_F6B9(2);  // $F6D1
+        case 32: return func_F034(22);  // $F089
+        case 33: return func_F01C(8);  // $F029
+        case 35: return func_FA9D(2);  // $FAA6
+        case 36: return func_F97C(8);  // $F9D0
+        case 37: return func_F97C(9);  // $F9D1
         case 38: return func_ED98(4);  // $EDD1
         case 40: return func_EAF4(1);  // $EAF6
+        case 41: return func_F01C(5);  // $F024
+        case 42: return func_F01C(6);  // $F025
+        case 43: return func_EF11(4);  // $EF20
+        case 44: return func_EF11(5);  // $EF21
+        case 45: return func_F97C(10);  // $FA10
+        case 48: return func_F034(13);  // $F06A
+        case 49: return func_EF11(6);  // $EF4D
         case 50: return func_EECA(1);  // $EED1
+        case 52: return func_F483(3);  // $F49E
+        case 53: return func_FA7D(1);  // $FA84
+        case 54: return func_F034(43);  // $F120
+        case 56: return func_F034(12);  // $F068
+        case 57: return func_F6B9(3);  // $F6F0
+        case 58: return func_F6B9(4);  // $F6F1
         case 59: return func_EDFE(2);  // $EE06
+        case 60: return func_F483(10);  // $F4D1
+        case 62: return func_F034(30);  // $F0BD
+        case 63: return func_F034(27);  // $F0AB
+        case 64: return func_F1FA(2);  // $F221
+        case 65: return func_F034(35);  // $F0CF
         case 67: return func_EDFE(4);  // $EE20
+        case 68: return func_F01C(7);  // $F027
+        case 69: return func_F01C(3);  // $F020
+        case 70: return func_F01C(4);  // $F021
+        case 71: return func_F034(11);  // $F064
+        case 72: return func_F034(4);  // $F04D
+        case 73: return func_F034(24);  // $F092
         case 75: return func_EC9B(17);  // $ED38
+        case 76: return func_F6B9(1);  // $F6BD
+        case 77: return func_F034(16);  // $F070
+        case 78: return func_F034(36);  // $F0E8
+        case 79: return func_F75B(1);  // $F7A0
+        case 80: return func_F75B(2);  // $F7A1
+        case 81: return func_F311(1);  // $F321
+        case 82: return func_F034(34);  // $F0C9
+        case 83: return func_F75B(3);  // $F7B1
+        case 84: return func_FAFF(2);  // $FB20
+        case 85: return func_F1FA(1);  // $F211
+        case 86: return func_F536(8);  // $F5AA
         case 87: return func_EB92(3);  // $EBBE
+        case 88: return func_F1EE(1);  // $F1EF
+        case 89: return func_F6B9(7);  // $F720
         case 90: return func_EB0C(1);  // $EB20
+        case 91: return func_FA9D(3);  // $FAA9
+        case 92: return func_F7BA(6);  // $F809
+        case 93: return func_F536(3);  // $F550
+        case 94: return func_F034(17);  // $F079
+        case 95: return func_F034(5);  // $F04F
         case 96: return func_EECA(2);  // $EED5
+        case 98: return func_F844(2);  // $F84C
         case 99: return func_EB28(2);  // $EB4C
+        case 100: return func_F7BA(5);  // $F7E9
+        case 101: return func_F97C(6);  // $F9B0
         case 102: return func_EB92(5);  // $EBF1
+        case 105: return func_F483(9);  // $F4BE
+        case 106: return func_F416(1);  // $F421
+        case 107: return func_F1F4(1);  // $F1F5
         case 108: return func_EDFE(1);  // $EE03
+        case 109: return func_F034(9);  // $F05B
+        case 110: return func_F034(10);  // $F060
+        case 111: return func_F034(41);  // $F0FD
+        case 114: return func_F034(42);  // $F0FF
+        case 115: return func_F034(25);  // $F095
+        case 117: return func_F7BA(1);  // $F7BD
+        case 118: return func_F7BA(2);  // $F7C9
+        case 119: return func_F7BA(3);  // $F7CA
+        case 120: return func_F536(2);  // $F54D
+        case 121: return func_F536(7);  // $F59D
+        case 122: return func_EF11(7);  // $EF29
+        case 123: return func_F034(7);  // $F056
+        case 124: return func_F034(32);  // $F0C5
+        case 125: return func_F034(19);  // $F080
+        case 126: return func_F85A(1);  // $F869
+        case 127: return func_F483(8);  // $F4BC
+        case 131: return func_F97C(7);  // $F9BC
         case 132: return func_EC9B(2);  // $ECB1
+        case 134: return func_FBEC(1);  // $FBF0
+        case 135: return func_F483(6);  // $F4B1
+        case 136: return func_F034(3);  // $F04B
+        case 137: return func_F034(37);  // $F0ED
         case 138: return func_EC9B(8);  // $ED01
+        case 139: return func_F034(8);  // $F059
         case 140: return func_EC9B(9);  // $ED04
+        case 143: return func_F7BA(8);  // $F829
+        case 144: return func_F7BA(9);  // $F82A
+        case 145: return func_F2B4(2);  // $F2C9
+        case 146: return func_F034(38);  // $F0F2
         case 147: return func_EE4A(2);  // $EE51
         case 148: return func_EC9B(5);  // $ECD0
         case 149: return func_EC9B(6);  // $ECD1
+        case 150: return func_F536(9);  // $F5BD
+        case 151: return func_F536(12);  // $F5FD
+        case 152: return func_F6B9(5);  // $F6FD
+        case 154: return func_F7BA(7);  // $F821
+        case 155: return func_F034(26);  // $F0A6
         case 157: return func_EB28(1);  // $EB29
         case 158: return func_EB4D(1);  // $EB4E
         case 159: return func_EB24(1);  // $EB25
         case 160: return func_EB92(1);  // $EB93
         case 161: return func_ED51(1);  // $ED52
+        case 162: return func_FAFF(3);  // $FB5E
         case 164: return func_EDFE(3);  // $EE11
         case 165: return func_ED8C(1);  // $ED8D
         case 166: return func_EDFE(6);  // $EE30
+        case 167: return func_F034(6);  // $F051
+        case 168: return func_F536(14);  // $F611
+        case 172: return func_EF11(8);  // $EF79
+        case 174: return func_F3E6(1);  // $F3FC
+        case 175: return func_F034(28);  // $F0B0
+        case 176: return func_F483(7);  // $F4B9
         case 177: return func_EC9B(14);  // $ED20
         case 178: return func_EC9B(15);  // $ED21
+        case 180: return func_F1E0(1);  // $F1E1
+        case 181: return func_F1D2(2);  // $F1DA
+        case 182: return func_F1E7(1);  // $F1E8
+        case 183: return func_F1CB(1);  // $F1CC
+        case 184: return func_F676(1);  // $F679
+        case 185: return func_F676(2);  // $F67A
+        case 186: return func_F536(6);  // $F579
+        case 187: return func_F1FA(4);  // $F22C
+        case 188: return func_F1FA(6);  // $F257
         case 189: return func_EB92(4);  // $EBD0
+        case 190: return func_F483(11);  // $F4DF
+        case 191: return func_F034(14);  // $F06C
         case 192: return func_EC9B(4);  // $ECC9
+        case 194: return func_F034(20);  // $F082
+        case 195: return func_F4EE(1);  // $F4FF
+        case 196: return func_F97C(5);  // $F99D
+        case 197: return func_F034(18);  // $F07F
+        case 198: return func_FAB4(2);  // $FADE
+        case 201: return func_F8E8(2);  // $F8F0
+        case 202: return func_F1EE(2);  // $F1F0
+        case 203: return func_F483(1);  // $F499
+        case 204: return func_F483(2);  // $F49A
+        case 208: return func_F034(40);  // $F0F7
         case 210: return func_EB92(2);  // $EBBA
         case 211: return func_EC09(2);  // $EC21
+        case 212: return func_FAFF(1);  // $FB01
         case 213: return func_EC9B(11);  // $ED10
+        case 214: return func_F536(13);  // $F605
+        case 215: return func_F536(1);  // $F539
+        case 216: return func_F034(23);  // $F08D
+        case 217: return func_F186(1);  // $F18E
         case 219: return func_EC9B(13);  // $ED18
+        case 220: return func_FAFF(4);  // $FB75
+        case 222: return func_F034(21);  // $F084
+        case 223: return func_FA9D(1);  // $FA9F
+        case 225: return func_EF11(9);  // $EF4B
+        case 226: return func_EF11(10);  // $EF2B
+        case 227: return func_F034(29);  // $F0B4
         case 228: return func_EC9B(16);  // $ED32
         case 230: return func_EC9B(7);  // $ECE4
         case 231: return func_EC9B(3);  // $ECC5
+        case 232: return func_F034(39);  // $F0F4
+        case 233: return func_F536(4);  // $F56B
         case 234: return func_EC9B(1);  // $ECAD
         case 235: return func_EE4A(1);  // $EE4F
         case 236: return func_ED98(3);  // $EDC7
         case 237: return func_EC9B(12);  // $ED15
+        case 238: return func_F536(11);  // $F5F9
+        case 239: return func_F8E8(1);  // $F8EB
+        case 241: return func_F483(4);  // $F4A2
+        case 242: return func_F034(15);  // $F06E
+        case 243: return func_F034(31);  // $F0BF
+        case 244: return func_FA1E(2);  // $FA2D
         case 245: return func_EC09(1);  // $EC0E
         case 246: return func_EC9B(10);  // $ED0E
+        case 247: return func_F034(33);  // $F0C7
+        case 249: return func_F4EE(2);  // $F510
+        case 250: return func_F01C(10);  // $F02C
+        case 251: return func_F51E(1);  // $F520
+        case 252: return func_FAB4(1);  // $FAB9
         case 253: return func_EEAE(1);  // $EEB3
         case 254: return func_EEAE(2);  // $EEB5
         case 256: return func_EDFE(5);  // $EE22
-        case 43: return func_EF11(4);  // $EF20
-        case 44: return func_EF11(5);  // $EF21
-        case 49: return func_EF11(6);  // $EF4D
-        case 122: return func_EF11(7);  // $EF29
-        case 172: return func_EF11(8);  // $EF79
-        case 225: return func_EF11(9);  // $EF4B
-        case 226: return func_EF11(10);  // $EF2B
-        default: break;
     }
 L_EA60:
     sta_zp(0x0E);

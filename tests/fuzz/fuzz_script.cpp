@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
                          "# NES input recording\nHOLD A\nWAIT 30\nTURBO ON\nRELEASE A\nHOLD START\nWAIT 0\n"
                          "LOAD_STATE C:/temp/quicksave.sav\nEXIT 0\n");
     fuzzseed::write_seed(dir, "nul", std::string("TURBO ON\nLOG a\0b\nEXIT 4\n", 23));
+    fuzzseed::write_seed(dir, "bom", "\xEF\xBB\xBFWAIT 2\r\nHOLD B\nEXIT 0\n");
     fuzzseed::write_seed(dir, "bad", "EXIT 256\nHOLD X\nWAIT\nWAIT_RAM8 $ 1\r\n" + std::string(300, 'L') + "\n");
     return 0;
 }

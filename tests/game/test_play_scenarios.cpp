@@ -294,6 +294,7 @@ TEST_F(PlayScenario, ShotsAtTheEnemyDefeatIt) {
     EXPECT_EQ(s[0].at(SPAWN), 0) << "no defeat spawn yet";
     EXPECT_EQ(s[1].at(ENEMY_HIT_POINTS), 1);
     EXPECT_EQ(s[1].at(SHOT_STATUS), 4);
+    EXPECT_LT(s[1].at(ENEMY_COLUMN), s[0].at(ENEMY_COLUMN)) << "the enemy walks toward the player";
     EXPECT_EQ(s[2].at(ENEMY_HIT_POINTS), 0) << "defeated";
     EXPECT_EQ(s[2].at(SHOT_STATUS), 4);
     for (int k = 0; k < 2; ++k) EXPECT_EQ(s[2].at(SPAWN + k), s[2].at(ENEMY + k)) << "the spawn's row and column";

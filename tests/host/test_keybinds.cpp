@@ -182,6 +182,7 @@ TEST_F(KeybindsFile, KeyboardSections) {
     };
     const Case cases[] = {
         {"[player1]\nA = K\n", 0, A, SDL_SCANCODE_K},                  // keys are lower-cased
+        {"\xEF\xBB\xBF[player1]\na = K\n", 0, A, SDL_SCANCODE_K},      // a byte-order mark is skipped
         {"[Player1]\na = K\n", 0, A, SDL_SCANCODE_Z},                  // sections are case-sensitive
         {"[player1]\nstart = return\n", 0, START, SDL_SCANCODE_RETURN},  // SDL's own name
         {"[player1]\nstart = space\nstart = enter\n", 0, START, SDL_SCANCODE_RETURN},  // fallback list

@@ -260,13 +260,46 @@ TEST(Smoke, NegativeFrameCountEndsAfterTheFirstFrame) {
     EXPECT_NE(r.out.find("\"frames_run\": 1,"), std::string::npos);
 }
 
-TEST(Smoke, UnwritableOutputFallsBackToStdout) {
+// A report that is not written whole where it was to go is named on one
+// line and fails the run; one that cannot go to its file goes to stdout.
+TEST(Smoke, UnwrittenReportFailsTheRun) {
     TempDir dir;
     test_image().write(dir.file("game.nes"));
-    ProcessResult r = run(dir, {"game.nes", "--smoke", "1", "--smoke-output", "no/such/dir/out.json"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\"frames_run\": 1,"), std::string::npos);
-    EXPECT_EQ(r.err, "[Smoke] Cannot open no/such/dir/out.json: the report goes to stdout\n");
+    struct Case {
+        std::vector<std::string> extra;
+        bool to_stdout;  // the report is on stdout after all
+        std::string err;
+    };
+    // The program beside bindings of its own, so that none are made here.
+    ASSERT_EQ(symlink(program.c_str(), dir.file("prog").c_str()), 0);
+    testsupport::write_file(dir.file("keybinds.ini"), "");
+    const Case cases[] = {
+        {{"--smoke-output", "no/such/dir/out.json"}, true, "[Smoke] Cannot open for write: no/such/dir/out.json\n"},
+        {{"--smoke-output", "out.json", "ulimit"}, true, "[Smoke] Write failed: out.json\n"},
+        {{"--smoke-output", "/dev/full"}, true, "[Smoke] Not a regular file: /dev/full\n"},
+        {{"--smoke-output", "game.nes"}, true, "[Smoke] Refusing to write over the ROM image: game.nes\n"},
+        {{}, false, "[Smoke] Write failed: stdout\n"},
+    };
+    for (const Case& c : cases) {
+        // Through a shell, so the last case's stdout can be the full device.
+        // A full disk is a file-size limit of 0.
+        std::string command = "exec ./prog game.nes --smoke 1";
+        for (const std::string& e : c.extra) {
+            if (e == "ulimit")
+                command = "ulimit -f 0; " + command;
+            else
+                command += " " + e;
+        }
+        if (!c.to_stdout) command += " >/dev/full";
+        ProcessResult r = testsupport::run_process("/bin/sh", {"-c", command}, dir.path());
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_EQ(r.err, c.err) << command;
+        EXPECT_EQ(r.out.find("\"frames_run\": 1,") != std::string::npos, c.to_stdout) << command;
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "the device is left as it was";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.json"))) << "no half report";
+    EXPECT_EQ(run(dir, {"game.nes", "--smoke", "1", "--smoke-output", "out.json"}).status, 0);
+    EXPECT_NE(testsupport::read_file(dir.file("out.json")).find("\"frames_run\": 1,"), std::string::npos);
 }
 
 TEST(Smoke, ScriptOptionSwallowsTheNextEntry) {

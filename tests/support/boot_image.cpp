@@ -128,6 +128,11 @@ void fixed_bank_tables(InesBuilder& b) {
     b.put(FIXED, 0xD1EB, {1, 1, 3});
     // The forward missile's animation by facing at $D33E (right, left).
     b.put(FIXED, 0xD33E, {0x8D, 0x8B});
+    // A spawned child's column speed by its spawner's facing bit at $F92A.
+    b.put(FIXED, 0xF92A, {0x02, 0xFE});
+    // FlipCycleTable at $DC8B: the attribute flips a special-index frame
+    // takes in turn (none, horizontal, both, vertical).
+    b.put(FIXED, 0xDC8B, {0x00, 0x40, 0xC0, 0x80});
 
     // StatusSpriteTemplate at $E1B9: ten OAM entries (row, tile, attribute,
     // column) copied as they stand: 0-1 the energy digits, 2-4 the missile

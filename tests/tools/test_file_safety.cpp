@@ -1,7 +1,9 @@
 // Files the tools write and read: temporary files never follow links or stay
 // behind, and large or inflating inputs are read with bounded memory.
+#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,7 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
+#include "host/keybinds.h"
 #include "host/video.h"
+#include "runtime/dispatch.h"
+#include "runtime/hooks.h"
+#include "runtime/mapper.h"
+#include "runtime/names.h"
+#include "runtime/ppu.h"
 #include "tests/support/support.h"
 #include "tests/tools/child.h"
 #include "tests/tools/png_build.h"
@@ -40,11 +49,11 @@ struct Writer {
 std::vector<Writer> writers() {
     static const uint8_t tiles[100] = {1, 2, 3};
     return {
-        {"save state", {"s.sav"}, [] { return savestate_write("s.sav"); }, "[SaveState] Write failed: "},
+        {"save state", {"s.sav"}, [] { return savestate_write("s.sav"); }, "[SaveState] Not a regular file: "},
         {"screenshot",
          {"shot.png"},
          [] { return host_write_screenshot("shot.png"); },
-         "[Shot] Could not write "},
+         "[Shot] Not a regular file: "},
         {"tile cache",
          {"c.chr.bin"},
          [] {
@@ -54,7 +63,24 @@ std::vector<Writer> writers() {
              std::free(out);
              return ok && fs::is_regular_file("c.chr.bin") ? 1 : 0;
          },
-         "[ChrCodec] Write failed: "},
+         "[ChrCodec] Not a regular file: "},
+        {"smoke report",
+         {"r.json"},
+         [] {
+             smoke_state.output = "r.json";
+             const int ok = smoke_write_report();
+             smoke_state.output = nullptr;
+             return ok;
+         },
+         "[Smoke] Not a regular file: "},
+        {"recording",
+         {"rec.txt"},
+         [] {
+             const int ok = recorder_start("rec.txt");
+             recorder_close();
+             return ok;
+         },
+         "[Record] Not a regular file: "},
         {"dump",
          {"tiles/asset_0000_addr0008.bin", "tiles/asset_0000_addr0008.png", "tiles/manifest.json"},
          [] {
@@ -102,7 +128,7 @@ TEST(OutputFiles, TemporaryFilesNeverFollowLinksOrStayBehind) {
 }
 
 TEST(OutputFiles, FailedWritesNameTheFileAndLeaveNothing) {
-    // The target is a directory, so the rename at the end fails.
+    // The target is a directory: never replaced.
     for (const Writer& w : writers()) {
         if (!*w.failure) continue;
         TempDir dir;
@@ -239,6 +265,275 @@ TEST(BoundedReaders, LargeInputsUnderAnAddressSpaceLimit) {
         EXPECT_EQ(child.status, 0) << c.what << ": " << child.err;
         EXPECT_EQ(child.err, c.err) << c.what;
     }
+}
+
+// ---- side doors -------------------------------------------------------------
+
+const std::vector<std::string> HEADLESS = {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                                           "SDL_AUDIODRIVER=dummy"};
+
+// Outputs aimed at a file the run reads or writes, whether or not it exists
+// yet, or at one through a directory made during the run: refused at the
+// write, the target left byte for byte, the run ending with 1.
+TEST(SideDoors, WritesOverTheRunsFilesAreRefused) {
+    struct Case {
+        std::string what;
+        std::string script;  // "" for none
+        std::vector<std::string> args;
+        std::string target;
+        std::string err;     // a line on stderr
+    };
+    const Case cases[] = {
+        {"recording and report on one path", "", {"--record", "r.txt", "--smoke", "5", "--smoke-output", "r.txt"},
+         "r.txt", "[Record] Refusing to write over the smoke report: r.txt\n"},
+        {"recording over a script still to come", "", {"--record", "s.txt", "--script", "s.txt"}, "s.txt",
+         "[Record] Refusing to write over the script: s.txt\n"},
+        {"screenshot up out of C:/temp", "TURBO ON\nSCREENSHOT ../../game.nes\nLOG after\n", {}, "game.nes",
+         "[Shot] Refusing to write over the ROM image: C:/temp/../../game.nes\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        testsupport::InesBuilder image;
+        image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+        image.write(dir.file("game.nes"));
+        std::vector<std::string> args = {"game.nes"};
+        if (!c.script.empty()) {
+            testsupport::write_file(dir.file("run.script"), c.script);
+            args.insert(args.end(), {"--script", "run.script"});
+        }
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const bool existed = fs::exists(dir.file(c.target));
+        const std::string before = existed ? testsupport::read_file(dir.file(c.target)) : "";
+        const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, args, dir.path(), HEADLESS, 60);
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
+        if (existed) {
+            EXPECT_TRUE(testsupport::read_file(dir.file(c.target)) == before) << c.what;
+        }
+        if (!existed) {
+            EXPECT_FALSE(fs::exists(dir.file(c.target))) << c.what;
+        }
+        if (c.script.find("LOG after") != std::string::npos) {
+            EXPECT_NE(r.out.find("[Script] after\n"), std::string::npos) << c.what;
+        }
+    }
+}
+
+// "rom.cfg" is rewritten only through the writer: a link to the image and a
+// file-size limit of 0 leave both files as they were.
+TEST(SideDoors, RomCfgIsNeverWrittenThroughOrCut) {
+    TempDir dir;
+    testsupport::InesBuilder image;
+    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    image.write(dir.file("game.nes"));
+    const std::string rom = testsupport::read_file(dir.file("game.nes"));
+    // The program beside its own bindings, so that none are made here.
+    ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
+    testsupport::write_file(dir.file("keybinds.ini"), "");
+    ASSERT_EQ(symlink("game.nes", dir.file("rom.cfg").c_str()), 0);
+    auto r = testsupport::run_process(dir.file("prog"), {"--smoke", "1"}, dir.path(), HEADLESS, 60);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(testsupport::read_file(dir.file("game.nes")) == rom);
+    EXPECT_TRUE(fs::is_symlink(dir.file("rom.cfg")));
+
+    fs::remove(dir.file("rom.cfg"));
+    testsupport::write_file(dir.file("rom.cfg"), "game.nes\r\n");
+    r = testsupport::run_process("/bin/sh", {"-c", "ulimit -f 0; exec ./prog --smoke 1"}, dir.path(), HEADLESS, 60);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "[Launcher] Write failed: rom.cfg\n");
+    EXPECT_NE(r.out.find("\"frames_run\": 1,"), std::string::npos) << "the run goes on";
+    EXPECT_EQ(testsupport::read_file(dir.file("rom.cfg")), "game.nes\r\n");
+    EXPECT_FALSE(toolstest::temp_left_beside(dir.file("rom.cfg")));
+}
+
+// An image path of any length: taken whole, and "rom.cfg" holding it is
+// left as it is.
+TEST(SideDoors, LongImagePathsAreTakenWhole) {
+    TempDir dir;
+    std::string sub;
+    while (sub.size() < 520) sub += std::string(60, 'd') + "/";
+    fs::create_directories(dir.file(sub));
+    testsupport::InesBuilder image;
+    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    image.write(dir.file(sub + "game.nes"));
+    const std::string path = sub + "game.nes";
+    ASSERT_GT(path.size(), 525u);
+    auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {path, "--smoke", "1"}, dir.path(), HEADLESS, 60);
+    EXPECT_EQ(r.status, 0) << r.err;
+    testsupport::write_file(dir.file("rom.cfg"), path + "\n");
+    r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"--smoke", "1"}, dir.path(), HEADLESS, 60);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[Launcher] ROM: " + path + "\n"), std::string::npos);
+    EXPECT_EQ(testsupport::read_file(dir.file("rom.cfg")), path + "\n");
+}
+
+// The logs and traces the runtime writes during a run: never through a link
+// at their name, never over a file the run keeps; each refusal is one line
+// and a failure of the run.
+TEST(SideDoors, LogsAndTracesKeepClearOfLinksAndGuardedFiles) {
+    static const uint8_t prg[4 * 16384] = {};
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"bail_trace.log",
+         [] {
+             stack_check_fail(0xC123, 0xFD);
+             bail_log_flush();
+         }},
+        {".dispatch_misses.log", [] { dispatch_miss(0x9123); }},
+        {"C:/temp/ppu_trace.csv", [] { ppu_trace_open(); }},
+        {"C:/temp/mapper_trace.csv", [] { mapper_init(prg, 4, 1, 0); }},
+    };
+    const auto saved_hooks = runtime_hooks;
+    for (const Case& c : cases) {
+        for (const bool guarded : {false, true}) {
+            TempDir dir;
+            fs::create_directories("C:/temp");
+            testsupport::write_file("victim.sav", "victim");
+            if (guarded) {
+                testsupport::write_file(c.name, "image");
+                runtime_hooks.output_guarded = [](const char* path) -> const char* {
+                    return guarded_file(path, GUARD_IMAGE);
+                };
+                debug_state.rom_path = c.name;
+            } else {
+                ASSERT_EQ(symlink(dir.file("victim.sav").c_str(), c.name), 0);
+            }
+            diag_reset_for_tests();
+            dispatch_reset_for_tests();
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            c.write();
+            testing::internal::GetCapturedStdout();
+            const std::string err = testing::internal::GetCapturedStderr();
+            const std::string what = std::string(c.name) + (guarded ? " guarded" : " linked");
+            EXPECT_EQ(err, "[runtime] Refusing to write " + std::string(c.name) +
+                               (guarded ? ": it is the ROM image\n" : ": not a regular file\n"))
+                << what;
+            EXPECT_EQ(run_failures, 1) << what;
+            EXPECT_EQ(testsupport::read_file("victim.sav"), "victim") << what;
+            if (guarded) {
+                EXPECT_EQ(testsupport::read_file(c.name), "image") << what;
+            }
+            runtime_hooks = saved_hooks;
+            debug_state.rom_path = nullptr;
+        }
+    }
+    mapper_reset_for_tests();
+    ppu_reset_for_tests();
+    diag_reset_for_tests();
+    dispatch_reset_for_tests();
+}
+
+// A log that stops taking writes is named once and fails the run.
+TEST(SideDoors, FailedLogWriteIsReportedOnce) {
+    TempDir dir;
+    const auto child = toolstest::run_with_file_limit(100, dir.file("err.txt"), [] {
+        diag_reset_for_tests();
+        for (int k = 0; k < 50; ++k) {
+            stack_check_fail(0xC123, 0xFD);
+            bail_log_flush();
+        }
+        return run_failures;
+    });
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.err, "[runtime] Write failed: bail_trace.log\n");
+}
+
+// ---- inputs -----------------------------------------------------------------
+
+// Inputs the user names are opened without waiting and read only when they
+// are regular files: a pipe with no writer and endless devices are refused
+// with one line. Each reader runs in a child that an alarm would end, so a
+// reader that hangs fails the case instead of the suite.
+TEST(Inputs, PipesAndDevicesAreRefused) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    struct Reader {
+        const char* what;
+        std::function<int(const std::string&)> read;  // 0 when refused as it should be
+        std::string err;                              // before the path
+        std::string err_after;                        // after the path
+    };
+    const Reader readers[] = {
+        {"script",
+         [](const std::string& p) { return script_load(p.c_str()) == 0 ? 0 : 1; },
+         "[Script] Not a regular file: ", "\n"},
+        {"state",
+         [](const std::string& p) { return savestate_load(p.c_str()) == 0 ? 0 : 1; },
+         "[SaveState] Not a regular file: ", "\n"},
+        {"key bindings",
+         [](const std::string& p) {
+             // keybinds.ini beside a program in a directory of its own.
+             fs::create_directories("bin");
+             fs::remove("bin/keybinds.ini");
+             if (symlink(p.c_str(), "bin/keybinds.ini") != 0) return 2;
+             keybinds_init("bin/prog");
+             return fs::is_symlink("bin/keybinds.ini") && keybinds.keys[0].keys[0] == SDL_SCANCODE_Z ? 0 : 1;
+         },
+         "[Keybinds] Cannot read bin/keybinds.ini: using the default bindings\n", ""},
+    };
+    for (const Reader& r : readers) {
+        for (const std::string& input : {dir.file("fifo"), std::string("/dev/zero"), std::string("/dev/urandom")}) {
+            const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
+                if (!std::freopen("/dev/null", "w", stdout)) return 125;
+                return r.read(input);
+            });
+            EXPECT_EQ(child.status, 0) << r.what << " " << input << ": " << child.err;
+            const std::string expected = r.err_after.empty() ? r.err : r.err + input + r.err_after;
+            EXPECT_EQ(child.err, expected) << r.what << " " << input;
+        }
+    }
+    // The whole program with a pipe for its script: refused, the run goes on.
+    testsupport::InesBuilder image;
+    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    image.write(dir.file("game.nes"));
+    const auto run = testsupport::run_process(TOVRIK_TESTGAME_PATH,
+                                              {"game.nes", "--script", "fifo", "--smoke", "1"}, dir.path(), HEADLESS,
+                                              60);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("[Script] Not a regular file: fifo\n"), std::string::npos) << run.err;
+}
+
+// A keybinds.ini that cannot be read is the user's: the defaults are used
+// in memory, the file stays; a missing one is made through the writer.
+TEST(Inputs, UnreadableKeyBindingsAreLeftAlone) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"directory", [] { fs::create_directory("keybinds.ini"); }},
+        {"dangling link", [] { ASSERT_EQ(symlink("nowhere/keys.ini", "keybinds.ini"), 0); }},
+    };
+    for (const Case& c : cases) {
+        std::error_code ec;
+        fs::remove_all("keybinds.ini", ec);
+        c.make();
+        const auto type = fs::symlink_status("keybinds.ini").type();
+        keybinds_reset_for_tests();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        keybinds_init("prog");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[Keybinds] Cannot read keybinds.ini: using the default bindings\n")
+            << c.what;
+        EXPECT_EQ(fs::symlink_status("keybinds.ini").type(), type) << c.what;
+    }
+    fs::remove("keybinds.ini");
+    // Made on the first run; under a file-size limit nothing is left and the
+    // failure is named.
+    const auto child = toolstest::run_with_file_limit(200, dir.file("err.txt"), [] {
+        keybinds_init("prog");
+        return fs::exists("keybinds.ini") || toolstest::temp_left_beside("keybinds.ini") ? 1 : run_failures;
+    });
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.err, "[Keybinds] Write failed: keybinds.ini\n");
+    keybinds_reset_for_tests();
 }
 
 }  // namespace

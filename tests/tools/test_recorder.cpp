@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "host/host.h"
+#include "runtime/names.h"
 #include "tests/support/support.h"
+#include "tests/tools/child.h"
 #include "tools/tooling.h"
 
 namespace {
@@ -59,10 +61,26 @@ TEST(Recorder, LinesForChangesTurboAndLoads) {
         EXPECT_EQ(record(dir, c.events), "# NES input recording\n" + c.lines + "EXIT 0\n") << c.what;
 
     testing::internal::CaptureStderr();
-    recorder_start(dir.file("no/dir/rec.txt").c_str());
+    EXPECT_EQ(recorder_start(dir.file("no/dir/rec.txt").c_str()), 0);
     recorder_frame(1, 0x80, 0);
     recorder_close();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Record] Cannot open: " + dir.file("no/dir/rec.txt") + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Record] Cannot open for write: " + dir.file("no/dir/rec.txt") + "\n");
+}
+
+// A recording that stops taking writes is named once and fails the run.
+TEST(Recorder, FailedWriteIsReportedOnceAndCounted) {
+    TempDir dir;
+    const std::string path = dir.file("rec.txt");
+    const auto child = toolstest::run_with_file_limit(64, dir.file("err.txt"), [&] {
+        if (!std::freopen("/dev/null", "w", stdout)) return 125;
+        diag_reset_for_tests();
+        if (!recorder_start(path.c_str())) return 126;
+        for (uint64_t f = 1; f < 40; ++f) recorder_frame(f, static_cast<uint8_t>(f & 1 ? 0x80 : 0), 0);
+        recorder_close();
+        return run_failures;
+    });
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.err, "[Record] Write failed: " + path + "\n");
 }
 
 TEST(Recorder, PlaybackGivesThePadBytesAtTheStatedFrames) {

@@ -108,7 +108,8 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
         EXPECT_EQ(std::string(cmd.text), c.text) << c.line;
     }
     // A line of exactly 255 characters (CRLF ended) is taken; the table
-    // keeps 4096 commands and says once that the rest is ignored.
+    // keeps 4096 commands and says once that the rest is ignored, which
+    // fails the run as a rejected line does.
     std::string many = "LOG " + std::string(251, 'y') + "\r\n";
     for (int k = 0; k < 5000; ++k) many += "WAIT 1\n\n";
     const Loaded l = load_script(dir, many);
@@ -116,7 +117,13 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
     EXPECT_EQ(std::string(script_state.commands[0].text), std::string(127, 'y'));
     EXPECT_EQ(l.out, "[Script] Loaded 4096 commands from " + dir.file("t.script") + "\n");
     EXPECT_EQ(l.err, "[Script] " + dir.file("t.script") +
-                         " holds more than 4096 commands: line 8192 and the rest are ignored\n");
+                         " holds more than 4096 commands: line 8192 and the rest are ignored; the run will end "
+                         "with status 1, or with the script's non-zero EXIT status\n");
+    EXPECT_EQ(script_state.failed, 1);
+    // A byte-order mark before the first command is no part of it.
+    load_script(dir, "\xEF\xBB\xBFWAIT 2\nEXIT 0\n");
+    EXPECT_EQ(script_state.count, 2);
+    EXPECT_EQ(script_state.commands[0].kind, SCRIPT_WAIT);
     EXPECT_EQ(script_state.failed, 0);
     EXPECT_EQ(load_script(dir, "").out, "[Script] Loaded 0 commands from " + dir.file("t.script") + "\n");
 
@@ -134,7 +141,9 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(script_load(name.c_str()), 0);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Script] Cannot open: " + name + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string(name == dir.path() ? "[Script] Not a regular file: " : "[Script] Cannot open: ") +
+                      name + "\n");
         EXPECT_EQ(script_held_buttons(), -1);
     }
 }
@@ -250,21 +259,20 @@ TEST_F(ScriptStep, ScreenshotsTurboAndTrigger) {
     EXPECT_EQ(light_gun.aim_x, 30);
     EXPECT_EQ(light_gun.aim_y, 40);
     EXPECT_EQ(script_trigger_active(), 1);
-    char path[256];
-    ASSERT_EQ(screenshot_take_request(path, sizeof path), 1);
-    EXPECT_STREQ(path, "C:/temp/native_nes_script_002.png") << "one file, under the second name";
-    EXPECT_EQ(screenshot_take_request(path, sizeof path), 0);
+    // Every screenshot of a frame is written, in order; absolute names and
+    // drive letters are taken literally.
+    auto taken = [] {
+        std::vector<std::string> paths;
+        char path[256];
+        while (screenshot_take_request(path, sizeof path)) paths.push_back(path);
+        return paths;
+    };
+    EXPECT_EQ(taken(), (std::vector<std::string>{"C:/temp/native_nes_script_001.png",
+                                                 "C:/temp/native_nes_script_002.png"}));
     step(1);
-    ASSERT_EQ(screenshot_take_request(path, sizeof path), 1);
-    EXPECT_STREQ(path, "C:/temp/sub/z.png");
+    EXPECT_EQ(taken(), (std::vector<std::string>{"/abs/x.png", "d:/y.png", "C:/temp/sub/z.png"}));
     EXPECT_EQ(input_state.turbo, 0);
     EXPECT_EQ(light_gun.trigger, 0);
-    for (const char* name : {"/abs/x.png", "d:/y.png"}) {
-        script_state.pending_screenshot[0] = 0;
-        std::snprintf(script_state.pending_screenshot, sizeof script_state.pending_screenshot, "%s", name);
-        ASSERT_EQ(screenshot_take_request(path, sizeof path), 1);
-        EXPECT_STREQ(path, name) << "taken literally";
-    }
 }
 
 // Whole runs of the test game, driven by scripts, with the dummy video driver.
@@ -310,6 +318,13 @@ TEST_F(ScriptRun, ExitStatusShotsAndStates) {
     for (const Case& c : cases) EXPECT_EQ(run(c.script).status, c.status) << c.script;
 }
 
+TEST_F(ScriptRun, EveryScreenshotOfAFrameIsWritten) {
+    const auto r = run("TURBO ON\nWAIT 2\nSCREENSHOT a.png\nSCREENSHOT b.png\nSCREENSHOT\nEXIT 0\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"a.png", "b.png", "native_nes_script_001.png"})
+        EXPECT_EQ(testsupport::read_file(dir_.file(std::string("C:/temp/") + name)).substr(1, 3), "PNG") << name;
+}
+
 TEST_F(ScriptRun, RecordingEndsWithExitZeroWhateverTheStatus) {
     auto r = run("WAIT 2\nEXIT 5\n", {"--record", "rec.txt"});
     EXPECT_EQ(r.status, 5) << r.err;
@@ -319,10 +334,8 @@ TEST_F(ScriptRun, RecordingEndsWithExitZeroWhateverTheStatus) {
     for (const char* target : {"./run.script", "game.nes"}) {
         r = run("TURBO ON\nEXIT 0\n", {"--record", target});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find(std::string("[Record] Refusing to record over the ") +
-                             (target[0] == '.' ? "script: " : "ROM image: ") + target),
-                  std::string::npos)
-            << r.err;
+        EXPECT_EQ(r.err, std::string("[Record] Refusing to write over the ") +
+                             (target[0] == '.' ? "script: " : "ROM image: ") + target + "\n");
     }
     EXPECT_EQ(testsupport::read_file(dir_.file("run.script")), "TURBO ON\nEXIT 0\n");
     EXPECT_EQ(testsupport::read_file(dir_.file("game.nes")), rom_before);
@@ -341,28 +354,32 @@ TEST_F(ScriptRun, RefusedWritesAndFailedStepsEndTheRunWithOne) {
         std::string err;  // a line the run prints on stderr
     };
     const std::string after = "LOG after\n";
+    std::string waits;  // past the 4,096th command with the two lines before
+    for (int k = 0; k < 4095; ++k) waits += "WAIT 0\n";
     const Case cases[] = {
         {"", {"--loadstate", "s.sav", "--record", "s.sav", "--smoke", "20"}, 1,
-         "[Record] Refusing to record over the loaded state: s.sav\n"},
+         "[Record] Refusing to write over the loaded state: s.sav\n"},
         {"", {"--smoke", "2", "--smoke-output", "game.nes"}, 1,
-         "[Smoke] Refusing to write the report over the ROM image: game.nes\n"},
+         "[Smoke] Refusing to write over the ROM image: game.nes\n"},
         {"TURBO ON\nSAVE_STATE ./game.nes\n" + after, {}, 1,
-         "[Script] Line 2: refusing to write over the ROM image: ./game.nes\n"},
+         "[SaveState] Refusing to write over the ROM image: ./game.nes\n"},
         {"TURBO ON\nSAVE_STATE run.script\n" + after, {}, 1,
-         "[Script] Line 2: refusing to write over the script: run.script\n"},
+         "[SaveState] Refusing to write over the script: run.script\n"},
         {"TURBO ON\nSAVE_STATE s.sav\n" + after, {"--loadstate", "s.sav"}, 1,
-         "[Script] Line 2: refusing to write over the loaded state: s.sav\n"},
+         "[SaveState] Refusing to write over the loaded state: s.sav\n"},
         {"TURBO ON\nSCREENSHOT " + image + "\n" + after, {}, 1,
-         "[Script] Line 2: refusing to write over the ROM image: " + image + "\n"},
+         "[Shot] Refusing to write over the ROM image: " + image + "\n"},
         {"TURBO ON\nWAIT_RAM8 7FF 1\n" + after, {}, 1, "[Script] WAIT_RAM8 $7FF==01 TIMEOUT (got 00)\n"},
         {"TURBO ON\nSAVE_STATE no/dir/s.sav\n" + after, {}, 1, "no/dir/s.sav"},
         {"TURBO ON\nLOAD_STATE none.sav\n" + after, {}, 1, "[SaveState] Cannot open: none.sav\n"},
-        {"TURBO ON\nSCREENSHOT /no/such/dir/x.png\n" + after, {}, 1, "[Shot] Could not write /no/such/dir/x.png\n"},
+        {"TURBO ON\nSCREENSHOT /no/such/dir/x.png\n" + after, {}, 1, "[Shot] Cannot open for write: /no/such/dir/x.png\n"},
         {"TURBO ON\nLOAD_STATE none.sav\n" + after + "EXIT 0\n", {}, 1, "[SaveState] Cannot open: none.sav\n"},
         {"TURBO ON\nLOAD_STATE none.sav\n" + after + "EXIT 4\n", {}, 4, "[SaveState] Cannot open: none.sav\n"},
         {std::string("TURBO ON\nLOG a\0b\nEXIT 4\n", 23), {}, 4, "[Script] Line 2: NUL byte in the line: dropped\n"},
         {"TURBO ON\nHOLD X\n" + after + "EXIT 5\n", {}, 5,
          "the run will end with status 1, or with the script's non-zero EXIT status\n"},
+        {"TURBO ON\n" + after + waits, {}, 1, "holds more than 4096 commands: line 4097 and the rest are ignored"},
+        {"TURBO ON\nEXIT 0\n", {"--record", "no/dir/r.txt"}, 1, "[Record] Cannot open for write: no/dir/r.txt\n"},
     };
     const std::string files[] = {"game.nes", "s.sav"};
     for (const Case& c : cases) {
@@ -383,7 +400,7 @@ TEST_F(ScriptRun, RefusedWritesAndFailedStepsEndTheRunWithOne) {
     const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"game.nes", "--script", "C:", "--smoke", "2"},
                                             dir_.path(), {"SDL_AUDIODRIVER=dummy"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "[Script] Cannot open: C:\n");
+    EXPECT_EQ(r.err, "[Script] Not a regular file: C:\n");
     EXPECT_NE(r.out.find("\"frames_run\": 2,"), std::string::npos) << r.out;
 }
 

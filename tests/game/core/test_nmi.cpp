@@ -12,6 +12,7 @@
 #include "game/ram.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch.h"
+#include "runtime/hooks.h"
 #include "runtime/input.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
@@ -94,6 +95,14 @@ protected:
     static void map_bank(int bank) {
         for (int k = 0; k < 5; ++k) bus_write(0xE000, static_cast<uint8_t>((bank >> k) & 1));
         ASSERT_EQ(mapper_state.current_bank, bank);
+    }
+
+    // A, X, Y and P as the interrupted code had them.
+    static void expect_registers(uint8_t a, uint8_t x, uint8_t y, uint8_t p) {
+        EXPECT_EQ(cpu.a, a);
+        EXPECT_EQ(cpu.x, x);
+        EXPECT_EQ(cpu.y, y);
+        EXPECT_EQ(cpu_compose_p(), p);
     }
 
     static int first(const std::vector<BusAccess>& r, char kind, uint16_t addr) {
@@ -185,10 +194,7 @@ TEST_F(Nmi, WhileThePassRunsOnlyDmaSoundAndPlayTime) {
     EXPECT_EQ(cpu.ram[game::PpuStringRequest], 3);
     EXPECT_EQ(cpu.ram[game::PpuWriteBuffer], 4);
     EXPECT_EQ(cpu.ram[game::PadHeld], 0x80);
-    EXPECT_EQ(cpu.a, 0xA5);
-    EXPECT_EQ(cpu.x, 0x00);
-    EXPECT_EQ(cpu.y, 0xFF);
-    EXPECT_EQ(cpu_compose_p(), 0x20);
+    expect_registers(0xA5, 0x00, 0xFF, 0x20);
     EXPECT_EQ(cpu.s, 0xF0);
 }
 
@@ -227,25 +233,49 @@ TEST_F(Nmi, SoundStepRunsInTheMappedBank) {
     }
 }
 
-// A bank without the sound driver's entry: the miss is reported, the sound
-// step leaves with its return address still stacked, and the NMI routine
-// leaves through the stack check of its JSR at $C103 without setting the
-// flag.
-TEST_F(Nmi, MissingSoundEntryLeavesThroughTheStackCheck) {
+// A bank without the sound driver's entry (bank 7 holds none): the miss is
+// reported once and counts as the driver's return, so the NMI goes on with
+// the play time, sets the flag and leaves the interrupted code's registers
+// and stack as they were. Trap reports to the debugger and goes on the same
+// way; fatal stops the program.
+TEST_F(Nmi, MissingSoundEntryGoesOnWithThePlayTime) {
+    static int debug_events;
+    debug_events = 0;
+    const auto saved_hook = runtime_hooks.debug_event;
+    for (const int policy : {0, 2}) {
+        SetUp();
+        map_bank(7);
+        set_dispatch_miss_policy(policy);
+        runtime_hooks.debug_event = [](const char*) { debug_events += 1; };
+        cpu.ram[game::GameState] = 3;
+        cpu.ram[game::FrameCounter] = 0;
+        cart_ram.data[game::PlayTime - 0x6000] = 0x41;
+        set_registers(0x11, 0x22, 0x33, 0xC3);
+        const int depth = name_stack.depth;
+        testing::internal::CaptureStdout();
+        nmi_entry();
+        const std::string out = testing::internal::GetCapturedStdout();
+        runtime_hooks.debug_event = saved_hook;
+        set_dispatch_miss_policy(0);
+
+        EXPECT_NE(out.find("[Dispatch] MISS: no func for $B3E4 bank=7"), std::string::npos) << out;
+        EXPECT_EQ(dispatch_miss_info().miss_count, 1u) << policy;
+        EXPECT_EQ(debug_events, policy == 2 ? 1 : 0);
+        EXPECT_EQ(cart_ram.data[game::PlayTime - 0x6000], 0x42) << "the play-time step ran";
+        EXPECT_EQ(cpu.ram[game::NmiDoneFlag], 1);
+        expect_registers(0x11, 0x22, 0x33, 0xE3);
+        EXPECT_EQ(cpu.s, 0xF0);
+        EXPECT_EQ(name_stack.depth, depth);
+        EXPECT_EQ(return_target, 0);
+        EXPECT_FALSE(std::filesystem::exists(dir_.file("bail_trace.log"))) << "no stack-check failure";
+    }
+
+    SetUp();
     map_bank(7);
-    testing::internal::CaptureStdout();
-    const int depth = name_stack.depth;
-    nmi_entry();
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("[Dispatch] MISS: no func for $B3E4 bank=7"), std::string::npos) << out;
-    EXPECT_EQ(cpu.ram[game::NmiDoneFlag], 0);
-    EXPECT_EQ(name_stack.depth, depth);
-    EXPECT_EQ(return_target, 0);
-    // Interrupt frame, P, A, X, Y and the JSR's two bytes remain.
-    EXPECT_EQ(cpu.s, 0xF0 - 9);
-    const std::string log = testsupport::read_file(dir_.file("bail_trace.log"));
-    EXPECT_NE(log.find(",$C103,$E9,$E7,"), std::string::npos) << log;
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << "header and one record: " << log;
+    set_dispatch_miss_policy(1);
+    EXPECT_EXIT(nmi_entry(), testing::ExitedWithCode(1),
+                "\\[runtime\\] FATAL: dispatch miss at \\$B3E4 \\(bank=7");
+    set_dispatch_miss_policy(0);
 }
 
 // $C0F1: the routine from its call of the title hook on, with the caller's A

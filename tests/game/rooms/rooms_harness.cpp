@@ -94,6 +94,19 @@ void load(const testsupport::InesBuilder& image) {
 
 bool call(RoutineFn routine) { return jsr(0xF000, routine); }
 
+Outcome record_call(const std::function<bool()>& enter) {
+    const uint64_t start = frame_timing.total_cycles;
+    testsupport::bus_record_start();
+    const bool failed = enter();
+    Outcome o{testsupport::bus_record_stop(),
+              frame_timing.total_cycles - start,
+              std::vector<uint8_t>(cpu.ram, cpu.ram + sizeof cpu.ram),
+              std::vector<uint8_t>(cart_ram.data, cart_ram.data + sizeof cart_ram.data),
+              cpu.a, cpu.x, cpu.y, cpu.s, cpu_compose_p(), failed};
+    testsupport::reset_runtime();
+    return o;
+}
+
 int bail_lines(uint16_t call_site) {
     char key[16];
     std::snprintf(key, sizeof key, ",$%04X,", call_site);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,20 @@ void load(const testsupport::InesBuilder& image);
 
 // Calls as a JSR from the test call site; true when S came back changed.
 bool call(RoutineFn routine);
+
+// What a call leaves behind: its bus accesses and cycles, work and cartridge
+// RAM, the registers, and whether S came back changed.
+struct Outcome {
+    std::vector<testsupport::BusAccess> bus;
+    uint64_t cycles;
+    std::vector<uint8_t> ram, cart;
+    uint8_t a, x, y, s, p;
+    bool failed;
+    bool operator==(const Outcome&) const = default;
+};
+// Runs `enter` on the machine as it is, records its outcome and resets the
+// runtime.
+Outcome record_call(const std::function<bool()>& enter);
 
 // Lines of "bail_trace.log" in the working directory for a JSR at call_site.
 int bail_lines(uint16_t call_site);

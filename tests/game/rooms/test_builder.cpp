@@ -7,13 +7,16 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/ram.h"
+#include "game/enemies/special_routines.h"
 #include "game/rooms/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/names.h"
+#include "runtime/ops.h"
 #include "tests/game/rooms/rooms_harness.h"
 #include "tests/game/states/routine_checks.h"
 
@@ -206,6 +209,52 @@ TEST(NameTableSelectors, BuiltAndHiddenNameTables) {
         EXPECT_EQ(cpu.z, c.hidden == 0);
         EXPECT_EQ(cpu.x, 0x5A);
         testsupport::reset_runtime();
+    }
+}
+
+// Entries 1-6 of the data loop's body run the projectile update from their
+// addresses as its own entries do, with the carry either way; any other
+// index is reported on stderr (once while it repeats) and runs nothing.
+TEST_F(RoomBuilder, DataLoopBodyEntriesRunTheProjectileUpdate) {
+    auto run = [&](bool carry, const std::function<bool()>& enter) {
+        load(base_image());
+        for (int k = 0; k < 0x100; ++k) ram(static_cast<uint16_t>(k)) = static_cast<uint8_t>(k * 13 + 5);
+        ram(game::RoomNumber) = 0xFF;
+        cpu.a = 0x6B;
+        cpu.x = 0x04;
+        cpu.y = 0x01;
+        cpu.c = carry;
+        return record_call(enter);
+    };
+    struct Case {
+        int index;
+        RoutineFn own;
+        const char* name;
+    };
+    const Case cases[] = {{1, func_FC29, "func_FC29"}, {2, func_FC05, "func_FC05"}, {3, func_FC20, "func_FC20"},
+                          {4, func_FC10, "func_FC10"}, {5, func_FBFF, "func_FBFF"}, {6, func_FC0E, "func_FC0E"}};
+    for (const Case& c : cases) {
+        for (bool carry : {false, true}) {
+            const Outcome own = run(carry, [&] { return call(c.own); });
+            const Outcome body = run(carry, [&] { return jsr_entry(0xF000, func_EAAA, c.index, c.name); });
+            EXPECT_GT(own.cycles, 12u) << c.name;
+            EXPECT_TRUE(own == body) << c.name << " carry " << carry;
+        }
+    }
+
+    for (int index : {7, -1}) {
+        testing::internal::CaptureStderr();
+        const Outcome o = run(true, [&] {
+            call_entry("func_EAAA", func_EAAA, index);
+            call_entry("func_EAAA", func_EAAA, index);
+            return false;
+        });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[runtime] func_EAAA has no entry " + std::to_string(index) + " (entered as func_EAAA); nothing run\n");
+        EXPECT_TRUE(o.bus.empty());
+        EXPECT_EQ(o.cycles, 0u) << "nothing run";
+        EXPECT_EQ(o.s, 0xFF);
+        EXPECT_EQ(o.a, 0x6B);
     }
 }
 

@@ -235,6 +235,45 @@ TEST_F(SharedBody, WalkAfterAStructureMatchesTheWalkOfItsOwn) {
     }
 }
 
+// Every index runs the code at its address: the same bus accesses, cycles,
+// registers and stack as the routine the program lists for that address
+// (the routine of its own that holds the address, or the body's own entry).
+// Indices 10, 12 and 145 are one and the same RTS.
+TEST_F(SharedBody, EveryIndexRunsTheCodeAtItsAddress) {
+    auto run = [&](const std::function<bool()>& enter) {
+        testsupport::InesBuilder img = image();
+        img.put(AREA_BANK, DATA, {0x11, 0x00, 0x03, 0xFF});  // one structure, then the end
+        load(img);
+        ram(game::RoomDataPointer) = static_cast<uint8_t>(DATA);
+        ram(game::RoomDataPointer + 1) = DATA >> 8;
+        cpu.a = 0x35;
+        cpu.x = 0x00;
+        cpu.y = 0x00;
+        const Outcome o = record_call(enter);
+        std::remove("bail_trace.log");
+        return o;
+    };
+    testing::internal::CaptureStdout();  // BRK and miss reports
+    std::vector<Outcome> rts_only;
+    for (int i = 1; i < 257; ++i) {
+        const DispatchEntry* row = program_row(kEntryTable[i]);
+        ASSERT_NE(row, nullptr) << i;
+
+        const Outcome own = run([row] { return call(row->fn); });
+        const Outcome body = run([i, row] { return call_index(i, row->name); });
+        EXPECT_TRUE(own == body) << "index " << i << " at " << row->name;
+        if (i == 10 || i == 12 || i == 145) rts_only.push_back(body);
+    }
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(rts_only.size(), 3u);
+    for (const Outcome& o : rts_only) {
+        EXPECT_TRUE(o == rts_only[0]);
+        EXPECT_EQ(o.cycles, 12u) << "JSR and RTS";
+        EXPECT_TRUE(o.bus.empty());
+        EXPECT_EQ(o.s, 0xFF);
+    }
+}
+
 // Lone returns, the index past the table, and the table bytes run as code.
 TEST_F(SharedBody, IndexSamples) {
     load(image());

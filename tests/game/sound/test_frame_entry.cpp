@@ -156,16 +156,22 @@ TEST_F(FrameEntry, UntranslatedTableWordLeavesTheRequests) {
     EXPECT_EQ(requests(), (std::array<uint8_t, 6>{0x80, 0x01, 0, 0, 0, 0}));
 }
 
-// Banks without the driver: bank 6 has a BRK at $B3E7, bank 7 nothing.
+// Banks without the driver: bank 6 has a BRK at $B3E7, which ends the path
+// without a return; bank 7 has nothing, and the miss counts as the driver's
+// return.
 TEST_F(FrameEntry, BanksWithoutTheDriver) {
     for (int bank : {6, 7}) {
         load(driver_image(), bank);
         testing::internal::CaptureStdout();
         testsupport::bus_record_start();
+        const uint8_t s = cpu.s;
         const bool failed = jsr(0xC103, func_FFD8);
         const auto w = apu_writes(testsupport::bus_record_stop());
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(failed) << bank;
+        EXPECT_EQ(failed, bank == 6) << bank;
+        if (bank == 7) {
+            EXPECT_EQ(cpu.s, s);
+        }
         EXPECT_TRUE(w.empty()) << bank;
         const std::string line = bank == 6 ? "[BRK] executed at $B3E7 bank=6" : "MISS: no func for $B3E4 bank=7";
         EXPECT_NE(out.find(line), std::string::npos) << out;
