@@ -11,16 +11,23 @@ $FF-filled and one seeded random image instead.
 
 --play runs the boot image of the tests (written by the tovrik_boot_image
 tool of the same build, or --image-writer) in the program's window (SDL's
-dummy video driver, software renderer, turbo), driven by a script: the start
-menu's new game, then seeded random pad input (held directions, A and B
-presses, Start for pause). It samples TitleMode and GameState at every input
-change and takes a screenshot every --shot-interval frames, and ends with
-    play: frames=N in_play=M hashes=H misses=K bails=B watchdog=W
-(M frames whose sample found TitleMode 0, H distinct screenshots, K missed
-addresses outside PLAY_MISS_ALLOWED, B stack-check records, W watchdog
-reports). It passes with no signal and no sanitizer report, M at least 90%
-of N, H above N / 1000, K = 0, W = 0, and every log within LOG_LIMIT bytes
-and the bail trace within BAIL_LIMIT lines.
+dummy video driver, software renderer, turbo), driven by scripts: each
+program run starts from power-on, picks a new game from the start menu and
+plays it for up to 20,000 frames with seeded random pad input to its last
+frame (held directions, mostly right on the way out and mostly left on the
+way back, A and B presses, Start pressed twice for a short pause); the runs
+follow each other until N frames are played. It samples TitleMode,
+GameState and the map cell at every input change, takes a screenshot every
+--shot-interval frames, and ends with
+    play: frames=N in_play=M paused=P hashes=H misses=K bails=B watchdog=W
+(M frames whose sample found TitleMode 0 and the game not paused, P paused
+frames, H distinct screenshots, K missed addresses outside
+PLAY_MISS_ALLOWED, B stack-check records, W watchdog reports). It passes
+with no signal and no sanitizer report, M at least half of N, P at most a
+third of N, H above N / 1000, K = 0, W = 0, no stderr line outside
+STDERR_ALLOWED, every room of the image visited and the door passed in
+each whole 20,000-frame run, every log within LOG_LIMIT bytes and the bail
+trace within BAIL_LIMIT lines.
 
 A run of the image sets passes when the program ends by itself with status 0 (the smoke report)
 or 1 (the game's reset returned, or a fatal miss or BRK policy, as a garbage
@@ -41,6 +48,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 PRG_BANK = 16384
 CHR_BANK = 8192
@@ -130,65 +138,213 @@ PLAY_MISS_ALLOWED = {}
 LOG_LIMIT = 4 << 20
 BAIL_LIMIT = 10000  # the runtime's own cap on bail_trace.log records
 SCRIPT_LIMIT = 4000  # the script runner holds 4096 commands
-BUTTONS = ("A", "B", "SELECT", "START", "UP", "DOWN", "LEFT", "RIGHT")
+# The boot image's map: one row of five rooms; the door stands between map
+# columns 3 and 4. Each program run plays one game from power-on for
+# RUN_FRAMES frames (a script of the whole run fits the runner's table; a
+# save state leaves out the cartridge RAM with the room images, so a run
+# cannot go on from the state of the one before). Each run visits every
+# room and goes through the door at least once.
+RUN_FRAMES = 20000
 # From power-on: Start on the attract screen gives the start menu, Start on
 # its first choice starts a new game (frames before each command).
 PLAY_PLAN = ((30, "HOLD START"), (3, "RELEASE START"), (20, "HOLD START"), (3, "RELEASE START"))
+# Each sample dumps TitleMode ($1D) to MapColumn ($50).
+SAMPLE_FIRST, SAMPLE_LAST = 0x1D, 0x50
+TITLE_MODE, GAME_STATE, MAP_ROW, MAP_COLUMN = 0x1D, 0x1E, 0x4F, 0x50
+GAME_PLAY, GAME_PAUSED = 3, 5
+PLAY_ROOMS = frozenset((0, column) for column in range(5))
+DOOR_ROOMS = frozenset(((0, 3), (0, 4)))
+# The stderr lines a play soak may print: the documented caps of its logs.
+# Any other line (a guard that fired, a sanitizer report) fails it.
+STDERR_ALLOWED = (
+    re.compile(r"\[runtime\] bail_trace\.log holds \d+ records; no more are written this run"),
+    re.compile(r"\[Mapper\] \S+ holds \d+ rows; no more are written this run"),
+)
+# The walk goes out (mostly right, to the door, shooting it open) and back
+# (mostly left) in legs of LEG_FRAMES frames: weights of the held direction.
+LEGS = (
+    (("RIGHT", 12), ("LEFT", 2), ("UP", 1), ("DOWN", 1), (None, 2)),
+    (("LEFT", 12), ("RIGHT", 2), ("UP", 1), ("DOWN", 1), (None, 2)),
+)
+LEG_FRAMES = (1500, 5000)
+# Chances of a press in one input step, and of a pause: Start, PAUSE_FRAMES
+# frames, Start again.
+PRESS_CHANCES = (("A", 0.3), ("B", 0.5))
+PAUSE_CHANCE = 0.03
+PAUSE_FRAMES = (8, 30)
+# Start is ignored while a new game's start sequence runs (about 400 frames
+# after the start menu): a pause begun in it would pause the game for good at
+# its second Start. No pause this early in a run.
+PAUSE_AFTER = 1000
 
 
-def play_script(args, shot_dir):
-    """The whole run as a script; returns its lines."""
-    rng = random.Random(args.seed)
-    lines = ["TURBO ON"]
-    frame = 0
-    next_shot = args.shot_interval
+class Walk:
+    """The seeded input of a whole play run, handed out one program run at a time."""
 
-    def wait(n):
-        # WAIT n lets n - 1 frames pass.
-        nonlocal frame, next_shot
-        while n > 0:
-            step = min(n, next_shot - frame)
-            lines.append("WAIT %d" % (step + 1))
-            frame += step
-            n -= step
-            if frame >= next_shot:
-                lines.append("SCREENSHOT %s/shot-%06d.png" % (shot_dir, frame))
-                next_shot += args.shot_interval
+    def __init__(self, args, shot_dir):
+        self.rng = random.Random(args.seed)
+        self.frames = args.frames
+        self.shot_interval = args.shot_interval
+        self.shot_dir = shot_dir
+        self.frame = 0
+        self.next_shot = args.shot_interval
+        self.leg = 0  # index into LEGS
+        self.leg_left = 0  # frames until the walk turns
 
-    for frames, command in PLAY_PLAN:
-        wait(frames)
-        lines.append(command)
-    held = None
-    shots_left = args.frames // args.shot_interval
-    while frame < args.frames:
-        room = SCRIPT_LIMIT - len(lines) - 2 * (shots_left + 2)
-        left = args.frames - frame
-        length = min(left, rng.randint(8, 72) if room > 40 else left)
-        lines.append("DUMP_RAM 01D 3")
-        direction = rng.choice((None, "RIGHT", "RIGHT", "LEFT", "UP", "DOWN"))
-        if direction != held:
-            if held:
-                lines.append("RELEASE " + held)
-            if direction:
-                lines.append("HOLD " + direction)
-            held = direction
-        pressed = []
-        if room > 40:
-            for button, chance in (("A", 0.35), ("B", 0.35), ("START", 0.04)):
-                if rng.random() < chance and length > 4:
-                    pressed.append(button)
-        for button in pressed:
-            lines.append("HOLD " + button)
-        if pressed:
-            wait(2)
-            for button in pressed:
+    def script(self):
+        """Lines of the next program run's script and the [start frame,
+        frames] of each of its samples: a new game from the start menu, then
+        random input up to the run's last frame."""
+        rng = self.rng
+        lines = ["TURBO ON"]
+        spans = []
+        run_start = self.frame
+        end = min(self.frames, self.frame + RUN_FRAMES)
+        self.leg, self.leg_left = 0, rng.randint(*LEG_FRAMES)
+
+        def wait(n):
+            # WAIT n lets n - 1 frames pass; a screenshot follows the wait
+            # that passes its frame.
+            lines.append("WAIT %d" % (n + 1))
+            self.frame += n
+            if spans:
+                spans[-1][1] += n
+            if self.frame >= self.next_shot:
+                lines.append("SCREENSHOT %s/shot-%06d.png" % (self.shot_dir, self.frame))
+                while self.next_shot <= self.frame:
+                    self.next_shot += self.shot_interval
+
+        def sample():
+            lines.append("DUMP_RAM %03X %X" % (SAMPLE_FIRST, SAMPLE_LAST - SAMPLE_FIRST + 1))
+            spans.append([self.frame, 0])
+
+        def press(buttons, frames=2):
+            for button in buttons:
+                lines.append("HOLD " + button)
+            wait(frames)
+            for button in buttons:
                 lines.append("RELEASE " + button)
-            length -= 2
-        wait(length)
-        shots_left = (args.frames - frame) // args.shot_interval
-    lines.append("DUMP_RAM 01D 3")
-    lines.append("EXIT 0")
-    return lines
+
+        for frames, command in PLAY_PLAN:
+            wait(frames)
+            lines.append(command)
+        held = None
+        while self.frame < end:
+            sample()
+            length = min(end - self.frame, rng.randint(8, 72))
+            if self.leg_left <= 0:
+                self.leg = 1 - self.leg
+                self.leg_left = rng.randint(*LEG_FRAMES)
+            self.leg_left -= length
+            directions, weights = zip(*LEGS[self.leg])
+            direction = rng.choices(directions, weights)[0]
+            if direction != held:
+                if held:
+                    lines.append("RELEASE " + held)
+                if direction:
+                    lines.append("HOLD " + direction)
+                held = direction
+            pressed = [button for button, chance in PRESS_CHANCES if rng.random() < chance]
+            if pressed and length > 4:
+                press(pressed)
+                length -= 2
+            if rng.random() < PAUSE_CHANCE and self.frame - run_start >= PAUSE_AFTER:
+                pause = min(rng.randint(*PAUSE_FRAMES), end - self.frame - length - 4)
+                if pause > 0:
+                    press(["START"])
+                    sample()
+                    wait(pause)
+                    press(["START"])
+                    sample()
+            wait(length)
+        sample()
+        lines.append("EXIT 0")
+        if len(lines) > SCRIPT_LIMIT:
+            raise RuntimeError("a run's script holds %d commands" % len(lines))
+        return lines, spans, self.frame - run_start
+
+
+def read_samples(stdout):
+    """The bytes of each DUMP_RAM of a run's stdout, in order."""
+    samples = []
+    for dump in re.finditer(r"DUMP_RAM \$%03X-%03X:\n((?:  \$[0-9A-F]{3}:[ 0-9A-F]*\n)+)" % (SAMPLE_FIRST, SAMPLE_LAST),
+                            stdout):
+        text = re.sub(r"\$[0-9A-F]{3}:", "", dump.group(1))
+        samples.append(bytes.fromhex(text))
+    return samples
+
+
+def judge_play(frames, samples, stderr):
+    """Counts and problems of a play run from its samples ([start frame,
+    frames] and the dumped bytes of each) and all of its stderr."""
+    in_play = paused = 0
+    blocks = frames // RUN_FRAMES
+    rooms = [set() for _ in range(blocks)]
+    passages = [0] * blocks
+    block_before = room_before = None
+    for (start, length), ram in samples:
+        title, state = ram[TITLE_MODE - SAMPLE_FIRST], ram[GAME_STATE - SAMPLE_FIRST]
+        if title == 0 and state == GAME_PAUSED:
+            paused += length
+        elif title == 0:
+            in_play += length
+        # The last sample of a run covers no frame; each run starts afresh.
+        if title or state != GAME_PLAY or not length:
+            continue
+        room = (ram[MAP_ROW - SAMPLE_FIRST], ram[MAP_COLUMN - SAMPLE_FIRST])
+        block = start // RUN_FRAMES
+        if block != block_before:
+            block_before, room_before = block, None
+        if block < blocks:
+            rooms[block].add(room)
+            if room_before != room and {room_before, room} == DOOR_ROOMS:
+                passages[block] += 1
+        room_before = room
+    problems = []
+    if paused * 3 > frames:
+        problems.append("%d of %d frames paused (more than a third)" % (paused, frames))
+    if in_play * 2 < frames:
+        problems.append("only %d of %d frames in play" % (in_play, frames))
+    for block in range(blocks):
+        span = "frames %d-%d" % (block * RUN_FRAMES, (block + 1) * RUN_FRAMES - 1)
+        missing = sorted(PLAY_ROOMS - rooms[block])
+        if missing:
+            problems.append("%s never visit map %s" % (span, ", ".join("row %d column %d" % room
+                                                                           for room in missing)))
+        if not passages[block]:
+            problems.append("%s never go through the door" % span)
+    unlisted = [line for line in stderr.splitlines()
+                if line.strip() and not any(allowed.fullmatch(line) for allowed in STDERR_ALLOWED)]
+    if unlisted:
+        problems.append("%d stderr line(s) outside the allow-list, first:\n%s"
+                        % (len(unlisted), "\n".join(unlisted[:10])))
+    watchdog = stderr.count(WATCHDOG_MARK)
+    if watchdog:
+        problems.append("%d watchdog report(s)" % watchdog)
+    return in_play, paused, watchdog, problems
+
+
+def judge_run(status, stdout, stderr, end_frame, sample_count):
+    """Problems of one program run of a play soak: status None when it was
+    stopped at the time limit."""
+    problems = []
+    for mark in REPORT_MARKS:
+        at = stderr.find(mark)
+        if at >= 0:
+            problems.append("sanitizer report:\n" + stderr[max(0, at - 200):][:3000])
+            break
+    if status is not None and status < 0:
+        problems.append("killed by signal %d" % -status)
+    elif status not in (None, 0):
+        problems.append("exit status %d\n%s" % (status, stderr[-2000:]))
+    if status == 0:
+        ended = re.search(r"\[Script\] EXIT 0 at frame (\d+)", stdout)
+        if not ended or int(ended.group(1)) != end_frame:
+            problems.append("the script did not reach its end at frame %d" % end_frame)
+        dumped = len(read_samples(stdout))
+        if dumped != sample_count:
+            problems.append("%d of its %d samples dumped" % (dumped, sample_count))
+    return problems
 
 
 def file_size(path):
@@ -214,89 +370,77 @@ def play_in(args, workdir):
         return 1
     shots = os.path.join(workdir, "shots")
     os.mkdir(shots)
-    script = os.path.join(workdir, "play.txt")
-    lines = play_script(args, shots)
-    with open(script, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    out_path = os.path.join(workdir, "stdout.txt")
-    err_path = os.path.join(workdir, "stderr.txt")
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy", SDL_RENDER_DRIVER="software",
                SDL_RENDER_VSYNC="0")
     env.pop("DISPLAY", None)
+    walk = Walk(args, shots)
+    deadline = time.monotonic() + args.timeout
     problems = []
-    with open(out_path, "wb") as out, open(err_path, "wb") as err:
-        try:
-            done = subprocess.run([args.program, image, "--script", script], cwd=workdir, env=env,
-                                  stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=args.timeout)
-            status = done.returncode
-        except subprocess.TimeoutExpired:
-            status = None
-            problems.append("no end within %d s" % args.timeout)
-    with open(out_path, encoding="utf-8", errors="replace") as f:
-        stdout = f.read()
-    with open(err_path, encoding="utf-8", errors="replace") as f:
-        stderr = f.read()
-    for mark in REPORT_MARKS:
-        at = stderr.find(mark)
-        if at >= 0:
-            problems.append("sanitizer report:\n" + stderr[max(0, at - 200):][:3000])
-            break
-    if status is not None and status < 0:
-        problems.append("killed by signal %d" % -status)
-    elif status not in (None, 0):
-        problems.append("exit status %d\n%s" % (status, stderr[-2000:]))
-    ran = re.search(r"\[Script\] EXIT 0 at frame (\d+)", stdout)
-    if status == 0 and not ran:
-        problems.append("the script did not reach its end")
+    samples = []
+    stderr_all = []
+    missed = set()
+    bails = 0
+    run = 0
+    while walk.frame < args.frames and not problems:
+        name = "run-%03d" % run
+        lines, spans, run_frames = walk.script()
+        script = os.path.join(workdir, name + ".txt")
+        with open(script, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        out_path = os.path.join(workdir, name + ".out")
+        err_path = os.path.join(workdir, name + ".err")
+        command = [args.program, image, "--script", script]
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            try:
+                status = subprocess.run(command, cwd=workdir, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                        stderr=err, timeout=max(1, deadline - time.monotonic())).returncode
+            except subprocess.TimeoutExpired:
+                status = None
+                problems.append("%s: no end within the soak's %d s" % (name, args.timeout))
+        with open(out_path, encoding="utf-8", errors="replace") as f:
+            stdout = f.read()
+        with open(err_path, encoding="utf-8", errors="replace") as f:
+            stderr = f.read()
+        stderr_all.append(stderr)
+        problems += ["%s: %s" % (name, problem)
+                     for problem in judge_run(status, stdout, stderr, run_frames, len(spans))]
+        dumps = read_samples(stdout)
+        samples += list(zip(spans, dumps))
+        missed |= set(int(a, 16) for a in re.findall(r"\[Dispatch\] MISS: no func for \$([0-9A-F]{4})",
+                                                    stdout + stderr))
+        bail_path = os.path.join(workdir, "bail_trace.log")
+        if os.path.exists(bail_path):
+            with open(bail_path, encoding="utf-8", errors="replace") as f:
+                records = max(0, sum(1 for _ in f) - 1)
+            os.remove(bail_path)
+            bails += records
+            if records > BAIL_LIMIT:
+                problems.append("%s: %d stack-check records (more than %d)" % (name, records, BAIL_LIMIT))
+        logs = [out_path, err_path] + glob.glob(os.path.join(workdir, ".*.log")) + \
+            glob.glob(os.path.join(workdir, "C:", "temp", "*"))
+        for log in logs:
+            if file_size(log) > LOG_LIMIT:
+                problems.append("%s grew to %d bytes" % (os.path.basename(log), file_size(log)))
+        run += 1
 
-    # Samples of $1D-$1F: each covers the frames up to the next sample.
-    samples = [(m.start(), int(m.group(1), 16)) for m in
-               re.finditer(r"DUMP_RAM \$01D-01F:\n  \$01D: ([0-9A-F]{2})", stdout)]
-    text = "\n".join(lines)
-    waits = [(m.start(), int(m.group(1))) for m in re.finditer(r"^WAIT (\d+)$", text, re.M)]
-    in_play = 0
-    sample_positions = [m.start() for m in re.finditer(r"^DUMP_RAM 01D 3$", text, re.M)]
-    for k, position in enumerate(sample_positions):
-        if k >= len(samples):
-            break
-        end = sample_positions[k + 1] if k + 1 < len(sample_positions) else len(text)
-        frames = sum(n - 1 for at, n in waits if position < at < end)
-        if samples[k][1] == 0:
-            in_play += frames
-
+    stderr = "".join(stderr_all)
+    # A soak that stopped early is judged on the frames it played.
+    played = args.frames if not problems else samples[-1][0][0] if samples else 0
+    in_play, paused, watchdog, judged = judge_play(played, samples, stderr)
+    problems += judged
     digests = set()
     for shot in glob.glob(os.path.join(shots, "*.png")):
         with open(shot, "rb") as f:
             digests.add(hashlib.sha1(f.read()).hexdigest())
-
-    missed = set(int(a, 16) for a in re.findall(r"\[Dispatch\] MISS: no func for \$([0-9A-F]{4})", stdout + stderr))
     misses = sorted(a for a in missed if a not in PLAY_MISS_ALLOWED)
-    bail_path = os.path.join(workdir, "bail_trace.log")
-    bails = 0
-    if os.path.exists(bail_path):
-        with open(bail_path, encoding="utf-8", errors="replace") as f:
-            bails = max(0, sum(1 for _ in f) - 1)
-    watchdog = stderr.count(WATCHDOG_MARK)
-
-    if in_play * 10 < args.frames * 9:
-        problems.append("only %d of %d frames in play" % (in_play, args.frames))
     if len(digests) * 1000 <= args.frames:
         problems.append("only %d distinct frame hashes" % len(digests))
     if misses:
         problems.append("dispatch misses at " + ", ".join("$%04X" % a for a in misses))
-    if watchdog:
-        problems.append("%d watchdog report(s)" % watchdog)
-    if bails > BAIL_LIMIT:
-        problems.append("%d stack-check records (more than %d)" % (bails, BAIL_LIMIT))
-    logs = [out_path, err_path, bail_path] + glob.glob(os.path.join(workdir, ".*.log")) + \
-        glob.glob(os.path.join(workdir, "C:", "temp", "*"))
-    for log in logs:
-        if file_size(log) > LOG_LIMIT:
-            problems.append("%s grew to %d bytes" % (os.path.basename(log), file_size(log)))
     for problem in problems:
         print("FAILED: " + problem)
-    print("play: frames=%d in_play=%d hashes=%d misses=%d bails=%d watchdog=%d"
-          % (args.frames, in_play, len(digests), len(misses), bails, watchdog))
+    print("play: frames=%d in_play=%d paused=%d hashes=%d misses=%d bails=%d watchdog=%d"
+          % (args.frames, in_play, paused, len(digests), len(misses), bails, watchdog))
     return 1 if problems else 0
 
 
@@ -313,8 +457,71 @@ SELF_TEST_CASES = (
 )
 
 
+def dump_text(ram):
+    """The stdout lines of a DUMP_RAM of the sampled bytes."""
+    text = "[Script] DUMP_RAM $%03X-%03X:" % (SAMPLE_FIRST, SAMPLE_LAST)
+    for k in range(0, len(ram), 16):
+        text += "\n  $%03X: %s" % (SAMPLE_FIRST + k, " ".join("%02X" % b for b in ram[k:k + 16]))
+    return text + "\n"
+
+
+def stand_in_samples(legs):
+    """Samples of a play run from legs of (frames, TitleMode, GameState, map
+    column), passed through the stdout the script runner would print."""
+    spans, stdout, frame = [], "", 0
+    for frames, title, state, column in legs:
+        ram = bytearray(SAMPLE_LAST - SAMPLE_FIRST + 1)
+        ram[TITLE_MODE - SAMPLE_FIRST], ram[GAME_STATE - SAMPLE_FIRST] = title, state
+        ram[MAP_COLUMN - SAMPLE_FIRST] = column
+        spans.append([frame, frames])
+        stdout += "[Script] HOLD 01 (held=01)\n" + dump_text(ram)
+        frame += frames
+    return frame, list(zip(spans, read_samples(stdout)))
+
+
+def walk_legs(columns, frames=RUN_FRAMES):
+    """Legs in play through the map columns, frames in all."""
+    ends = [frames * (k + 1) // len(columns) for k in range(len(columns))]
+    return [(end - start, 0, GAME_PLAY, column) for start, end, column in zip([0] + ends, ends, columns)]
+
+
+TOUR = walk_legs((0, 1, 2, 3, 4, 3, 2, 1))
+PLAY_SELF_TEST_CASES = (
+    # (what, legs, stderr, the problem found or None)
+    ("out to the room behind the door and back, twice", TOUR * 2, "", None),
+    ("the second block stops before the door", TOUR + walk_legs((0, 1, 2, 3)), "", "never go through the door"),
+    ("a room passed by", walk_legs((0, 1, 3, 4, 3, 1)), "", "never visit map row 0 column 2"),
+    ("a room seen as the run before ends", TOUR + [(0, 0, GAME_PLAY, 4)] + walk_legs((0, 1, 2, 3)), "",
+     "never visit map row 0 column 4"),
+    ("the next run starts behind the door", walk_legs((0, 1, 2, 3, 4, 3)) + walk_legs((4, 2, 1, 0, 3)), "",
+     "frames 20000-39999 never go through the door"),
+    ("a quarter of the frames paused", TOUR + walk_legs((0, 1, 2, 3, 4, 3, 2, 1), 15000) +
+     [(5000, 0, GAME_PAUSED, 1)], "", None),
+    ("more than a third paused", TOUR + walk_legs((0, 1, 2, 3, 4, 3, 2, 1), 6664) +
+     [(13336, 0, GAME_PAUSED, 1)], "", "paused (more than a third)"),
+    ("game over, the password display and play again", TOUR + [(2000, 1, 4, 2)] +
+     walk_legs((0, 1, 2, 3, 4, 3, 2, 1), 18000), "", None),
+    ("the password display without end", TOUR + [(40000, 1, 4, 2)], "", "frames in play"),
+    ("a log cap", TOUR, "[runtime] bail_trace.log holds 10000 records; no more are written this run\n", None),
+    ("a guard that fired", TOUR, "[Sound] music channel 1 read more than 64 loop commands in one step: song ended\n",
+     "outside the allow-list"),
+    ("a watchdog report", TOUR, "\n=== WATCHDOG: Frame 7 exceeded 10.2s ===\n", "watchdog report"),
+)
+GOOD_RUN = "[Script] TURBO ON\n" + dump_text(bytes(SAMPLE_LAST - SAMPLE_FIRST + 1)) + "[Script] EXIT 0 at frame 2000\n"
+RUN_SELF_TEST_CASES = (
+    # (what, status, stdout, stderr, the problem found or None)
+    ("a run to its end", 0, GOOD_RUN, "", None),
+    ("a signal", -11, GOOD_RUN, "", "killed by signal 11"),
+    ("a failed script", 1, GOOD_RUN, "[Script] ASSERT FAIL: $01E expected 03 got 05 x\n", "exit status 1"),
+    ("a sanitizer report", 1, GOOD_RUN, "==1==ERROR: AddressSanitizer: heap-use-after-free\n", "sanitizer report"),
+    ("the state not loaded", 0, GOOD_RUN.replace("frame 2000", "frame 1000"), "", "did not reach its end"),
+    ("a sample missing", 0, GOOD_RUN.replace("DUMP_RAM", "DUMP"), "", "0 of its 1 samples"),
+)
+
+
 def self_test():
-    """Runs stand-in programs through run_one: each verdict must be the expected one."""
+    """Runs stand-in programs through run_one and stand-in play runs through
+    the play judgement: each verdict must be the expected one."""
     wrong = 0
     with tempfile.TemporaryDirectory(prefix="tovrik-soak-test-") as workdir:
         for k, (body, passes) in enumerate(SELF_TEST_CASES):
@@ -327,6 +534,17 @@ def self_test():
             if result.startswith("ok") != passes:
                 wrong += 1
                 print("wrong verdict for %r: %s" % (body, result))
+    verdicts = []
+    for what, legs, stderr, expected in PLAY_SELF_TEST_CASES:
+        frames, samples = stand_in_samples(legs)
+        verdicts.append((what, expected, judge_play(frames, samples, stderr)[-1]))
+    for what, status, stdout, stderr, expected in RUN_SELF_TEST_CASES:
+        verdicts.append((what, expected, judge_run(status, stdout, stderr, 2000, 1)))
+    for what, expected, problems in verdicts:
+        found = any(expected in problem for problem in problems) if expected else not problems
+        if not found:
+            wrong += 1
+            print("wrong verdict for %s: %s" % (what, problems or "passes"))
     print("%d wrong verdict(s)" % wrong if wrong else "every verdict as expected")
     return 1 if wrong else 0
 
