@@ -181,6 +181,11 @@ PAUSE_FRAMES = (8, 30)
 # start or of the end of the pause before it: a Start that begins a game is
 # followed by none until that game is in play.
 PAUSE_AFTER = 1000
+# While the view scrolls, one pass of the game's main loop can span two pad
+# reads, and a Start pressed in the first is lost (the second reads no new
+# press): the pause would then begin at the pair's second Start and last.
+# So the player stands still for STILL_FRAMES frames before a pause.
+STILL_FRAMES = 16
 
 
 class Walk:
@@ -261,8 +266,12 @@ class Walk:
                 press(pressed)
                 length -= 2
             if rng.random() < PAUSE_CHANCE and self.frame >= quiet_until:
-                pause = min(rng.randint(*PAUSE_FRAMES), end - self.frame - length - 4)
+                pause = min(rng.randint(*PAUSE_FRAMES), end - self.frame - length - 4 - STILL_FRAMES)
                 if pause > 0:
+                    if held:
+                        lines.append("RELEASE " + held)
+                        held = None
+                    wait(STILL_FRAMES)
                     press(["START"])
                     sample()
                     wait(pause)
