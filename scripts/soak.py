@@ -15,8 +15,9 @@ dummy video driver, software renderer, turbo), driven by scripts: each
 program run starts from power-on, picks a new game from the start menu and
 plays it for up to 20,000 frames with seeded random pad input to its last
 frame (held directions, mostly right on the way out and mostly left on the
-way back, A and B presses, Start pressed twice for a short pause); the runs
-follow each other until N frames are played. It samples TitleMode,
+way back, A presses, B held through some steps, Start pressed twice for a
+short pause with the player standing, no pause while a game starts); the
+runs follow each other until N frames are played. It samples TitleMode,
 GameState and the map cell at every input change, takes a screenshot every
 --shot-interval frames, and ends with
     play: frames=N in_play=M paused=P hashes=H misses=K bails=B watchdog=W
