@@ -308,11 +308,10 @@ void title_tables(InesBuilder& b) {
     b.put(TITLE, 0x937F, {0x21, 0x4C, 8, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x00});
     // SpecialPassword at $8E07: 16 character values (0-63) that the
     // password check compares with characters 0-15. A match gives full
-    // items in every play frame, so it must be a string that no game's
-    // progress encodes to: the progress of this area (few bits set) gives
-    // mostly small values, never this descending run of large ones. Left 0,
-    // it would equal the password shown after a game over, and the game
-    // played again from it would have every item.
+    // items in every play frame, so it must be a string that the password
+    // display does not show for a game of this area: a descending run of
+    // the largest values. Left 0, it equals the password shown after a game
+    // over, and the game played again from it has every item.
     std::vector<uint8_t> special(16);
     for (int k = 0; k < 16; ++k) special[k] = static_cast<uint8_t>(63 - k);
     b.put(TITLE, 0x8E07, special);
