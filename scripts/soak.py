@@ -15,8 +15,9 @@ dummy video driver, software renderer, turbo), driven by scripts: each
 program run starts from power-on, picks a new game from the start menu and
 plays it for up to 20,000 frames with seeded random pad input to its last
 frame (held directions, mostly right on the way out and mostly left on the
-way back, A and B presses, Start pressed twice for a short pause); the runs
-follow each other until N frames are played. It samples TitleMode,
+way back, A presses, B held through some steps, Start pressed twice for a
+short pause with the player standing, no pause while a game starts); the
+runs follow each other until N frames are played. It samples TitleMode,
 GameState and the map cell at every input change, takes a screenshot every
 --shot-interval frames, and ends with
     play: frames=N in_play=M paused=P hashes=H misses=K bails=B watchdog=W
@@ -167,15 +168,25 @@ LEGS = (
     (("LEFT", 12), ("RIGHT", 2), ("UP", 1), ("DOWN", 1), (None, 2)),
 )
 LEG_FRAMES = (1500, 5000)
-# Chances of a press in one input step, and of a pause: Start, PAUSE_FRAMES
-# frames, Start again.
-PRESS_CHANCES = (("A", 0.3), ("B", 0.5))
-PAUSE_CHANCE = 0.03
+# Chances of a press (A, a jump) in one input step, of fire (B) held through
+# the step, and of a pause: Start, PAUSE_FRAMES frames, Start again.
+PRESS_CHANCES = (("A", 0.3),)
+FIRE_CHANCE = 0.5
+PAUSE_CHANCE = 0.1
 PAUSE_FRAMES = (8, 30)
 # Start is ignored while a new game's start sequence runs (about 400 frames
-# after the start menu): a pause begun in it would pause the game for good at
-# its second Start. No pause this early in a run.
+# after the start menu, about 700 after Start on the password display that
+# follows a game over): a pause begun in it would pause the game for good at
+# its second Start. The only Starts of a run are the start menu's and the
+# pauses' pairs, so no pause comes within PAUSE_AFTER frames of the run's
+# start or of the end of the pause before it: a Start that begins a game is
+# followed by none until that game is in play.
 PAUSE_AFTER = 1000
+# While the view scrolls, one pass of the game's main loop can span two pad
+# reads, and a Start pressed in the first is lost (the second reads no new
+# press): the pause would then begin at the pair's second Start and last.
+# So the player stands still for STILL_FRAMES frames before a pause.
+STILL_FRAMES = 16
 
 
 class Walk:
@@ -229,6 +240,7 @@ class Walk:
             wait(frames)
             lines.append(command)
         held = None
+        quiet_until = run_start + PAUSE_AFTER
         while self.frame < end:
             sample()
             length = min(end - self.frame, rng.randint(8, 72))
@@ -245,18 +257,31 @@ class Walk:
                     lines.append("HOLD " + direction)
                 held = direction
             pressed = [button for button, chance in PRESS_CHANCES if rng.random() < chance]
+            # Fire is held through the step, as a player holds it while
+            # walking up to the enemy or the door: the game fires again at
+            # each auto-repeat of the button.
+            fire = rng.random() < FIRE_CHANCE
+            if fire:
+                lines.append("HOLD B")
             if pressed and length > 4:
                 press(pressed)
                 length -= 2
-            if rng.random() < PAUSE_CHANCE and self.frame - run_start >= PAUSE_AFTER:
-                pause = min(rng.randint(*PAUSE_FRAMES), end - self.frame - length - 4)
+            if rng.random() < PAUSE_CHANCE and self.frame >= quiet_until:
+                pause = min(rng.randint(*PAUSE_FRAMES), end - self.frame - length - 4 - STILL_FRAMES)
                 if pause > 0:
+                    if held:
+                        lines.append("RELEASE " + held)
+                        held = None
+                    wait(STILL_FRAMES)
                     press(["START"])
                     sample()
                     wait(pause)
                     press(["START"])
                     sample()
+                    quiet_until = self.frame + PAUSE_AFTER
             wait(length)
+            if fire:
+                lines.append("RELEASE B")
         sample()
         lines.append("EXIT 0")
         if len(lines) > SCRIPT_LIMIT:

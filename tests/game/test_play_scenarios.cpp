@@ -422,10 +422,12 @@ TEST_F(PlayScenario, EnemyContactsUseUpTheEnergyAndGameOverLeadsBackIntoPlay) {
                                       "WAIT 301"},
                                      sample(), {"SCREENSHOT password.png", "HOLD START", "WAIT 4", "RELEASE START",
                                                 "WAIT_RAM8 01E 03"},
-                                     sample(), {"SCREENSHOT again.png"}}));
+                                     sample(), {"SCREENSHOT again.png", "HOLD DOWN", "WAIT 20", "HOLD B", "WAIT 4",
+                                                "RELEASE B", "WAIT 4"},
+                                     sample()}));
     expect_clean(run);
     const auto s = samples(run);
-    ASSERT_EQ(s.size(), 5u) << run.result.out;
+    ASSERT_EQ(s.size(), 6u) << run.result.out;
     EXPECT_EQ(s[0].at(ENERGY_HIGH), 0x02);
     EXPECT_EQ(s[0].at(ENERGY_LOW), 0x20) << "30 less 8";
     EXPECT_NE(s[0].at(PLAYER_STATUS), 7);
@@ -437,6 +439,27 @@ TEST_F(PlayScenario, EnemyContactsUseUpTheEnergyAndGameOverLeadsBackIntoPlay) {
     EXPECT_EQ(s[4].at(GAME_STATE), PLAY_STATE);
     EXPECT_EQ(s[4].at(ENERGY_HIGH), 3) << "a new life";
     EXPECT_NE(run.shots.at("password.png"), run.shots.at("again.png"));
+    // The password shown after a game over is no special password: the game
+    // played again from it has the items of the game that ended (none), so
+    // Down gives no reduced height and B fires a shot, not a bomb.
+    EXPECT_EQ(s[5].at(PLAYER_STATUS), 0) << "no reduced height";
+    EXPECT_EQ(s[5].at(SHOT_STATUS), 1) << "a shot";
+}
+
+TEST_F(PlayScenario, ABombBurnsItsFuseAndBlastsAway) {
+    // With the reduced height and the bombs among the items (ItemBits bits 4
+    // and 0), B in the reduced height lays a bomb in the first shot slot:
+    // its fuse burns (status 9), it blasts (status 10) and its blast
+    // animation ends it (status 0), so the slot is free for shots again.
+    const PlayRun run = play(concat({{"WRITE_SRAM8 878 11", "HOLD DOWN", "WAIT 20", "HOLD B", "WAIT 4", "RELEASE B"},
+                                     sample(), {"WAIT_RAM8 3D0 0A"}, sample(), {"WAIT 60"}, sample()}));
+    expect_clean(run);
+    const auto s = samples(run);
+    ASSERT_EQ(s.size(), 3u) << run.result.out;
+    EXPECT_EQ(s[0].at(PLAYER_STATUS), 3) << "the reduced height";
+    EXPECT_EQ(s[0].at(SHOT_STATUS), 9) << "the fuse burns";
+    EXPECT_EQ(s[1].at(SHOT_STATUS), 10) << "the blast";
+    EXPECT_EQ(s[2].at(SHOT_STATUS), 0) << "the blast is over";
 }
 
 TEST_F(PlayScenario, FiringInTheAirPrintsNothing) {

@@ -306,6 +306,15 @@ void title_tables(InesBuilder& b) {
     // tiles each.
     b.put(TITLE, 0x93B9, {0x21, 0x4C, 8, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x00});
     b.put(TITLE, 0x937F, {0x21, 0x4C, 8, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x00});
+    // SpecialPassword at $8E07: 16 character values (0-63) that the
+    // password check compares with characters 0-15. A match gives full
+    // items in every play frame, so it must be a string that the password
+    // display does not show for a game of this area: a descending run of
+    // the largest values. Left 0, it equals the password shown after a game
+    // over, and the game played again from it has every item.
+    std::vector<uint8_t> special(16);
+    for (int k = 0; k < 16; ++k) special[k] = static_cast<uint8_t>(63 - k);
+    b.put(TITLE, 0x8E07, special);
     // World map at $A53E (32 x 32 room numbers, $FF = no room): the area
     // is one row of five rooms, 0 1 2 3 4, from the start cell.
     std::vector<uint8_t> map(1024, 0xFF);
@@ -323,7 +332,9 @@ void title_tables(InesBuilder& b) {
 // shot's hit at $1D (two frames, then $F7, which frees the shot, so
 // nothing after it is read); the door at $30 (one frame, then $FF at $31);
 // the player's dying at $32 (two frames whose placement index 7 counts the
-// dying sequence, then $FF at $34).
+// dying sequence, then $FF at $34); the bomb's fuse at $7F (two frames,
+// then $FF at $81) and the blast that follows it at $82 (two frames, then
+// $F7, which ends the bomb).
 // ObjectFramePointers at $860B and ObjectPlacementPointers at $86DF:
 // two-byte pointers by frame and by placement index. Frame data (FrameData):
 // flags (bits 7-6 flips, 5-4 palette, 3-0 placement index), half-height,
@@ -341,6 +352,8 @@ void object_graphics(InesBuilder& b) {
     std::copy(std::begin(shot_lists), std::end(shot_lists), sequences.begin() + 0x1B);
     const uint8_t door_and_dying[] = {0x00, 0xFF, DYING_FRAME, DYING_FRAME + 1, 0xFF};
     std::copy(std::begin(door_and_dying), std::end(door_and_dying), sequences.begin() + 0x30);
+    const uint8_t fuse_and_blast[] = {0x01, 0x00, 0xFF, 0x00, 0x01, 0xF7};
+    std::copy(std::begin(fuse_and_blast), std::end(fuse_and_blast), sequences.begin() + 0x7F);
     b.put(AREA, SEQUENCES, sequences);
     b.put(AREA, FRAME_POINTERS, repeat_word(EVEN, 128));
     for (int f = 1; f < 128; f += 2) b.put(AREA, static_cast<uint16_t>(FRAME_POINTERS + 2 * f), words({ODD}));
