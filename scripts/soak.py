@@ -141,10 +141,9 @@ BAIL_LIMIT = 10000  # the runtime's own cap on bail_trace.log records
 SCRIPT_LIMIT = 4000  # the script runner holds 4096 commands
 # The boot image's map: one row of five rooms; the door stands between map
 # columns 3 and 4. Each program run plays one game from power-on for
-# RUN_FRAMES frames (a script of the whole run fits the runner's table; a
-# save state leaves out the cartridge RAM with the room images, so a run
-# cannot go on from the state of the one before). Each run visits every
-# room and goes through the door at least once.
+# RUN_FRAMES frames (a script of the whole run fits the runner's table, and
+# every run starts a game afresh, death and game over included). Each run
+# visits every room and goes through the door at least once.
 RUN_FRAMES = 20000
 # From power-on: Start on the attract screen gives the start menu, Start on
 # its first choice starts a new game (frames before each command).
