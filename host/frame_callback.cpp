@@ -40,14 +40,12 @@ int run_status() { return run_exit_status(script_state.failed ? 1 : 0); }
 bool quick_load_asked = false;
 
 void start_quick_load() {
-    quick_load_asked = false;
     if (state_load_waiting()) {
         std::fprintf(stderr, "[SaveState] A load waits already: F7 ignored\n");
         return;
     }
     std::vector<uint8_t> bytes;
-    if (!savestate_read(QUICKSAVE_PATH, &bytes) || !savestate_check(bytes.data(), bytes.size(), QUICKSAVE_PATH))
-        return;
+    if (!savestate_read(QUICKSAVE_PATH, &bytes)) return;
     std::string recorded = QUICKSAVE_PATH;
     if (recorder_state.file) {
         recorded = recorder_keep_state(bytes);

@@ -110,16 +110,13 @@ FILE* fopen_regular(const char* path) {
     return f;
 }
 
-void report_input_failure(const char* path, const char* tag) {
+FILE* open_input(const char* path, const char* tag) {
+    FILE* f = fopen_regular(path);
+    if (f) return f;
     struct stat st;
     const bool other = stat(path, &st) == 0 && !S_ISREG(st.st_mode);
     std::fprintf(stderr, "[%s] %s: %s\n", tag, other ? "Not a regular file" : "Cannot open", path);
-}
-
-FILE* open_input(const char* path, const char* tag) {
-    FILE* f = fopen_regular(path);
-    if (!f) report_input_failure(path, tag);
-    return f;
+    return nullptr;
 }
 
 void skip_utf8_bom(FILE* f) {

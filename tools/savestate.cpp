@@ -216,12 +216,14 @@ int savestate_read(const char* path, std::vector<uint8_t>* data) {
         std::fprintf(stderr, "[SaveState] Cannot read: %s\n", path);
         return 0;
     }
-    return 1;
+    return savestate_check(data->data(), data->size(), path);
 }
 
 int savestate_load(const char* path) {
     std::vector<uint8_t> data;
-    return savestate_read(path, &data) && savestate_load_bytes(data.data(), data.size(), path);
+    if (!savestate_read(path, &data)) return 0;
+    savestate_apply(data.data(), data.size(), path);
+    return 1;
 }
 
 void savestate_stack(const uint8_t* data, uint8_t* s, uint8_t* stack_page) {

@@ -119,7 +119,7 @@ int state_frame_begin() {
 
 int state_request_load(const char* path) {
     std::vector<uint8_t> bytes;
-    if (!savestate_read(path, &bytes) || !savestate_check(bytes.data(), bytes.size(), path)) return 0;
+    if (!savestate_read(path, &bytes)) return 0;
     return state_request_load_bytes(std::move(bytes), path);
 }
 

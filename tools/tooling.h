@@ -62,8 +62,6 @@ FILE* fopen_regular(const char* path);
 // when it fails one line on stderr, "[tag] Cannot open: <path>" or "[tag]
 // Not a regular file: <path>".
 FILE* open_input(const char* path, const char* tag);
-// That line for an input fopen_regular did not open.
-void report_input_failure(const char* path, const char* tag);
 // Skips a UTF-8 byte-order mark at the start of a text stream.
 void skip_utf8_bom(FILE* f);
 
@@ -83,8 +81,9 @@ constexpr uint64_t SAVESTATE_FRAME_LIMIT = 0x80000000u;
 // 1 when the file was written and has replaced the path, 0 otherwise (also
 // for a frame counter at or past the limit).
 int savestate_write(const char* path);
-// Reads a state file once, whole, into data; 0 after a message when it
-// cannot be opened or read. Every reader of state files goes through here.
+// Reads a state file once, whole, into data and checks it (savestate_check);
+// 0 after a message when it cannot be opened or read or is no state the
+// runtime can take. Every reader of state files goes through here.
 int savestate_read(const char* path, std::vector<uint8_t>* data);
 // 1 when the bytes are a state the runtime can take; 0 after a message
 // ("Bad magic", "Version mismatch", "Truncated data", "Invalid data").
@@ -94,7 +93,7 @@ void savestate_apply(const uint8_t* data, size_t size, const char* name);
 // savestate_check, then savestate_apply: 1 when the state was loaded; 0
 // with nothing live changed otherwise.
 int savestate_load_bytes(const uint8_t* data, size_t size, const char* name);
-// Read, check and load at once.
+// savestate_read, then savestate_apply.
 int savestate_load(const char* path);
 // The S register and the stack page ($0100-$01FF) of checked state bytes.
 void savestate_stack(const uint8_t* data, uint8_t* s, uint8_t* stack_page);
