@@ -36,7 +36,8 @@ uint64_t smoke_end_frame() {
 int run_status() { return run_exit_status(script_state.failed ? 1 : 0); }
 
 // A quick load asked for with F7 in this frame callback: read and checked
-// now, kept beside a recording, loaded at the next main-loop wait.
+// now, or after an F6 save that waits, kept beside a recording, loaded at
+// the next main-loop wait.
 bool quick_load_asked = false;
 
 void start_quick_load() {
@@ -44,18 +45,18 @@ void start_quick_load() {
         std::fprintf(stderr, "[SaveState] A load waits already: F7 ignored\n");
         return;
     }
-    std::vector<uint8_t> bytes;
-    if (!savestate_read(QUICKSAVE_PATH, &bytes)) return;
-    std::string recorded = QUICKSAVE_PATH;
-    if (recorder_state.file) {
-        recorded = recorder_keep_state(bytes);
-        if (recorded.empty()) {
-            std::fprintf(stderr, "[Record] The recording loads %s as it will be then\n", QUICKSAVE_PATH);
-            recorded = QUICKSAVE_PATH;
+    const uint64_t asked = frame_timing.frame_counter;
+    state_request_load(QUICKSAVE_PATH, [asked](const std::vector<uint8_t>& bytes) {
+        std::string recorded = QUICKSAVE_PATH;
+        if (recorder_state.file) {
+            recorded = recorder_keep_state(bytes);
+            if (recorded.empty()) {
+                std::fprintf(stderr, "[Record] The recording loads %s as it will be then\n", QUICKSAVE_PATH);
+                recorded = QUICKSAVE_PATH;
+            }
         }
-    }
-    if (state_request_load_bytes(std::move(bytes), QUICKSAVE_PATH))
-        recorder_note_load_state(frame_timing.frame_counter, recorded.c_str());
+        recorder_note_load_state(asked, recorded.c_str());
+    });
 }
 
 }  // namespace
@@ -140,9 +141,15 @@ int smoke_write_report() {
 }
 
 void frame_callback() {
-    if (stop_signal) std::exit(run_status());
-    // A nested callback (inside the NMI routine) is no place to load or save.
-    const int state = vblank_depth() <= 1 ? state_frame_begin() : STATE_NOTHING;
+    if (stop_signal) {
+        state_wait_end();
+        std::exit(run_status());
+    }
+    // A nested callback (inside the NMI routine) is no place to load or save:
+    // what is asked in it waits for the next callback.
+    const bool nested = vblank_depth() > 1;
+    if (nested) state_frame_nested();
+    const int state = nested ? STATE_NOTHING : state_frame_begin();
     if (state != STATE_NOTHING) {
         recorder_set_frame(frame_timing.frame_counter);
         if (state == STATE_LOADED) smoke_state.start_frame = frame_timing.frame_counter;
@@ -222,9 +229,10 @@ void frame_callback() {
 
     host_debug_oam_window();
     host_screenshot();
-    // A save that waits for the main loop is written before the run ends.
+    // Saves and loads that wait for the main loop are carried out before the
+    // run ends.
     const int status = script_exit_status();
-    if (status >= 0 && !state_save_waiting()) std::exit(run_exit_status(status));
+    if (status >= 0 && !state_requests_waiting()) std::exit(run_exit_status(status));
     frame_timing.frame_counter += 1;
     host_draw_crosshair();
     // Turbo shows one frame in 16 and never waits.

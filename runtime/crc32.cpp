@@ -19,11 +19,11 @@ void build_table() {
 
 }  // namespace
 
-uint32_t crc32(const void* data, size_t length) {
-    if (length == 0) return 0;
+uint32_t crc32(const void* data, size_t length, uint32_t crc) {
+    if (length == 0) return crc;
     if (!crc_table.built) build_table();
     const auto* p = static_cast<const uint8_t*>(data);
-    uint32_t c = 0xFFFFFFFFu;
+    uint32_t c = crc ^ 0xFFFFFFFFu;
     for (size_t k = 0; k < length; ++k) c = crc_table.entries[(c ^ p[k]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }

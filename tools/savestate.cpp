@@ -1,13 +1,15 @@
 // Save states: the "KVTX" version-1 file that freezes the machine between two
-// frames, followed by the cartridge RAM chunk. The writer replaces the file
+// frames, followed by the cartridge RAM chunk and the image chunk. The writer replaces the file
 // atomically; the loader checks the whole file before it changes a single
 // live byte.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "runtime/cpu.h"
+#include "runtime/crc32.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ppu.h"
@@ -128,11 +130,55 @@ void apply_record(const uint8_t* r) {
     frame_timing.frame_counter = record_frame(r);
 }
 
-// The cartridge RAM chunk after the record, or null when the file has none.
-const uint8_t* cart_ram_chunk(const uint8_t* data, size_t size) {
-    if (size < SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES) return nullptr;
-    const uint8_t* chunk = data + SAVESTATE_FILE_BYTES;
-    return std::memcmp(chunk, SAVESTATE_CART_RAM_TAG, 4) == 0 ? chunk + 4 : nullptr;
+// The chunks a reader knows: tag, then data.
+struct ChunkKind {
+    const char* tag;
+    size_t data_bytes;
+};
+constexpr ChunkKind CHUNK_KINDS[] = {
+    {SAVESTATE_CART_RAM_TAG, SAVESTATE_CART_RAM_CHUNK_BYTES - 4},
+    {SAVESTATE_IMAGE_TAG, SAVESTATE_IMAGE_CHUNK_BYTES - 4},
+};
+enum ChunkIndex { CHUNK_CART_RAM, CHUNK_IMAGE, CHUNK_KIND_COUNT };
+
+struct Chunks {
+    const uint8_t* data[CHUNK_KIND_COUNT];  // null for a chunk the file does not hold
+    bool cut;
+};
+
+// The chunks after the record, each at most once. The first bytes that begin
+// no chunk still to come end them, unread; bytes that begin a chunk's tag,
+// or are the start of one, without the whole chunk make the file cut short.
+Chunks find_chunks(const uint8_t* file, size_t size) {
+    Chunks found{};
+    size_t at = SAVESTATE_FILE_BYTES;
+    while (at < size) {
+        const size_t rest = size - at;
+        int kind = -1;
+        for (int k = 0; k < CHUNK_KIND_COUNT; ++k)
+            if (!found.data[k] && std::memcmp(file + at, CHUNK_KINDS[k].tag, std::min<size_t>(rest, 4)) == 0) kind = k;
+        if (kind < 0) break;
+        if (rest < 4 + CHUNK_KINDS[kind].data_bytes) {
+            found.cut = true;
+            break;
+        }
+        found.data[kind] = file + at + 4;
+        at += 4 + CHUNK_KINDS[kind].data_bytes;
+    }
+    return found;
+}
+
+// The image's PRG and then CHR, as a CRC over the image file after its
+// 16-byte header takes them.
+uint32_t image_checksum() {
+    const MapperState& m = mapper_state;
+    uint32_t crc = m.prg ? crc32(m.prg, static_cast<size_t>(m.prg_banks16) * 16384) : 0;
+    if (m.chr && m.chr_banks8 > 0) crc = crc32(m.chr, static_cast<size_t>(m.chr_banks8) * 8192, crc);
+    return crc;
+}
+
+void put_u32(uint8_t* p, uint32_t v) {
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(v >> (8 * k));
 }
 
 }  // namespace
@@ -144,12 +190,16 @@ int savestate_write(const char* path) {
         run_failures += 1;
         return 0;
     }
-    std::vector<uint8_t> file(SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES);
+    std::vector<uint8_t> file(SAVESTATE_FILE_BYTES_WITH_CHUNKS);
     std::memcpy(file.data(), SAVESTATE_MAGIC, 4);
     file[4] = VERSION;
     fill_record(file.data() + SAVESTATE_HEADER_BYTES);
-    std::memcpy(file.data() + SAVESTATE_FILE_BYTES, SAVESTATE_CART_RAM_TAG, 4);
-    std::memcpy(file.data() + SAVESTATE_FILE_BYTES + 4, cart_ram.data, sizeof cart_ram.data);
+    uint8_t* chunk = file.data() + SAVESTATE_FILE_BYTES;
+    std::memcpy(chunk, SAVESTATE_CART_RAM_TAG, 4);
+    std::memcpy(chunk + 4, cart_ram.data, sizeof cart_ram.data);
+    chunk += SAVESTATE_CART_RAM_CHUNK_BYTES;
+    std::memcpy(chunk, SAVESTATE_IMAGE_TAG, 4);
+    put_u32(chunk + 4, image_checksum());
 
     if (!write_file_atomically(path, file.data(), file.size(), "SaveState")) return 0;
     std::printf("[SaveState] Saved to %s (frame %llu)\n", path,
@@ -166,12 +216,18 @@ int savestate_check(const uint8_t* data, size_t size, const char* name) {
         std::fprintf(stderr, "[SaveState] Version mismatch in %s\n", name);
         return 0;
     }
-    // A record without its whole cartridge RAM chunk is cut short too.
-    const bool chunk_cut = size > SAVESTATE_FILE_BYTES + 4 &&
-                           std::memcmp(data + SAVESTATE_FILE_BYTES, SAVESTATE_CART_RAM_TAG, 4) == 0 &&
-                           !cart_ram_chunk(data, size);
-    if (size < SAVESTATE_FILE_BYTES || chunk_cut) {
+    // A record followed by a chunk without all its bytes is cut short too.
+    const Chunks chunks = find_chunks(data, size);
+    if (size < SAVESTATE_FILE_BYTES || chunks.cut) {
         std::fprintf(stderr, "[SaveState] Truncated data in %s\n", name);
+        return 0;
+    }
+    // The routines that run it are those of the image loaded: a state of
+    // another one would go on in code that is not its own.
+    const uint8_t* image = chunks.data[CHUNK_IMAGE];
+    if (image && static_cast<uint32_t>(get_i32(image)) != image_checksum()) {
+        std::fprintf(stderr, "[SaveState] %s was saved on another image\n", name);
+        run_failures += 1;
         return 0;
     }
     if (!record_is_valid(data + SAVESTATE_HEADER_BYTES)) {
@@ -184,7 +240,8 @@ int savestate_check(const uint8_t* data, size_t size, const char* name) {
 void savestate_apply(const uint8_t* data, size_t size, const char* name) {
     apply_record(data + SAVESTATE_HEADER_BYTES);
     // A state without the chunk (an older file) leaves cartridge RAM as it is.
-    if (const uint8_t* ram = cart_ram_chunk(data, size)) std::memcpy(cart_ram.data, ram, sizeof cart_ram.data);
+    if (const uint8_t* ram = find_chunks(data, size).data[CHUNK_CART_RAM])
+        std::memcpy(cart_ram.data, ram, sizeof cart_ram.data);
     std::printf("[SaveState] Loaded from %s (frame %llu)\n", name,
                 static_cast<unsigned long long>(frame_timing.frame_counter));
 }
@@ -196,8 +253,8 @@ int savestate_load_bytes(const uint8_t* data, size_t size, const char* name) {
 }
 
 int savestate_read(const char* path, std::vector<uint8_t>* data) {
-    // Bytes after the chunk are never read.
-    constexpr size_t READ_MAX = SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES;
+    // Bytes after the chunks are never read.
+    constexpr size_t READ_MAX = SAVESTATE_FILE_BYTES_WITH_CHUNKS;
     FILE* f = open_input(path, "SaveState");
     if (!f) {
         return 0;

@@ -5,9 +5,13 @@
 // a frame where the frame callback interrupts the game's work), the native
 // routines on the host stack would disagree with the emulated S and stack.
 // So every save and every load waits for a frame callback in which the game
-// stands there.
+// stands there (never one that runs inside the NMI routine), and they are
+// carried out in the order they were asked: a load after a save loads what
+// the save wrote, a save after a load saves the loaded game.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,22 +30,27 @@ struct Position {
     bool operator==(const Position&) const = default;
 };
 
+// A save or a load asked for, carried out in the order asked.
+struct Request {
+    bool load;
+    std::string path;
+    int32_t callbacks;  // frame callbacks waited since it was asked
+    // A load: its file, read and checked once every save asked before it is
+    // written, and the S and stack page it needs the game to stand at.
+    bool read;
+    std::vector<uint8_t> bytes;
+    uint8_t s;
+    uint8_t stack[256];
+    StateReadHook on_read;
+};
+
 struct WaitState {
     bool have_last;
     Position last;
     // The fewest routines seen at a wait so far: the main loop's own.
     int32_t main_loop_depth = NAME_STACK_LIMIT + 1;
     bool at_wait;
-
-    bool load_pending;
-    std::vector<uint8_t> load_bytes;
-    std::string load_name;
-    uint8_t load_s;
-    uint8_t load_stack[256];
-    int32_t load_callbacks;
-
-    std::vector<std::string> save_paths;  // saves waiting, in request order
-    int32_t save_callbacks;
+    std::deque<Request> requests;
 };
 WaitState wait_state;
 
@@ -69,16 +78,60 @@ bool at_main_loop_wait(WaitState& w) {
 
 // A loaded state also needs the S and the stack bytes above S that the
 // routines interrupted now will return through.
-bool stands_where_saved(const WaitState& w) {
+bool stands_where_saved(const WaitState& w, const Request& r) {
     const size_t above = 0xFFu - cpu.s;
-    return w.at_wait && cpu.s == w.load_s &&
-           std::memcmp(cpu.ram + 0x100 + cpu.s + 1, w.load_stack + cpu.s + 1, above) == 0;
+    return w.at_wait && cpu.s == r.s && std::memcmp(cpu.ram + 0x100 + cpu.s + 1, r.stack + cpu.s + 1, above) == 0;
 }
 
-void save_now(WaitState& w) {
-    for (const std::string& path : w.save_paths)
-        (void)savestate_write(path.c_str());  // the writer counts a failure
-    w.save_paths.clear();
+// Reads and checks a load's file, once; false after a message.
+bool read_load(Request& r) {
+    if (!savestate_read(r.path.c_str(), &r.bytes)) return false;
+    savestate_stack(r.bytes.data(), &r.s, r.stack);
+    r.read = true;
+    if (r.on_read) r.on_read(r.bytes);
+    return true;
+}
+
+bool saves_waiting(const WaitState& w) {
+    return std::any_of(w.requests.begin(), w.requests.end(), [](const Request& r) { return !r.load; });
+}
+
+// Carries out the requests from the first on while the game stands where
+// each can be done: a save at the main-loop wait, a load where its state was
+// saved. A load's file is read when its turn comes, after the saves before
+// it. The result of a load that ended here, if any, goes to *result.
+void carry_out(WaitState& w, int* result) {
+    while (!w.requests.empty()) {
+        Request& r = w.requests.front();
+        if (!r.load) {
+            if (!w.at_wait) return;
+            (void)savestate_write(r.path.c_str());  // the writer counts a failure
+        } else if (!r.read && !read_load(r)) {
+            run_failures += 1;
+            *result = STATE_NOT_LOADED;
+        } else if (stands_where_saved(w, r)) {
+            savestate_apply(r.bytes.data(), r.bytes.size(), r.path.c_str());
+            *result = STATE_LOADED;
+        } else {
+            return;
+        }
+        w.requests.pop_front();
+    }
+}
+
+// The first request has waited too long: given up, a failure of the run.
+void give_up_first(WaitState& w, int* result) {
+    const Request& r = w.requests.front();
+    if (r.load) {
+        std::fprintf(stderr, "[SaveState] The game did not stand where %s was saved within %d frames: not loaded\n",
+                     r.path.c_str(), STATE_WAIT_LIMIT);
+        *result = STATE_NOT_LOADED;
+    } else {
+        std::fprintf(stderr, "[SaveState] The game did not wait in its main loop within %d frames: %s not saved\n",
+                     STATE_WAIT_LIMIT, r.path.c_str());
+    }
+    run_failures += 1;
+    w.requests.pop_front();
 }
 
 }  // namespace
@@ -87,66 +140,62 @@ int state_frame_begin() {
     WaitState& w = wait_state;
     w.at_wait = at_main_loop_wait(w);
     int result = STATE_NOTHING;
-    if (w.load_pending) {
-        if (stands_where_saved(w)) {
-            w.load_pending = false;
-            savestate_apply(w.load_bytes.data(), w.load_bytes.size(), w.load_name.c_str());
-            result = STATE_LOADED;
-        } else if (++w.load_callbacks >= STATE_WAIT_LIMIT) {
-            w.load_pending = false;
-            std::fprintf(stderr,
-                         "[SaveState] The game did not stand where %s was saved within %d frames: not loaded\n",
-                         w.load_name.c_str(), STATE_WAIT_LIMIT);
-            run_failures += 1;
-            result = STATE_NOT_LOADED;
-        }
-    }
-    if (!w.save_paths.empty()) {
-        if (w.at_wait) {
-            save_now(w);
-        } else if (++w.save_callbacks >= STATE_WAIT_LIMIT) {
-            for (const std::string& path : w.save_paths) {
-                std::fprintf(stderr,
-                             "[SaveState] The game did not wait in its main loop within %d frames: %s not saved\n",
-                             STATE_WAIT_LIMIT, path.c_str());
-                run_failures += 1;
-            }
-            w.save_paths.clear();
-        }
+    carry_out(w, &result);
+    for (Request& r : w.requests) r.callbacks += 1;
+    while (!w.requests.empty() && w.requests.front().callbacks >= STATE_WAIT_LIMIT) {
+        give_up_first(w, &result);
+        carry_out(w, &result);
     }
     return result;
 }
 
-int state_request_load(const char* path) {
-    std::vector<uint8_t> bytes;
-    if (!savestate_read(path, &bytes)) return 0;
-    return state_request_load_bytes(std::move(bytes), path);
-}
+void state_frame_nested() { wait_state.at_wait = false; }
 
-int state_request_load_bytes(std::vector<uint8_t> bytes, const char* name) {
+int state_request_load(const char* path, StateReadHook on_read) {
     WaitState& w = wait_state;
-    if (w.load_pending) {
-        std::fprintf(stderr, "[SaveState] %s waits to be loaded: %s not loaded\n", w.load_name.c_str(), name);
+    for (const Request& r : w.requests) {
+        if (!r.load) continue;
+        std::fprintf(stderr, "[SaveState] %s waits to be loaded: %s not loaded\n", r.path.c_str(), path);
         return 0;
     }
-    w.load_bytes = std::move(bytes);
-    w.load_name = name;
-    savestate_stack(w.load_bytes.data(), &w.load_s, w.load_stack);
-    w.load_callbacks = 0;
-    w.load_pending = true;
+    Request r{};
+    r.load = true;
+    r.path = path;
+    r.on_read = std::move(on_read);
+    // With no save before it the file is read now, so a bad one is named at once.
+    if (!saves_waiting(w) && !read_load(r)) return 0;
+    w.requests.push_back(std::move(r));
     return 1;
 }
 
-int state_load_waiting() { return wait_state.load_pending ? 1 : 0; }
+int state_load_waiting() {
+    const std::deque<Request>& q = wait_state.requests;
+    return std::any_of(q.begin(), q.end(), [](const Request& r) { return r.load; }) ? 1 : 0;
+}
 
 void state_request_save(const char* path) {
     WaitState& w = wait_state;
-    if (w.save_paths.empty()) w.save_callbacks = 0;
-    w.save_paths.emplace_back(path);
-    if (w.at_wait) save_now(w);
+    // Every request before it is carried out first.
+    if (w.at_wait && w.requests.empty()) {
+        (void)savestate_write(path);
+        return;
+    }
+    Request r{};
+    r.path = path;
+    w.requests.push_back(std::move(r));
 }
 
-int state_save_waiting() { return wait_state.save_paths.empty() ? 0 : 1; }
+int state_requests_waiting() { return wait_state.requests.empty() ? 0 : 1; }
+
+void state_wait_end() {
+    WaitState& w = wait_state;
+    for (const Request& r : w.requests) {
+        std::fprintf(stderr, "[SaveState] The run ended while %s waited for the main loop: not %s\n", r.path.c_str(),
+                     r.load ? "loaded" : "saved");
+        run_failures += 1;
+    }
+    w.requests.clear();
+}
 
 void state_wait_reset_for_tests() {
     wait_state = WaitState{};

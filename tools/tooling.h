@@ -66,15 +66,21 @@ FILE* open_input(const char* path, const char* tag);
 void skip_utf8_bom(FILE* f);
 
 // Save states: a 5-byte header ("KVTX", version 1) and a 14,696-byte record,
-// then the cartridge RAM chunk: the tag "CRAM" and its 8,192 bytes. The
-// record's reader never reads past the record; a file without the chunk
-// (14,701 bytes) loads and leaves cartridge RAM as it is.
+// then the cartridge RAM chunk (the tag "CRAM" and its 8,192 bytes) and the
+// image chunk (the tag "IMAG" and the CRC-32 of the image's PRG and CHR,
+// little-endian). The reader never reads past the chunks it knows. A file
+// without the chunks (14,701 bytes) loads and leaves cartridge RAM as it is;
+// one whose image chunk names another image is refused.
 constexpr char SAVESTATE_MAGIC[5] = "KVTX";
 constexpr size_t SAVESTATE_HEADER_BYTES = 5;
 constexpr size_t SAVESTATE_RECORD_BYTES = 14696;
 constexpr size_t SAVESTATE_FILE_BYTES = SAVESTATE_HEADER_BYTES + SAVESTATE_RECORD_BYTES;
 constexpr char SAVESTATE_CART_RAM_TAG[5] = "CRAM";
 constexpr size_t SAVESTATE_CART_RAM_CHUNK_BYTES = 4 + 8192;
+constexpr char SAVESTATE_IMAGE_TAG[5] = "IMAG";
+constexpr size_t SAVESTATE_IMAGE_CHUNK_BYTES = 4 + 4;
+constexpr size_t SAVESTATE_FILE_BYTES_WITH_CHUNKS =
+    SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES + SAVESTATE_IMAGE_CHUNK_BYTES;
 // Frames a state holds: below 2^31 (over a year of play), so a loaded frame
 // count and everything run after it stay within what the tools count.
 constexpr uint64_t SAVESTATE_FRAME_LIMIT = 0x80000000u;
@@ -86,7 +92,8 @@ int savestate_write(const char* path);
 // runtime can take. Every reader of state files goes through here.
 int savestate_read(const char* path, std::vector<uint8_t>* data);
 // 1 when the bytes are a state the runtime can take; 0 after a message
-// ("Bad magic", "Version mismatch", "Truncated data", "Invalid data").
+// ("Bad magic", "Version mismatch", "Truncated data", "... was saved on
+// another image", a failure of the run, or "Invalid data").
 int savestate_check(const uint8_t* data, size_t size, const char* name);
 // Loads checked bytes into the live state; prints "Loaded from".
 void savestate_apply(const uint8_t* data, size_t size, const char* name);
@@ -99,26 +106,39 @@ int savestate_load(const char* path);
 void savestate_stack(const uint8_t* data, uint8_t* s, uint8_t* stack_page);
 
 // Loads and saves wait for a frame callback in which the game waits in its
-// main loop (see state_wait.cpp), at most STATE_WAIT_LIMIT frame callbacks.
+// main loop (see state_wait.cpp), at most STATE_WAIT_LIMIT frame callbacks
+// each, and are carried out in the order asked.
 constexpr int32_t STATE_WAIT_LIMIT = 600;
 enum StateFrameResult : int { STATE_NOTHING, STATE_LOADED, STATE_NOT_LOADED };
 // Called at the start of every frame callback that delivers the NMI: notes
-// where the game stands, then loads a waiting state (STATE_LOADED), gives it
-// up after the limit (STATE_NOT_LOADED, with a message and a failure) and
-// writes waiting saves.
+// where the game stands, then carries out the requests that can be: writes
+// waiting saves, reads a load's file once the saves before it are written
+// and loads it (STATE_LOADED), or gives a request up after the limit (with
+// a message and a failure; STATE_NOT_LOADED for a load, also when its file
+// read then fails).
 int state_frame_begin();
-// Reads and checks a state file (0 after a message), then keeps its bytes
-// until the game stands where the state was saved.
-int state_request_load(const char* path);
-// The same with bytes already read and checked; name is used in messages.
-// 0 after a message while another load waits.
-int state_request_load_bytes(std::vector<uint8_t> bytes, const char* name);
+// Called instead in a frame callback inside the NMI routine: nothing asked
+// there is carried out before the next state_frame_begin.
+void state_frame_nested();
+// Told of a load's bytes once they are read and checked.
+using StateReadHook = std::function<void(const std::vector<uint8_t>&)>;
+// Asks for a load of a state file. The file is read and checked now when no
+// save waits (0 after a message when it is no state to load), else once the
+// saves asked before it are written; its bytes are kept until the game
+// stands where the state was saved. 0 after a message while another load
+// waits.
+int state_request_load(const char* path, StateReadHook on_read = {});
 int state_load_waiting();
 // Saves at once when this frame callback found the game in its main-loop
-// wait, else at the first one that does; a write that fails or a wait that
-// runs out counts as a failure of the run.
+// wait and nothing asked before waits, else once those are carried out at
+// a main-loop wait; a write that fails or a wait that runs out counts as a
+// failure of the run.
 void state_request_save(const char* path);
-int state_save_waiting();
+// 1 while a save or a load waits.
+int state_requests_waiting();
+// The run ends: each save or load still waiting is named on stderr, not
+// carried out, and counted as a failure of the run.
+void state_wait_end();
 void state_wait_reset_for_tests();
 
 

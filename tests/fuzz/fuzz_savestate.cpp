@@ -41,11 +41,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     frame_timing.frame_counter = 1234;
     for (int k = 0; k < 8192; ++k) cart_ram.data[k] = static_cast<uint8_t>(k * 7);
     baseline = saved_state();
-    if (baseline.size() != SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES) std::abort();
+    if (baseline.size() != SAVESTATE_FILE_BYTES_WITH_CHUNKS) std::abort();
     const std::string dir = fuzzseed::fresh_seed_dir();
     fuzzseed::write_seed(dir, "valid", baseline);
     fuzzseed::write_seed(dir, "record_only", baseline.substr(0, SAVESTATE_FILE_BYTES));
+    fuzzseed::write_seed(dir, "cart_ram_only", baseline.substr(0, SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES));
     fuzzseed::write_seed(dir, "cart_ram_cut", baseline.substr(0, SAVESTATE_FILE_BYTES + 100));
+    fuzzseed::write_seed(dir, "image_cut", baseline.substr(0, baseline.size() - 2));
+    // The image chunk of another image.
+    std::string other_image = baseline;
+    other_image.back() ^= 1;
+    fuzzseed::write_seed(dir, "other_image", other_image);
     fuzzseed::write_seed(dir, "truncated", baseline.substr(0, SAVESTATE_FILE_BYTES - 1));
     fuzzseed::write_seed(dir, "header", baseline.substr(0, 5));
     fuzzseed::write_seed(dir, "magic", baseline.substr(0, 4));

@@ -162,7 +162,7 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
                                             60);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(testsupport::read_file(dir.file("victim.txt")), "victim");
-    EXPECT_EQ(fs::file_size(dir.file("s.sav")), SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES);
+    EXPECT_EQ(fs::file_size(dir.file("s.sav")), SAVESTATE_FILE_BYTES_WITH_CHUNKS);
     EXPECT_EQ(testsupport::read_file(dir.file("C:/temp/shot.png")).substr(1, 3), "PNG");
     EXPECT_TRUE(fs::is_symlink(dir.file("s.sav.tmp")));
 }

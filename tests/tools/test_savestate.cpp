@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "host/host.h"
 #include "runtime/apu.h"
 #include "runtime/cpu.h"
+#include "runtime/crc32.h"
 #include "runtime/input.h"
 #include "runtime/mapper.h"
+#include "runtime/names.h"
 #include "runtime/ppu.h"
 #include "tests/support/support.h"
 #include "tests/tools/child.h"
@@ -124,7 +127,7 @@ TEST_F(SaveState, FieldsStandAtTheirOffsetsLittleEndian) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[SaveState] Saved to " + path("s.sav") + " (frame 2114324232)\n");
     const std::string file = testsupport::read_file(path("s.sav"));
-    ASSERT_EQ(file.size(), 14701u + 4 + 8192);
+    ASSERT_EQ(file.size(), 14701u + 4 + 8192 + 8);
     struct Case {
         size_t offset;
         std::vector<uint8_t> bytes;
@@ -145,6 +148,7 @@ TEST_F(SaveState, FieldsStandAtTheirOffsetsLittleEndian) {
         {14693, {8, 7, 6, 0x7E, 0, 0, 0, 0}},
         {14701, {'C', 'R', 'A', 'M', 7, 20, 33}},         // cartridge RAM $6000..
         {14705 + 0x1FFF, {static_cast<uint8_t>(0x1FFF * 13 + 7)}},
+        {22897, {'I', 'M', 'A', 'G'}},                   // the image's checksum follows
     };
     for (const Case& c : cases)
         for (size_t k = 0; k < c.bytes.size(); ++k)
@@ -156,9 +160,11 @@ TEST_F(SaveState, LoadRestoresEveryFieldAndLeavesTheRestAlone) {
     const std::string saved = saved_fields();
     save("s.sav");
     const std::string saved_cart_ram = bytes_of(cart_ram);
-    // A file of the record alone, as older builds wrote it.
+    // Files as older builds wrote them: the record alone, then with the
+    // cartridge RAM chunk.
     testsupport::write_file(path("old.sav"), testsupport::read_file(path("s.sav")).substr(0, 14701));
-    for (const char* name : {"s.sav", "old.sav"}) {
+    testsupport::write_file(path("cram.sav"), testsupport::read_file(path("s.sav")).substr(0, 14701 + 4 + 8192));
+    for (const char* name : {"s.sav", "old.sav", "cram.sav"}) {
         set_distinct_state(0x81);
         ASSERT_NE(saved_fields(), saved);
         input_state.pad1 = 0x42;
@@ -176,7 +182,7 @@ TEST_F(SaveState, LoadRestoresEveryFieldAndLeavesTheRestAlone) {
         EXPECT_EQ(cpu.reserved, 0x55);
         EXPECT_EQ(bytes_of(input_state) + bytes_of(apu), kept) << name;
         // Cartridge RAM comes back from its chunk; without one it stays.
-        EXPECT_TRUE(bytes_of(cart_ram) == (name == std::string("s.sav") ? saved_cart_ram : cart_ram_before)) << name;
+        EXPECT_TRUE(bytes_of(cart_ram) == (name == std::string("old.sav") ? cart_ram_before : saved_cart_ram)) << name;
     }
 }
 
@@ -189,6 +195,8 @@ TEST_F(SaveState, BadFilesChangeNothing) {
         return f;
     };
     constexpr size_t SNAP = 14649;
+    const std::string record = good.substr(0, 14701);
+    const std::string with_cart_ram = good.substr(0, 14701 + 4 + 8192);
     struct Case {
         const char* what;
         std::string content;  // "" with missing = true: no file
@@ -203,7 +211,17 @@ TEST_F(SaveState, BadFilesChangeNothing) {
         {"wrong magic", with(0, {'K', 'V', 'T', 'Y'}), false, "Bad magic in "},
         {"version 2", with(4, {2}), false, "Version mismatch in "},
         {"truncated", good.substr(0, 14700), false, "Truncated data in "},
-        {"cartridge RAM cut short", good.substr(0, 14701 + 4 + 8191), false, "Truncated data in "},
+        // A chunk begun and not held whole, whatever follows the record.
+        {"C", record + "C", false, "Truncated data in "},
+        {"CR", record + "CR", false, "Truncated data in "},
+        {"CRA", record + "CRA", false, "Truncated data in "},
+        {"CRAM", record + "CRAM", false, "Truncated data in "},
+        {"CRAM and 1 byte", record + "CRAM\x07", false, "Truncated data in "},
+        {"CRAM and 8,191 bytes", good.substr(0, 14701 + 4 + 8191), false, "Truncated data in "},
+        {"I after CRAM", with_cart_ram + "I", false, "Truncated data in "},
+        {"IMAG after CRAM", with_cart_ram + "IMAG", false, "Truncated data in "},
+        {"image checksum cut", good.substr(0, good.size() - 1), false, "Truncated data in "},
+        {"IMA after the record", record + "IMA", false, "Truncated data in "},
         {"NMI off", with(14640, {0x10}), false, "Invalid data in "},
         {"flag N 2", with(10, {2}), false, "Invalid data in "},
         {"flag C 255", with(15, {0xFF}), false, "Invalid data in "},
@@ -233,10 +251,11 @@ TEST_F(SaveState, BadFilesChangeNothing) {
         EXPECT_TRUE(live_state() == before) << c.what;
     }
 
-    // The second toggle copy, bytes after the chunk and bytes after a record
-    // without one are never looked at.
-    for (const std::string& ok : {with(14648, {9}), good + std::string(100, '\x7F'),
-                                  good.substr(0, 14701) + std::string(9000, '\x7F')}) {
+    // The second toggle copy, bytes after the chunks and bytes after a record
+    // or a chunk that begin no chunk are never looked at.
+    for (const std::string& ok : {with(14648, {9}), good + std::string(100, '\x7F'), good + "CRAM",
+                                  record + std::string(9000, '\x7F'), record + "CRAX", with_cart_ram + "Q",
+                                  with_cart_ram + "CRAM"}) {
         testsupport::write_file(path("ok.sav"), ok);
         testing::internal::CaptureStdout();
         EXPECT_EQ(savestate_load(path("ok.sav").c_str()), 1);
@@ -249,6 +268,54 @@ TEST_F(SaveState, BadFilesChangeNothing) {
     EXPECT_EQ(savestate_load(path("ok.sav").c_str()), 1);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(frame_timing.frame_counter, 0x7FFFFFF0u);
+}
+
+// A state names the image it was saved on by the CRC of the image file
+// after its 16-byte header (PRG, then CHR). An image that differs in one
+// byte refuses it with nothing changed, a failure of the run.
+TEST_F(SaveState, StateOfAnotherImageIsRefused) {
+    testsupport::InesBuilder image = test_image();
+    image.chr_banks = 1;
+    image.put(3, 0x8123, {0x42});
+    image.put_chr(100, {0x17});
+    testsupport::load_image(image);
+    set_distinct_state(0);
+    const std::string file = save("s.sav");
+    const std::vector<uint8_t> ines = image.bytes();
+    const uint32_t crc = crc32(ines.data() + 16, ines.size() - 16);
+    const char checksum[4] = {static_cast<char>(crc), static_cast<char>(crc >> 8), static_cast<char>(crc >> 16),
+                              static_cast<char>(crc >> 24)};
+    EXPECT_EQ(file.substr(file.size() - 8), std::string("IMAG") + std::string(checksum, 4));
+
+    struct Case {
+        const char* what;
+        std::function<void(testsupport::InesBuilder&)> change;
+    };
+    const Case cases[] = {
+        {"one PRG byte", [](testsupport::InesBuilder& i) { i.put(3, 0x8123, {0x43}); }},
+        {"one CHR byte", [](testsupport::InesBuilder& i) { i.put_chr(100, {0x16}); }},
+        {"a CHR bank more", [](testsupport::InesBuilder& i) { i.chr_banks = 2; }},
+    };
+    for (const Case& c : cases) {
+        testsupport::InesBuilder other = image;
+        c.change(other);
+        testsupport::load_image(other);
+        set_distinct_state(0x81);
+        const std::string before = live_state();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(savestate_load(path("s.sav").c_str()), 0) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[SaveState] " + path("s.sav") + " was saved on another image\n")
+            << c.what;
+        EXPECT_TRUE(live_state() == before) << c.what;
+        EXPECT_EQ(run_failures, 1) << c.what;
+    }
+    testsupport::load_image(image);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(savestate_load(path("s.sav").c_str()), 1);
+    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(SaveState, FailedWriteKeepsTheOldFileAndLeavesNoTemp) {

@@ -303,7 +303,7 @@ TEST_F(ScriptRun, ExitStatusShotsAndStates) {
     EXPECT_NE(r.out.find("[Shot] C:/temp/native_nes_script_001.png\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[Script] ASSERT OK: $040==00 restored\n"), std::string::npos) << r.out;
     EXPECT_EQ(testsupport::read_file(dir_.file("C:/temp/native_nes_script_001.png")).substr(1, 3), "PNG");
-    EXPECT_EQ(std::filesystem::file_size(dir_.file("s.sav")), 14701u + 4 + 8192);
+    EXPECT_EQ(std::filesystem::file_size(dir_.file("s.sav")), SAVESTATE_FILE_BYTES_WITH_CHUNKS);
 
     struct Case {
         const char* script;
