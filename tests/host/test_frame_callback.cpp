@@ -357,6 +357,145 @@ TEST_F(FrameCallbackHost, StateLoadsOnlyWhereTheGameStoodWhenSaved) {
     EXPECT_NE(out.find("[SaveState] Loaded from s.sav (frame 3)\n"), std::string::npos) << out;
 }
 
+// F6 then F7 in one frame callback: the quick load reads the file once the
+// quick save has written it, so it loads the game just saved, whether the
+// save is taken at once (the game waits in its main loop) or waits for the
+// next callback that finds it there (the game was interrupted elsewhere).
+TEST_F(FrameCallbackHost, QuickSaveThenQuickLoadInOneFrameLoadsTheGameJustSaved) {
+    open();
+    for (int k = 0; k < 3; ++k) frame();
+    cpu.ram[0x300] = 0x55;
+    testing::internal::CaptureStdout();
+    push_key(SDLK_F6);  // an older quick save
+    frame();
+    ASSERT_NE(testing::internal::GetCapturedStdout().find("[SaveState] Saved to C:/temp/quicksave.sav"),
+              std::string::npos);
+    struct Case {
+        const char* what;
+        bool at_wait;
+    };
+    for (const Case c : {Case{"at the wait", true}, Case{"while the save waits", false}}) {
+        frame();
+        cpu.ram[0x300] = 0x66;
+        if (!c.at_wait) cpu.s -= 1;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        push_key(SDLK_F6);
+        push_key(SDLK_F7);
+        frame();
+        cpu.ram[0x300] = 0x77;  // the game goes on to the next callback
+        const uint64_t next = frame_timing.frame_counter;
+        frame();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        // Saved at once the state holds 0x66; saved at the next callback, 0x77.
+        EXPECT_EQ(cpu.ram[0x300], c.at_wait ? 0x66 : 0x77) << c.what;
+        const uint64_t saved = c.at_wait ? next - 1 : next;
+        const std::string frame_text = " (frame " + std::to_string(saved) + ")\n";
+        const size_t save_line = out.find("[SaveState] Saved to C:/temp/quicksave.sav" + frame_text);
+        const size_t load_line = out.find("[SaveState] Loaded from C:/temp/quicksave.sav" + frame_text);
+        EXPECT_NE(save_line, std::string::npos) << c.what << "\n" << out;
+        EXPECT_NE(load_line, std::string::npos) << c.what << "\n" << out;
+        EXPECT_LT(save_line, load_line) << c.what;
+        EXPECT_EQ(state_requests_waiting(), 0) << c.what;
+    }
+}
+
+// A frame callback inside the NMI routine (here S $E9 and the NMI routine's
+// name on the name stack, as when a frame's work runs past the next vertical
+// blank) is no place to take a state: F6 or SAVE_STATE asked there waits for
+// the next callback at the main-loop wait, and the state loads.
+TEST_F(FrameCallbackHost, StateAskedInANestedCallbackIsSavedAtTheNextWaitAndLoads) {
+    open();
+    testsupport::write_file(dir_->file("save.script"), "SAVE_STATE nested.sav\nWAIT 1000\n");
+    struct Case {
+        const char* what;
+        const char* path;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"F6", "C:/temp/quicksave.sav", [] { push_key(SDLK_F6); }},
+        {"SAVE_STATE", "nested.sav", [this] { ASSERT_EQ(script_load(dir_->file("save.script").c_str()), 1); }},
+    };
+    for (const Case& c : cases) {
+        for (int k = 0; k < 3; ++k) frame();
+        const uint8_t wait_s = cpu.s;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        c.ask();
+        cpu.s = 0xE9;
+        name_push("nmi_routine");
+        frame_timing.vblank_depth = 2;
+        frame_callback();
+        frame_timing.vblank_depth = 0;
+        name_pop();
+        cpu.s = wait_s;
+        EXPECT_FALSE(std::filesystem::exists(dir_->file(c.path))) << c.what << ": not taken inside the NMI routine";
+        EXPECT_EQ(state_requests_waiting(), 1) << c.what;
+        frame();
+        ASSERT_TRUE(std::filesystem::exists(dir_->file(c.path))) << c.what;
+        EXPECT_EQ(static_cast<uint8_t>(testsupport::read_file(dir_->file(c.path))[8]), wait_s) << c.what << ": S";
+        cpu.ram[0x300] ^= 0xFF;
+        const uint8_t saved_byte = cpu.ram[0x300] ^ 0xFF;
+        ASSERT_EQ(state_request_load(c.path), 1) << c.what;
+        frame();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        EXPECT_EQ(state_load_waiting(), 0) << c.what << ": loaded at the next wait";
+        EXPECT_EQ(cpu.ram[0x300], saved_byte) << c.what;
+        script_reset_for_tests();
+    }
+}
+
+// A run stopped while a save or a load waits for the main loop ends with 1
+// and names the file: the save is not written, the load not done.
+TEST_F(FrameCallbackHost, StopWhileAStateWaitsEndsWithOneAndNamesTheFile) {
+    open();
+    auto push_event = [](uint32_t type, uint8_t window_event) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.event = window_event;
+        e.window.windowID = SDL_GetWindowID(host_video.window);
+        SDL_PushEvent(&e);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> stop;
+        bool load;
+    };
+    const Case cases[] = {
+        {"Escape", [] { push_key(SDLK_ESCAPE); }, false},
+        {"window closed", [&] { push_event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE); }, false},
+        {"quit", [&] { push_event(SDL_QUIT, 0); }, false},
+        {"SIGTERM", [] { host_catch_stop_signals(); raise(SIGTERM); }, false},
+        {"SIGINT", [] { host_catch_stop_signals(); raise(SIGINT); }, false},
+        {"Escape while a load waits", [] { push_key(SDLK_ESCAPE); }, true},
+    };
+    for (const Case& c : cases) {
+        const std::string line = c.load ? "s\\.sav waited for the main loop: not loaded"
+                                        : "C:/temp/quicksave\\.sav waited for the main loop: not saved";
+        EXPECT_EXIT(
+            {
+                for (int k = 0; k < 3; ++k) frame();
+                if (c.load) {
+                    savestate_write("s.sav");
+                    state_request_load("s.sav");
+                } else {
+                    push_key(SDLK_F6);
+                }
+                // The game is interrupted elsewhere in each callback: it never waits.
+                cpu.s -= 1;
+                frame();
+                cpu.s -= 1;
+                c.stop();
+                frame();
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1), "\\[SaveState\\] The run ended while " + line)
+            << c.what;
+    }
+}
+
 // Play through the keyboard with F6 and F7 is recorded and replayed as a
 // script: the game sees the same pads in the same frames, and loads the same
 // states, so its RAM is the same after every frame. The state of each F7 is
