@@ -590,7 +590,7 @@ TEST_F(ContinuedRun, LoadStateEarlyOrInTheSetUpOfANewGameContinuesTheSavedGame) 
     }
 }
 
-TEST_F(ContinuedRun, StateAskedForOnALagFrameIsSavedAtTheNextWaitAndContinues) {
+TEST_F(ContinuedRun, StatesAskedForOnALagFrameAreCarriedOutAtTheNextWaitInTheOrderAsked) {
     // Play with Right held, asking for a save in every frame: on a frame
     // where the frame callback interrupts the game at work the save waits.
     std::vector<std::string> probe = concat({into_play(), {"HOLD RIGHT"}});
@@ -626,6 +626,33 @@ TEST_F(ContinuedRun, StateAskedForOnALagFrameIsSavedAtTheNextWaitAndContinues) {
     EXPECT_EQ(frame_of(loaded.result.out, "Loaded from s.sav"), saved_at);
     const size_t offset = static_cast<size_t>(saved_at - lag);
     EXPECT_EQ(matching(saved, offset, loaded), FRAMES - offset);
+
+    // A load asked after the waiting save, in the same frame, is carried out
+    // after it at that wait: its file is read once the save has written it,
+    // and the script goes on in the frame of the load.
+    const std::string state = testsupport::read_file(dir_.file("s.sav"));
+    auto in_order = [](const std::string& out, const std::string& first, const std::string& second) {
+        const size_t a = out.find(first), b = out.find(second);
+        return a != std::string::npos && b != std::string::npos && a < b;
+    };
+    const Run other = run(concat({{"TURBO ON", "WAIT 100", "SAVE_STATE b.sav"}, dumps(FRAMES)}));
+    ASSERT_EQ(frame_of(other.result.out, "[SaveState] Saved to b.sav"), 99);
+    testsupport::write_file(dir_.file("s.sav"), testsupport::read_file(dir_.file("b.sav")));  // an older s.sav
+    const Run same = run(concat({lines, {"LOAD_STATE s.sav"}, dumps(FRAMES)}));
+    EXPECT_EQ(same.result.status, 0) << same.result.err.substr(0, 2000);
+    const std::string at = " (frame " + std::to_string(saved_at) + ")";
+    EXPECT_TRUE(in_order(same.result.out, "Saved to s.sav" + at, "Loaded from s.sav" + at)) << same.result.out;
+    EXPECT_TRUE(testsupport::read_file(dir_.file("s.sav")) == state) << "the game at the wait was saved";
+    EXPECT_EQ(matching(saved, offset, same), FRAMES - offset) << "the loaded game is the one just saved";
+
+    // A save asked before the load of another file holds the game before it.
+    std::vector<std::string> save_a = lines;
+    save_a.back() = "SAVE_STATE a.sav";
+    const Run both = run(concat({save_a, {"LOAD_STATE b.sav"}, dumps(FRAMES)}));
+    EXPECT_EQ(both.result.status, 0) << both.result.err.substr(0, 2000);
+    EXPECT_TRUE(in_order(both.result.out, "Saved to a.sav" + at, "Loaded from b.sav (frame 99)")) << both.result.out;
+    EXPECT_TRUE(testsupport::read_file(dir_.file("a.sav")) == state) << "a.sav holds the game before the load";
+    EXPECT_EQ(matching(other, 0, both), static_cast<size_t>(FRAMES)) << "the game of b.sav goes on";
 }
 
 TEST_F(ContinuedRun, PlayStateLoadedInANewProcessMatchesForAThousandFrames) {
