@@ -318,6 +318,25 @@ TEST_F(ScriptRun, ExitStatusShotsAndStates) {
     for (const Case& c : cases) EXPECT_EQ(run(c.script).status, c.status) << c.script;
 }
 
+// A state saved on the image loads only into that image: into one that
+// differs in a PRG byte it is refused, nothing changes and the run ends with
+// 1, from a script and from "--loadstate".
+TEST_F(ScriptRun, StateOfAnotherImageIsRefused) {
+    ASSERT_EQ(run("TURBO ON\nWAIT 3\nWRITE_RAM8 40 7\nSAVE_STATE s.sav\nEXIT 0\n").status, 0);
+    testsupport::InesBuilder other;
+    other.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    other.put(0, 0x8000, {1});
+    other.write(dir_.file("game.nes"));
+    const std::string refused = "[SaveState] s.sav was saved on another image\n";
+    auto r = run("TURBO ON\nWAIT 3\nWRITE_RAM8 40 5\nLOAD_STATE s.sav\nASSERT_RAM8 40 5 kept\nEXIT 0\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, refused);
+    EXPECT_NE(r.out.find("[Script] ASSERT OK: $040==05 kept\n"), std::string::npos) << r.out;
+    r = run("", {"--loadstate", "s.sav", "--smoke", "5"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, refused);
+}
+
 TEST_F(ScriptRun, EveryScreenshotOfAFrameIsWritten) {
     const auto r = run("TURBO ON\nWAIT 2\nSCREENSHOT a.png\nSCREENSHOT b.png\nSCREENSHOT\nEXIT 0\n");
     EXPECT_EQ(r.status, 0) << r.err;
