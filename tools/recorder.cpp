@@ -121,7 +121,8 @@ std::string recorder_keep_state(const std::vector<uint8_t>& bytes) {
     r.copies += 1;
     const std::string copy = std::string(r.path) + "." + std::to_string(r.copies) + ".sav";
     // The writer refuses a file the run keeps and counts a failure.
-    if (!write_file_atomically(copy, bytes.data(), bytes.size(), "Record")) return "";
+    if (!write_file_atomically(copy, bytes.data(), bytes.size(), "Record", GUARD_ALL & ~GUARD_RECORDING_COPIES))
+        return "";
     return copy;
 }
 

@@ -9,29 +9,41 @@
 #include <string>
 #include <vector>
 
-// Files that no other output of a run may replace (a save state, a
-// screenshot, a log, the recording or the smoke report).
+// Files that no other output of a run may replace: every file the run reads
+// or may write as its own. An output of the program's own is written with
+// the flag of its file left out.
 enum GuardedFile : int {
     GUARD_IMAGE = 1,
     GUARD_SCRIPT = 2,
     GUARD_LOADED_STATE = 4,
     GUARD_RECORDING = 8,
     GUARD_REPORT = 16,
-    GUARD_ALL = 31,
+    GUARD_ROM_CFG = 32,
+    GUARD_KEYBINDS = 64,
+    GUARD_QUICKSAVE = 128,
+    GUARD_DEBUG_INI = 256,
+    GUARD_LOGS = 512,              // bail_trace.log, .dispatch_misses.log and the two traces in C:/temp
+    GUARD_RECORDING_COPIES = 1024, // "<recording>.<n>.sav"
+    GUARD_ALL = 2047,
 };
-// "the ROM image", "the script", "the loaded state", "the recording" or "the
-// smoke report" when path names that file and which includes it: the same
-// path once directories and links are resolved (whether or not the files
-// exist yet), or the same device and inode. Null when it names none of them.
+// The name of the file path names when which includes it ("the ROM image",
+// "the script", "the loaded state", "the recording", "the smoke report",
+// "rom.cfg", "keybinds.ini", "the quick save", "debug.ini", a log's name or
+// "a state the recording loads"): the same path once directories and links
+// are resolved (whether or not the files exist yet), or the same device and
+// inode. Null when it names none of them.
 const char* guarded_file(const char* path, int which);
 // The files a run reads or writes as its own, besides the image
-// (debug_state.rom_path): set by the runner once its options are read; null
-// where there is none.
+// (debug_state.rom_path), "debug.ini" and the logs: set by the runner once
+// its options are read; null where there is none.
 struct GuardedPaths {
     const char* script;
     const char* loaded_state;
     const char* recording;
     const char* report;
+    const char* rom_cfg;
+    const char* keybinds;   // filled in when the bindings are located
+    const char* quicksave;
 };
 extern GuardedPaths guarded_paths;
 
@@ -49,7 +61,11 @@ extern GuardedPaths guarded_paths;
 // any, is unchanged.
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
                          int guard = GUARD_ALL);
-int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag);
+// The same for a file the program writes for itself ("rom.cfg", the first
+// "keybinds.ini"): a failure gets its line but is no failure of the run.
+int write_own_file(const char* path, const char* tag, const std::function<bool(FILE*)>& write, int guard);
+int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag,
+                          int guard = GUARD_ALL);
 // A file written while the run goes on (the recording): made as above and
 // renamed over the path at once, then written through the stream returned;
 // null after the writer's message.
