@@ -218,10 +218,12 @@ struct RecorderState {
     uint64_t load_frame;
     std::string load_path;
     int32_t copies;  // states kept beside the recording
+    int32_t stream;  // written to a device, a pipe or a descriptor: no copies
 };
 extern RecorderState recorder_state;
 // Opens the recording through the one writer (refused over any other file
-// the run keeps); 1 when it is open, 0 after one line on stderr.
+// the run keeps, and before anything is written when a script line could
+// not name its copies); 1 when it is open, 0 after one line on stderr.
 int recorder_start(const char* path);
 // Writes the lines for the frames up to the last one seen, then EXIT 0.
 void recorder_close();
@@ -234,7 +236,8 @@ void recorder_note_load_state(uint64_t frame, const char* path);
 void recorder_set_frame(uint64_t frame);
 // Keeps a copy of a quick load's state beside the recording as
 // "<recording>.<n>.sav" (n from 1) through the file writer; its path, or ""
-// when nothing is recorded or the copy could not be written.
+// when nothing is recorded, the recording is a stream or the copy could not
+// be written.
 std::string recorder_keep_state(const std::vector<uint8_t>& bytes);
 
 // Scripts: one command per line, parsed once by script_load.
@@ -294,6 +297,12 @@ struct ScriptButton {
 // A, B, SELECT, START, UP, DOWN, LEFT, RIGHT: the order recordings use.
 extern const ScriptButton SCRIPT_BUTTONS[8];
 
+// The word that names a file in a script line: the name as it stands, or in
+// double quotes when it holds a space or '#' or starts with a quote (a word
+// in quotes is read without them, and a '#' in it starts no comment). ""
+// when no line can name it: longer than 127 characters, a control
+// character, or a quote in a name that needs quotes.
+std::string script_file_word(const std::string& name);
 int script_load(const char* path);
 // The loader on an open stream; path is used in messages.
 int script_load_stream(FILE* f, const char* path);

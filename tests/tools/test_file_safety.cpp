@@ -285,7 +285,7 @@ TEST(SideDoors, WritesOverTheRunsFilesAreRefused) {
     };
     const Case cases[] = {
         {"recording and report on one path", "", {"--record", "r.txt", "--smoke", "5", "--smoke-output", "r.txt"},
-         "r.txt", "[Record] Refusing to write over the smoke report: r.txt\n"},
+         "r.txt", "[Smoke] Refusing to write over the recording: r.txt\n"},
         {"recording over a script still to come", "", {"--record", "s.txt", "--script", "s.txt"}, "s.txt",
          "[Record] Refusing to write over the script: s.txt\n"},
         {"screenshot up out of C:/temp", "TURBO ON\nSCREENSHOT ../../game.nes\nLOG after\n", {}, "game.nes",
@@ -339,7 +339,7 @@ TEST(SideDoors, RomCfgIsNeverWrittenThroughOrCut) {
     fs::remove(dir.file("rom.cfg"));
     testsupport::write_file(dir.file("rom.cfg"), "game.nes\r\n");
     r = testsupport::run_process("/bin/sh", {"-c", "ulimit -f 0; exec ./prog --smoke 1"}, dir.path(), HEADLESS, 60);
-    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.status, 0) << "the program's own file: " << r.err;
     EXPECT_EQ(r.err, "[Launcher] Write failed: rom.cfg\n");
     EXPECT_NE(r.out.find("\"frames_run\": 1,"), std::string::npos) << "the run goes on";
     EXPECT_EQ(testsupport::read_file(dir.file("rom.cfg")), "game.nes\r\n");
@@ -526,12 +526,12 @@ TEST(Inputs, UnreadableKeyBindingsAreLeftAlone) {
     }
     fs::remove("keybinds.ini");
     // Made on the first run; under a file-size limit nothing is left and the
-    // failure is named.
+    // failure is named, but not counted: the program writes it for itself.
     const auto child = toolstest::run_with_file_limit(200, dir.file("err.txt"), [] {
         keybinds_init("prog");
         return fs::exists("keybinds.ini") || toolstest::temp_left_beside("keybinds.ini") ? 1 : run_failures;
     });
-    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.status, 0);
     EXPECT_EQ(child.err, "[Keybinds] Write failed: keybinds.ini\n");
     keybinds_reset_for_tests();
 }
