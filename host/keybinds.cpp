@@ -276,10 +276,13 @@ void keybinds_init(const char* program_path) {
         std::fprintf(stderr, "[Keybinds] Cannot read %s: using the default bindings\n", keybinds.path);
         return;
     }
-    if (!write_file_replacing(keybinds.path, "Keybinds", [](FILE* f) {
-            write_default_file(f);
-            return std::ferror(f) == 0;
-        }))
+    if (!write_own_file(
+            keybinds.path, "Keybinds",
+            [](FILE* f) {
+                write_default_file(f);
+                return std::ferror(f) == 0;
+            },
+            GUARD_ALL & ~GUARD_KEYBINDS))
         return;
     std::printf("[Keybinds] Generated %s\n", keybinds.path);
 }

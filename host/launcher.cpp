@@ -21,17 +21,20 @@ std::string launcher_path;
 // Far longer than any path the system opens; a longer first line is no path.
 constexpr size_t ROM_CFG_LINE_MAX = 1 << 20;
 
-// The first line of a regular file, without its line end; false when the
-// file cannot be read or the line is longer than ROM_CFG_LINE_MAX. *whole is
-// set when the file holds that line and "\n" and nothing else.
+// The first line of a regular file, after a UTF-8 byte-order mark and
+// without its line end; false when the file cannot be read or the line is
+// longer than ROM_CFG_LINE_MAX. *whole is set when the file holds that line
+// and "\n" and nothing else (no mark).
 bool read_first_line(const char* name, std::string* line, bool* whole) {
     FILE* f = fopen_regular(name);
     if (!f) return false;
+    skip_utf8_bom(f);
+    const bool marked = std::ftell(f) != 0;
     line->clear();
     int ch;
     while ((ch = std::fgetc(f)) != EOF && ch != '\n' && line->size() <= ROM_CFG_LINE_MAX)
         line->push_back(static_cast<char>(ch));
-    *whole = ch == '\n' && std::fgetc(f) == EOF;
+    *whole = !marked && ch == '\n' && std::fgetc(f) == EOF;
     const bool ok = !std::ferror(f) && line->size() <= ROM_CFG_LINE_MAX;
     std::fclose(f);
     return ok;
@@ -108,9 +111,9 @@ int launcher_main(int argc, char** argv) {
         // Rewritten (through the one writer) only to leave the bare path and
         // a line end: the path itself is never changed.
         if (!whole || launcher_path.size() != read)
-            write_file_replacing(cfg, "Launcher", [](FILE* w) {
-                return std::fprintf(w, "%s\n", launcher_path.c_str()) > 0;
-            });
+            write_own_file(
+                cfg, "Launcher", [](FILE* w) { return std::fprintf(w, "%s\n", launcher_path.c_str()) > 0; },
+                GUARD_ALL & ~GUARD_ROM_CFG);
         std::printf("[Launcher] ROM: %s\n", launcher_path.c_str());
         first_option = 1;
     }

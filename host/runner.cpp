@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "host/keybinds.h"
 #include "host/video.h"
 #include "runtime/cpu.h"
 #include "runtime/hooks.h"
@@ -139,10 +140,17 @@ int runner_main(int argc, char** argv) {
     host_catch_stop_signals();
     runner_parse_options(argc, argv);
     debug_state.rom_path = argv[1];
-    guarded_paths = {runner_options.script_path, runner_options.loadstate_path, runner_options.record_path,
-                     smoke_state.frames != 0 ? smoke_state.output : nullptr};
+    static char rom_cfg[16];
+    rom_cfg_name(rom_cfg);
+    guarded_paths = {runner_options.script_path,
+                     runner_options.loadstate_path,
+                     runner_options.record_path,
+                     smoke_state.frames != 0 ? smoke_state.output : nullptr,
+                     rom_cfg,
+                     keybinds.path,
+                     QUICKSAVE_PATH};
     // The logs and traces the runtime writes keep clear of these files too.
-    runtime_hooks.output_guarded = [](const char* path) { return guarded_file(path, GUARD_ALL); };
+    runtime_hooks.output_guarded = [](const char* path) { return guarded_file(path, GUARD_ALL & ~GUARD_LOGS); };
     load_image(argv[1]);
 
     mapper_init(cartridge.prg, cartridge.prg_banks, cartridge.mapper, cartridge.vertical_mirroring);
@@ -159,7 +167,14 @@ int runner_main(int argc, char** argv) {
     if (runner_options.loadstate_path && !loadstate_at_main_loop(runner_options.loadstate_path) &&
         smoke_state.frames != 0)
         std::exit(1);
-    // A run that was to be recorded and cannot be ends at once.
+    // A report that would replace a file the run keeps, and a run that was
+    // to be recorded and cannot be, end at once.
+    if (smoke_state.frames != 0 && smoke_state.output) {
+        if (const char* guarded = guarded_file(smoke_state.output, GUARD_ALL & ~GUARD_REPORT)) {
+            std::fprintf(stderr, "[Smoke] Refusing to write over %s: %s\n", guarded, smoke_state.output);
+            std::exit(1);
+        }
+    }
     if (runner_options.record_path) {
         if (!recorder_start(runner_options.record_path)) std::exit(1);
         std::atexit(recorder_close);

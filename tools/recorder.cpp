@@ -6,6 +6,9 @@
 // callbacks after the one that reached it. So a change the game first saw in
 // frame G is written to run in frame G - 1, and last_frame is the frame in
 // which the replay reaches the next line.
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -60,7 +63,7 @@ void put_load(uint8_t pad, int turbo) {
     RecorderState& r = recorder_state;
     wait_until(r.load_frame);
     put_changes(pad, turbo);
-    put("LOAD_STATE", r.load_path.c_str());
+    put("LOAD_STATE", script_file_word(r.load_path).c_str());
     r.load_pending = 0;
 }
 
@@ -70,6 +73,12 @@ void flush() { check(std::fflush(recorder_state.file) == 0); }
 
 int recorder_start(const char* path) {
     RecorderState& r = recorder_state;
+    // Every copy a LOAD_STATE line may name must read back as the same file.
+    if (script_file_word(std::string(path) + "." + std::to_string(INT32_MAX) + ".sav").empty()) {
+        std::fprintf(stderr, "[Record] A script line cannot name this path's state copies: %s\n", path);
+        run_failures += 1;
+        return 0;
+    }
     // The recording is made beside its path and replaces it at once: never
     // written through a link, never over a file the run reads or writes.
     FILE* f = open_output_stream(path, "Record", GUARD_ALL & ~GUARD_RECORDING);
@@ -77,6 +86,11 @@ int recorder_start(const char* path) {
     r = RecorderState{};
     r.file = f;
     r.path = path;
+    // Written to a device, a pipe or a descriptor, not to a file of its own:
+    // no copies are made beside that.
+    struct stat opened, named;
+    r.stream = fstat(fileno(f), &opened) != 0 || lstat(path, &named) != 0 || !S_ISREG(opened.st_mode) ||
+               opened.st_dev != named.st_dev || opened.st_ino != named.st_ino;
     put_line("# NES input recording\n");
     flush();
     std::printf("[Record] Recording to %s\n", path);
@@ -117,11 +131,12 @@ void recorder_set_frame(uint64_t frame) {
 
 std::string recorder_keep_state(const std::vector<uint8_t>& bytes) {
     RecorderState& r = recorder_state;
-    if (!r.file) return "";
+    if (!r.file || r.stream) return "";
     r.copies += 1;
     const std::string copy = std::string(r.path) + "." + std::to_string(r.copies) + ".sav";
     // The writer refuses a file the run keeps and counts a failure.
-    if (!write_file_atomically(copy, bytes.data(), bytes.size(), "Record")) return "";
+    if (!write_file_atomically(copy, bytes.data(), bytes.size(), "Record", GUARD_ALL & ~GUARD_RECORDING_COPIES))
+        return "";
     return copy;
 }
 

@@ -201,7 +201,8 @@ int savestate_write(const char* path) {
     std::memcpy(chunk, SAVESTATE_IMAGE_TAG, 4);
     put_u32(chunk + 4, image_checksum());
 
-    if (!write_file_atomically(path, file.data(), file.size(), "SaveState")) return 0;
+    // The quick save (F6) and a script's SAVE_STATE may fill the quick-save slot.
+    if (!write_file_atomically(path, file.data(), file.size(), "SaveState", GUARD_ALL & ~GUARD_QUICKSAVE)) return 0;
     std::printf("[SaveState] Saved to %s (frame %llu)\n", path,
                 static_cast<unsigned long long>(frame_timing.frame_counter));
     return 1;

@@ -84,7 +84,18 @@ struct ParsedLine {
     const char* after_third_word;   // the ASSERT_RAM8 label
 };
 
-// Splits the cleaned line into up to three words.
+// The end of the quoted word at p: a double quote, characters up to the
+// next double quote, and that quote before white space or the line's end.
+// Null when p starts no such word (a word that merely begins with a quote
+// is read as it stands).
+const char* quoted_end(const char* p) {
+    if (*p != '"') return nullptr;
+    const char* close = std::strchr(p + 1, '"');
+    return close && (!close[1] || is_space(close[1])) ? close + 1 : nullptr;
+}
+
+// Splits the cleaned line into up to three words; a quoted word loses its
+// quotes.
 void split(const char* line, ParsedLine* out) {
     out->words = 0;
     out->cmd[0] = out->arg[0][0] = out->arg[1][0] = 0;
@@ -97,10 +108,18 @@ void split(const char* line, ParsedLine* out) {
         while (*p && is_space(*p)) ++p;
         if (!*p) break;
         const char* start = p;
-        while (*p && !is_space(*p)) ++p;
+        const char* stop;
+        if (const char* end = quoted_end(p)) {
+            start = p + 1;
+            stop = end - 1;
+            p = end;
+        } else {
+            while (*p && !is_space(*p)) ++p;
+            stop = p;
+        }
         char* dest = w == 0 ? out->cmd : out->arg[w - 1];
-        std::memcpy(dest, start, static_cast<size_t>(p - start));
-        dest[p - start] = 0;
+        std::memcpy(dest, start, static_cast<size_t>(stop - start));
+        dest[stop - start] = 0;
         out->words = w + 1;
         if (w == 2) {
             while (*p && is_space(*p)) ++p;
@@ -247,9 +266,15 @@ bool build_command(Loader& ld, const char* line, ScriptCommand* c) {
     return unknown();
 }
 
-// Cuts the comment, then trailing and leading white space.
+// Cuts the comment (from a '#' outside a quoted word), then trailing and
+// leading white space.
 char* clean_line(char* line) {
-    if (char* hash = std::strchr(line, '#')) *hash = 0;
+    char* p = line;
+    while (*p && *p != '#') {
+        const char* end = p == line || is_space(p[-1]) ? quoted_end(p) : nullptr;
+        p += end ? end - p : 1;
+    }
+    *p = 0;
     size_t n = std::strlen(line);
     while (n > 0 && is_space(line[n - 1])) line[--n] = 0;
     while (*line && is_space(*line)) ++line;
@@ -302,6 +327,19 @@ bool screenshot_path(const char* name, char* buffer, size_t size) {
 }
 
 }  // namespace
+
+std::string script_file_word(const std::string& name) {
+    if (name.empty() || name.size() > ARG_WORD_MAX) return "";
+    bool plain = name[0] != '"';
+    for (const char ch : name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7F) return "";
+        if (ch == ' ' || ch == '#') plain = false;
+    }
+    if (plain) return name;
+    if (name.find('"') != std::string::npos) return "";
+    return '"' + name + '"';
+}
 
 int script_load(const char* path) {
     FILE* f = open_input(path, "Script");

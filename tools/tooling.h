@@ -9,29 +9,41 @@
 #include <string>
 #include <vector>
 
-// Files that no other output of a run may replace (a save state, a
-// screenshot, a log, the recording or the smoke report).
+// Files that no other output of a run may replace: every file the run reads
+// or may write as its own. An output of the program's own is written with
+// the flag of its file left out.
 enum GuardedFile : int {
     GUARD_IMAGE = 1,
     GUARD_SCRIPT = 2,
     GUARD_LOADED_STATE = 4,
     GUARD_RECORDING = 8,
     GUARD_REPORT = 16,
-    GUARD_ALL = 31,
+    GUARD_ROM_CFG = 32,
+    GUARD_KEYBINDS = 64,
+    GUARD_QUICKSAVE = 128,
+    GUARD_DEBUG_INI = 256,
+    GUARD_LOGS = 512,              // bail_trace.log, .dispatch_misses.log and the two traces in C:/temp
+    GUARD_RECORDING_COPIES = 1024, // "<recording>.<n>.sav"
+    GUARD_ALL = 2047,
 };
-// "the ROM image", "the script", "the loaded state", "the recording" or "the
-// smoke report" when path names that file and which includes it: the same
-// path once directories and links are resolved (whether or not the files
-// exist yet), or the same device and inode. Null when it names none of them.
+// The name of the file path names when which includes it ("the ROM image",
+// "the script", "the loaded state", "the recording", "the smoke report",
+// "rom.cfg", "keybinds.ini", "the quick save", "debug.ini", a log's name or
+// "a state the recording loads"): the same path once directories and links
+// are resolved (whether or not the files exist yet), or the same device and
+// inode. Null when it names none of them.
 const char* guarded_file(const char* path, int which);
 // The files a run reads or writes as its own, besides the image
-// (debug_state.rom_path): set by the runner once its options are read; null
-// where there is none.
+// (debug_state.rom_path), "debug.ini" and the logs: set by the runner once
+// its options are read; null where there is none.
 struct GuardedPaths {
     const char* script;
     const char* loaded_state;
     const char* recording;
     const char* report;
+    const char* rom_cfg;
+    const char* keybinds;   // filled in when the bindings are located
+    const char* quicksave;
 };
 extern GuardedPaths guarded_paths;
 
@@ -49,7 +61,11 @@ extern GuardedPaths guarded_paths;
 // any, is unchanged.
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
                          int guard = GUARD_ALL);
-int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag);
+// The same for a file the program writes for itself ("rom.cfg", the first
+// "keybinds.ini"): a failure gets its line but is no failure of the run.
+int write_own_file(const char* path, const char* tag, const std::function<bool(FILE*)>& write, int guard);
+int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag,
+                          int guard = GUARD_ALL);
 // A file written while the run goes on (the recording): made as above and
 // renamed over the path at once, then written through the stream returned;
 // null after the writer's message.
@@ -222,10 +238,12 @@ struct RecorderState {
     uint64_t load_frame;
     std::string load_path;
     int32_t copies;  // states kept beside the recording
+    int32_t stream;  // written to a device, a pipe or a descriptor: no copies
 };
 extern RecorderState recorder_state;
 // Opens the recording through the one writer (refused over any other file
-// the run keeps); 1 when it is open, 0 after one line on stderr.
+// the run keeps, and before anything is written when a script line could
+// not name its copies); 1 when it is open, 0 after one line on stderr.
 int recorder_start(const char* path);
 // Writes the lines for the frames up to the last one seen, then EXIT 0.
 void recorder_close();
@@ -238,7 +256,8 @@ void recorder_note_load_state(uint64_t frame, const char* path);
 void recorder_set_frame(uint64_t frame);
 // Keeps a copy of a quick load's state beside the recording as
 // "<recording>.<n>.sav" (n from 1) through the file writer; its path, or ""
-// when nothing is recorded or the copy could not be written.
+// when nothing is recorded, the recording is a stream or the copy could not
+// be written.
 std::string recorder_keep_state(const std::vector<uint8_t>& bytes);
 
 // Scripts: one command per line, parsed once by script_load.
@@ -298,6 +317,12 @@ struct ScriptButton {
 // A, B, SELECT, START, UP, DOWN, LEFT, RIGHT: the order recordings use.
 extern const ScriptButton SCRIPT_BUTTONS[8];
 
+// The word that names a file in a script line: the name as it stands, or in
+// double quotes when it holds a space or '#' or starts with a quote (a word
+// in quotes is read without them, and a '#' in it starts no comment). ""
+// when no line can name it: longer than 127 characters, a control
+// character, or a quote in a name that needs quotes.
+std::string script_file_word(const std::string& name);
 int script_load(const char* path);
 // The loader on an open stream; path is used in messages.
 int script_load_stream(FILE* f, const char* path);

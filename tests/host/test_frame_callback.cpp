@@ -500,81 +500,90 @@ TEST_F(FrameCallbackHost, StopWhileAStateWaitsEndsWithOneAndNamesTheFile) {
 // script: the game sees the same pads in the same frames, and loads the same
 // states, so its RAM is the same after every frame. The state of each F7 is
 // kept beside the recording, for the quick-save file changes afterwards.
+// Also under a name with a space and a '#', which its LOAD_STATE lines quote.
 TEST_F(FrameCallbackHost, RecordingReplaysTheSameRamInEveryFrame) {
-    open();
-    input_state.turbo = 1;  // one present in 16: fewer pictures written
-    const std::string rec = dir_->file("rec.txt");
-    struct Input {
-        int callback;  // the frame callback (counted from 0) before which it happens
-        SDL_Scancode key;
-        bool down;
-    };
-    // Twenty pad changes (A Z, B X, Start Return, Right); F6 before callbacks
-    // 12 and 40, F7 before 30 and 52.
-    const Input plan[] = {
-        {2, SDL_SCANCODE_Z, true},       {4, SDL_SCANCODE_Z, false},      {5, SDL_SCANCODE_RIGHT, true},
-        {9, SDL_SCANCODE_X, true},       {10, SDL_SCANCODE_X, false},     {14, SDL_SCANCODE_RETURN, true},
-        {15, SDL_SCANCODE_RETURN, false}, {18, SDL_SCANCODE_RIGHT, false}, {21, SDL_SCANCODE_Z, true},
-        {25, SDL_SCANCODE_Z, false},     {30, SDL_SCANCODE_X, true},      {31, SDL_SCANCODE_X, false},
-        {33, SDL_SCANCODE_RIGHT, true},  {36, SDL_SCANCODE_Z, true},      {37, SDL_SCANCODE_Z, false},
-        {44, SDL_SCANCODE_RIGHT, false}, {47, SDL_SCANCODE_X, true},      {52, SDL_SCANCODE_X, false},
-        {55, SDL_SCANCODE_RETURN, true}, {58, SDL_SCANCODE_RETURN, false},
-    };
-    const std::map<int, SDL_Keycode> hotkeys = {{12, SDLK_F6}, {30, SDLK_F7}, {40, SDLK_F6}, {52, SDLK_F7}};
-    constexpr int CALLBACKS = 64;
-    // The game between frames: RAM $21-$22 sum up the pads the NMI read
-    // into $12, so a change a frame early or late shows in every frame after.
-    auto play_frame = [] {
-        frame();
-        cpu.ram[0x21] = static_cast<uint8_t>(cpu.ram[0x21] + cpu.ram[0x12]);
-        cpu.ram[0x22] = static_cast<uint8_t>(cpu.ram[0x22] * 3 + cpu.ram[0x21]);
-    };
-    auto ram = [] { return std::to_string(frame_timing.frame_counter) + ":" + std::string(cpu.ram, cpu.ram + 0x100); };
+    for (const std::string name : {"rec.txt", "my rec #1.txt"}) {
+        const bool first = name == "rec.txt";
+        const std::string quote = first ? "" : "\"";
+        if (!first) {
+            testsupport::reset_runtime();
+            testsupport::load_image(test_image());
+        }
+        open();
+        input_state.turbo = 1;  // one present in 16: fewer pictures written
+        const std::string rec = dir_->file(name);
+        struct Input {
+            int callback;  // the frame callback (counted from 0) before which it happens
+            SDL_Scancode key;
+            bool down;
+        };
+        // Twenty pad changes (A Z, B X, Start Return, Right); F6 before callbacks
+        // 12 and 40, F7 before 30 and 52.
+        const Input plan[] = {
+            {2, SDL_SCANCODE_Z, true},       {4, SDL_SCANCODE_Z, false},      {5, SDL_SCANCODE_RIGHT, true},
+            {9, SDL_SCANCODE_X, true},       {10, SDL_SCANCODE_X, false},     {14, SDL_SCANCODE_RETURN, true},
+            {15, SDL_SCANCODE_RETURN, false}, {18, SDL_SCANCODE_RIGHT, false}, {21, SDL_SCANCODE_Z, true},
+            {25, SDL_SCANCODE_Z, false},     {30, SDL_SCANCODE_X, true},      {31, SDL_SCANCODE_X, false},
+            {33, SDL_SCANCODE_RIGHT, true},  {36, SDL_SCANCODE_Z, true},      {37, SDL_SCANCODE_Z, false},
+            {44, SDL_SCANCODE_RIGHT, false}, {47, SDL_SCANCODE_X, true},      {52, SDL_SCANCODE_X, false},
+            {55, SDL_SCANCODE_RETURN, true}, {58, SDL_SCANCODE_RETURN, false},
+        };
+        const std::map<int, SDL_Keycode> hotkeys = {{12, SDLK_F6}, {30, SDLK_F7}, {40, SDLK_F6}, {52, SDLK_F7}};
+        constexpr int CALLBACKS = 64;
+        // The game between frames: RAM $21-$22 sum up the pads the NMI read
+        // into $12, so a change a frame early or late shows in every frame after.
+        auto play_frame = [] {
+            frame();
+            cpu.ram[0x21] = static_cast<uint8_t>(cpu.ram[0x21] + cpu.ram[0x12]);
+            cpu.ram[0x22] = static_cast<uint8_t>(cpu.ram[0x22] * 3 + cpu.ram[0x21]);
+        };
+        auto ram = [] { return std::to_string(frame_timing.frame_counter) + ":" + std::string(cpu.ram, cpu.ram + 0x100); };
 
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    recorder_start(rec.c_str());
-    auto* keys = const_cast<uint8_t*>(SDL_GetKeyboardState(nullptr));
-    std::vector<std::string> recorded;
-    for (int c = 0; c < CALLBACKS; ++c) {
-        for (const Input& in : plan)
-            if (in.callback == c) keys[in.key] = in.down ? 1 : 0;
-        if (hotkeys.count(c)) push_key(hotkeys.at(c));
-        play_frame();
-        recorded.push_back(ram());
-    }
-    recorder_close();
-    std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-    for (const Input& in : plan) keys[in.key] = 0;
-    const std::string lines = testsupport::read_file(rec);
-    auto count = [&](const std::string& word) {
-        size_t n = 0;
-        for (size_t at = lines.find(word); at != std::string::npos; at = lines.find(word, at + 1)) n += 1;
-        return n;
-    };
-    EXPECT_EQ(count("\nHOLD ") + count("\nRELEASE "), 20u) << lines;
-    EXPECT_EQ(count("\nLOAD_STATE "), 2u) << lines;
-    EXPECT_NE(lines.find("LOAD_STATE " + rec + ".1.sav\n"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("LOAD_STATE " + rec + ".2.sav\n"), std::string::npos) << lines;
-    EXPECT_NE(said.find("[SaveState] Loaded from C:/temp/quicksave.sav (frame 12)\n"), std::string::npos) << said;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        recorder_start(rec.c_str());
+        auto* keys = const_cast<uint8_t*>(SDL_GetKeyboardState(nullptr));
+        std::vector<std::string> recorded;
+        for (int c = 0; c < CALLBACKS; ++c) {
+            for (const Input& in : plan)
+                if (in.callback == c) keys[in.key] = in.down ? 1 : 0;
+            if (hotkeys.count(c)) push_key(hotkeys.at(c));
+            play_frame();
+            recorded.push_back(ram());
+        }
+        recorder_close();
+        std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        for (const Input& in : plan) keys[in.key] = 0;
+        const std::string lines = testsupport::read_file(rec);
+        auto count = [&](const std::string& word) {
+            size_t n = 0;
+            for (size_t at = lines.find(word); at != std::string::npos; at = lines.find(word, at + 1)) n += 1;
+            return n;
+        };
+        EXPECT_EQ(count("\nHOLD ") + count("\nRELEASE "), 20u) << lines;
+        EXPECT_EQ(count("\nLOAD_STATE "), 2u) << lines;
+        EXPECT_NE(lines.find("LOAD_STATE " + quote + rec + ".1.sav" + quote + "\n"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("LOAD_STATE " + quote + rec + ".2.sav" + quote + "\n"), std::string::npos) << lines;
+        EXPECT_NE(said.find("[SaveState] Loaded from C:/temp/quicksave.sav (frame 12)\n"), std::string::npos) << said;
 
-    // The replay, from the same power-on state; the commands after the
-    // recording's end are cut so that the script never ends the process.
-    testsupport::reset_runtime();
-    testsupport::load_image(test_image());
-    open();
-    input_state.turbo = 1;
-    testsupport::write_file(rec, lines.substr(0, lines.rfind("EXIT 0\n")) + "WAIT 1000\n");
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(script_load(rec.c_str()), 1);
-    std::vector<std::string> replayed;
-    for (int c = 0; c < CALLBACKS; ++c) {
-        play_frame();
-        replayed.push_back(ram());
+        // The replay, from the same power-on state; the commands after the
+        // recording's end are cut so that the script never ends the process.
+        testsupport::reset_runtime();
+        testsupport::load_image(test_image());
+        open();
+        input_state.turbo = 1;
+        testsupport::write_file(rec, lines.substr(0, lines.rfind("EXIT 0\n")) + "WAIT 1000\n");
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(script_load(rec.c_str()), 1);
+        std::vector<std::string> replayed;
+        for (int c = 0; c < CALLBACKS; ++c) {
+            play_frame();
+            replayed.push_back(ram());
+        }
+        testing::internal::GetCapturedStdout();
+        script_reset_for_tests();
+        for (int c = 0; c < CALLBACKS; ++c) ASSERT_TRUE(replayed[c] == recorded[c]) << name << ": frame callback " << c;
     }
-    testing::internal::GetCapturedStdout();
-    script_reset_for_tests();
-    for (int c = 0; c < CALLBACKS; ++c) ASSERT_TRUE(replayed[c] == recorded[c]) << "frame callback " << c;
 }
 
 TEST_F(FrameCallbackHost, F11AndAltReturnToggleDesktopFullscreen) {

@@ -43,15 +43,19 @@ TEST(Launcher, NoRomPrintsUsageAndReturnsOne) {
     EXPECT_EQ(run(dir, {}).status, 1) << "an empty rom.cfg is no ROM";
 }
 
+// A line end other than "\n" or a UTF-8 byte-order mark: the path is read
+// without them, and rom.cfg is left holding it bare.
 TEST(Launcher, RomCfgLineIsStrippedAndRewritten) {
-    TempDir dir;
-    test_image().write(dir.file("game.nes"));
-    testsupport::write_file(dir.file("rom.cfg"), "game.nes\r\n");
-    ProcessResult r = run(dir, {"--smoke", "1"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("[Launcher] ROM: game.nes\n"), std::string::npos);
-    EXPECT_NE(r.out.find("\"frames_run\": 1"), std::string::npos) << "options start at the first argument";
-    EXPECT_EQ(testsupport::read_file(dir.file("rom.cfg")), "game.nes\n");
+    for (const std::string cfg : {"game.nes\r\n", "\xEF\xBB\xBFgame.nes\n", "\xEF\xBB\xBFgame.nes\r\n"}) {
+        TempDir dir;
+        test_image().write(dir.file("game.nes"));
+        testsupport::write_file(dir.file("rom.cfg"), cfg);
+        ProcessResult r = run(dir, {"--smoke", "1"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("[Launcher] ROM: game.nes\n"), std::string::npos) << cfg;
+        EXPECT_NE(r.out.find("\"frames_run\": 1"), std::string::npos) << "options start at the first argument";
+        EXPECT_EQ(testsupport::read_file(dir.file("rom.cfg")), "game.nes\n") << cfg;
+    }
 }
 
 TEST(Launcher, RomArgumentNeverTouchesRomCfg) {
@@ -276,9 +280,10 @@ TEST(Smoke, UnwrittenReportFailsTheRun) {
     const Case cases[] = {
         {{"--smoke-output", "no/such/dir/out.json"}, true, "[Smoke] Cannot open for write: no/such/dir/out.json\n"},
         {{"--smoke-output", "out.json", "ulimit"}, true, "[Smoke] Write failed: out.json\n"},
-        {{"--smoke-output", "/dev/full"}, true, "[Smoke] Not a regular file: /dev/full\n"},
-        {{"--smoke-output", "game.nes"}, true, "[Smoke] Refusing to write over the ROM image: game.nes\n"},
-        {{}, false, "[Smoke] Write failed: stdout\n"},
+        {{"--smoke-output", "/dev/full"}, true, "[Smoke] Write failed: /dev/full\n"},
+        // Refused before the run: no report anywhere.
+        {{"--smoke-output", "game.nes"}, false, "[Smoke] Refusing to write over the ROM image: game.nes\n"},
+        {{"stdout full"}, false, "[Smoke] Write failed: stdout\n"},
     };
     for (const Case& c : cases) {
         // Through a shell, so the last case's stdout can be the full device.
@@ -287,10 +292,11 @@ TEST(Smoke, UnwrittenReportFailsTheRun) {
         for (const std::string& e : c.extra) {
             if (e == "ulimit")
                 command = "ulimit -f 0; " + command;
+            else if (e == "stdout full")
+                command += " >/dev/full";
             else
                 command += " " + e;
         }
-        if (!c.to_stdout) command += " >/dev/full";
         ProcessResult r = testsupport::run_process("/bin/sh", {"-c", command}, dir.path());
         EXPECT_EQ(r.status, 1) << command;
         EXPECT_EQ(r.err, c.err) << command;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -285,7 +286,7 @@ TEST(SideDoors, WritesOverTheRunsFilesAreRefused) {
     };
     const Case cases[] = {
         {"recording and report on one path", "", {"--record", "r.txt", "--smoke", "5", "--smoke-output", "r.txt"},
-         "r.txt", "[Record] Refusing to write over the smoke report: r.txt\n"},
+         "r.txt", "[Smoke] Refusing to write over the recording: r.txt\n"},
         {"recording over a script still to come", "", {"--record", "s.txt", "--script", "s.txt"}, "s.txt",
          "[Record] Refusing to write over the script: s.txt\n"},
         {"screenshot up out of C:/temp", "TURBO ON\nSCREENSHOT ../../game.nes\nLOG after\n", {}, "game.nes",
@@ -319,6 +320,158 @@ TEST(SideDoors, WritesOverTheRunsFilesAreRefused) {
     }
 }
 
+// Every file the run reads or may write as its own, named as an output: a
+// --record or --smoke-output is refused before the run, a screenshot at its
+// write; one line, status 1, and no file of the folder changed. The
+// program's own writes of those files still go through.
+TEST(SideDoors, OutputsOverFilesTheRunKeepsAreRefused) {
+    struct Case {
+        std::vector<std::string> args;  // after the program; the image comes from rom.cfg
+        std::string script;             // "" for none
+        int status;
+        std::string err;     // a line on stderr
+        std::string output;  // the one file that may change, "" for none
+    };
+    const Case cases[] = {
+        {{"--record", "rom.cfg"}, "", 1, "[Record] Refusing to write over rom.cfg: rom.cfg\n", ""},
+        {{"--record", "keybinds.ini"}, "", 1, "[Record] Refusing to write over keybinds.ini: keybinds.ini\n", ""},
+        {{"--record", "C:/temp/quicksave.sav"}, "", 1,
+         "[Record] Refusing to write over the quick save: C:/temp/quicksave.sav\n", ""},
+        {{"--record", "debug.ini"}, "", 1, "[Record] Refusing to write over debug.ini: debug.ini\n", ""},
+        {{"--smoke", "2", "--smoke-output", "C:/temp/../../rom.cfg"}, "", 1,
+         "[Smoke] Refusing to write over rom.cfg: C:/temp/../../rom.cfg\n", ""},
+        {{"--smoke", "2", "--smoke-output", "bail_trace.log"}, "", 1,
+         "[Smoke] Refusing to write over bail_trace.log: bail_trace.log\n", ""},
+        {{"--smoke", "2", "--smoke-output", "C:/temp/ppu_trace.csv"}, "", 1,
+         "[Smoke] Refusing to write over the PPU trace: C:/temp/ppu_trace.csv\n", ""},
+        {{"--record", "r.txt", "--smoke", "2", "--smoke-output", "r.txt.7.sav"}, "", 1,
+         "[Smoke] Refusing to write over a state the recording loads: r.txt.7.sav\n", ""},
+        {{}, "TURBO ON\nSCREENSHOT ../../keybinds.ini\nEXIT 0\n", 1,
+         "[Shot] Refusing to write over keybinds.ini: C:/temp/../../keybinds.ini\n", ""},
+        // A script may fill the quick-save slot, as F6 does.
+        {{}, "TURBO ON\nWAIT 2\nSAVE_STATE C:/temp/quicksave.sav\nEXIT 0\n", 0, "", "C:/temp/quicksave.sav"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        testsupport::InesBuilder image;
+        image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+        image.write(dir.file("game.nes"));
+        // The program beside its bindings.
+        ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
+        testsupport::write_file(dir.file("keybinds.ini"), "[Keyboard]\n");
+        testsupport::write_file(dir.file("rom.cfg"), "game.nes\n");
+        testsupport::write_file(dir.file("debug.ini"), "# no port\n");
+        testsupport::write_file(dir.file("bail_trace.log"), "old\n");
+        fs::create_directories(dir.file("C:/temp"));
+        testsupport::write_file(dir.file("C:/temp/quicksave.sav"), "slot");
+        std::vector<std::string> args = c.args;
+        if (!c.script.empty()) {
+            testsupport::write_file(dir.file("run.script"), c.script);
+            args.insert(args.end(), {"--script", "run.script"});
+        }
+        const auto before = toolstest::files_below(dir.path());
+        const auto r = testsupport::run_process(dir.file("prog"), args, dir.path(), HEADLESS, 60);
+        std::string what;
+        for (const std::string& a : args) what += a + " ";
+        EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << what << ": " << r.err;
+        auto after = toolstest::files_below(dir.path());
+        // The traces every run starts afresh.
+        after.erase("C:/temp/ppu_trace.csv");
+        after.erase("C:/temp/mapper_trace.csv");
+        if (!c.output.empty()) {
+            EXPECT_NE(after[c.output], before.at(c.output)) << what;
+            after[c.output] = before.at(c.output);
+        }
+        EXPECT_TRUE(after == before) << what;
+    }
+}
+
+// Outputs named by a device, a pipe or a descriptor of the process (or a
+// link to one) are written to as streams: nothing made beside them, nothing
+// replaced; a pipe without a reader is refused. No file of the folder but the
+// outputs is changed.
+TEST(OutputFiles, DevicesPipesAndDescriptorsAreStreams) {
+    struct Case {
+        std::vector<std::string> args;  // after the image
+        int status;
+        std::string err;    // "" for none
+        std::string out;    // a line stdout holds
+        bool fifo_reader;   // the FIFO is read
+        std::string piped;  // what the reader gets
+    };
+    const std::string report = "\"frames_run\": 2,";
+    const Case cases[] = {
+        {{"--smoke", "2", "--smoke-output", "/dev/stdout"}, 0, "", report, false, ""},
+        {{"--smoke", "2", "--smoke-output", "/dev/null"}, 0, "", "[Smoke] Headless", false, ""},
+        {{"--smoke", "2", "--smoke-output", "out-link"}, 0, "", report, false, ""},
+        {{"--smoke", "2", "--smoke-output", "f.fifo"}, 0, "", "[Smoke] Headless", true, report},
+        {{"--smoke", "2", "--smoke-output", "fifo-link"}, 0, "", "[Smoke] Headless", true, report},
+        {{"--smoke", "2", "--smoke-output", "f.fifo"}, 1, "[Smoke] No reader on the pipe: f.fifo\n", "", false, ""},
+        {{"--smoke", "2", "--smoke-output", "fifo-link"}, 1, "[Smoke] No reader on the pipe: fifo-link\n", "", false,
+         ""},
+        {{"--smoke", "2", "--record", "/dev/stdout"}, 0, "", "# NES input recording\n", false, ""},
+        {{"--smoke", "2", "--record", "f.fifo"}, 0, "", "[Smoke] Headless", true, "# NES input recording\nEXIT 0\n"},
+        {{"--script", "shots.script"}, 0, "", "[Script] SCREENSHOT -> /dev/null", false, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        testsupport::InesBuilder image;
+        image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+        image.write(dir.file("game.nes"));
+        ASSERT_EQ(mkfifo(dir.file("f.fifo").c_str(), 0600), 0);
+        ASSERT_EQ(symlink("/dev/stdout", dir.file("out-link").c_str()), 0);
+        ASSERT_EQ(symlink("f.fifo", dir.file("fifo-link").c_str()), 0);
+        ASSERT_EQ(symlink("/dev/null", dir.file("null-link").c_str()), 0);
+        testsupport::write_file(dir.file("shots.script"),
+                                "TURBO ON\nSCREENSHOT /dev/null\nWAIT 2\nSAVE_STATE null-link\nEXIT 0\n");
+        // Opened first and without waiting: the reader is there before the run.
+        const int reader = c.fifo_reader ? open(dir.file("f.fifo").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        std::vector<std::string> args = {"game.nes"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto before = toolstest::files_below(dir.path());
+        const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, args, dir.path(), HEADLESS, 60);
+        const std::string what = c.args[c.args.size() - 2] + " " + c.args.back();
+        EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+        EXPECT_EQ(r.err, c.err) << what;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << what << ": " << r.out;
+        if (reader >= 0) {
+            std::string got;
+            char buffer[4096];
+            for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+            close(reader);
+            EXPECT_NE(got.find(c.piped), std::string::npos) << what << ": " << got;
+        }
+        EXPECT_TRUE(toolstest::files_below(dir.path()) == before) << what;
+        EXPECT_TRUE(fs::is_symlink(dir.file("out-link")) && fs::is_symlink(dir.file("fifo-link")) &&
+                    fs::is_fifo(dir.file("f.fifo")) && fs::is_symlink(dir.file("null-link")))
+            << what;
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// As root in a mount namespace of its own, with a throwaway /dev whose
+// stdout is the usual link to the process's descriptor: the report reaches
+// stdout, a pipe or a file, and the link stays a link with nothing beside it.
+TEST(OutputFiles, ThrowawayDevKeepsItsStdoutLink) {
+    if (testsupport::run_process("/usr/bin/unshare", {"-m", "true"}, "/", {}, 20).status != 0)
+        GTEST_SKIP() << "no private mount namespace here";
+    TempDir dir;
+    testsupport::InesBuilder image;
+    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    image.write(dir.file("game.nes"));
+    const std::string run = std::string(TOVRIK_TESTGAME_PATH) + " game.nes --smoke 2 --smoke-output /dev/stdout";
+    const std::string script = "mount -t tmpfs none /dev && ln -s /proc/self/fd/1 /dev/stdout && " + run +
+                               " && " + run + " >out.txt && test -L /dev/stdout && ls -A /dev >&2";
+    const auto r = testsupport::run_process("/usr/bin/unshare", {"-m", "/bin/sh", "-c", script}, dir.path(), HEADLESS, 60);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "stdout\n") << "nothing made beside the link";
+    EXPECT_NE(r.out.find("\"frames_run\": 2,"), std::string::npos);
+    const std::string file = testsupport::read_file(dir.file("out.txt"));
+    EXPECT_NE(file.find("[Smoke] Headless"), std::string::npos);
+    EXPECT_NE(file.find("\"frames_run\": 2,"), std::string::npos) << "the report after the run's lines";
+}
+
 // "rom.cfg" is rewritten only through the writer: a link to the image and a
 // file-size limit of 0 leave both files as they were.
 TEST(SideDoors, RomCfgIsNeverWrittenThroughOrCut) {
@@ -339,7 +492,7 @@ TEST(SideDoors, RomCfgIsNeverWrittenThroughOrCut) {
     fs::remove(dir.file("rom.cfg"));
     testsupport::write_file(dir.file("rom.cfg"), "game.nes\r\n");
     r = testsupport::run_process("/bin/sh", {"-c", "ulimit -f 0; exec ./prog --smoke 1"}, dir.path(), HEADLESS, 60);
-    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.status, 0) << "the program's own file: " << r.err;
     EXPECT_EQ(r.err, "[Launcher] Write failed: rom.cfg\n");
     EXPECT_NE(r.out.find("\"frames_run\": 1,"), std::string::npos) << "the run goes on";
     EXPECT_EQ(testsupport::read_file(dir.file("rom.cfg")), "game.nes\r\n");
@@ -526,12 +679,12 @@ TEST(Inputs, UnreadableKeyBindingsAreLeftAlone) {
     }
     fs::remove("keybinds.ini");
     // Made on the first run; under a file-size limit nothing is left and the
-    // failure is named.
+    // failure is named, but not counted: the program writes it for itself.
     const auto child = toolstest::run_with_file_limit(200, dir.file("err.txt"), [] {
         keybinds_init("prog");
         return fs::exists("keybinds.ini") || toolstest::temp_left_beside("keybinds.ini") ? 1 : run_failures;
     });
-    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.status, 0);
     EXPECT_EQ(child.err, "[Keybinds] Write failed: keybinds.ini\n");
     keybinds_reset_for_tests();
 }

@@ -2,6 +2,7 @@
 // and a recording played back as a script.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,69 @@ TEST(Recorder, LinesForChangesTurboAndLoads) {
     recorder_frame(1, 0x80, 0);
     recorder_close();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Record] Cannot open for write: " + dir.file("no/dir/rec.txt") + "\n");
+}
+
+// Whatever the recording is called, the LOAD_STATE line of a kept state
+// reads back as that state's path; a name no script line can hold is
+// refused before anything is written.
+TEST(Recorder, LoadLinesReadBackAsTheCopiesPaths) {
+    TempDir dir;
+    struct Case {
+        std::string name;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"my rec.txt", true},
+        {"take#2.txt", true},
+        {"caf\xC3\xA9 \xE2\x84\x96.txt", true},
+        {"\"quoted\".txt", true},
+        {"say \"hi\".txt", false},  // quotes in a name that needs them
+        {"tab\t.txt", false},
+        // Absolute paths of 112 characters (with ".2147483647.sav", 127), 113
+        // and 146.
+        {std::string(112 - dir.file("").size(), 'r'), true},
+        {std::string(113 - dir.file("").size(), 'r'), false},
+        {std::string(146 - dir.file("").size(), 'r'), false},
+    };
+    for (const Case& c : cases) {
+        const std::string rec = dir.file(c.name);
+        const std::string copy = rec + ".1.sav";
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        run_failures = 0;
+        const int started = recorder_start(rec.c_str());
+        if (started) {
+            recorder_frame(3, 0x80, 0);
+            recorder_note_load_state(5, recorder_keep_state({1, 2}).c_str());
+            recorder_set_frame(2);
+            recorder_frame(2, 0x80, 0);
+        }
+        recorder_close();
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(started, c.taken ? 1 : 0) << c.name << ": " << err;
+        if (!c.taken) {
+            EXPECT_EQ(err, "[Record] A script line cannot name this path's state copies: " + rec + "\n");
+            EXPECT_EQ(run_failures, 1) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(rec)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(testsupport::read_file(copy), "\x01\x02") << c.name;
+        script_reset_for_tests();
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(script_load(rec.c_str()), 1) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+        int loads = 0;
+        for (int k = 0; k < script_state.count; ++k) {
+            const ScriptCommand& cmd = script_state.commands[k];
+            if (cmd.kind != SCRIPT_LOAD_STATE) continue;
+            loads += 1;
+            EXPECT_EQ(std::string(cmd.text), copy);
+        }
+        EXPECT_EQ(loads, 1) << c.name << ":\n" << testsupport::read_file(rec);
+        script_reset_for_tests();
+    }
+    run_failures = 0;
 }
 
 // A recording that stops taking writes is named once and fails the run.

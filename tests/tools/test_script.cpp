@@ -77,6 +77,12 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
         {"DUMP_RAM 7F8 0", 1, SCRIPT_DUMP_RAM, 0x7F8, 0, "", ""},
         {"DUMP_RAM 7F8", 0, 0, 0, 0, "", "[Script] Unknown command: DUMP_RAM\n"},
         {"SAVE_STATE s.sav", 1, SCRIPT_SAVE_STATE, 0, 0, "s.sav", ""},
+        // A word in double quotes: spaces and '#' are part of it.
+        {"LOAD_STATE \"my rec #2.sav\"  # comment", 1, SCRIPT_LOAD_STATE, 0, 0, "my rec #2.sav", ""},
+        {"SCREENSHOT \"a b.png\"", 1, SCRIPT_SCREENSHOT, 0, 0, "a b.png", ""},
+        {"SAVE_STATE \"a#b\"c", 1, SCRIPT_SAVE_STATE, 0, 0, "\"a", ""},
+        {"SAVE_STATE \"a b", 1, SCRIPT_SAVE_STATE, 0, 0, "\"a", ""},
+        {"SAVE_STATE \"" + long_name + "\"", 0, 0, 0, 0, "", "[Script] Line 1: word over 127 characters: " + long_name + "\n"},
         {"SAVE_STATE", 0, 0, 0, 0, "", "[Script] Unknown command: SAVE_STATE\n"},
         {"SAVE_STATE " + long_name, 0, 0, 0, 0, "", "[Script] Line 1: word over 127 characters: " + long_name + "\n"},
         {"LOAD_STATE s.sav", 1, SCRIPT_LOAD_STATE, 0, 0, "s.sav", ""},
