@@ -32,9 +32,6 @@ uint64_t smoke_end_frame() {
     return smoke_state.start_frame + static_cast<uint64_t>(smoke_state.frames > 0 ? smoke_state.frames : 0);
 }
 
-// The status of a run that ends without a script's EXIT: 1 after a failure.
-int run_status() { return run_exit_status(script_state.failed ? 1 : 0); }
-
 // A quick load asked for with F7 in this frame callback: read and checked
 // now, kept beside a recording, loaded at the next main-loop wait.
 bool quick_load_asked = false;
@@ -62,6 +59,8 @@ void start_quick_load() {
 
 volatile sig_atomic_t stop_signal = 0;
 
+int host_end_status(int status) { return run_exit_status(status == 0 && script_state.failed ? 1 : status); }
+
 void host_quick_load() { quick_load_asked = true; }
 
 namespace {
@@ -72,7 +71,12 @@ void on_stop_signal(int) {
     alarm(1);
 }
 
-void on_stop_alarm(int) { _exit(run_status()); }
+// The game never reached a frame callback to end in: its work is not done.
+void on_stop_alarm(int) {
+    static const char line[] = "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n";
+    (void)!write(STDERR_FILENO, line, sizeof line - 1);
+    _exit(1);
+}
 
 }  // namespace
 
@@ -140,7 +144,7 @@ int smoke_write_report() {
 }
 
 void frame_callback() {
-    if (stop_signal) std::exit(run_status());
+    if (stop_signal) std::exit(host_end_status(0));
     // A nested callback (inside the NMI routine) is no place to load or save.
     const int state = vblank_depth() <= 1 ? state_frame_begin() : STATE_NOTHING;
     if (state != STATE_NOTHING) {
@@ -217,14 +221,14 @@ void frame_callback() {
         frame_timing.frame_counter += 1;
         if (waiting || frame_timing.frame_counter < smoke_end_frame()) return;
         smoke_write_report();
-        std::exit(run_status());
+        std::exit(host_end_status(0));
     }
 
     host_debug_oam_window();
     host_screenshot();
     // A save that waits for the main loop is written before the run ends.
     const int status = script_exit_status();
-    if (status >= 0 && !state_save_waiting()) std::exit(run_exit_status(status));
+    if (status >= 0 && !state_save_waiting()) std::exit(host_end_status(status));
     frame_timing.frame_counter += 1;
     host_draw_crosshair();
     // Turbo shows one frame in 16 and never waits.
