@@ -144,7 +144,11 @@ int smoke_write_report() {
 }
 
 void frame_callback() {
-    if (stop_signal) std::exit(host_end_status(0));
+    if (stop_signal) {
+        // A frame came: the run ends here, however long its exit takes.
+        alarm(0);
+        std::exit(host_end_status(0));
+    }
     // A nested callback (inside the NMI routine) is no place to load or save.
     const int state = vblank_depth() <= 1 ? state_frame_begin() : STATE_NOTHING;
     if (state != STATE_NOTHING) {
