@@ -73,7 +73,8 @@ void on_stop_signal(int) {
 
 // The game never reached a frame callback to end in: its work is not done.
 void on_stop_alarm(int) {
-    static const char line[] = "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n";
+    static const char line[] =
+        "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n";
     (void)!write(STDERR_FILENO, line, sizeof line - 1);
     _exit(1);
 }

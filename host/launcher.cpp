@@ -117,7 +117,7 @@ int launcher_main(int argc, char** argv) {
     // Every option is passed on, however many there are.
     static std::vector<char*> entries;
     entries = {argv[0], launcher_path.data()};
-    entries.insert(entries.end(), argv + first_option, argv + argc);
+    for (int k = first_option; k < argc; ++k) entries.push_back(argv[k]);
     const int count = static_cast<int>(entries.size());
     entries.push_back(nullptr);
     runner_main(count, entries.data());

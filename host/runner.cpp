@@ -30,10 +30,6 @@ namespace {
 constexpr int PRG_BANK_BYTES = 16384;
 constexpr int CHR_BANK_BYTES = 8192;
 
-}  // namespace
-
-namespace {
-
 // "--smoke" and "--smoke-interval": decimal digits only, 1 to SMOKE_COUNT_MAX.
 // False after one line on stderr for any other value.
 bool parse_count(const char* option, const char* value, int* out) {
