@@ -32,9 +32,6 @@ uint64_t smoke_end_frame() {
     return smoke_state.start_frame + static_cast<uint64_t>(smoke_state.frames > 0 ? smoke_state.frames : 0);
 }
 
-// The status of a run that ends without a script's EXIT: 1 after a failure.
-int run_status() { return run_exit_status(script_state.failed ? 1 : 0); }
-
 // A quick load asked for with F7 in this frame callback: read and checked
 // now, or after an F6 save that waits, kept beside a recording, loaded at
 // the next main-loop wait.
@@ -63,6 +60,13 @@ void start_quick_load() {
 
 volatile sig_atomic_t stop_signal = 0;
 
+int host_end_status(int status) {
+    // A save or a load still waiting for the main loop is not done: named and
+    // counted before the status is taken.
+    state_wait_end();
+    return run_exit_status(status == 0 && script_state.failed ? 1 : status);
+}
+
 void host_quick_load() { quick_load_asked = true; }
 
 namespace {
@@ -73,7 +77,13 @@ void on_stop_signal(int) {
     alarm(1);
 }
 
-void on_stop_alarm(int) { _exit(run_status()); }
+// The game never reached a frame callback to end in: its work is not done.
+void on_stop_alarm(int) {
+    static const char line[] =
+        "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n";
+    (void)!write(STDERR_FILENO, line, sizeof line - 1);
+    _exit(1);
+}
 
 }  // namespace
 
@@ -142,8 +152,9 @@ int smoke_write_report() {
 
 void frame_callback() {
     if (stop_signal) {
-        state_wait_end();
-        std::exit(run_status());
+        // A frame came: the run ends here, however long its exit takes.
+        alarm(0);
+        std::exit(host_end_status(0));
     }
     // A nested callback (inside the NMI routine) is no place to load or save:
     // what is asked in it waits for the next callback.
@@ -224,7 +235,7 @@ void frame_callback() {
         frame_timing.frame_counter += 1;
         if (waiting || frame_timing.frame_counter < smoke_end_frame()) return;
         smoke_write_report();
-        std::exit(run_status());
+        std::exit(host_end_status(0));
     }
 
     host_debug_oam_window();
@@ -232,7 +243,7 @@ void frame_callback() {
     // Saves and loads that wait for the main loop are carried out before the
     // run ends.
     const int status = script_exit_status();
-    if (status >= 0 && !state_requests_waiting()) std::exit(run_exit_status(status));
+    if (status >= 0 && !state_requests_waiting()) std::exit(host_end_status(status));
     frame_timing.frame_counter += 1;
     host_draw_crosshair();
     // Turbo shows one frame in 16 and never waits.

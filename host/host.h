@@ -28,6 +28,8 @@ struct RunnerOptions {
 };
 
 constexpr int SMOKE_MAX_HASHES = 10000;
+// The largest "--smoke" frame count and "--smoke-interval".
+constexpr int SMOKE_COUNT_MAX = 2147483647;
 
 struct SmokeState {
     int frames;
@@ -66,8 +68,9 @@ extern HostVideo host_video;
 
 int launcher_main(int argc, char** argv);
 int runner_main(int argc, char** argv);
-// The runner's option parsing, from entry 2 of its argument vector on.
-void runner_parse_options(int argc, char** argv);
+// The runner's option parsing, from entry 2 of its argument vector on; 0
+// after one line on stderr when an option's value is refused.
+int runner_parse_options(int argc, char** argv);
 // Reads an iNES image from f into `cartridge` (path names it in messages);
 // prints the problem and returns 1 when the image cannot be used, else 0.
 int runner_read_image(FILE* f, const char* path);
@@ -93,6 +96,11 @@ void smoke_report_at_exit();
 int loadstate_at_main_loop(const char* path);
 // F7: the quick save is loaded at the next main-loop wait.
 void host_quick_load();
+// The status a run ends with when it is stopped or its work is done: the
+// given one when not 0, else 1 after any failure of the run or of its
+// script (a failed check, a rejected line), else 0. A save or a load that
+// still waits is reported and counted first.
+int host_end_status(int status);
 // Set by SIGTERM and SIGINT: the next frame callback ends the run.
 extern volatile sig_atomic_t stop_signal;
 // Catches SIGTERM and SIGINT; a run that sees no frame callback within a

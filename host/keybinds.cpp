@@ -287,27 +287,6 @@ void keybinds_init(const char* program_path) {
     std::printf("[Keybinds] Generated %s\n", keybinds.path);
 }
 
-namespace {
-
-// True when the line just read ends in the buffer. Otherwise the rest of the
-// line is read and dropped (its tail must not be taken for a line of its
-// own) and the result is false. A line that fills the buffer exactly, before
-// its line end or the end of the file, fits.
-bool line_fits(FILE* f, const char* line) {
-    if (std::strchr(line, '\n') || std::strlen(line) < static_cast<size_t>(LINE_CAPACITY - 1)) return true;
-    int c = std::fgetc(f);
-    if (c == '\r') {
-        const int next = std::fgetc(f);
-        if (next == '\n' || next == EOF) return true;
-        c = next;
-    }
-    if (c == '\n' || c == EOF) return true;
-    while (c != '\n' && c != EOF) c = std::fgetc(f);
-    return false;
-}
-
-}  // namespace
-
 void keybinds_load() {
     FILE* f = fopen_regular(keybinds.path);
     if (!f) return;
@@ -317,15 +296,20 @@ void keybinds_load() {
 }
 
 void keybinds_read(FILE* f) {
-    char line[LINE_CAPACITY];
+    char line[LINE_CAPACITY + 1];
     Section section = SECTION_NONE;
     int number = 0;
+    TextLine got;
     skip_utf8_bom(f);
-    while (std::fgets(line, sizeof line, f)) {
+    while ((got = read_text_line(f, line, LINE_CAPACITY - 1)) != TextLine::End) {
         number += 1;
-        if (!line_fits(f, line)) {
+        if (got == TextLine::TooLong) {
             std::fprintf(stderr, "[Keybinds] Line %d of %s is longer than %d characters; skipped\n", number,
                          keybinds.path, LINE_CAPACITY - 1);
+            continue;
+        }
+        if (got == TextLine::HasNul) {
+            std::fprintf(stderr, "[Keybinds] Line %d of %s holds a NUL byte; skipped\n", number, keybinds.path);
             continue;
         }
         keybinds_trim(line);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "runtime/crc32.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int MAX_RUNNER_ENTRIES = 63;
 const char* const PROGRAM_NAME = "TovrikGame";
 
 // The ROM path, of any length the system allows.
@@ -117,12 +117,12 @@ int launcher_main(int argc, char** argv) {
         std::printf("[Launcher] ROM: %s\n", launcher_path.c_str());
         first_option = 1;
     }
-    static char* entries[MAX_RUNNER_ENTRIES + 1];
-    int count = 0;
-    entries[count++] = argv[0];
-    entries[count++] = launcher_path.data();
-    for (int k = first_option; k < argc && count < MAX_RUNNER_ENTRIES; ++k) entries[count++] = argv[k];
-    entries[count] = nullptr;
-    runner_main(count, entries);
+    // Every option is passed on, however many there are.
+    static std::vector<char*> entries;
+    entries = {argv[0], launcher_path.data()};
+    for (int k = first_option; k < argc; ++k) entries.push_back(argv[k]);
+    const int count = static_cast<int>(entries.size());
+    entries.push_back(nullptr);
+    runner_main(count, entries.data());
     return 0;
 }

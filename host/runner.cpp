@@ -1,4 +1,5 @@
 // The runner: options, the iNES loader, start-up in order, then the game.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "runtime/hooks.h"
 #include "runtime/input.h"
 #include "runtime/mapper.h"
+#include "runtime/names.h"
 #include "runtime/ppu.h"
 #include "tools/tooling.h"
 
@@ -29,9 +31,23 @@ namespace {
 constexpr int PRG_BANK_BYTES = 16384;
 constexpr int CHR_BANK_BYTES = 8192;
 
+// "--smoke" and "--smoke-interval": decimal digits only, 1 to SMOKE_COUNT_MAX.
+// False after one line on stderr for any other value.
+bool parse_count(const char* option, const char* value, int* out) {
+    int64_t n = 0;
+    const char* p = value;
+    for (; *p >= '0' && *p <= '9' && n <= SMOKE_COUNT_MAX; ++p) n = n * 10 + (*p - '0');
+    if (p != value && *p == 0 && n >= 1 && n <= SMOKE_COUNT_MAX) {
+        *out = static_cast<int>(n);
+        return true;
+    }
+    std::fprintf(stderr, "[Runner] %s takes a whole number from 1 to %d, not '%s'\n", option, SMOKE_COUNT_MAX, value);
+    return false;
+}
+
 }  // namespace
 
-void runner_parse_options(int argc, char** argv) {
+int runner_parse_options(int argc, char** argv) {
     int k = 2;
     while (k < argc) {
         const char* opt = argv[k];
@@ -43,9 +59,9 @@ void runner_parse_options(int argc, char** argv) {
         } else if (has_value && std::strcmp(opt, "--loadstate") == 0) {
             runner_options.loadstate_path = argv[k + 1];
         } else if (has_value && std::strcmp(opt, "--smoke") == 0) {
-            smoke_state.frames = static_cast<int>(std::strtol(argv[k + 1], nullptr, 10));
+            if (!parse_count(opt, argv[k + 1], &smoke_state.frames)) return 0;
         } else if (has_value && std::strcmp(opt, "--smoke-interval") == 0) {
-            smoke_state.interval = static_cast<int>(std::strtol(argv[k + 1], nullptr, 10));
+            if (!parse_count(opt, argv[k + 1], &smoke_state.interval)) return 0;
         } else if (has_value && std::strcmp(opt, "--smoke-output") == 0) {
             smoke_state.output = argv[k + 1];
         } else if (std::strcmp(opt, "--debug") == 0) {
@@ -67,9 +83,8 @@ void runner_parse_options(int argc, char** argv) {
         }
         k += 2;
     }
-    // The interval divides the frame number; below 1 it means every frame.
-    if (smoke_state.interval < 1) smoke_state.interval = 1;
     if (runner_options.debug) std::printf("[Debug] OAM debug window enabled\n");
+    return 1;
 }
 
 int runner_read_image(FILE* f, const char* path) {
@@ -138,7 +153,7 @@ const uint8_t* cartridge_prg_bank(int bank) {
 
 int runner_main(int argc, char** argv) {
     host_catch_stop_signals();
-    runner_parse_options(argc, argv);
+    if (!runner_parse_options(argc, argv)) std::exit(1);
     debug_state.rom_path = argv[1];
     static char rom_cfg[16];
     rom_cfg_name(rom_cfg);
@@ -179,7 +194,9 @@ int runner_main(int argc, char** argv) {
         if (!recorder_start(runner_options.record_path)) std::exit(1);
         std::atexit(recorder_close);
     }
-    if (runner_options.script_path) script_load(runner_options.script_path);
+    // A script that cannot be read fails the run (after its message); the
+    // run goes on without it and ends with 1.
+    if (runner_options.script_path && !script_load(runner_options.script_path)) run_failures += 1;
 
     if (smoke_state.frames != 0) {
         std::printf("[Smoke] Headless mode: running %d frames, hashing every %d\n", smoke_state.frames,

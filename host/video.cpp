@@ -89,8 +89,7 @@ void toggle_fullscreen() {
 void handle_key(const SDL_KeyboardEvent& key) {
     switch (key.keysym.sym) {
         case SDLK_ESCAPE:
-            state_wait_end();
-            std::exit(run_exit_status(0));
+            std::exit(host_end_status(0));
         case SDLK_F5:
             input_state.turbo ^= 1;
             break;
@@ -192,12 +191,10 @@ void host_poll_events() {
         controllers_handle_event(&event);
         switch (event.type) {
             case SDL_QUIT:
-                state_wait_end();
-                std::exit(run_exit_status(0));
+                std::exit(host_end_status(0));
             case SDL_WINDOWEVENT:
-                if (event.window.event != SDL_WINDOWEVENT_CLOSE) break;
-                state_wait_end();
-                std::exit(run_exit_status(0));
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) std::exit(host_end_status(0));
+                break;
             case SDL_KEYDOWN:
                 handle_key(event.key);
                 break;

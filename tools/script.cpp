@@ -293,31 +293,6 @@ bool append(ScriptCommand** table, int32_t* capacity, int32_t count, const Scrip
     return true;
 }
 
-// How one line of the file was read.
-enum class LineRead { Ok, TooLong, HasNul, End };
-
-// Reads one line by length into buffer (LINE_MAX_CHARS + 2 bytes), without
-// its line end and a carriage return before it. A longer line, or one that
-// holds a NUL byte, is read to its end and reported, never split.
-LineRead read_line(FILE* f, char* buffer) {
-    size_t n = 0;
-    bool too_long = false, nul = false;
-    int ch = std::fgetc(f);
-    if (ch == EOF) return LineRead::End;
-    for (; ch != EOF && ch != '\n'; ch = std::fgetc(f)) {
-        if (ch == 0) nul = true;
-        // One character more than fits: room for the '\r' of a CRLF end.
-        if (n <= static_cast<size_t>(LINE_MAX_CHARS))
-            buffer[n++] = static_cast<char>(ch);
-        else
-            too_long = true;
-    }
-    if (n > 0 && buffer[n - 1] == '\r') --n;
-    buffer[n] = 0;
-    if (nul) return LineRead::HasNul;
-    return too_long || n > static_cast<size_t>(LINE_MAX_CHARS) ? LineRead::TooLong : LineRead::Ok;
-}
-
 // The path of a screenshot name: literal when absolute or with a drive
 // letter, else under "C:/temp/". False when it does not fit.
 bool screenshot_path(const char* name, char* buffer, size_t size) {
@@ -355,12 +330,12 @@ int script_load_stream(FILE* f, const char* path) {
     int32_t capacity = 0, count = 0;
     char buffer[LINE_MAX_CHARS + 2];
     bool ok = true, overflow = false;
-    LineRead got;
+    TextLine got;
     skip_utf8_bom(f);
-    while ((got = read_line(f, buffer)) != LineRead::End) {
+    while ((got = read_text_line(f, buffer, LINE_MAX_CHARS)) != TextLine::End) {
         ld.line_number += 1;
-        if (got == LineRead::TooLong || got == LineRead::HasNul) {
-            reject(ld, got == LineRead::TooLong ? "line over 255 characters" : "NUL byte in the line", "dropped");
+        if (got == TextLine::TooLong || got == TextLine::HasNul) {
+            reject(ld, got == TextLine::TooLong ? "line over 255 characters" : "NUL byte in the line", "dropped");
             continue;
         }
         char* line = clean_line(buffer);
@@ -409,7 +384,7 @@ int script_load_stream(FILE* f, const char* path) {
     s.active = 1;
     s.pc = 0;
     s.wait_left = 0;
-    s.wait_ram_start = 0;
+    s.wait_ram_active = 0;
     s.exit_status = -1;
     return 1;
 }
@@ -465,18 +440,26 @@ void script_step(uint64_t frame, uint8_t* ram) {
                 s.exit_status = c.param;
                 return;
             case SCRIPT_WAIT_RAM8: {
-                if (s.wait_ram_start == 0) s.wait_ram_start = frame;
+                // Frames are counted as they come: a state loaded meanwhile
+                // may set the frame number back.
+                if (!s.wait_ram_active) {
+                    s.wait_ram_active = 1;
+                    s.wait_ram_frames = 0;
+                } else if (frame != s.wait_ram_frame) {
+                    s.wait_ram_frames += 1;
+                }
+                s.wait_ram_frame = frame;
                 const uint8_t got = ram[c.param & 0x7FF];
                 if (got == c.data) {
                     std::printf("[Script] WAIT_RAM8 $%03X==%02X satisfied at frame %llu\n", c.param, c.data, fr);
-                    s.wait_ram_start = 0;
+                    s.wait_ram_active = 0;
                     break;
                 }
-                if (frame - s.wait_ram_start <= WAIT_RAM_TIMEOUT) return;
+                if (s.wait_ram_frames <= WAIT_RAM_TIMEOUT) return;
                 std::fprintf(stderr, "[Script] WAIT_RAM8 $%03X==%02X TIMEOUT (got %02X)\n", c.param, c.data, got);
                 s.failed = 1;
                 s.pc += 1;
-                s.wait_ram_start = 0;
+                s.wait_ram_active = 0;
                 return;
             }
             case SCRIPT_ASSERT_RAM8: {

@@ -80,6 +80,13 @@ FILE* fopen_regular(const char* path);
 FILE* open_input(const char* path, const char* tag);
 // Skips a UTF-8 byte-order mark at the start of a text stream.
 void skip_utf8_bom(FILE* f);
+// How one line of a text file was read.
+enum class TextLine { Ok, TooLong, HasNul, End };
+// Reads one line into buffer (room for max_chars + 2 bytes), without its
+// line end and a carriage return before it. A line longer than max_chars,
+// or one that holds a NUL byte, is read to its end and reported, never
+// split; the buffer then holds nothing to use.
+TextLine read_text_line(FILE* f, char* buffer, size_t max_chars);
 
 // Save states: a 5-byte header ("KVTX", version 1) and a 14,696-byte record,
 // then the cartridge RAM chunk (the tag "CRAM" and its 8,192 bytes) and the
@@ -301,7 +308,9 @@ struct ScriptState {
     int32_t active;
     uint8_t held;
     int32_t trigger;
-    uint64_t wait_ram_start;
+    int32_t wait_ram_active;   // a WAIT_RAM8 is under way
+    uint64_t wait_ram_frames;  // frames it has waited so far
+    uint64_t wait_ram_frame;   // the frame number it last saw
     int32_t exit_status;  // -1 none
     int32_t screenshot_index;
     std::vector<std::string> pending_screenshots;  // names asked for in this frame, in order

@@ -1,6 +1,7 @@
 // Arbitrary bytes as the runner's options (entries split at NUL bytes): the
-// parser reads only the entries it is given, keeps the smoke interval
-// usable and takes every path from an entry.
+// parser reads only the entries it is given, takes smoke counts only in
+// their range (or refuses the command line) and takes every path from an
+// entry.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,8 +12,6 @@
 #include "tools/tooling.h"
 
 namespace {
-
-constexpr size_t MAX_ENTRIES = 63;
 
 std::string seed(std::initializer_list<const char*> entries) {
     std::string bytes;
@@ -36,7 +35,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzseed::write_seed(dir, "debug_parser", seed({"--verify", "x", "--tcp-port", "99999", "--emulated", "-", "--tcp-port"}));
     fuzzseed::write_seed(dir, "outputs_over_inputs",
                          seed({"--loadstate", "s.sav", "--record", "s.sav", "--smoke", "20", "--smoke-output", "game.nes"}));
-    fuzzseed::write_seed(dir, "swallowed", seed({"--script", "--debug", "--smoke-interval", "-3", "--smoke"}));
+    fuzzseed::write_seed(dir, "swallowed", seed({"--script", "--debug", "--smoke-interval", "3", "--smoke"}));
+    fuzzseed::write_seed(dir, "bad_counts", seed({"--smoke", "2147483648", "--smoke-interval", "-3", "--smoke", ""}));
     return 0;
 }
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Entries own their bytes, so a read past an entry's end is caught.
     std::vector<std::string> entries;
     size_t start = 0;
-    for (size_t k = 0; k <= size && entries.size() < MAX_ENTRIES - 2; ++k) {
+    for (size_t k = 0; k <= size; ++k) {
         if (k == size || data[k] == 0) {
             if (k == size && k == start) break;
             entries.emplace_back(reinterpret_cast<const char*>(data + start), k - start);
@@ -63,10 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     smoke_state.interval = 100;
     smoke_state.output = nullptr;
     debug_reset_for_tests();
-    runner_parse_options(argc, argv.data());
+    // A refused command line runs nothing.
+    if (!runner_parse_options(argc, argv.data())) return 0;
 
     const char* problem = nullptr;
     if (smoke_state.interval < 1) problem = "smoke interval below 1";
+    else if (smoke_state.frames < 0) problem = "smoke frame count below 0";
     else if (runner_options.debug != 0 && runner_options.debug != 1) problem = "debug flag not 0 or 1";
     else if (!from_entry(runner_options.script_path, argv) || !from_entry(runner_options.record_path, argv) ||
              !from_entry(runner_options.loadstate_path, argv) || !from_entry(smoke_state.output, argv))

@@ -254,32 +254,55 @@ TEST_F(FrameCallbackHost, DiskAudioHoldsTheToneAndNeverRunsFarAhead) {
     EXPECT_GT(loud, 10000) << "the tone reaches the file";
 }
 
-TEST_F(FrameCallbackHost, QuitEscapeAndWindowCloseExitWithZero) {
+// Every way a player stops the run ends it with the same status: 0, or 1
+// once a script check failed or a script line was rejected (its line on
+// stderr).
+TEST_F(FrameCallbackHost, EveryStopEndsWithOneAfterAScriptFailure) {
     open();
-    EXPECT_EXIT(
-        {
-            push_key(SDLK_ESCAPE);
-            frame();
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(
-        {
+    const std::function<void()> stops[] = {
+        [] { push_key(SDLK_ESCAPE); },
+        [] {
             SDL_Event e{};
             e.type = SDL_QUIT;
             SDL_PushEvent(&e);
-            frame();
         },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(
-        {
+        [] {
             SDL_Event e{};
             e.type = SDL_WINDOWEVENT;
             e.window.event = SDL_WINDOWEVENT_CLOSE;
             e.window.windowID = SDL_GetWindowID(host_video.window);
             SDL_PushEvent(&e);
-            frame();
         },
-        ::testing::ExitedWithCode(0), "");
+        [] {
+            host_catch_stop_signals();
+            raise(SIGTERM);
+        },
+    };
+    struct Case {
+        const char* script;  // none: no script
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {nullptr, 0, "^$"},
+        {"WRITE_RAM8 7FF 0\nASSERT_RAM8 7FF 1\nWAIT 1000\n", 1, "ASSERT FAIL: \\$7FF expected 01 got 00"},
+        {"HOLD\nWAIT 1000\n", 1, "Unknown command: HOLD"},
+    };
+    for (const Case& c : cases) {
+        if (c.script) testsupport::write_file(dir_->file("t.script"), c.script);
+        for (size_t k = 0; k < std::size(stops); ++k) {
+            EXPECT_EXIT(
+                {
+                    if (c.script) script_load("t.script");
+                    frame();
+                    stops[k]();
+                    frame();
+                    std::exit(99);
+                },
+                ::testing::ExitedWithCode(c.status), c.err)
+                << (c.script ? c.script : "no script") << ", stop " << k;
+        }
+    }
 }
 
 TEST_F(FrameCallbackHost, QuickSaveMakesTheTempDirectoryAndQuickLoadReadsTheSameFile) {
@@ -706,19 +729,22 @@ TEST_F(FrameCallbackHost, ScreenshotThatCannotBeWrittenSaysSo) {
 }
 
 // SIGTERM and SIGINT end a run even while no frame callback comes (here NMI
-// is off and the game runs on): with 0, or with 1 after a failed check.
+// is off and the game runs on): such a run did not finish its work, so it
+// ends with 1 and says that no frame came.
 TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
     struct Case {
         int signal;
         bool failed;
-        int status;
     };
-    for (const Case c : {Case{SIGTERM, false, 0}, Case{SIGINT, false, 0}, Case{SIGTERM, true, 1}}) {
+    TempDir dir;
+    for (const Case c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGTERM, true}}) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         std::fflush(stdout);
+        std::fflush(stderr);
         const pid_t pid = fork();
         if (pid == 0) {
+            if (!std::freopen(dir.file("err").c_str(), "w", stderr)) _exit(126);
             testsupport::load_image(test_image());
             host_catch_stop_signals();
             if (c.failed) run_failures += 1;
@@ -744,7 +770,10 @@ TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
         }
         ASSERT_NE(done, 0) << "signal " << c.signal << ": the run did not end";
         ASSERT_TRUE(WIFEXITED(wstatus)) << "signal " << c.signal << " killed it";
-        EXPECT_EQ(WEXITSTATUS(wstatus), c.status) << "signal " << c.signal;
+        EXPECT_EQ(WEXITSTATUS(wstatus), 1) << "signal " << c.signal;
+        EXPECT_EQ(testsupport::read_file(dir.file("err")),
+                  "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n")
+            << "signal " << c.signal;
     }
 }
 

@@ -207,25 +207,33 @@ TEST_F(KeybindsFile, KeyboardSections) {
     }
 }
 
-TEST_F(KeybindsFile, OverLongLinesAreSkippedWhole) {
+// A line is measured by its bytes: one over 255 characters or with a NUL
+// byte is skipped whole, never read in part or cut at the NUL.
+TEST_F(KeybindsFile, OverLongLinesAndLinesWithANulAreSkippedWhole) {
     TempDir dir;
     keybinds_reset_for_tests();
     const int32_t default_a = keybinds.keys[1].keys[A];
     // 255 characters fit the line buffer; the 256th does not.
     const std::string fits = "b = N" + std::string(250, ' ');
     const std::string comment = "# " + std::string(253, 'x') + "a = M";  // its tail reads as a binding
+    const std::string nul_long = std::string(1, '\0') + std::string(254, 'x') + "a = M";
+    const std::string nul_short = std::string("a = M\0", 6);
+    const std::string too_long = "of keybinds.ini is longer than 255 characters; skipped\n";
+    const std::string has_nul = "of keybinds.ini holds a NUL byte; skipped\n";
     struct Case {
         std::string content;
         int32_t a, b;
-        const char* warning;
+        std::string err;
     };
     const Case cases[] = {
-        {"[player2]\n" + comment + "\nb = N\n", default_a, SDL_SCANCODE_N, "Line 2 "},
-        {"[player2]\n" + comment + "\r\nb = N\r\n", default_a, SDL_SCANCODE_N, "Line 2 "},
-        {"[player2]\nb = N\n" + comment, default_a, SDL_SCANCODE_N, "Line 3 "},  // no line end
-        {"[player2]\n" + fits + "\na = M\n", SDL_SCANCODE_M, SDL_SCANCODE_N, nullptr},
-        {"[player2]\n" + fits + "\r\na = M\n", SDL_SCANCODE_M, SDL_SCANCODE_N, nullptr},
-        {"[player2]\na = M\n" + fits, SDL_SCANCODE_M, SDL_SCANCODE_N, nullptr},
+        {"[player2]\n" + comment + "\nb = N\n", default_a, SDL_SCANCODE_N, "Line 2 " + too_long},
+        {"[player2]\n" + comment + "\r\nb = N\r\n", default_a, SDL_SCANCODE_N, "Line 2 " + too_long},
+        {"[player2]\nb = N\n" + comment, default_a, SDL_SCANCODE_N, "Line 3 " + too_long},  // no line end
+        {"[player2]\n" + nul_long + "\nb = N\n", default_a, SDL_SCANCODE_N, "Line 2 " + has_nul},
+        {"[player2]\n" + nul_short + "\nb = N\n", default_a, SDL_SCANCODE_N, "Line 2 " + has_nul},
+        {"[player2]\n" + fits + "\na = M\n", SDL_SCANCODE_M, SDL_SCANCODE_N, ""},
+        {"[player2]\n" + fits + "\r\na = M\n", SDL_SCANCODE_M, SDL_SCANCODE_N, ""},
+        {"[player2]\na = M\n" + fits, SDL_SCANCODE_M, SDL_SCANCODE_N, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content.size());
@@ -235,12 +243,7 @@ TEST_F(KeybindsFile, OverLongLinesAreSkippedWhole) {
         EXPECT_EQ(out, "[Keybinds] Loaded keybinds.ini\n");
         EXPECT_EQ(keybinds.keys[1].keys[A], c.a);
         EXPECT_EQ(keybinds.keys[1].keys[B], c.b);
-        if (c.warning) {
-            EXPECT_EQ(err, std::string("[Keybinds] ") + c.warning +
-                               "of keybinds.ini is longer than 255 characters; skipped\n");
-        } else {
-            EXPECT_EQ(err, "");
-        }
+        EXPECT_EQ(err, c.err.empty() ? "" : "[Keybinds] " + c.err);
         EXPECT_EQ(testsupport::read_file(dir.file("keybinds.ini")), c.content) << "never rewritten";
     }
 }

@@ -66,25 +66,28 @@ TEST(Launcher, RomArgumentNeverTouchesRomCfg) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("rom.cfg")));
 }
 
-TEST(Launcher, PassesAtMostSixtyOneOptions) {
+// Every argument reaches the runner, however many: a "--smoke" after 200
+// others still starts the smoke run, with the ROM path from the argument
+// or from "rom.cfg".
+TEST(Launcher, PassesEveryOption) {
     TempDir dir;
     test_image().write(dir.file("game.nes"));
-    // 60 ignored options, then "--smoke 2" as options 61 and 62: only 61 pass,
-    // so "--smoke" is the last entry, has no value and no smoke run starts.
-    std::vector<std::string> args = {"game.nes"};
-    for (int k = 0; k < 60; ++k) args.push_back("-x");
-    args.push_back("--smoke");
-    args.push_back("2");
-    for (int k = 0; k < 6; ++k) args.push_back("-y");
-    // Without a smoke run the window would open: an unknown video driver
-    // makes that fail at once instead.
-    ProcessResult r = run(dir, args, {"SDL_VIDEODRIVER=no-such-driver"});
-    EXPECT_EQ(r.out.find("[Smoke]"), std::string::npos);
-    // With the options one place earlier both reach the runner.
-    args.erase(args.begin() + 1);
-    r = run(dir, args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("[Smoke] Headless mode: running 2 frames, hashing every 100\n"), std::string::npos);
+    testsupport::write_file(dir.file("rom.cfg"), "game.nes\n");
+    std::vector<std::string> options;
+    for (int k = 0; k < 200; ++k) options.push_back("-x");
+    options.insert(options.end(), {"--smoke", "2", "-y"});
+    for (const bool from_cfg : {false, true}) {
+        std::vector<std::string> args = options;
+        if (!from_cfg) args.insert(args.begin(), "game.nes");
+        const auto before = testsupport::tree_snapshot(dir.path());
+        // Without a smoke run the window would open: an unknown video
+        // driver makes that fail at once instead.
+        ProcessResult r = run(dir, args, {"SDL_VIDEODRIVER=no-such-driver"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("[Smoke] Headless mode: running 2 frames, hashing every 100\n"), std::string::npos);
+        EXPECT_NE(r.out.find("\"frames_run\": 2,"), std::string::npos) << r.out;
+        EXPECT_EQ(testsupport::tree_snapshot(dir.path()), before);
+    }
 }
 
 TEST(Runner, LoaderRejectsBadImages) {
@@ -247,21 +250,55 @@ TEST(Smoke, DefaultIntervalAndStdout) {
     EXPECT_NE(r.out.find("\"frames_run\": 250,"), std::string::npos);
 }
 
-TEST(Smoke, IntervalBelowOneHashesEveryFrame) {
+// Command lines that must not end with 0: a smoke count that is not a whole
+// number from 1 to 2^31-1 is refused at start, before anything runs; a
+// script that cannot be read fails the run. Each run prints its one line
+// and changes no file in the directory (the report goes to stdout).
+TEST(Runner, StatusOfEachCommandLine) {
     TempDir dir;
     test_image().write(dir.file("game.nes"));
-    ProcessResult r = run(dir, {"game.nes", "--smoke", "2", "--smoke-interval", "0"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("hashing every 1\n"), std::string::npos);
-    EXPECT_EQ(hash_lines(r.out).size(), 2u);
-}
-
-TEST(Smoke, NegativeFrameCountEndsAfterTheFirstFrame) {
-    TempDir dir;
-    test_image().write(dir.file("game.nes"));
-    ProcessResult r = run(dir, {"game.nes", "--smoke", "-4"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\"frames_run\": 1,"), std::string::npos);
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        std::string err;     // the whole of stderr
+        int frames_run;      // in the report on stdout, -1 for no smoke run at all
+    };
+    auto refused = [](const std::string& option, const std::string& value) {
+        return Case{{option, value}, 1,
+                    "[Runner] " + option + " takes a whole number from 1 to 2147483647, not '" + value + "'\n", -1};
+    };
+    std::vector<Case> cases;
+    for (const char* value : {"-5", "2147483648", "99999999999999999999", "abc", "4294967296", "", "0", "+5", "5 ",
+                              "0x10", "--debug"})
+        cases.push_back(refused("--smoke", value));
+    for (const char* value : {"0", "-1", "abc", "2147483648", ""}) {
+        cases.push_back(refused("--smoke-interval", value));
+        cases.back().options.insert(cases.back().options.begin(), {"--smoke", "2"});
+    }
+    // Past 62 arguments a bad value is still seen.
+    cases.push_back(refused("--smoke", "abc"));
+    cases.back().options.insert(cases.back().options.begin(), 100, "-x");
+    cases.push_back({{"--smoke", "007", "--smoke-interval", "2147483647"}, 0, "", 7});
+    cases.push_back({{"--smoke", "10", "--script", "/nonexistent"}, 1, "[Script] Cannot open: /nonexistent\n", 10});
+    // "--script" takes the next entry whatever it is.
+    cases.push_back({{"--script", "--debug", "--smoke", "1"}, 1, "[Script] Cannot open: --debug\n", 1});
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"game.nes"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const std::string what = c.options.back() + " after " + c.options[c.options.size() - 2];
+        const auto before = testsupport::tree_snapshot(dir.path());
+        ProcessResult r = run(dir, args, {"SDL_VIDEODRIVER=no-such-driver"});
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.err, c.err) << what;
+        EXPECT_EQ(r.out.find("[Debug]"), std::string::npos) << what << ": debug stays off";
+        if (c.frames_run < 0) {
+            EXPECT_EQ(r.out, "") << what;
+        } else {
+            EXPECT_NE(r.out.find("\"frames_run\": " + std::to_string(c.frames_run) + ","), std::string::npos)
+                << what << r.out;
+        }
+        EXPECT_EQ(testsupport::tree_snapshot(dir.path()), before) << what;
+    }
 }
 
 // A report that is not written whole where it was to go is named on one
@@ -306,14 +343,6 @@ TEST(Smoke, UnwrittenReportFailsTheRun) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.json"))) << "no half report";
     EXPECT_EQ(run(dir, {"game.nes", "--smoke", "1", "--smoke-output", "out.json"}).status, 0);
     EXPECT_NE(testsupport::read_file(dir.file("out.json")).find("\"frames_run\": 1,"), std::string::npos);
-}
-
-TEST(Smoke, ScriptOptionSwallowsTheNextEntry) {
-    TempDir dir;
-    test_image().write(dir.file("game.nes"));
-    ProcessResult r = run(dir, {"game.nes", "--script", "--debug", "--smoke", "1"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.find("[Debug] OAM debug window enabled"), std::string::npos) << "debug stays off";
 }
 
 }  // namespace

@@ -209,6 +209,21 @@ void write_file(const std::string& path, const std::string& content) {
     f << content;
 }
 
+std::map<std::string, std::string> tree_snapshot(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = fs::relative(entry.path(), dir).string();
+        if (entry.is_symlink())
+            tree[name] = "link " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            tree[name] = "file " + read_file(entry.path().string());
+        else
+            tree[name] = entry.is_directory() ? "directory" : "other";
+    }
+    return tree;
+}
+
 std::string product_path() {
     char buffer[4096];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ private:
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);
+// Every entry under dir (links not followed), by path relative to dir: its
+// kind and the bytes of a file or the target of a link. Two snapshots are
+// equal when nothing was made, removed or changed.
+std::map<std::string, std::string> tree_snapshot(const std::string& dir);
 
 // The product binary of this build (tovrik beside the tests directory of
 // the running test binary).

@@ -639,15 +639,17 @@ TEST(Inputs, PipesAndDevicesAreRefused) {
             EXPECT_EQ(child.err, expected) << r.what << " " << input;
         }
     }
-    // The whole program with a pipe for its script: refused, the run goes on.
+    // The whole program with a pipe for its script: refused, the run goes on
+    // and ends with 1.
     testsupport::InesBuilder image;
     image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
     image.write(dir.file("game.nes"));
     const auto run = testsupport::run_process(TOVRIK_TESTGAME_PATH,
                                               {"game.nes", "--script", "fifo", "--smoke", "1"}, dir.path(), HEADLESS,
                                               60);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("[Script] Not a regular file: fifo\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("\"frames_run\": 1,"), std::string::npos) << run.out;
 }
 
 // A keybinds.ini that cannot be read is the user's: the defaults are used

@@ -222,6 +222,18 @@ TEST_F(ScriptStep, WaitRam8PassesAtOnceOrTimesOut) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Script] WAIT_RAM8 $01F==01 TIMEOUT (got 00)\n");
     EXPECT_EQ(step(1812), "[Script] next\n[Script] Script complete at frame 1812\n");
     EXPECT_EQ(script_exit_status(), 1) << "a timeout is a failed step";
+
+    // The frames waited are counted as they come: a state loaded meanwhile
+    // sets the frame number back, and a callback nested in the NMI routine
+    // (same frame) is no frame.
+    load("WAIT_RAM8 1F 1\nLOG next\n");
+    for (uint64_t f = 500; f <= 1000; ++f) script_step(f, cpu.ram);
+    script_step(1000, cpu.ram);
+    for (uint64_t f = 20; f < 1320; ++f) script_step(f, cpu.ram);
+    EXPECT_EQ(script_state.pc, 0) << "1800 frames waited";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(step(1320), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Script] WAIT_RAM8 $01F==01 TIMEOUT (got 00)\n");
 }
 
 TEST_F(ScriptStep, RamCommandsAndChecks) {
@@ -422,10 +434,11 @@ TEST_F(ScriptRun, RefusedWritesAndFailedStepsEndTheRunWithOne) {
         }
     }
 
-    // A directory is no script: the game runs on with normal input.
+    // A directory is no script: the game runs on with normal input, and the
+    // run ends with 1.
     const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"game.nes", "--script", "C:", "--smoke", "2"},
                                             dir_.path(), {"SDL_AUDIODRIVER=dummy"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "[Script] Not a regular file: C:\n");
     EXPECT_NE(r.out.find("\"frames_run\": 2,"), std::string::npos) << r.out;
 }
