@@ -213,7 +213,7 @@ std::map<std::string, std::string> tree_snapshot(const std::string& dir) {
     namespace fs = std::filesystem;
     std::map<std::string, std::string> tree;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        const std::string name = fs::relative(entry.path(), dir).string();
+        const std::string name = entry.path().lexically_relative(dir).string();
         if (entry.is_symlink())
             tree[name] = "link " + fs::read_symlink(entry.path()).string();
         else if (entry.is_regular_file())

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 
 #include "tests/support/support.h"
@@ -66,16 +65,6 @@ inline ChildResult run_with_memory_limit(rlim_t limit_bytes, const std::string& 
     limit_bytes = RLIM_INFINITY;
 #endif
     return run_with_limit(RLIMIT_AS, limit_bytes, err_path, fn);
-}
-
-// Every regular file below dir (links not followed) with its bytes: what a
-// run must leave as it was, but for the outputs it names.
-inline std::map<std::string, std::string> files_below(const std::string& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-        if (entry.is_regular_file() && !entry.is_symlink())
-            files[entry.path().lexically_relative(dir).string()] = testsupport::read_file(entry.path().string());
-    return files;
 }
 
 // A temporary file of a write to path ("<path>.tmp" and a unique ending)

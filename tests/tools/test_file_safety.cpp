@@ -369,13 +369,13 @@ TEST(SideDoors, OutputsOverFilesTheRunKeepsAreRefused) {
             testsupport::write_file(dir.file("run.script"), c.script);
             args.insert(args.end(), {"--script", "run.script"});
         }
-        const auto before = toolstest::files_below(dir.path());
+        const auto before = testsupport::tree_snapshot(dir.path());
         const auto r = testsupport::run_process(dir.file("prog"), args, dir.path(), HEADLESS, 60);
         std::string what;
         for (const std::string& a : args) what += a + " ";
         EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << what << ": " << r.err;
-        auto after = toolstest::files_below(dir.path());
+        auto after = testsupport::tree_snapshot(dir.path());
         // The traces every run starts afresh.
         after.erase("C:/temp/ppu_trace.csv");
         after.erase("C:/temp/mapper_trace.csv");
@@ -429,7 +429,7 @@ TEST(OutputFiles, DevicesPipesAndDescriptorsAreStreams) {
         const int reader = c.fifo_reader ? open(dir.file("f.fifo").c_str(), O_RDONLY | O_NONBLOCK) : -1;
         std::vector<std::string> args = {"game.nes"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const auto before = toolstest::files_below(dir.path());
+        const auto before = testsupport::tree_snapshot(dir.path());
         const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, args, dir.path(), HEADLESS, 60);
         const std::string what = c.args[c.args.size() - 2] + " " + c.args.back();
         EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
@@ -442,7 +442,7 @@ TEST(OutputFiles, DevicesPipesAndDescriptorsAreStreams) {
             close(reader);
             EXPECT_NE(got.find(c.piped), std::string::npos) << what << ": " << got;
         }
-        EXPECT_TRUE(toolstest::files_below(dir.path()) == before) << what;
+        EXPECT_TRUE(testsupport::tree_snapshot(dir.path()) == before) << what;
         EXPECT_TRUE(fs::is_symlink(dir.file("out-link")) && fs::is_symlink(dir.file("fifo-link")) &&
                     fs::is_fifo(dir.file("f.fifo")) && fs::is_symlink(dir.file("null-link")))
             << what;
