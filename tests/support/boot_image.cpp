@@ -381,9 +381,10 @@ std::vector<uint8_t> structure_rows(std::initializer_list<std::vector<uint8_t>> 
     return out;
 }
 
+// A structure row: its header, then count copies of one block.
 std::vector<uint8_t> row_of(uint8_t header, uint8_t block, int count) {
-    std::vector<uint8_t> row = {header};
-    row.insert(row.end(), static_cast<size_t>(count), block);
+    std::vector<uint8_t> row(static_cast<size_t>(count) + 1, block);
+    row[0] = header;
     return row;
 }
 
