@@ -305,14 +305,6 @@ bool line_fits(FILE* f, const char* line) {
 
 }  // namespace
 
-void keybinds_load() {
-    FILE* f = fopen_regular(keybinds.path);
-    if (!f) return;
-    keybinds_read(f);
-    std::fclose(f);
-    std::printf("[Keybinds] Loaded %s\n", keybinds.path);
-}
-
 void keybinds_read(FILE* f) {
     char line[LINE_CAPACITY];
     Section section = SECTION_NONE;
