@@ -287,14 +287,6 @@ void keybinds_init(const char* program_path) {
     std::printf("[Keybinds] Generated %s\n", keybinds.path);
 }
 
-void keybinds_load() {
-    FILE* f = fopen_regular(keybinds.path);
-    if (!f) return;
-    keybinds_read(f);
-    std::fclose(f);
-    std::printf("[Keybinds] Loaded %s\n", keybinds.path);
-}
-
 void keybinds_read(FILE* f) {
     char line[LINE_CAPACITY + 1];
     Section section = SECTION_NONE;

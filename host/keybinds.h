@@ -57,8 +57,7 @@ extern ControllerSlots controller_slots;
 // there but cannot be read, or is no regular file, is left as it is: the
 // default bindings are used, with one line on stderr.
 void keybinds_init(const char* program_path);
-void keybinds_load();
-// The reader of keybinds_load on an open file (a UTF-8 byte-order mark at
+// The reader of keybinds_init on an open file (a UTF-8 byte-order mark at
 // its start is skipped); messages name keybinds.path.
 void keybinds_read(FILE* f);
 void keybinds_trim(char* text);

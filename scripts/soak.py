@@ -25,8 +25,9 @@ GameState and the map cell at every input change, takes a screenshot every
 frames, H distinct screenshots, K missed addresses outside
 PLAY_MISS_ALLOWED, B stack-check records, W watchdog reports). It passes
 with no signal and no sanitizer report, M at least half of N, P at most a
-third of N, H above N / 1000, K = 0, W = 0, no stderr line outside
-STDERR_ALLOWED, every room of the image visited and the door passed in
+third of N, H above N / 1000, K = 0, W = 0, no diagnostic line (any stderr
+line, a STDOUT_DIAGNOSTIC line on stdout) that STDERR_ALLOWED or
+PLAY_MISS_ALLOWED does not name, every room of the image visited and the door passed in
 each whole 20,000-frame run, every log within LOG_LIMIT bytes and the bail
 trace within BAIL_LIMIT lines.
 
@@ -155,11 +156,18 @@ GAME_PLAY, GAME_PAUSED = 3, 5
 PLAY_ROOMS = frozenset((0, column) for column in range(5))
 DOOR_ROOMS = frozenset(((0, 3), (0, 4)))
 # The stderr lines a play soak may print: the documented caps of its logs.
-# Any other line (a guard that fired, a sanitizer report) fails it.
+# Any other line (a guard that fired, an entry a body does not serve, a
+# watchdog report, a sanitizer report) fails it.
 STDERR_ALLOWED = (
     re.compile(r"\[runtime\] bail_trace\.log holds \d+ records; no more are written this run"),
     re.compile(r"\[Mapper\] \S+ holds \d+ rows; no more are written this run"),
 )
+# The runtime's diagnostics on stdout: a BRK executed, a jump to an address
+# without a routine (the miss and its log line), an inline dispatch miss, a
+# coroutine's stack mismatch. Each fails a play soak, but a miss at an
+# address of PLAY_MISS_ALLOWED.
+STDOUT_DIAGNOSTIC = re.compile(r"\[(?:BRK|Dispatch|coroutine)\] ")
+MISS_LINE = re.compile(r"\[Dispatch\] (?:MISS: no func for \$|NEW miss logged: extra_func \d+ 0x)([0-9A-F]{4})")
 # The walk goes out (mostly right, to the door, shooting it open) and back
 # (mostly left) in legs of LEG_FRAMES frames: weights of the held direction.
 LEGS = (
@@ -337,21 +345,33 @@ def judge_play(frames, samples, stderr):
                                                                            for room in missing)))
         if not passages[block]:
             problems.append("%s never go through the door" % span)
-    unlisted = [line for line in stderr.splitlines()
-                if line.strip() and not any(allowed.fullmatch(line) for allowed in STDERR_ALLOWED)]
-    if unlisted:
-        problems.append("%d stderr line(s) outside the allow-list, first:\n%s"
-                        % (len(unlisted), "\n".join(unlisted[:10])))
     watchdog = stderr.count(WATCHDOG_MARK)
     if watchdog:
         problems.append("%d watchdog report(s)" % watchdog)
     return in_play, paused, watchdog, problems
 
 
+def unlisted_diagnostics(stdout, stderr):
+    """The diagnostic lines of a run that the allow-lists do not name."""
+    def allowed(line):
+        miss = MISS_LINE.search(line)
+        if miss:
+            return int(miss.group(1), 16) in PLAY_MISS_ALLOWED
+        return any(pattern.fullmatch(line) for pattern in STDERR_ALLOWED)
+
+    lines = [line for line in stdout.splitlines() if STDOUT_DIAGNOSTIC.search(line)]
+    lines += [line for line in stderr.splitlines() if line.strip()]
+    return [line for line in lines if not allowed(line)]
+
+
 def judge_run(status, stdout, stderr, end_frame, sample_count):
     """Problems of one program run of a play soak: status None when it was
     stopped at the time limit."""
     problems = []
+    unlisted = unlisted_diagnostics(stdout, stderr)
+    if unlisted:
+        problems.append("%d diagnostic line(s) outside the allow-list, first:\n%s"
+                        % (len(unlisted), "\n".join(unlisted[:10])))
     for mark in REPORT_MARKS:
         at = stderr.find(mark)
         if at >= 0:
@@ -430,8 +450,7 @@ def play_in(args, workdir):
                      for problem in judge_run(status, stdout, stderr, run_frames, len(spans))]
         dumps = read_samples(stdout)
         samples += list(zip(spans, dumps))
-        missed |= set(int(a, 16) for a in re.findall(r"\[Dispatch\] MISS: no func for \$([0-9A-F]{4})",
-                                                    stdout + stderr))
+        missed |= set(int(a, 16) for a in MISS_LINE.findall(stdout + stderr))
         bail_path = os.path.join(workdir, "bail_trace.log")
         if os.path.exists(bail_path):
             with open(bail_path, encoding="utf-8", errors="replace") as f:
@@ -459,8 +478,6 @@ def play_in(args, workdir):
     misses = sorted(a for a in missed if a not in PLAY_MISS_ALLOWED)
     if len(digests) * 1000 <= args.frames:
         problems.append("only %d distinct frame hashes" % len(digests))
-    if misses:
-        problems.append("dispatch misses at " + ", ".join("$%04X" % a for a in misses))
     for problem in problems:
         print("FAILED: " + problem)
     print("play: frames=%d in_play=%d paused=%d hashes=%d misses=%d bails=%d watchdog=%d"
@@ -526,19 +543,35 @@ PLAY_SELF_TEST_CASES = (
     ("game over, the password display and play again", TOUR + [(2000, 1, 4, 2)] +
      walk_legs((0, 1, 2, 3, 4, 3, 2, 1), 18000), "", None),
     ("the password display without end", TOUR + [(40000, 1, 4, 2)], "", "frames in play"),
-    ("a log cap", TOUR, "[runtime] bail_trace.log holds 10000 records; no more are written this run\n", None),
-    ("a guard that fired", TOUR, "[Sound] music channel 1 read more than 64 loop commands in one step: song ended\n",
-     "outside the allow-list"),
     ("a watchdog report", TOUR, "\n=== WATCHDOG: Frame 7 exceeded 10.2s ===\n", "watchdog report"),
 )
-GOOD_RUN = "[Script] TURBO ON\n" + dump_text(bytes(SAMPLE_LAST - SAMPLE_FIRST + 1)) + "[Script] EXIT 0 at frame 2000\n"
+GOOD_RUN = ("[Mapper] Init: 8 PRG banks, Mapper 1\n[Runner] Starting main game loop...\n[Script] TURBO ON\n"
+            + dump_text(bytes(SAMPLE_LAST - SAMPLE_FIRST + 1)) + "[Script] EXIT 0 at frame 2000\n")
+UNLISTED = "outside the allow-list"
 RUN_SELF_TEST_CASES = (
     # (what, status, stdout, stderr, the problem found or None)
     ("a run to its end", 0, GOOD_RUN, "", None),
+    ("the log caps", 0, GOOD_RUN, "[runtime] bail_trace.log holds 10000 records; no more are written this run\n"
+     "[Mapper] C:/temp/mapper_trace.csv holds 50000 rows; no more are written this run\n", None),
+    ("a BRK", 0, GOOD_RUN + "[BRK] executed at $C123 bank=0 (frame 9) \u2014 BRK is silently skipped under DIAG; "
+     "consider real implementation if this site matters.\n", "", UNLISTED),
+    ("a dispatch miss", 0, GOOD_RUN + "[Dispatch] MISS: no func for $8123 bank=2 target=ROM_SWAP A=00 X=01 Y=02 "
+     "call_site=$C002\n", "", UNLISTED),
+    ("a dispatch miss's log line", 0, GOOD_RUN + "[Dispatch] NEW miss logged: extra_func 2 0x8123 (frame 9) "
+     "target=ROM_SWAP\n", "", UNLISTED),
+    ("an inline dispatch miss", 0, GOOD_RUN + "[Dispatch] INLINE MISS @$C13E A=9 (0x09)\n", "", UNLISTED),
+    ("a coroutine's stack mismatch", 0, GOOD_RUN + "[coroutine] YIELD S MISMATCH: before=$F0 after=$F2 expected=$F4 "
+     "f=12\n", "", UNLISTED),
+    ("a watchdog report", 0, GOOD_RUN, "\n=== WATCHDOG: Frame 7 exceeded 10.2s ===\n", UNLISTED),
+    ("an entry a body does not serve", 0, GOOD_RUN, "[runtime] func_C000 has no entry 3 (entered as func_C004); "
+     "nothing run\n", UNLISTED),
+    ("a guard that fired", 0, GOOD_RUN,
+     "[Sound] music channel 1 read more than 64 loop commands in one step: song ended\n", UNLISTED),
+    ("a coroutine refused", 0, GOOD_RUN, "[coroutine] yield: not inside a coroutine\n", UNLISTED),
     ("a signal", -11, GOOD_RUN, "", "killed by signal 11"),
     ("a failed script", 1, GOOD_RUN, "[Script] ASSERT FAIL: $01E expected 03 got 05 x\n", "exit status 1"),
     ("a sanitizer report", 1, GOOD_RUN, "==1==ERROR: AddressSanitizer: heap-use-after-free\n", "sanitizer report"),
-    ("the state not loaded", 0, GOOD_RUN.replace("frame 2000", "frame 1000"), "", "did not reach its end"),
+    ("a script that ends early", 0, GOOD_RUN.replace("frame 2000", "frame 1000"), "", "did not reach its end"),
     ("a sample missing", 0, GOOD_RUN.replace("DUMP_RAM", "DUMP"), "", "0 of its 1 samples"),
 )
 

@@ -35,9 +35,11 @@ constexpr int PULSE_CURRENT = 0x689, TRIANGLE_CURRENT = 0x68B, PULSE_STEP = 0x66
 // the one for side 1 on an even cell (the door behind it).
 constexpr int SCROLL_REQUEST = 0x56, PASSAGE_STATE = 0x58, DOOR_COLUMNS = 0x5C, DOOR = 0x3A0, DOOR_COUNTER = DOOR + 0xF,
               BACK_DOOR = 0x390;
-// The first enemy slot (its record's row, column, hit bits and hit points), the first entry of the defeat spawns and the first shot slot.
-constexpr int ENEMY = 0x400, ENEMY_COLUMN = ENEMY + 1, ENEMY_HIT_BITS = ENEMY + 4, ENEMY_HIT_POINTS = ENEMY + 0xB,
-              SPAWN = 0x4C0, SHOT = 0x3D0, SHOT_STATUS = SHOT, SHOT_COLUMN = SHOT + 0xE;
+// The first enemy slot (its record's row, column, column speed, flags, hit bits and hit points), the first entry
+// of the defeat spawns and the first shot slot.
+constexpr int ENEMY = 0x400, ENEMY_COLUMN = ENEMY + 1, ENEMY_SPEED_COLUMN = ENEMY + 3, ENEMY_HIT_BITS = ENEMY + 4,
+              ENEMY_FLAGS = ENEMY + 5, ENEMY_HIT_POINTS = ENEMY + 0xB, SPAWN = 0x4C0, SHOT = 0x3D0,
+              SHOT_STATUS = SHOT, SHOT_COLUMN = SHOT + 0xE;
 
 // One run of the product on the boot image: the input plan into play, then
 // the scenario's lines, then the end of the script.
@@ -273,36 +275,46 @@ std::vector<std::string> defeat_the_enemy() {
     return concat({{"WAIT 20"}, tap("B", 12), tap("B", 12), tap("B", 12)});
 }
 
-TEST_F(PlayScenario, ShotsAtTheEnemyDefeatIt) {
-    // In the enemy's room the enemy comes slowly toward the player; a shot
-    // that hits takes one hit point and turns into its hit, and the defeat
-    // leaves its spawn where it stood. A further shot flies on through.
+TEST_F(PlayScenario, TheEnemyTurnsToThePlayerAndShotsDefeatIt) {
+    // In the enemy's room the enemy, which has turned to the player while
+    // it waited, walks from its place toward the player from its first
+    // step on; a shot that hits takes one hit point and turns into its hit,
+    // and the defeat leaves its spawn where it stood. A further shot flies
+    // on through.
     auto hit = [](const std::string& tag) {
         return concat({{"HOLD B", "WAIT 3", "RELEASE B", "WAIT_RAM8 3D0 04"}, sample(),
                        {"SCREENSHOT " + tag + ".png", "WAIT 30"}});
     };
-    const PlayRun run = play(concat({into_the_enemys_room(), {"WAIT 61"}, sample(), {"SCREENSHOT enemy.png"},
-                                     hit("hit"), hit("defeated"), {"HOLD B", "WAIT 3", "RELEASE B", "WAIT 9"},
-                                     sample(), {"SCREENSHOT past.png"}}));
+    const PlayRun run = play(concat({into_the_enemys_room(), sample(), {"WAIT 21"}, sample(), {"WAIT 41"}, sample(),
+                                     {"SCREENSHOT enemy.png"}, hit("hit"), hit("defeated"),
+                                     {"HOLD B", "WAIT 3", "RELEASE B", "WAIT 9"}, sample(),
+                                     {"SCREENSHOT past.png"}}));
     expect_clean(run);
     const auto s = samples(run);
-    ASSERT_EQ(s.size(), 4u) << run.result.out;
-    EXPECT_EQ(s[0].at(MAP_COLUMN), 3) << "the enemy's room";
-    EXPECT_EQ(s[0].at(ENEMY_HIT_POINTS), 2);
-    EXPECT_LT(s[0].at(PLAYER_COLUMN), s[0].at(ENEMY_COLUMN)) << "the enemy stands ahead";
-    EXPECT_EQ(s[0].at(SPAWN), 0) << "no defeat spawn yet";
-    EXPECT_EQ(s[1].at(ENEMY_HIT_POINTS), 1);
-    EXPECT_EQ(s[1].at(SHOT_STATUS), 4);
-    EXPECT_LT(s[1].at(ENEMY_COLUMN), s[0].at(ENEMY_COLUMN)) << "the enemy walks toward the player";
-    EXPECT_EQ(s[2].at(ENEMY_HIT_POINTS), 0) << "defeated";
-    EXPECT_EQ(s[2].at(SHOT_STATUS), 4);
-    for (int k = 0; k < 2; ++k) EXPECT_EQ(s[2].at(SPAWN + k), s[2].at(ENEMY + k)) << "the spawn's row and column";
+    ASSERT_EQ(s.size(), 6u) << run.result.out;
+    // As the view stops the enemy sets out from its place facing the
+    // player (flags bit 0: the player is to its left); 20 frames on it
+    // walks left and has come nearer.
+    EXPECT_EQ(s[0].at(ENEMY_FLAGS) & 0x01, 1) << "facing the player";
+    EXPECT_LT(s[0].at(PLAYER_COLUMN), s[0].at(ENEMY_COLUMN));
+    EXPECT_EQ(s[1].at(ENEMY_SPEED_COLUMN), 0xFF) << "walking left";
+    EXPECT_LT(s[1].at(ENEMY_COLUMN), s[0].at(ENEMY_COLUMN)) << "the first steps go toward the player";
+    EXPECT_EQ(s[2].at(MAP_COLUMN), 3) << "the enemy's room";
+    EXPECT_EQ(s[2].at(ENEMY_HIT_POINTS), 2);
+    EXPECT_LT(s[2].at(PLAYER_COLUMN), s[2].at(ENEMY_COLUMN)) << "the enemy stands ahead";
+    EXPECT_EQ(s[2].at(SPAWN), 0) << "no defeat spawn yet";
+    EXPECT_EQ(s[3].at(ENEMY_HIT_POINTS), 1);
+    EXPECT_EQ(s[3].at(SHOT_STATUS), 4);
+    EXPECT_LT(s[3].at(ENEMY_COLUMN), s[2].at(ENEMY_COLUMN)) << "the enemy walks on toward the player";
+    EXPECT_EQ(s[4].at(ENEMY_HIT_POINTS), 0) << "defeated";
+    EXPECT_EQ(s[4].at(SHOT_STATUS), 4);
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(s[4].at(SPAWN + k), s[4].at(ENEMY + k)) << "the spawn's row and column";
     // Defeated, the enemy takes no more hits: the third shot is still
     // flying where the second had hit.
-    EXPECT_EQ(s[3].at(ENEMY_HIT_POINTS), 0);
-    EXPECT_EQ(s[3].at(ENEMY_HIT_BITS) & 0x20, 0);
-    EXPECT_EQ(s[3].at(SHOT_STATUS), 1);
-    EXPECT_GE(s[3].at(SHOT_COLUMN), s[2].at(SHOT_COLUMN));
+    EXPECT_EQ(s[5].at(ENEMY_HIT_POINTS), 0);
+    EXPECT_EQ(s[5].at(ENEMY_HIT_BITS) & 0x20, 0);
+    EXPECT_EQ(s[5].at(SHOT_STATUS), 1);
+    EXPECT_GE(s[5].at(SHOT_COLUMN), s[4].at(SHOT_COLUMN));
     EXPECT_NE(run.shots.at("enemy.png"), run.shots.at("hit.png"));
     EXPECT_NE(run.shots.at("hit.png"), run.shots.at("defeated.png"));
     EXPECT_NE(run.shots.at("defeated.png"), run.shots.at("past.png"));

@@ -201,7 +201,7 @@ TEST(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
     EXPECT_TRUE(shown) << why << "\n" << testsupport::read_file(game.err_path);
 
     kill(game.pid, SIGTERM);
-    EXPECT_EQ(wait_exit(game, 60000), 0) << "SIGTERM arrives as SDL's quit event";
+    EXPECT_EQ(wait_exit(game, 60000), 0) << "the program's own SIGTERM handler ends the run";
     const std::string out = testsupport::read_file(game.out_path);
     EXPECT_NE(out.find("[Runner] Starting main game loop...\n"), std::string::npos) << out;
 }

@@ -381,9 +381,10 @@ std::vector<uint8_t> structure_rows(std::initializer_list<std::vector<uint8_t>> 
     return out;
 }
 
+// A structure row: its header, then count copies of one block.
 std::vector<uint8_t> row_of(uint8_t header, uint8_t block, int count) {
-    std::vector<uint8_t> row = {header};
-    row.insert(row.end(), static_cast<size_t>(count), block);
+    std::vector<uint8_t> row(static_cast<size_t>(count) + 1, block);
+    row[0] = header;
     return row;
 }
 
@@ -409,14 +410,18 @@ void area_tables(InesBuilder& b) {
     // driver).
     b.put(AREA, 0x95EB, repeat_word(0x99B8, 16));
     // Kind 0, the enemy: its motion (KindMotionTable $977B: bit 6, the
-    // speeds come from the pattern tables), re-aim countdown ($969B),
-    // player range ($96AB: bit 7 with a range of $60 columns), waiting
-    // timer ($96BB) and pattern list offset ($96CB) from $97D1. Pattern
-    // list: random mask 0, pattern 0. Pattern 0 in the four pattern tables
-    // (accel_row $972B, accel_column $973F, speed_row $9753, speed_column
-    // $9767): one column a frame toward the player, no vertical motion.
+    // speeds come from the pattern tables), properties ($968B: bit 7, each
+    // re-aim turns it to face the player; the rest clear: a contact hurts),
+    // re-aim countdown ($969B: 8 steps, so that it has turned to the player
+    // before its waiting timer runs out), player range ($96AB: bit 7 with a
+    // range of $60 columns), waiting timer ($96BB: 16 steps) and pattern
+    // list offset ($96CB) from $97D1. Pattern list: random mask 0, pattern
+    // 0. Pattern 0 in the four pattern tables (accel_row $972B, accel_column
+    // $973F, speed_row $9753, speed_column $9767): one column a step,
+    // mirrored by its facing, so toward the player; no vertical motion.
     b.put(AREA, 0x977B, {0x40});
-    b.put(AREA, 0x969B, {0x20});
+    b.put(AREA, 0x968B, {0x80});
+    b.put(AREA, 0x969B, {0x08});
     b.put(AREA, 0x96AB, {0xE0});
     b.put(AREA, 0x96BB, {0x10});
     b.put(AREA, 0x96CB, {0x00});

@@ -62,7 +62,12 @@ std::vector<DispatchEntry> test_rows() {
 
 class Nmi : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { fresh_console(); }
+    void TearDown() override { testsupport::reset_runtime(); }
+
+    // A blank image with the test rows, the shadows the NMI writes out and
+    // a known OAM page: each case of a table starts from it.
+    void fresh_console() {
         testsupport::load_image(testsupport::InesBuilder{});
         rows_ = testsupport::program_rows_with(test_rows());
         testsupport::use_dispatch_entries(rows_);
@@ -73,7 +78,6 @@ protected:
         for (int k = 0; k < 256; ++k) cpu.ram[0x200 + k] = static_cast<uint8_t>(k ^ 0x5A);
         cpu.s = 0xF0;
     }
-    void TearDown() override { testsupport::reset_runtime(); }
 
     static void set_registers(uint8_t a, uint8_t x, uint8_t y, uint8_t p) {
         cpu.a = a;
@@ -207,7 +211,7 @@ TEST_F(Nmi, RestoresEveryRegisterAndFlag) {
         {0x01, 0xFE, 0x02, 0x4D, 1}, {0x5A, 0xA5, 0x3C, 0x08, 0},
     };
     for (const Case& t : cases) {
-        SetUp();
+        fresh_console();
         cpu.ram[game::NmiDoneFlag] = t.done;
         set_registers(t.a, t.x, t.y, t.p);
         nmi_entry();
@@ -222,7 +226,7 @@ TEST_F(Nmi, RestoresEveryRegisterAndFlag) {
 
 TEST_F(Nmi, SoundStepRunsInTheMappedBank) {
     for (int bank = 0; bank <= 5; ++bank) {
-        SetUp();
+        fresh_console();
         map_bank(bank);
         cpu.ram[game::NmiDoneFlag] = bank & 1;
         const std::vector<BusAccess> r = run();
@@ -243,7 +247,7 @@ TEST_F(Nmi, MissingSoundEntryGoesOnWithThePlayTime) {
     debug_events = 0;
     const auto saved_hook = runtime_hooks.debug_event;
     for (const int policy : {0, 2}) {
-        SetUp();
+        fresh_console();
         map_bank(7);
         set_dispatch_miss_policy(policy);
         runtime_hooks.debug_event = [](const char*) { debug_events += 1; };
@@ -270,7 +274,7 @@ TEST_F(Nmi, MissingSoundEntryGoesOnWithThePlayTime) {
         EXPECT_FALSE(std::filesystem::exists(dir_.file("bail_trace.log"))) << "no stack-check failure";
     }
 
-    SetUp();
+    fresh_console();
     map_bank(7);
     set_dispatch_miss_policy(1);
     EXPECT_EXIT(nmi_entry(), testing::ExitedWithCode(1),

@@ -33,7 +33,11 @@ TEST_F(Firing, Matrix) {
         mem(game::PlayerFacing) = static_cast<uint8_t>(facing);
         mem(game::SpecialHitFlag) = static_cast<uint8_t>(special);
         mem(game::PadHeld) = up ? 0x08 : 0x00;
-        for (uint8_t s : SLOTS) obj(s, 0x0A) = 0x55;  // contact_bits
+        for (uint8_t s : SLOTS) {
+            obj(s, 0x0A) = 0x55;  // contact_bits
+            obj(s, 0x09) = 0x77;  // speed_column of an earlier shot
+        }
+        mem(pf::ContactBits) = 0x3C;
         if (busy >= 1) obj(0xD0, 0) = 4;
         if (busy == 2) obj(0xE0, 0) = obj(0xF0, 0) = 4;
         mem(pf::Status) = 0;
@@ -41,6 +45,7 @@ TEST_F(Firing, Matrix) {
         ASSERT_FALSE(call(func_D1EE));
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
+        EXPECT_EQ(mem(pf::ContactBits), 0x3C);
         // The player's pose is set in every case.
         EXPECT_EQ(mem(pf::AnimIndex), up ? UP_POSE[facing] : 9);
         EXPECT_EQ(mem(pf::FrameDelay), 0);

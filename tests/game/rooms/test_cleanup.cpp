@@ -95,13 +95,15 @@ protected:
             set(static_cast<uint16_t>(0x0704 + x), x == 0x18 ? 0x05 : 0x00);
             put(static_cast<uint16_t>(0x0700 + x), 0x33, x == 0x18 ? 0x33 : 0xFF);
         }
-        // Respawn records and item records: whole-byte name table.
+        // Respawn records and item records: whole-byte name table. The
+        // other bytes of the respawn records stay as they are.
+        for (int i = 0; i < 0x20; ++i) put(static_cast<uint16_t>(game::RespawnTable + i), uint8_t(0x40 + i), uint8_t(0x40 + i));
         const struct {
             uint8_t x, nt, kind, after;
-        } respawn[] = {{0x18, uint8_t(n), 0x07, 0xFF}, {0x10, other, 0x07, 0x07}, {0x08, also_n, 0x07, 0x07},
-                       {0x00, uint8_t(n), 0xFF, 0xFF}};
+        } respawn[] = {{0x18, even ? also_n : other, 0x07, 0x07}, {0x10, uint8_t(n), 0x07, 0xFF},
+                       {0x08, uint8_t(n), 0x00, 0xFF}, {0x00, uint8_t(n), 0x07, 0xFF}};
         for (const auto& r : respawn) {
-            set(static_cast<uint16_t>(game::RespawnTable + r.x + 4), r.nt);
+            put(static_cast<uint16_t>(game::RespawnTable + r.x + 4), r.nt, r.nt);
             put(static_cast<uint16_t>(game::RespawnTable + r.x), r.kind, r.after);
         }
         set(game::ItemRecords + 3, uint8_t(n));

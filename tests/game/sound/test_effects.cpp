@@ -187,11 +187,18 @@ TEST_F(Effects, TwoPulseRandomStart) {
         EXPECT_EQ(ram(game::SoundCurrent + 1), 0) << "a pulse-1 effect is dropped";
         EXPECT_EQ(ram(game::EffectBusy + 1), 1);
         EXPECT_EQ(ram(game::EffectBusy + 2), 2);
+        // Each frame before the last plays both sets again with the same
+        // period lows from the seed.
         int frames = 0;
         while (ram(game::SoundCurrent + 4) != 0 && frames < 10) {
-            frame(func_B680_b4);
+            const Writes again = frame(func_B680_b4);
             ++frames;
+            if (frames == c.length) break;
+            ASSERT_EQ(again.size(), 10u) << frames;
+            EXPECT_EQ(again[4], (BusAccess{'W', 0x4002, c.low1})) << frames;
+            EXPECT_EQ(again[9], (BusAccess{'W', 0x4006, c.low2})) << frames;
         }
+        EXPECT_EQ(ram(game::SoundCurrent + 4), 0);
         EXPECT_EQ(frames, c.length) << int(c.seed);
     }
 }
