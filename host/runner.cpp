@@ -45,6 +45,13 @@ bool parse_count(const char* option, const char* value, int* out) {
     return false;
 }
 
+// The options that take the entry after them.
+bool is_valued_option(const char* opt) {
+    for (const char* name : {"--script", "--record", "--loadstate", "--smoke", "--smoke-interval", "--smoke-output"})
+        if (std::strcmp(opt, name) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 int runner_parse_options(int argc, char** argv) {
@@ -52,6 +59,11 @@ int runner_parse_options(int argc, char** argv) {
     while (k < argc) {
         const char* opt = argv[k];
         const bool has_value = k + 1 < argc;
+        // An option of the table with no value left would be dropped unseen.
+        if (!has_value && is_valued_option(opt)) {
+            std::fprintf(stderr, "[Runner] %s needs a value\n", opt);
+            return 0;
+        }
         if (has_value && std::strcmp(opt, "--script") == 0) {
             runner_options.script_path = argv[k + 1];
         } else if (has_value && std::strcmp(opt, "--record") == 0) {

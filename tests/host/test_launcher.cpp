@@ -280,6 +280,9 @@ TEST(Runner, StatusOfEachCommandLine) {
     cases.back().options.insert(cases.back().options.begin(), 100, "-x");
     cases.push_back({{"--smoke", "007", "--smoke-interval", "2147483647"}, 0, "", 7});
     cases.push_back({{"--smoke", "10", "--script", "/nonexistent"}, 1, "[Script] Cannot open: /nonexistent\n", 10});
+    // An option with its value missing at the end is not dropped unseen.
+    for (const char* option : {"--smoke", "--smoke-interval", "--smoke-output", "--record", "--script", "--loadstate"})
+        cases.push_back({{"--smoke", "2", option}, 1, std::string("[Runner] ") + option + " needs a value\n", -1});
     // "--script" takes the next entry whatever it is.
     cases.push_back({{"--script", "--debug", "--smoke", "1"}, 1, "[Script] Cannot open: --debug\n", 1});
     for (const Case& c : cases) {
