@@ -64,17 +64,17 @@ int runner_parse_options(int argc, char** argv) {
             std::fprintf(stderr, "[Runner] %s needs a value\n", opt);
             return 0;
         }
-        if (has_value && std::strcmp(opt, "--script") == 0) {
+        if (std::strcmp(opt, "--script") == 0) {
             runner_options.script_path = argv[k + 1];
-        } else if (has_value && std::strcmp(opt, "--record") == 0) {
+        } else if (std::strcmp(opt, "--record") == 0) {
             runner_options.record_path = argv[k + 1];
-        } else if (has_value && std::strcmp(opt, "--loadstate") == 0) {
+        } else if (std::strcmp(opt, "--loadstate") == 0) {
             runner_options.loadstate_path = argv[k + 1];
-        } else if (has_value && std::strcmp(opt, "--smoke") == 0) {
+        } else if (std::strcmp(opt, "--smoke") == 0) {
             if (!parse_count(opt, argv[k + 1], &smoke_state.frames)) return 0;
-        } else if (has_value && std::strcmp(opt, "--smoke-interval") == 0) {
+        } else if (std::strcmp(opt, "--smoke-interval") == 0) {
             if (!parse_count(opt, argv[k + 1], &smoke_state.interval)) return 0;
-        } else if (has_value && std::strcmp(opt, "--smoke-output") == 0) {
+        } else if (std::strcmp(opt, "--smoke-output") == 0) {
             smoke_state.output = argv[k + 1];
         } else if (std::strcmp(opt, "--debug") == 0) {
             runner_options.debug = 1;
@@ -196,12 +196,9 @@ int runner_main(int argc, char** argv) {
         std::exit(1);
     // A report that would replace a file the run keeps, and a run that was
     // to be recorded and cannot be, end at once.
-    if (smoke_state.frames != 0 && smoke_state.output) {
-        if (const char* guarded = guarded_file(smoke_state.output, GUARD_ALL & ~GUARD_REPORT)) {
-            std::fprintf(stderr, "[Smoke] Refusing to write over %s: %s\n", guarded, smoke_state.output);
-            std::exit(1);
-        }
-    }
+    if (smoke_state.frames != 0 && smoke_state.output &&
+        output_guarded(smoke_state.output, "Smoke", GUARD_ALL & ~GUARD_REPORT))
+        std::exit(1);
     if (runner_options.record_path) {
         if (!recorder_start(runner_options.record_path)) std::exit(1);
         std::atexit(recorder_close);

@@ -92,11 +92,7 @@ FILE* open_stream(const char* path, const char* tag, bool pipe) {
 // opened as a stream (temp left empty); else a temporary file is made beside
 // the path. Null after the message (with a tag) and a counted failure.
 FILE* begin_output(const char* path, const char* tag, int guard, std::string* temp) {
-    if (const char* guarded = guarded_file(path, guard)) {
-        if (tag) std::fprintf(stderr, "[%s] Refusing to write over %s: %s\n", tag, guarded, path);
-        run_failures += 1;
-        return nullptr;
-    }
+    if (output_guarded(path, tag, guard)) return nullptr;
     temp->clear();
     struct stat st;
     const bool exists = stat(path, &st) == 0;
@@ -120,6 +116,14 @@ FILE* begin_output(const char* path, const char* tag, int guard, std::string* te
 }
 
 }  // namespace
+
+bool output_guarded(const char* path, const char* tag, int guard) {
+    const char* guarded = guarded_file(path, guard);
+    if (!guarded) return false;
+    if (tag) std::fprintf(stderr, "[%s] Refusing to write over %s: %s\n", tag, guarded, path);
+    run_failures += 1;
+    return true;
+}
 
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write, int guard) {
     std::string temp;

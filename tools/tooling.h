@@ -47,18 +47,24 @@ struct GuardedPaths {
 };
 extern GuardedPaths guarded_paths;
 
+// True when path names a file of guarded_file(path, guard): then "[tag]
+// Refusing to write over <file>: <path>" is on stderr (none with a null tag)
+// and a failure of the run is counted.
+bool output_guarded(const char* path, const char* tag, int guard);
 // Output files (save states, pictures, caches, dumps, the smoke report, the
 // recording, "rom.cfg", "keybinds.ini"): written in full to a temporary file
 // beside the path, with a unique name and created exclusively (never through
-// a file or link already there), then renamed over the path. A path that
-// names a file of guarded_file(path, guard), or something other than a
-// regular file or a link (a directory, a device, a pipe), is refused at the
-// moment of the write. 1 when the path was replaced. Otherwise 0, a failure
-// of the run counted, after "[tag] Refusing to write over <file>: <path>",
-// "[tag] Not a regular file: <path>", "[tag] Cannot open for write: <path>"
-// or "[tag] Write failed: <path>" on stderr (no message with a null tag: the
-// caller names the file); the temporary file is gone and the old file, if
-// any, is unchanged.
+// a file or link already there), then renamed over the path. A path that is,
+// or leads by links to, a character device, a named pipe or a descriptor of
+// the process is written to as a stream instead, with nothing made or
+// renamed. A path of output_guarded, or another file that is no regular file
+// (a directory, a link to one), is refused at the moment of the write. 1 when
+// the file was written. Otherwise 0, a failure of the run counted, after
+// "[tag] Refusing to write over <file>: <path>", "[tag] Not a regular file:
+// <path>", "[tag] No reader on the pipe: <path>", "[tag] Cannot open for
+// write: <path>" or "[tag] Write failed: <path>" on stderr (no message with a
+// null tag: the caller names the file); the temporary file is gone and the
+// old file, if any, is unchanged.
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
                          int guard = GUARD_ALL);
 // The same for a file the program writes for itself ("rom.cfg", the first
@@ -163,8 +169,6 @@ int state_requests_waiting();
 // carried out, and counted as a failure of the run.
 void state_wait_end();
 void state_wait_reset_for_tests();
-
-
 
 // Debug options. The TCP server and the outside emulator of the verify and
 // emulated modes are not part of this build: their operations are empty.
