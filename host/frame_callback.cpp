@@ -186,8 +186,9 @@ void frame_callback() {
             host_update_light_gun();
             host_read_pads();
             script_step(frame_timing.frame_counter, cpu.ram);
-            if (quick_load_asked) start_quick_load();
         }
+        // While a load waits, F7 is ignored with a word.
+        if (quick_load_asked) start_quick_load();
         quick_load_asked = false;
         debug_hook_pre_nmi();
     }

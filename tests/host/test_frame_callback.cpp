@@ -380,6 +380,23 @@ TEST_F(FrameCallbackHost, StateLoadsOnlyWhereTheGameStoodWhenSaved) {
     EXPECT_NE(out.find("[SaveState] Loaded from s.sav (frame 3)\n"), std::string::npos) << out;
 }
 
+// F7 while another load waits for the game is ignored, and says so.
+TEST_F(FrameCallbackHost, QuickLoadWhileALoadWaitsIsIgnoredWithAWord) {
+    open();
+    for (int k = 0; k < 3; ++k) frame();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(savestate_write("s.sav"), 1);
+    testing::internal::GetCapturedStdout();
+    cpu.s -= 1;  // the game stands elsewhere: the load waits
+    ASSERT_EQ(state_request_load("s.sav"), 1);
+    frame();
+    testing::internal::CaptureStderr();
+    push_key(SDLK_F7);
+    frame();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[SaveState] A load waits already: F7 ignored\n");
+    EXPECT_EQ(state_load_waiting(), 1);
+}
+
 // F6 then F7 in one frame callback: the quick load reads the file once the
 // quick save has written it, so it loads the game just saved, whether the
 // save is taken at once (the game waits in its main loop) or waits for the
