@@ -194,6 +194,7 @@ TEST(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
         testsupport::ProcessResult shot =
             testsupport::run_process(XWD, {"-silent", "-name", "Tovrik - Zerrath", "-out", "shot.xwd"}, dir.path());
         XwdImage image;
+        if (shot.status != 0) why = "xwd ended with " + std::to_string(shot.status) + ": " + shot.err;
         if (shot.status == 0 && parse_xwd(testsupport::read_file(dir.file("shot.xwd")), &image, &why))
             shown = shows_test_picture(image, &why);
         if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(200));
