@@ -18,7 +18,13 @@
 #include "runtime/input.h"
 #include "runtime/names.h"
 #include "runtime/ppu.h"
-#include "tools/tooling.h"
+#include "tools/debug.h"
+#include "tools/files.h"
+#include "tools/output_guard.h"
+#include "tools/recorder.h"
+#include "tools/script.h"
+#include "tools/state_wait.h"
+#include "tools/watch.h"
 
 namespace {
 

@@ -14,7 +14,8 @@
 #include "host/host.h"
 #include "runtime/input.h"
 #include "runtime/ppu.h"
-#include "tools/tooling.h"
+#include "tools/files.h"
+#include "tools/output_guard.h"
 
 const char* const pad_button_names[PAD_BUTTON_COUNT] = {"a", "b", "select", "start", "up", "down", "left", "right"};
 const uint8_t pad_button_bits[PAD_BUTTON_COUNT] = {PAD_A, PAD_B,  PAD_SELECT, PAD_START,

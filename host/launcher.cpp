@@ -9,7 +9,8 @@
 
 #include "host/host.h"
 #include "runtime/crc32.h"
-#include "tools/tooling.h"
+#include "tools/files.h"
+#include "tools/output_guard.h"
 
 namespace {
 

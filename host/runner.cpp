@@ -13,7 +13,12 @@
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ppu.h"
-#include "tools/tooling.h"
+#include "tools/debug.h"
+#include "tools/files.h"
+#include "tools/output_guard.h"
+#include "tools/png.h"
+#include "tools/recorder.h"
+#include "tools/script.h"
 
 Cartridge cartridge;
 RunnerOptions runner_options;

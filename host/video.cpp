@@ -17,7 +17,11 @@
 #include "runtime/names.h"
 #include "runtime/palette.h"
 #include "runtime/ppu.h"
-#include "tools/tooling.h"
+#include "tools/debug.h"
+#include "tools/png.h"
+#include "tools/recorder.h"
+#include "tools/script.h"
+#include "tools/state_wait.h"
 
 const char* const QUICKSAVE_PATH = "C:/temp/quicksave.sav";
 

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "tools/tooling.h"
+#include "tools/chr.h"
+#include "tools/files.h"
+#include "tools/png.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG

@@ -16,7 +16,8 @@
 #include "runtime/hooks.h"
 #include "runtime/mapper.h"
 #include "runtime/ppu.h"
-#include "tools/tooling.h"
+#include "tools/chr.h"
+#include "tools/files.h"
 
 ChrOverrideState chr_state;
 

@@ -15,7 +15,9 @@
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ppu.h"
-#include "tools/tooling.h"
+#include "tools/debug.h"
+#include "tools/files.h"
+#include "tools/script.h"
 
 DebugState debug_state = [] {
     DebugState d{};

@@ -18,7 +18,8 @@
 #include <string>
 
 #include "runtime/names.h"
-#include "tools/tooling.h"
+#include "tools/files.h"
+#include "tools/output_guard.h"
 
 namespace {
 

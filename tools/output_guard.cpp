@@ -10,7 +10,8 @@
 #include <string>
 #include <system_error>
 
-#include "tools/tooling.h"
+#include "tools/debug.h"
+#include "tools/output_guard.h"
 
 GuardedPaths guarded_paths;
 

@@ -6,7 +6,8 @@
 
 #include "runtime/crc32.h"
 #include "runtime/ppu.h"
-#include "tools/tooling.h"
+#include "tools/files.h"
+#include "tools/png.h"
 
 namespace {
 

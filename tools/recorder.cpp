@@ -13,7 +13,10 @@
 #include <string>
 
 #include "runtime/names.h"
-#include "tools/tooling.h"
+#include "tools/files.h"
+#include "tools/output_guard.h"
+#include "tools/recorder.h"
+#include "tools/script.h"
 
 RecorderState recorder_state;
 

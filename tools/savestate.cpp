@@ -13,7 +13,9 @@
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ppu.h"
-#include "tools/tooling.h"
+#include "tools/files.h"
+#include "tools/output_guard.h"
+#include "tools/savestate.h"
 
 namespace {
 

@@ -9,7 +9,9 @@
 
 #include "runtime/cpu.h"
 #include "runtime/input.h"
-#include "tools/tooling.h"
+#include "tools/files.h"
+#include "tools/script.h"
+#include "tools/state_wait.h"
 
 ScriptState script_state = [] {
     ScriptState s{};

@@ -18,7 +18,8 @@
 
 #include "runtime/cpu.h"
 #include "runtime/names.h"
-#include "tools/tooling.h"
+#include "tools/savestate.h"
+#include "tools/state_wait.h"
 
 namespace {
 

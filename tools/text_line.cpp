@@ -3,7 +3,7 @@
 // for a line of its own.
 #include <cstdio>
 
-#include "tools/tooling.h"
+#include "tools/files.h"
 
 TextLine read_text_line(FILE* f, char* buffer, size_t max_chars) {
     size_t n = 0;

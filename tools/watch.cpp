@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/tooling.h"
+#include "tools/watch.h"
 
 namespace {
 

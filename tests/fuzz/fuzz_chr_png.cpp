@@ -8,6 +8,7 @@
 #include "tests/fuzz/corpus.h"
 #include "tests/tools/chr_oracles.h"
 #include "tests/tools/png_build.h"
+#include "tools/png.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const std::string dir = fuzzseed::fresh_seed_dir();

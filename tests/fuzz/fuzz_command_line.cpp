@@ -9,7 +9,7 @@
 
 #include "host/host.h"
 #include "tests/fuzz/corpus.h"
-#include "tools/tooling.h"
+#include "tools/debug.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "runtime/ppu.h"
 #include "tests/fuzz/corpus.h"
 #include "tests/tools/savestate_oracle.h"
-#include "tools/tooling.h"
+#include "tools/savestate.h"
 
 namespace {
 

@@ -28,7 +28,10 @@
 #include "runtime/palette.h"
 #include "runtime/ppu.h"
 #include "tests/support/support.h"
-#include "tools/tooling.h"
+#include "tools/recorder.h"
+#include "tools/savestate.h"
+#include "tools/script.h"
+#include "tools/state_wait.h"
 
 namespace {
 

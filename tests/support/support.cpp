@@ -1,5 +1,5 @@
 #include "tests/support/support.h"
-#include "tools/tooling.h"
+#include "tools/state_wait.h"
 
 #include <fcntl.h>
 #include <poll.h>

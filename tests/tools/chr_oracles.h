@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/tooling.h"
+#include "tools/chr.h"
 
 namespace toolstest {
 

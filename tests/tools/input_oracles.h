@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "tools/tooling.h"
+#include "tools/debug.h"
+#include "tools/script.h"
 
 namespace toolstest {
 

@@ -9,7 +9,7 @@
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
 #include "runtime/ppu.h"
-#include "tools/tooling.h"
+#include "tools/savestate.h"
 
 namespace toolstest {
 

@@ -21,7 +21,8 @@
 #include "tests/support/support.h"
 #include "tests/tools/child.h"
 #include "tests/tools/chr_oracles.h"
-#include "tools/tooling.h"
+#include "tools/chr.h"
+#include "tools/png.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "runtime/names.h"
 #include "runtime/ppu.h"
 #include "tests/support/support.h"
-#include "tools/tooling.h"
+#include "tools/debug.h"
+#include "tools/script.h"
 
 namespace {
 

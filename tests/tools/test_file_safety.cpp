@@ -25,7 +25,12 @@
 #include "tests/support/support.h"
 #include "tests/tools/child.h"
 #include "tests/tools/png_build.h"
-#include "tools/tooling.h"
+#include "tools/chr.h"
+#include "tools/debug.h"
+#include "tools/output_guard.h"
+#include "tools/recorder.h"
+#include "tools/savestate.h"
+#include "tools/script.h"
 
 namespace {
 

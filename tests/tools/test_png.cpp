@@ -13,7 +13,8 @@
 #include "host/host.h"
 #include "tests/support/support.h"
 #include "tests/tools/child.h"
-#include "tools/tooling.h"
+#include "tools/png.h"
+#include "tools/watch.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "runtime/names.h"
 #include "tests/support/support.h"
 #include "tests/tools/child.h"
-#include "tools/tooling.h"
+#include "tools/recorder.h"
+#include "tools/script.h"
 
 namespace {
 

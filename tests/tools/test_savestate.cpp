@@ -20,7 +20,7 @@
 #include "tests/support/support.h"
 #include "tests/tools/child.h"
 #include "tests/tools/savestate_oracle.h"
-#include "tools/tooling.h"
+#include "tools/savestate.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "tests/support/support.h"
 #include "tests/tools/child.h"
 #include "tests/tools/input_oracles.h"
-#include "tools/tooling.h"
+#include "tools/savestate.h"
+#include "tools/script.h"
 
 namespace {
 

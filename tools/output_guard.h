@@ -1,0 +1,45 @@
+// Files an output of a run may not replace.
+#pragma once
+
+// Files that no other output of a run may replace: every file the run reads
+// or may write as its own. An output of the program's own is written with
+// the flag of its file left out.
+enum GuardedFile : int {
+    GUARD_IMAGE = 1,
+    GUARD_SCRIPT = 2,
+    GUARD_LOADED_STATE = 4,
+    GUARD_RECORDING = 8,
+    GUARD_REPORT = 16,
+    GUARD_ROM_CFG = 32,
+    GUARD_KEYBINDS = 64,
+    GUARD_QUICKSAVE = 128,
+    GUARD_DEBUG_INI = 256,
+    GUARD_LOGS = 512,              // bail_trace.log, .dispatch_misses.log and the two traces in C:/temp
+    GUARD_RECORDING_COPIES = 1024, // "<recording>.<n>.sav"
+    GUARD_ALL = GUARD_RECORDING_COPIES * 2 - 1,  // every flag up to the last
+};
+// The name of the file path names when which includes it ("the ROM image",
+// "the script", "the loaded state", "the recording", "the smoke report",
+// "rom.cfg", "keybinds.ini", "the quick save", "debug.ini", a log's name or
+// "a state the recording loads"): the same path once directories and links
+// are resolved (whether or not the files exist yet), or the same device and
+// inode. Null when it names none of them.
+const char* guarded_file(const char* path, int which);
+// The files a run reads or writes as its own, besides the image
+// (debug_state.rom_path), "debug.ini" and the logs: set by the runner once
+// its options are read; null where there is none.
+struct GuardedPaths {
+    const char* script;
+    const char* loaded_state;
+    const char* recording;
+    const char* report;
+    const char* rom_cfg;
+    const char* keybinds;   // filled in when the bindings are located
+    const char* quicksave;
+};
+extern GuardedPaths guarded_paths;
+
+// True when path names a file of guarded_file(path, guard): then "[tag]
+// Refusing to write over <file>: <path>" is on stderr (none with a null tag)
+// and a failure of the run is counted.
+bool output_guarded(const char* path, const char* tag, int guard);
