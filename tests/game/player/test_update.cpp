@@ -180,14 +180,25 @@ TEST_F(Update, RunningOnTheGround) {
             {"A: jump", 1, 0x81, 0x80, 0, RUN_ANIMATION[0], 1, 0, 0x0C, DRIVE[0], 0xFC},
         },
         0);
-    // The jump from running sets the speed limits; the lift keeps the drive.
-    load_machine();
-    mem(pf::Status) = 1;
-    cpu.ram[game::PadHeld] = 0x81;
-    cpu.ram[game::PadPressed] = 0x80;
-    ASSERT_FALSE(call(func_CC0D));
-    EXPECT_EQ(mem(pf::SpeedLimits), 0x12);
-    EXPECT_EQ(mem(0x03D0), 0);  // no shot
+    // The jump from running sets the speed limits and the acceleration:
+    // $18, or $12 with ItemBits bit 1 (the missile count beside it aside).
+    const struct {
+        uint8_t items, missiles, acceleration;
+    } jumps[] = {{0x00, 0x00, 0x18}, {0x02, 0x00, 0x12}, {0x00, 0x02, 0x18}};
+    for (const auto& j : jumps) {
+        SCOPED_TRACE(int(j.items));
+        load_machine();
+        mem(pf::Status) = 1;
+        mem(game::ItemBits) = j.items;
+        mem(game::MissileCount) = j.missiles;
+        cpu.ram[game::PadHeld] = 0x81;
+        cpu.ram[game::PadPressed] = 0x80;
+        ASSERT_FALSE(call(func_CC0D));
+        EXPECT_EQ(mem(pf::SpeedRow), 0xFC);
+        EXPECT_EQ(mem(pf::Acceleration), j.acceleration);
+        EXPECT_EQ(mem(pf::SpeedLimits), 0x12);
+        EXPECT_EQ(mem(0x03D0), 0);  // no shot
+    }
 
     load_machine();
     mem(pf::Status) = 1;
