@@ -159,6 +159,29 @@ TEST_F(Closing, ExtraSpritesOfRankFive) {
     }
 }
 
+// State 2 between steps: the figure's attribute moves on (2 wraps to 0)
+// when its frames run out, which reloads them from the table entry of the
+// step (entry n is 2 + n in the test image), whatever Y held before.
+TEST_F(Closing, AttributeFramesReloadByStep) {
+    const struct {
+        uint8_t step, frames, attribute;
+        uint8_t frames_after, attribute_after;
+    } cases[] = {{5, 1, 2, 7, 0}, {9, 1, 0, 11, 1}, {5, 3, 1, 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.step) << ", " << int(c.frames));
+        ram(0x33) = 2;
+        ram(game::FrameCounter) = 0x01;  // not a step frame
+        ram(0x7F) = c.step;
+        ram(0x82) = c.frames;
+        ram(0x7E) = c.attribute;
+        cpu.y = 0x0C;
+        ASSERT_FALSE(call(func_9B34_b0));
+        EXPECT_EQ(ram(0x82), c.frames_after);
+        EXPECT_EQ(ram(0x7E), c.attribute_after);
+        EXPECT_EQ(ram(0x7F), c.step);
+    }
+}
+
 TEST_F(Closing, FromTheEndOfTheGameToTheRestart) {
     // Progress of the finished game: rank 3 from the play time.
     cart(game::PaletteSetFlag) = 1;

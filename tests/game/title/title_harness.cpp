@@ -202,6 +202,7 @@ testsupport::InesBuilder title_image() {
     std::vector<uint8_t> rank3(24), fixed_sprites(156), step_frames(16, 4);
     for (int i = 0; i < 24; ++i) rank3[i] = static_cast<uint8_t>(0xD0 + i);
     for (int i = 0; i < 156; ++i) fixed_sprites[i] = static_cast<uint8_t>(i ^ 0x5A);
+    for (int i = 0; i < 16; ++i) step_frames[i] = static_cast<uint8_t>(2 + i);  // a different pace each step
     image.put(0, 0x9CFA, rank3);
     image.put(0, 0x9EB8, fixed_sprites);
     image.put(0, 0x9B83, step_frames);
