@@ -271,7 +271,7 @@ TEST_F(HitStep, HoldLastsByTheFrameCounter) {
 }
 
 // Stuns of 10 and 3 frames: the status returns on the frame the count ends,
-// still drawn in the stun colour.
+// still drawn in the stun colour; a kind held after a stun is held with it.
 TEST_F(HitStep, StunLengths) {
     for (bool one_time : {false, true}) {
         SetUp();
@@ -294,6 +294,20 @@ TEST_F(HitStep, StunLengths) {
         EXPECT_EQ(ram(ext(SLOT, 0)), 2);
         EXPECT_EQ(ram(rec(SLOT, 0x0F)), one_time ? 0xC0 : 0x80);
     }
+    // A kind whose motion byte has bit 4 ($20 from $80B0) is held as the
+    // stun ends, with the restored status saved; the stack is balanced
+    // (run checks S and the call's stack check).
+    SCOPED_TRACE("held after the stun");
+    SetUp();
+    poke(ext(SLOT, 0), 6);
+    poke(ext(SLOT, 0x0E), KIND + 1);
+    poke(rec(SLOT, 0x0C), 0x82);
+    poke(rec(SLOT, 0x0F), 1);
+    run(func_F4EE);
+    EXPECT_EQ(calls, std::vector<std::string>{"draw 160"});
+    EXPECT_EQ(ram(ext(SLOT, 0)), 4);
+    EXPECT_EQ(ram(rec(SLOT, 0x0C)), 2);
+    EXPECT_EQ(ram(rec(SLOT, 0x0F)), 0x80);
 }
 
 // A drop made with countdown $60 lives 381 to 384 frames, blinking $A0/$A1.
