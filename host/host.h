@@ -69,7 +69,9 @@ extern HostVideo host_video;
 int launcher_main(int argc, char** argv);
 int runner_main(int argc, char** argv);
 // The runner's option parsing, from entry 2 of its argument vector on; 0
-// after one line on stderr when an option's value is refused.
+// after one line on stderr when an option's value is refused or missing.
+// An unknown option, or a word no option takes, is named on stderr and
+// ignored.
 int runner_parse_options(int argc, char** argv);
 // Reads an iNES image from f into `cartridge` (path names it in messages);
 // prints the problem and returns 1 when the image cannot be used, else 0.

@@ -50,11 +50,42 @@ bool parse_count(const char* option, const char* value, int* out) {
     return false;
 }
 
-// The options that take the entry after them.
-bool is_valued_option(const char* opt) {
-    for (const char* name : {"--script", "--record", "--loadstate", "--smoke", "--smoke-interval", "--smoke-output"})
-        if (std::strcmp(opt, name) == 0) return true;
-    return false;
+// What an option takes and what it sets.
+enum class Takes {
+    Nothing,  // sets *number to 1
+    Path,     // the next entry, whatever it is, into *path
+    Count,    // the next entry, read by parse_count, into *number
+    // The debug options, which debug_parse_option stores: the next entry
+    // when it is no option ('-' first) and they take it.
+    DebugWord,
+};
+
+struct Option {
+    const char* name;
+    Takes takes;
+    const char** path;
+    int* number;
+};
+
+// Every option the program knows; any other entry is named and ignored.
+// Given twice, the last one counts.
+const Option OPTIONS[] = {
+    {"--script", Takes::Path, &runner_options.script_path, nullptr},
+    {"--record", Takes::Path, &runner_options.record_path, nullptr},
+    {"--loadstate", Takes::Path, &runner_options.loadstate_path, nullptr},
+    {"--smoke", Takes::Count, nullptr, &smoke_state.frames},
+    {"--smoke-interval", Takes::Count, nullptr, &smoke_state.interval},
+    {"--smoke-output", Takes::Path, &smoke_state.output, nullptr},
+    {"--debug", Takes::Nothing, nullptr, &runner_options.debug},
+    {"--tcp-port", Takes::DebugWord, nullptr, nullptr},
+    {"--verify", Takes::DebugWord, nullptr, nullptr},
+    {"--emulated", Takes::DebugWord, nullptr, nullptr},
+};
+
+const Option* find_option(const char* name) {
+    for (const Option& o : OPTIONS)
+        if (std::strcmp(name, o.name) == 0) return &o;
+    return nullptr;
 }
 
 }  // namespace
@@ -63,41 +94,35 @@ int runner_parse_options(int argc, char** argv) {
     int k = 2;
     while (k < argc) {
         const char* opt = argv[k];
-        const bool has_value = k + 1 < argc;
-        // An option of the table with no value left would be dropped unseen.
-        if (!has_value && is_valued_option(opt)) {
+        const char* next = k + 1 < argc ? argv[k + 1] : nullptr;
+        const Option* o = find_option(opt);
+        if (!o) {
+            // A word that no option took is ignored as an unknown option is.
+            std::fprintf(stderr, "[Runner] %s ignored: %s\n", opt[0] == '-' ? "Unknown option" : "Argument", opt);
+            k += 1;
+            continue;
+        }
+        if (o->takes == Takes::DebugWord) {
+            const char* word = next && next[0] != '-' ? next : nullptr;
+            const bool taken = debug_parse_option(opt, word) != 0;
+            if (!taken && !word) std::fprintf(stderr, "[Runner] %s without a value ignored\n", opt);
+            k += taken && word ? 2 : 1;
+            continue;
+        }
+        if (o->takes == Takes::Nothing) {
+            *o->number = 1;
+            k += 1;
+            continue;
+        }
+        // An option with no value left would be dropped unseen.
+        if (!next) {
             std::fprintf(stderr, "[Runner] %s needs a value\n", opt);
             return 0;
         }
-        if (std::strcmp(opt, "--script") == 0) {
-            runner_options.script_path = argv[k + 1];
-        } else if (std::strcmp(opt, "--record") == 0) {
-            runner_options.record_path = argv[k + 1];
-        } else if (std::strcmp(opt, "--loadstate") == 0) {
-            runner_options.loadstate_path = argv[k + 1];
-        } else if (std::strcmp(opt, "--smoke") == 0) {
-            if (!parse_count(opt, argv[k + 1], &smoke_state.frames)) return 0;
-        } else if (std::strcmp(opt, "--smoke-interval") == 0) {
-            if (!parse_count(opt, argv[k + 1], &smoke_state.interval)) return 0;
-        } else if (std::strcmp(opt, "--smoke-output") == 0) {
-            smoke_state.output = argv[k + 1];
-        } else if (std::strcmp(opt, "--debug") == 0) {
-            runner_options.debug = 1;
-            k += 1;
-            continue;
-        } else {
-            if (!has_value) {
-                debug_parse_option(opt, nullptr);
-                break;
-            }
-            if (argv[k + 1][0] == '-') {
-                debug_parse_option(opt, nullptr);
-                k += 1;
-            } else {
-                k += debug_parse_option(opt, argv[k + 1]) ? 2 : 1;
-            }
-            continue;
-        }
+        if (o->takes == Takes::Path)
+            *o->path = next;
+        else if (!parse_count(opt, next, o->number))
+            return 0;
         k += 2;
     }
     if (runner_options.debug) std::printf("[Debug] OAM debug window enabled\n");
@@ -211,6 +236,10 @@ int runner_main(int argc, char** argv) {
     // A script that cannot be read fails the run (after its message); the
     // run goes on without it and ends with 1.
     if (runner_options.script_path && !script_load(runner_options.script_path)) run_failures += 1;
+    // The smoke run feeds no input: a script there is loaded (and checked)
+    // but never run.
+    if (runner_options.script_path && smoke_state.frames != 0)
+        std::fprintf(stderr, "[Smoke] Scripts do not run in a smoke run: %s is not run\n", runner_options.script_path);
 
     if (smoke_state.frames != 0) {
         std::printf("[Smoke] Headless mode: running %d frames, hashing every %d\n", smoke_state.frames,

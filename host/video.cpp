@@ -63,13 +63,24 @@ void open_audio() {
     std::printf("[APU] Audio device opened: %d Hz, %d ch\n", have.freq, have.channels);
 }
 
+// An accelerated renderer, else SDL's software one (the dummy video driver
+// has only that), said once a run; null when neither can be made.
+SDL_Renderer* create_renderer(SDL_Window* window, uint32_t accelerated_flags) {
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, accelerated_flags)) return r;
+    static bool said = false;
+    if (!said)
+        std::fprintf(stderr, "SDL_CreateRenderer: %s (using SDL's software renderer)\n", SDL_GetError());
+    said = true;
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 void open_debug_windows() {
     HostVideo& v = host_video;
     v.oam_window = SDL_CreateWindow("OAM Debug", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, OAM_WINDOW_SIZE,
                                     OAM_WINDOW_SIZE, SDL_WINDOW_SHOWN);
     if (!v.oam_window) {
         std::fprintf(stderr, "[Debug] SDL_CreateWindow: %s\n", SDL_GetError());
-    } else if (!(v.oam_renderer = SDL_CreateRenderer(v.oam_window, -1, SDL_RENDERER_ACCELERATED))) {
+    } else if (!(v.oam_renderer = create_renderer(v.oam_window, SDL_RENDERER_ACCELERATED))) {
         std::fprintf(stderr, "[Debug] SDL_CreateRenderer: %s\n", SDL_GetError());
     } else if (!(v.oam_texture = SDL_CreateTexture(v.oam_renderer, SDL_PIXELFORMAT_ARGB8888,
                                                    SDL_TEXTUREACCESS_STREAMING, OAM_VIEW_SIZE, OAM_VIEW_SIZE))) {
@@ -79,7 +90,7 @@ void open_debug_windows() {
     }
     v.watch_window = SDL_CreateWindow("RAM Watch", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, WATCH_WINDOW_W,
                                       WATCH_WINDOW_H, SDL_WINDOW_SHOWN);
-    if (v.watch_window) v.watch_renderer = SDL_CreateRenderer(v.watch_window, -1, SDL_RENDERER_ACCELERATED);
+    if (v.watch_window) v.watch_renderer = create_renderer(v.watch_window, SDL_RENDERER_ACCELERATED);
     if (v.watch_window && v.watch_renderer) std::printf("[Debug] Watch window created (%d entries)\n", 0);
 }
 
@@ -143,7 +154,7 @@ void host_video_open() {
                                 WINDOW_SCALE * FRAME_HEIGHT, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!v.window) sdl_fail("SDL_CreateWindow");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    v.renderer = create_renderer(v.window, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!v.renderer) sdl_fail("SDL_CreateRenderer");
     SDL_RenderSetLogicalSize(v.renderer, v.width, FRAME_HEIGHT);
     SDL_RenderSetIntegerScale(v.renderer, SDL_TRUE);

@@ -161,7 +161,10 @@ void debug_init() {
     screenshot_set_prefix(debug_state.mode == 2 ? "emu_" : debug_state.mode == 1 ? "verify_" : "native_");
     debug_state.hooks_enabled = debug_ini_load();
     if (debug_state.hooks_enabled) {
-        std::printf("[Debug] debug.ini found -- TCP server and verify mode enabled\n");
+        // The file switches on the frame hooks (and may set the port); their
+        // server is not in this build, so they do nothing.
+        std::printf("[Debug] debug.ini found -- debug hooks on; they do nothing in this build, which has no TCP "
+                    "server and no verify mode\n");
         debug_server_start(debug_state.tcp_port);
     } else if (debug_state.mode != 0) {
         debug_state.hooks_enabled = 1;

@@ -188,6 +188,11 @@ bool build_command(Loader& ld, const char* line, ScriptCommand* c) {
         int64_t addr = 0, value = 0;
         if (w.words < 3) return unknown();
         if (!number(0, 16, &addr) || !number(1, 16, &value)) return false;
+        // Cartridge RAM by its bus address or by its offset, nothing else.
+        if (kind == SCRIPT_WRITE_SRAM8 && !(addr >= 0x6000 && addr <= 0x7FFF) && !(addr >= 0 && addr <= 0x1FFF)) {
+            reject(ld, "address outside 6000-7FFF and 0-1FFF", w.arg[0]);
+            return false;
+        }
         c->kind = kind;
         c->param = static_cast<int32_t>(addr & mask);
         c->data = static_cast<uint8_t>(value);

@@ -250,23 +250,29 @@ TEST(Smoke, DefaultIntervalAndStdout) {
     EXPECT_NE(r.out.find("\"frames_run\": 250,"), std::string::npos);
 }
 
-// Command lines that must not end with 0: a smoke count that is not a whole
-// number from 1 to 2^31-1 is refused at start, before anything runs; a
-// script that cannot be read fails the run. Each run prints its one line
-// and changes no file in the directory (the report goes to stdout).
+// Each command line's status and the whole of its stderr: a smoke count that
+// is not a whole number from 1 to 2^31-1 is refused at start, before
+// anything runs; a script that cannot be read fails the run; an unknown
+// option, or a word no option takes, is named and ignored; a script in a
+// smoke run is said not to run. No run changes a file in the directory (the
+// report goes to stdout).
 TEST(Runner, StatusOfEachCommandLine) {
     TempDir dir;
     test_image().write(dir.file("game.nes"));
+    testsupport::write_file(dir.file("s.txt"), "WAIT 2\nLOG never\nEXIT 3\n");
     struct Case {
         std::vector<std::string> options;
         int status;
         std::string err;     // the whole of stderr
         int frames_run;      // in the report on stdout, -1 for no smoke run at all
+        std::string out;     // a line also on stdout; "[Debug]" is not, unless here
+        const char* debug_ini = nullptr;  // the file's text, none when null
     };
     auto refused = [](const std::string& option, const std::string& value) {
         return Case{{option, value}, 1,
-                    "[Runner] " + option + " takes a whole number from 1 to 2147483647, not '" + value + "'\n", -1};
+                    "[Runner] " + option + " takes a whole number from 1 to 2147483647, not '" + value + "'\n", -1, ""};
     };
+    auto unknown = [](const std::string& option) { return "[Runner] Unknown option ignored: " + option + "\n"; };
     std::vector<Case> cases;
     for (const char* value : {"-5", "2147483648", "99999999999999999999", "abc", "4294967296", "", "0", "+5", "5 ",
                               "0x10", "--debug"})
@@ -278,22 +284,51 @@ TEST(Runner, StatusOfEachCommandLine) {
     // Past 62 arguments a bad value is still seen.
     cases.push_back(refused("--smoke", "abc"));
     cases.back().options.insert(cases.back().options.begin(), 100, "-x");
-    cases.push_back({{"--smoke", "007", "--smoke-interval", "2147483647"}, 0, "", 7});
-    cases.push_back({{"--smoke", "10", "--script", "/nonexistent"}, 1, "[Script] Cannot open: /nonexistent\n", 10});
+    std::string unknown_x;
+    for (int k = 0; k < 100; ++k) unknown_x += unknown("-x");
+    cases.back().err = unknown_x + cases.back().err;
+    cases.push_back({{"--smoke", "007", "--smoke-interval", "2147483647"}, 0, "", 7, ""});
+    const std::string not_run = "[Smoke] Scripts do not run in a smoke run: ";
+    cases.push_back({{"--smoke", "10", "--script", "/nonexistent"}, 1,
+                     "[Script] Cannot open: /nonexistent\n" + not_run + "/nonexistent is not run\n", 10, ""});
     // An option with its value missing at the end is not dropped unseen.
     for (const char* option : {"--smoke", "--smoke-interval", "--smoke-output", "--record", "--script", "--loadstate"})
-        cases.push_back({{"--smoke", "2", option}, 1, std::string("[Runner] ") + option + " needs a value\n", -1});
+        cases.push_back({{"--smoke", "2", option}, 1, std::string("[Runner] ") + option + " needs a value\n", -1, ""});
     // "--script" takes the next entry whatever it is.
-    cases.push_back({{"--script", "--debug", "--smoke", "1"}, 1, "[Script] Cannot open: --debug\n", 1});
+    cases.push_back({{"--script", "--debug", "--smoke", "1"}, 1,
+                     "[Script] Cannot open: --debug\n" + not_run + "--debug is not run\n", 1, ""});
+    // Unknown options are named and ignored, and so is the word after one;
+    // the debug options are known, "--tcp-port" without a port is ignored.
+    cases.push_back({{"--smoke", "5", "--smoke-ouput", "r.json"}, 0,
+                     unknown("--smoke-ouput") + "[Runner] Argument ignored: r.json\n", 5, ""});
+    cases.push_back({{"--smoke", "2", "--tcp-port", "7000", "--verify", "x", "--emulated", "-"}, 0,
+                     unknown("-") + "[verify] Nestopia not compiled in, falling back to native\n", 2,
+                     "[Verify] Nestopia emulated mode enabled\n"});
+    cases.push_back({{"--smoke", "2", "--tcp-port"}, 0, "[Runner] --tcp-port without a value ignored\n", 2, ""});
+    // Given twice, the last one counts.
+    cases.push_back({{"--smoke", "9", "--smoke", "3", "--debug", "--debug"}, 0, "", 3,
+                     "[Debug] OAM debug window enabled\n"});
+    // A script is loaded (and checked) but does not run in a smoke run.
+    cases.push_back({{"--smoke", "4", "--script", "s.txt"}, 0, not_run + "s.txt is not run\n", 4,
+                     "[Script] Loaded 3 commands from s.txt\n"});
+    // "debug.ini" switches on hooks that do nothing, and says so.
+    cases.push_back({{"--smoke", "2"}, 0, "", 2,
+                     "[Debug] debug.ini found -- debug hooks on; they do nothing in this build, which has no TCP "
+                     "server and no verify mode\n",
+                     "port=6000\n"});
     for (const Case& c : cases) {
         std::vector<std::string> args = {"game.nes"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const std::string what = c.options.back() + " after " + c.options[c.options.size() - 2];
+        if (c.debug_ini) testsupport::write_file(dir.file("debug.ini"), c.debug_ini);
         const auto before = testsupport::tree_snapshot(dir.path());
         ProcessResult r = run(dir, args, {"SDL_VIDEODRIVER=no-such-driver"});
         EXPECT_EQ(r.status, c.status) << what;
         EXPECT_EQ(r.err, c.err) << what;
-        EXPECT_EQ(r.out.find("[Debug]"), std::string::npos) << what << ": debug stays off";
+        if (c.out.find("[Debug]") == std::string::npos) {
+            EXPECT_EQ(r.out.find("[Debug]"), std::string::npos) << what << ": debug stays off";
+        }
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << what << r.out;
         if (c.frames_run < 0) {
             EXPECT_EQ(r.out, "") << what;
         } else {
@@ -301,6 +336,7 @@ TEST(Runner, StatusOfEachCommandLine) {
                 << what << r.out;
         }
         EXPECT_EQ(testsupport::tree_snapshot(dir.path()), before) << what;
+        std::filesystem::remove(dir.file("debug.ini"));
     }
 }
 

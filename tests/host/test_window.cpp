@@ -1,6 +1,7 @@
 // The windowed program as a player runs it: the test game in a real window
 // under X (a screenshot of the display shows its picture scaled 3x), and
-// the start-up failures and the audio fallback on SDL's dummy video driver.
+// the start-up failures, the renderer and audio fallbacks on SDL's dummy
+// video driver.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -245,8 +246,6 @@ TEST(WindowRunner, StartUpFailuresExitWithOne) {
     };
     const Case cases[] = {
         {{"SDL_VIDEODRIVER=no-such-driver"}, "SDL_Init: "},
-        // The dummy driver has no accelerated renderer.
-        {{"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, "SDL_CreateRenderer: "},
     };
     for (const Case& c : cases) {
         Child game = spawn(dir, {"game.nes"}, c.env);
@@ -258,26 +257,42 @@ TEST(WindowRunner, StartUpFailuresExitWithOne) {
     }
 }
 
+// The dummy video driver has no accelerated renderer: alone, the run says
+// so once and goes on with SDL's software renderer, for the debug windows
+// too; with SDL_RENDER_DRIVER=software it says nothing. A script ends each
+// run with 0 after a few frames.
 TEST(WindowRunner, DebugWindowsOpenBeforeTheGameStarts) {
     TempDir dir;
     window_image().write(dir.file("game.nes"));
-    Child game = spawn(dir, {"game.nes", "--debug"}, with(DUMMY_VIDEO, {"SDL_AUDIODRIVER=dummy"}));
-    EXPECT_TRUE(wait_output(game, "[Runner] Starting main game loop...\n", 60000));
-    kill(game.pid, SIGTERM);
-    EXPECT_EQ(wait_exit(game, 30000), 0);
-    const std::string out = testsupport::read_file(game.out_path);
-    const char* const lines[] = {
-        "[Debug] OAM debug window enabled\n",
-        "[APU] Audio device opened: 44100 Hz, 1 ch\n",
-        "[Debug] OAM window created (256x256 content, 512x512 display)\n",
-        "[Debug] Watch window created (0 entries)\n",
-        "[Runner] Starting main game loop...\n",
+    testsupport::write_file(dir.file("s.txt"), "WAIT 5\nEXIT 0\n");
+    struct Case {
+        std::vector<std::string> env;
+        std::string err;
     };
-    size_t at = 0;
-    for (const char* line : lines) {
-        const size_t found = out.find(line, at);
-        EXPECT_NE(found, std::string::npos) << "in order: " << line << "\n" << out;
-        if (found != std::string::npos) at = found;
+    const Case cases[] = {
+        {with(DUMMY_VIDEO, {"SDL_AUDIODRIVER=dummy"}), ""},
+        {{"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+         "SDL_CreateRenderer: Couldn't find matching render driver (using SDL's software renderer)\n"},
+    };
+    for (const Case& c : cases) {
+        Child game = spawn(dir, {"game.nes", "--debug", "--script", "s.txt"}, c.env);
+        EXPECT_EQ(wait_exit(game, 60000), 0);
+        EXPECT_EQ(testsupport::read_file(game.err_path), c.err);
+        const std::string out = testsupport::read_file(game.out_path);
+        const char* const lines[] = {
+            "[Debug] OAM debug window enabled\n",
+            "[APU] Audio device opened: 44100 Hz, 1 ch\n",
+            "[Debug] OAM window created (256x256 content, 512x512 display)\n",
+            "[Debug] Watch window created (0 entries)\n",
+            "[Runner] Starting main game loop...\n",
+            "[Script] EXIT 0 at frame ",
+        };
+        size_t at = 0;
+        for (const char* line : lines) {
+            const size_t found = out.find(line, at);
+            EXPECT_NE(found, std::string::npos) << "in order: " << line << "\n" << out;
+            if (found != std::string::npos) at = found;
+        }
     }
 }
 

@@ -37,7 +37,9 @@ Started start(const TempDir& dir, const std::vector<std::pair<const char*, const
     return {testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
 }
 
-const std::string FOUND = "[Debug] debug.ini found -- TCP server and verify mode enabled\n";
+const std::string FOUND =
+    "[Debug] debug.ini found -- debug hooks on; they do nothing in this build, which has no TCP server and no "
+    "verify mode\n";
 
 TEST(DebugOptions, PortFromFileAndCommandLine) {
     TempDir dir;

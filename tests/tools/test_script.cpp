@@ -75,6 +75,14 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
         {"WRITE_RAM8 810 7", 1, SCRIPT_WRITE_RAM8, 0x10, 7, "", ""},
         {"WRITE_SRAM8 6000 AB", 1, SCRIPT_WRITE_SRAM8, 0, 0xAB, "", ""},
         {"WRITE_SRAM8 0 AB", 1, SCRIPT_WRITE_SRAM8, 0, 0xAB, "", ""},
+        {"WRITE_SRAM8 7FFF 1", 1, SCRIPT_WRITE_SRAM8, 0x1FFF, 1, "", ""},
+        {"WRITE_SRAM8 1FFF 1", 1, SCRIPT_WRITE_SRAM8, 0x1FFF, 1, "", ""},
+        // Cartridge RAM by its address or its offset, nothing else.
+        {"WRITE_SRAM8 9FFF 1", 0, 0, 0, 0, "", "[Script] Line 1: address outside 6000-7FFF and 0-1FFF: 9FFF\n"},
+        {"WRITE_SRAM8 -1 1", 0, 0, 0, 0, "", "[Script] Line 1: address outside 6000-7FFF and 0-1FFF: -1\n"},
+        {"WRITE_SRAM8 2000 1", 0, 0, 0, 0, "", "[Script] Line 1: address outside 6000-7FFF and 0-1FFF: 2000\n"},
+        {"WRITE_SRAM8 5FFF 1", 0, 0, 0, 0, "", "[Script] Line 1: address outside 6000-7FFF and 0-1FFF: 5FFF\n"},
+        {"WRITE_SRAM8 8000 1", 0, 0, 0, 0, "", "[Script] Line 1: address outside 6000-7FFF and 0-1FFF: 8000\n"},
         {"DUMP_RAM 7F8 0", 1, SCRIPT_DUMP_RAM, 0x7F8, 0, "", ""},
         {"DUMP_RAM 7F8", 0, 0, 0, 0, "", "[Script] Unknown command: DUMP_RAM\n"},
         {"SAVE_STATE s.sav", 1, SCRIPT_SAVE_STATE, 0, 0, "s.sav", ""},
@@ -333,6 +341,7 @@ TEST_F(ScriptRun, ExitStatusShotsAndStates) {
         {"TURBO ON\nASSERT_RAM8 40 1\n", 1},
         {"TURBO ON\nWAIT two\n", 1},
         {"TURBO ON\nHOLD X\n", 1},
+        {"TURBO ON\nWRITE_SRAM8 6000 1\nWRITE_SRAM8 1FFF 2\n", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.script).status, c.status) << c.script;
 }
@@ -411,6 +420,11 @@ TEST_F(ScriptRun, RefusedWritesAndFailedStepsEndTheRunWithOne) {
         {"TURBO ON\nWAIT_RAM8 7FF 1\n" + after, {}, 1, "[Script] WAIT_RAM8 $7FF==01 TIMEOUT (got 00)\n"},
         {"TURBO ON\nSAVE_STATE no/dir/s.sav\n" + after, {}, 1, "no/dir/s.sav"},
         {"TURBO ON\nLOAD_STATE none.sav\n" + after, {}, 1, "[SaveState] Cannot open: none.sav\n"},
+        {"TURBO ON\nWRITE_SRAM8 9FFF 1\n" + after, {}, 1,
+         "[Script] Line 2: address outside 6000-7FFF and 0-1FFF: 9FFF\n"},
+        {"TURBO ON\nWRITE_SRAM8 -1 1\n" + after, {}, 1, "[Script] Line 2: address outside 6000-7FFF and 0-1FFF: -1\n"},
+        {"TURBO ON\nWRITE_SRAM8 2000 1\n" + after, {}, 1,
+         "[Script] Line 2: address outside 6000-7FFF and 0-1FFF: 2000\n"},
         {"TURBO ON\nSCREENSHOT /no/such/dir/x.png\n" + after, {}, 1, "[Shot] Cannot open for write: /no/such/dir/x.png\n"},
         {"TURBO ON\nLOAD_STATE none.sav\n" + after + "EXIT 0\n", {}, 1, "[SaveState] Cannot open: none.sav\n"},
         {"TURBO ON\nLOAD_STATE none.sav\n" + after + "EXIT 4\n", {}, 4, "[SaveState] Cannot open: none.sav\n"},
@@ -440,7 +454,7 @@ TEST_F(ScriptRun, RefusedWritesAndFailedStepsEndTheRunWithOne) {
     const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"game.nes", "--script", "C:", "--smoke", "2"},
                                             dir_.path(), {"SDL_AUDIODRIVER=dummy"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "[Script] Not a regular file: C:\n");
+    EXPECT_EQ(r.err, "[Script] Not a regular file: C:\n[Smoke] Scripts do not run in a smoke run: C: is not run\n");
     EXPECT_NE(r.out.find("\"frames_run\": 2,"), std::string::npos) << r.out;
 }
 
