@@ -55,12 +55,12 @@ int debug_parse_option(const char* option, const char* value) {
     }
     if (std::strcmp(option, "--verify") == 0) {
         debug_state.mode = 1;
-        std::printf("[Verify] Dual-execution verify mode enabled\n");
+        std::printf("[Verify] Dual-execution verify mode asked for (not in this build)\n");
         return 1;
     }
     if (std::strcmp(option, "--emulated") == 0) {
         debug_state.mode = 2;
-        std::printf("[Verify] Nestopia emulated mode enabled\n");
+        std::printf("[Verify] Nestopia emulated mode asked for (not in this build)\n");
         return 1;
     }
     return 0;

@@ -303,7 +303,7 @@ TEST(Runner, StatusOfEachCommandLine) {
                      unknown("--smoke-ouput") + "[Runner] Argument ignored: r.json\n", 5, ""});
     cases.push_back({{"--smoke", "2", "--tcp-port", "7000", "--verify", "x", "--emulated", "-"}, 0,
                      unknown("-") + "[verify] Nestopia not compiled in, falling back to native\n", 2,
-                     "[Verify] Nestopia emulated mode enabled\n"});
+                     "[Verify] Nestopia emulated mode asked for (not in this build)\n"});
     cases.push_back({{"--smoke", "2", "--tcp-port"}, 0, "[Runner] --tcp-port without a value ignored\n", 2, ""});
     // Given twice, the last one counts.
     cases.push_back({{"--smoke", "9", "--smoke", "3", "--debug", "--debug"}, 0, "", 3,

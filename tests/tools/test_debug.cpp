@@ -105,8 +105,8 @@ TEST(DebugOptions, VerifyFallsBackAndKeepsItsPrefix) {
         const char* said;
         const char* prefix;
     };
-    const Case cases[] = {{"--verify", "[Verify] Dual-execution verify mode enabled\n", "verify_"},
-                          {"--emulated", "[Verify] Nestopia emulated mode enabled\n", "emu_"}};
+    const Case cases[] = {{"--verify", "[Verify] Dual-execution verify mode asked for (not in this build)\n", "verify_"},
+                          {"--emulated", "[Verify] Nestopia emulated mode asked for (not in this build)\n", "emu_"}};
     for (const Case& c : cases) {
         const Started s = start(dir, {{c.option, nullptr}}, nullptr);
         EXPECT_EQ(s.out, c.said);
