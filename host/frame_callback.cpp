@@ -38,17 +38,34 @@ uint64_t smoke_end_frame() {
     return smoke_state.start_frame + static_cast<uint64_t>(smoke_state.frames > 0 ? smoke_state.frames : 0);
 }
 
-// A quick load asked for with F7 in this frame callback: read and checked
-// now, or after an F6 save that waits, kept beside a recording, loaded at
-// the next main-loop wait.
-bool quick_load_asked = false;
+// A quick load read at its F7, among this frame callback's events: the
+// recorder hears of it after the callback's pads, for the load comes in a
+// later callback.
+struct QuickLoadNote {
+    bool asking;   // F7's own read is under way
+    bool pending;  // read then, not yet told
+    uint64_t asked;
+    std::string recorded;
+};
+QuickLoadNote quick_load_note;
 
-void start_quick_load() {
-    if (state_load_waiting()) {
-        std::fprintf(stderr, "[SaveState] A load waits already: F7 ignored\n");
-        return;
-    }
+void tell_recorder_of_quick_load() {
+    QuickLoadNote& n = quick_load_note;
+    if (!n.pending) return;
+    n.pending = false;
+    recorder_note_load_state(n.asked, n.recorded.c_str());
+}
+
+}  // namespace
+
+// F7, queued as its key event comes, after the requests of the keys before it
+// and before this frame's script lines: read and checked now, or after an
+// F6 save that waits, kept beside a recording, loaded at the next main-loop
+// wait. Refused (and counted) while another load waits.
+void host_quick_load() {
+    QuickLoadNote& n = quick_load_note;
     const uint64_t asked = frame_timing.frame_counter;
+    n.asking = true;
     state_request_load(QUICKSAVE_PATH, [asked](const std::vector<uint8_t>& bytes) {
         std::string recorded = QUICKSAVE_PATH;
         if (recorder_state.file) {
@@ -58,11 +75,14 @@ void start_quick_load() {
                 recorded = QUICKSAVE_PATH;
             }
         }
-        recorder_note_load_state(asked, recorded.c_str());
+        QuickLoadNote& note = quick_load_note;
+        note.asked = asked;
+        note.recorded = recorded;
+        note.pending = true;
+        if (!note.asking) tell_recorder_of_quick_load();
     });
+    n.asking = false;
 }
-
-}  // namespace
 
 volatile sig_atomic_t stop_signal = 0;
 
@@ -72,8 +92,6 @@ int host_end_status(int status) {
     state_wait_end();
     return run_exit_status(status == 0 && script_state.failed ? 1 : status);
 }
-
-void host_quick_load() { quick_load_asked = true; }
 
 namespace {
 
@@ -103,11 +121,7 @@ void host_catch_stop_signals() {
     sigaction(SIGALRM, &action, nullptr);
 }
 
-int loadstate_at_main_loop(const char* path) {
-    if (state_request_load(path)) return 1;
-    run_failures += 1;
-    return 0;
-}
+int loadstate_at_main_loop(const char* path) { return state_request_load(path); }
 
 void smoke_report_at_exit() {
     if (!smoke_report_written) smoke_write_report();
@@ -193,9 +207,7 @@ void frame_callback() {
             host_read_pads();
             script_step(frame_timing.frame_counter, cpu.ram);
         }
-        // While a load waits, F7 is ignored with a word.
-        if (quick_load_asked) start_quick_load();
-        quick_load_asked = false;
+        tell_recorder_of_quick_load();
         debug_hook_pre_nmi();
     }
 

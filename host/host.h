@@ -96,7 +96,9 @@ void smoke_report_at_exit();
 // counted as a failure of the run) and loaded in the first frame callback in
 // which the game stands where the state was saved, waiting in its main loop.
 int loadstate_at_main_loop(const char* path);
-// F7: the quick save is loaded at the next main-loop wait.
+// F7, at its key event: the quick save is queued for a load at the next
+// main-loop wait, in the order of the keys and before the frame's script
+// lines (see state_request_load).
 void host_quick_load();
 // The status a run ends with when it is stopped or its work is done: the
 // given one when not 0, else 1 after any failure of the run or of its

@@ -145,12 +145,14 @@ enum ChunkIndex { CHUNK_CART_RAM, CHUNK_IMAGE, CHUNK_KIND_COUNT };
 
 struct Chunks {
     const uint8_t* data[CHUNK_KIND_COUNT];  // null for a chunk the file does not hold
-    bool cut;
+    bool cut;       // a known tag, or the start of one, without its whole chunk
+    bool repeated;  // a known chunk a second time
 };
 
-// The chunks after the record, each at most once. The first bytes that begin
-// no chunk still to come end them, unread; bytes that begin a chunk's tag,
-// or are the start of one, without the whole chunk make the file cut short.
+// The chunks after the record, in any order, each at most once: a whole
+// chunk of a kind found before makes the file invalid, and bytes that begin
+// a known tag, or are the start of one, without the whole chunk make it cut
+// short. The first bytes that begin no known tag end the chunks, unread.
 Chunks find_chunks(const uint8_t* file, size_t size) {
     Chunks found{};
     size_t at = SAVESTATE_FILE_BYTES;
@@ -158,10 +160,14 @@ Chunks find_chunks(const uint8_t* file, size_t size) {
         const size_t rest = size - at;
         int kind = -1;
         for (int k = 0; k < CHUNK_KIND_COUNT; ++k)
-            if (!found.data[k] && std::memcmp(file + at, CHUNK_KINDS[k].tag, std::min<size_t>(rest, 4)) == 0) kind = k;
+            if (std::memcmp(file + at, CHUNK_KINDS[k].tag, std::min<size_t>(rest, 4)) == 0) kind = k;
         if (kind < 0) break;
         if (rest < 4 + CHUNK_KINDS[kind].data_bytes) {
             found.cut = true;
+            break;
+        }
+        if (found.data[kind]) {
+            found.repeated = true;
             break;
         }
         found.data[kind] = file + at + 4;
@@ -203,8 +209,12 @@ int savestate_write(const char* path) {
     std::memcpy(chunk, SAVESTATE_IMAGE_TAG, 4);
     put_u32(chunk + 4, image_checksum());
 
-    // The quick save (F6) and a script's SAVE_STATE may fill the quick-save slot.
-    if (!write_file_atomically(path, file.data(), file.size(), "SaveState", GUARD_ALL & ~GUARD_QUICKSAVE)) return 0;
+    // The quick save (F6) and a script's SAVE_STATE may fill the quick-save
+    // slot, also when the run continues from it: the loaded state was read
+    // whole at start.
+    int guard = GUARD_ALL & ~GUARD_QUICKSAVE;
+    if (guarded_file(path, GUARD_QUICKSAVE)) guard &= ~GUARD_LOADED_STATE;
+    if (!write_file_atomically(path, file.data(), file.size(), "SaveState", guard)) return 0;
     std::printf("[SaveState] Saved to %s (frame %llu)\n", path,
                 static_cast<unsigned long long>(frame_timing.frame_counter));
     return 1;
@@ -225,12 +235,16 @@ int savestate_check(const uint8_t* data, size_t size, const char* name) {
         std::fprintf(stderr, "[SaveState] Truncated data in %s\n", name);
         return 0;
     }
+    // A second chunk of a kind would hide what follows it (the image check).
+    if (chunks.repeated) {
+        std::fprintf(stderr, "[SaveState] Invalid data in %s\n", name);
+        return 0;
+    }
     // The routines that run it are those of the image loaded: a state of
     // another one would go on in code that is not its own.
     const uint8_t* image = chunks.data[CHUNK_IMAGE];
     if (image && static_cast<uint32_t>(get_i32(image)) != image_checksum()) {
         std::fprintf(stderr, "[SaveState] %s was saved on another image\n", name);
-        run_failures += 1;
         return 0;
     }
     if (!record_is_valid(data + SAVESTATE_HEADER_BYTES)) {
@@ -256,8 +270,9 @@ int savestate_load_bytes(const uint8_t* data, size_t size, const char* name) {
 }
 
 int savestate_read(const char* path, std::vector<uint8_t>* data) {
-    // Bytes after the chunks are never read.
-    constexpr size_t READ_MAX = SAVESTATE_FILE_BYTES_WITH_CHUNKS;
+    // Enough for every chunk once and then a whole chunk again (the largest):
+    // what a check looks at. Bytes after that are never read.
+    constexpr size_t READ_MAX = SAVESTATE_FILE_BYTES_WITH_CHUNKS + SAVESTATE_CART_RAM_CHUNK_BYTES;
     FILE* f = open_input(path, "SaveState");
     if (!f) {
         return 0;

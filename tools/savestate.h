@@ -8,9 +8,12 @@
 // Save states: a 5-byte header ("KVTX", version 1) and a 14,696-byte record,
 // then the cartridge RAM chunk (the tag "CRAM" and its 8,192 bytes) and the
 // image chunk (the tag "IMAG" and the CRC-32 of the image's PRG and CHR,
-// little-endian). The reader never reads past the chunks it knows. A file
-// without the chunks (14,701 bytes) loads and leaves cartridge RAM as it is;
-// one whose image chunk names another image is refused.
+// little-endian), in either order, each at most once. A file without the
+// chunks (14,701 bytes) loads and leaves cartridge RAM as it is; one whose
+// image chunk names another image is refused, and so is one with a chunk
+// twice ("Invalid data") or with bytes after the last whole chunk that begin
+// a known tag, or part of one ("Truncated data"). Other bytes after the
+// chunks are never read.
 constexpr char SAVESTATE_MAGIC[5] = "KVTX";
 constexpr size_t SAVESTATE_HEADER_BYTES = 5;
 constexpr size_t SAVESTATE_RECORD_BYTES = 14696;
@@ -28,12 +31,14 @@ constexpr uint64_t SAVESTATE_FRAME_LIMIT = 0x80000000u;
 // for a frame counter at or past the limit).
 int savestate_write(const char* path);
 // Reads a state file once, whole, into data and checks it (savestate_check);
-// 0 after a message when it cannot be opened or read or is no state the
-// runtime can take. Every reader of state files goes through here.
+// 0 after a message (nothing counted) when it cannot be opened or read or is
+// no state the runtime can take. Every reader of state files goes through
+// here.
 int savestate_read(const char* path, std::vector<uint8_t>* data);
 // 1 when the bytes are a state the runtime can take; 0 after a message
 // ("Bad magic", "Version mismatch", "Truncated data", "... was saved on
-// another image", a failure of the run, or "Invalid data").
+// another image", or "Invalid data"). Nothing is counted here: the load
+// that is not done is (see state_wait.h).
 int savestate_check(const uint8_t* data, size_t size, const char* name);
 // Loads checked bytes into the live state; prints "Loaded from".
 void savestate_apply(const uint8_t* data, size_t size, const char* name);

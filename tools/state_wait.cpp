@@ -7,12 +7,19 @@
 // So every save and every load waits for a frame callback in which the game
 // stands there (never one that runs inside the NMI routine), and they are
 // carried out in the order they were asked: a load after a save loads what
-// the save wrote, a save after a load saves the loaded game.
+// the save wrote, a save after a load saves the loaded game. A load of a
+// file whose last save failed is not done: the file does not hold the game
+// that save would have written. Every save or load that is not done counts
+// as one failure of the run, whether it was refused at once or given up
+// later: a save's failed write through the writer, anything else here.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -52,6 +59,8 @@ struct WaitState {
     int32_t main_loop_depth = NAME_STACK_LIMIT + 1;
     bool at_wait;
     std::deque<Request> requests;
+    // The files whose last save failed, by resolved path.
+    std::set<std::string> failed_saves;
 };
 WaitState wait_state;
 
@@ -84,8 +93,35 @@ bool stands_where_saved(const WaitState& w, const Request& r) {
     return w.at_wait && cpu.s == r.s && std::memcmp(cpu.ram + 0x100 + cpu.s + 1, r.stack + cpu.s + 1, above) == 0;
 }
 
-// Reads and checks a load's file, once; false after a message.
-bool read_load(Request& r) {
+// A save or a load that is not done, after its message: the one count of it.
+void count_not_done() { run_failures += 1; }
+
+// The file a path names, directories and links resolved, so that two
+// spellings of one file are one.
+std::string file_key(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return ec ? path : p.string();
+}
+
+// A save carried out or given up; a failed one was counted by the writer or
+// by whoever gave it up.
+void note_save(WaitState& w, const std::string& path, bool saved) {
+    if (saved)
+        w.failed_saves.erase(file_key(path));
+    else
+        w.failed_saves.insert(file_key(path));
+}
+
+void save_now(WaitState& w, const std::string& path) { note_save(w, path, savestate_write(path.c_str()) != 0); }
+
+// Reads and checks a load's file, once; false after a message. A file whose
+// last save failed holds an older game than the one asked for: not read.
+bool read_load(const WaitState& w, Request& r) {
+    if (w.failed_saves.count(file_key(r.path))) {
+        std::fprintf(stderr, "[SaveState] The save to %s before this load failed: not loaded\n", r.path.c_str());
+        return false;
+    }
     if (!savestate_read(r.path.c_str(), &r.bytes)) return false;
     savestate_stack(r.bytes.data(), &r.s, r.stack);
     r.read = true;
@@ -106,9 +142,9 @@ void carry_out(WaitState& w, int* result) {
         Request& r = w.requests.front();
         if (!r.load) {
             if (!w.at_wait) return;
-            (void)savestate_write(r.path.c_str());  // the writer counts a failure
-        } else if (!r.read && !read_load(r)) {
-            run_failures += 1;
+            save_now(w, r.path);
+        } else if (!r.read && !read_load(w, r)) {
+            count_not_done();
             *result = STATE_NOT_LOADED;
         } else if (stands_where_saved(w, r)) {
             savestate_apply(r.bytes.data(), r.bytes.size(), r.path.c_str());
@@ -130,8 +166,9 @@ void give_up_first(WaitState& w, int* result) {
     } else {
         std::fprintf(stderr, "[SaveState] The game did not wait in its main loop within %d frames: %s not saved\n",
                      STATE_WAIT_LIMIT, r.path.c_str());
+        note_save(w, r.path, false);
     }
-    run_failures += 1;
+    count_not_done();
     w.requests.pop_front();
 }
 
@@ -157,6 +194,7 @@ int state_request_load(const char* path, StateReadHook on_read) {
     for (const Request& r : w.requests) {
         if (!r.load) continue;
         std::fprintf(stderr, "[SaveState] %s waits to be loaded: %s not loaded\n", r.path.c_str(), path);
+        count_not_done();
         return 0;
     }
     Request r{};
@@ -164,7 +202,10 @@ int state_request_load(const char* path, StateReadHook on_read) {
     r.path = path;
     r.on_read = std::move(on_read);
     // With no save before it the file is read now, so a bad one is named at once.
-    if (!saves_waiting(w) && !read_load(r)) return 0;
+    if (!saves_waiting(w) && !read_load(w, r)) {
+        count_not_done();
+        return 0;
+    }
     w.requests.push_back(std::move(r));
     return 1;
 }
@@ -178,7 +219,7 @@ void state_request_save(const char* path) {
     WaitState& w = wait_state;
     // Every request before it is carried out first.
     if (w.at_wait && w.requests.empty()) {
-        (void)savestate_write(path);
+        save_now(w, path);
         return;
     }
     Request r{};
@@ -193,7 +234,7 @@ void state_wait_end() {
     for (const Request& r : w.requests) {
         std::fprintf(stderr, "[SaveState] The run ended while %s waited for the main loop: not %s\n", r.path.c_str(),
                      r.load ? "loaded" : "saved");
-        run_failures += 1;
+        count_not_done();
     }
     w.requests.clear();
 }

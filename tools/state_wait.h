@@ -7,7 +7,9 @@
 
 // Loads and saves wait for a frame callback in which the game waits in its
 // main loop (see state_wait.cpp), at most STATE_WAIT_LIMIT frame callbacks
-// each, and are carried out in the order asked.
+// each, and are carried out in the order asked. Each one not done is named
+// on stderr and counted once as a failure of the run, whether at once or
+// later (a save's failed write by the writer).
 constexpr int32_t STATE_WAIT_LIMIT = 600;
 enum StateFrameResult : int { STATE_NOTHING, STATE_LOADED, STATE_NOT_LOADED };
 // Called at the start of every frame callback that delivers the NMI: notes
@@ -23,10 +25,10 @@ void state_frame_nested();
 // Told of a load's bytes once they are read and checked.
 using StateReadHook = std::function<void(const std::vector<uint8_t>&)>;
 // Asks for a load of a state file. The file is read and checked now when no
-// save waits (0 after a message when it is no state to load), else once the
-// saves asked before it are written; its bytes are kept until the game
-// stands where the state was saved. 0 after a message while another load
-// waits.
+// save waits (0 when it is no state to load), else once the saves asked
+// before it are written; its bytes are kept until the game stands where the
+// state was saved. A file whose last save in this run failed is not loaded.
+// 0 while another load waits. Every 0 comes after a message and is counted.
 int state_request_load(const char* path, StateReadHook on_read = {});
 int state_load_waiting();
 // Saves at once when this frame callback found the game in its main-loop

@@ -52,6 +52,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::string other_image = baseline;
     other_image.back() ^= 1;
     fuzzseed::write_seed(dir, "other_image", other_image);
+    // A chunk twice, and the start of a tag after the last chunk.
+    const std::string cart_ram_chunk = baseline.substr(SAVESTATE_FILE_BYTES, SAVESTATE_CART_RAM_CHUNK_BYTES);
+    fuzzseed::write_seed(dir, "cart_ram_twice",
+                         baseline.substr(0, SAVESTATE_FILE_BYTES) + cart_ram_chunk + cart_ram_chunk +
+                             other_image.substr(SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES));
+    fuzzseed::write_seed(dir, "tag_after_chunks", baseline + "IMA");
     fuzzseed::write_seed(dir, "truncated", baseline.substr(0, SAVESTATE_FILE_BYTES - 1));
     fuzzseed::write_seed(dir, "header", baseline.substr(0, 5));
     fuzzseed::write_seed(dir, "magic", baseline.substr(0, 4));

@@ -396,7 +396,7 @@ TEST_F(FrameCallbackHost, QuickLoadWhileALoadWaitsIsIgnoredWithAWord) {
     testing::internal::CaptureStderr();
     push_key(SDLK_F7);
     frame();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[SaveState] A load waits already: F7 ignored\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[SaveState] s.sav waits to be loaded: C:/temp/quicksave.sav not loaded\n");
     EXPECT_EQ(state_load_waiting(), 1);
 }
 

@@ -49,17 +49,28 @@ inline std::string savestate_check_input(const uint8_t* data, size_t size, const
     if (frame_timing.frame_counter >= 0x80000000u) return "a frame counter of 2^31 or more was loaded";
     if ((ppu_regs.ctrl & 0x80) == 0) return "a state with NMI off was loaded";
     if (std::memcmp(cpu.ram, data + SAVESTATE_HEADER_BYTES + 11, sizeof cpu.ram) != 0) return "RAM not loaded";
-    // The chunks where the writer puts them: the cartridge RAM of the first
-    // is loaded, and the second names the image of the baseline.
-    const uint8_t* chunk = data + SAVESTATE_FILE_BYTES;
-    const uint8_t* image = chunk + SAVESTATE_CART_RAM_CHUNK_BYTES;
-    const bool cart_ram_chunk = size >= SAVESTATE_FILE_BYTES + SAVESTATE_CART_RAM_CHUNK_BYTES &&
-                                std::memcmp(chunk, SAVESTATE_CART_RAM_TAG, 4) == 0;
-    if (cart_ram_chunk && std::memcmp(cart_ram.data, chunk + 4, sizeof cart_ram.data) != 0)
-        return "cartridge RAM not loaded";
-    if (cart_ram_chunk && size >= SAVESTATE_FILE_BYTES_WITH_CHUNKS && std::memcmp(image, SAVESTATE_IMAGE_TAG, 4) == 0 &&
-        std::memcmp(image + 4, baseline.data() + (image + 4 - data), 4) != 0)
-        return "a state of another image was loaded";
+    // The chunks after the record, up to the first bytes that begin no known
+    // tag: each whole and at most once, the cartridge RAM loaded, the image
+    // that of the baseline (whose last 4 bytes are its checksum).
+    const char* const tags[2] = {SAVESTATE_CART_RAM_TAG, SAVESTATE_IMAGE_TAG};
+    const size_t chunk_bytes[2] = {SAVESTATE_CART_RAM_CHUNK_BYTES, SAVESTATE_IMAGE_CHUNK_BYTES};
+    bool seen[2] = {};
+    for (size_t at = SAVESTATE_FILE_BYTES; at < size;) {
+        const size_t rest = size - at;
+        int kind = -1;
+        for (int k = 0; k < 2; ++k)
+            if (std::memcmp(data + at, tags[k], rest < 4 ? rest : 4) == 0) kind = k;
+        if (kind < 0) break;
+        if (rest < chunk_bytes[kind]) return "a cut chunk was loaded";
+        if (seen[kind]) return "a chunk given twice was loaded";
+        seen[kind] = true;
+        const uint8_t* body = data + at + 4;
+        if (kind == 0 && std::memcmp(cart_ram.data, body, sizeof cart_ram.data) != 0)
+            return "cartridge RAM not loaded";
+        if (kind == 1 && std::memcmp(body, baseline.data() + baseline.size() - 4, 4) != 0)
+            return "a state of another image was loaded";
+        at += chunk_bytes[kind];
+    }
     savestate_load_bytes(reinterpret_cast<const uint8_t*>(baseline.data()), baseline.size(), "baseline");
     return "";
 }

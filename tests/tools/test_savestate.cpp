@@ -197,6 +197,10 @@ TEST_F(SaveState, BadFilesChangeNothing) {
     constexpr size_t SNAP = 14649;
     const std::string record = good.substr(0, 14701);
     const std::string with_cart_ram = good.substr(0, 14701 + 4 + 8192);
+    const std::string cart_ram_chunk = with_cart_ram.substr(14701);
+    const std::string image_chunk = good.substr(with_cart_ram.size());
+    std::string other_image_chunk = image_chunk;
+    other_image_chunk.back() ^= 1;
     struct Case {
         const char* what;
         std::string content;  // "" with missing = true: no file
@@ -222,6 +226,18 @@ TEST_F(SaveState, BadFilesChangeNothing) {
         {"IMAG after CRAM", with_cart_ram + "IMAG", false, "Truncated data in "},
         {"image checksum cut", good.substr(0, good.size() - 1), false, "Truncated data in "},
         {"IMA after the record", record + "IMA", false, "Truncated data in "},
+        // After the last whole chunk, the start of a known tag is a cut file too.
+        {"IMA after the chunks", good + "IMA", false, "Truncated data in "},
+        {"CR after the chunks", good + "CR", false, "Truncated data in "},
+        {"C after the chunks", good + "C", false, "Truncated data in "},
+        {"CRAM after the chunks", good + "CRAM", false, "Truncated data in "},
+        {"CRAM after CRAM", with_cart_ram + "CRAM", false, "Truncated data in "},
+        // A chunk twice: the second would hide the image check after it.
+        {"CRAM twice, then another image", with_cart_ram + cart_ram_chunk + other_image_chunk, false,
+         "Invalid data in "},
+        {"CRAM twice", with_cart_ram + cart_ram_chunk + image_chunk, false, "Invalid data in "},
+        {"IMAG twice", good + image_chunk, false, "Invalid data in "},
+        {"IMAG twice, before CRAM", record + image_chunk + image_chunk + cart_ram_chunk, false, "Invalid data in "},
         {"NMI off", with(14640, {0x10}), false, "Invalid data in "},
         {"flag N 2", with(10, {2}), false, "Invalid data in "},
         {"flag C 255", with(15, {0xFF}), false, "Invalid data in "},
@@ -252,10 +268,12 @@ TEST_F(SaveState, BadFilesChangeNothing) {
     }
 
     // The second toggle copy, bytes after the chunks and bytes after a record
-    // or a chunk that begin no chunk are never looked at.
-    for (const std::string& ok : {with(14648, {9}), good + std::string(100, '\x7F'), good + "CRAM",
-                                  record + std::string(9000, '\x7F'), record + "CRAX", with_cart_ram + "Q",
-                                  with_cart_ram + "CRAM"}) {
+    // or a chunk that begin no chunk are never looked at; the chunks may come
+    // in either order.
+    for (const std::string& ok : {with(14648, {9}), good + std::string(100, '\x7F'), good + "CRAX", good + "Q",
+                                  good + "IMAX" + image_chunk, record + std::string(9000, '\x7F'), record + "CRAX",
+                                  with_cart_ram + "Q", record + image_chunk + cart_ram_chunk,
+                                  record + image_chunk + "CRAX"}) {
         testsupport::write_file(path("ok.sav"), ok);
         testing::internal::CaptureStdout();
         EXPECT_EQ(savestate_load(path("ok.sav").c_str()), 1);
@@ -310,7 +328,7 @@ TEST_F(SaveState, StateOfAnotherImageIsRefused) {
                   "[SaveState] " + path("s.sav") + " was saved on another image\n")
             << c.what;
         EXPECT_TRUE(live_state() == before) << c.what;
-        EXPECT_EQ(run_failures, 1) << c.what;
+        EXPECT_EQ(run_failures, 0) << c.what << ": the load that is not done is counted, once";
     }
     testsupport::load_image(image);
     testing::internal::CaptureStdout();
