@@ -5,9 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 // Canonical table, also the "raw" choice. Every rendered frame, screenshot
 // and frame hash holds these colours.
-const uint32_t palette_canonical[PALETTE_COLOURS] = {
+constexpr uint32_t palette_canonical[PALETTE_COLOURS] = {
     0xFF545454, 0xFF001E74, 0xFF081090, 0xFF300088, 0xFF440064, 0xFF5C0030, 0xFF540400, 0xFF3C1800,
     0xFF202A00, 0xFF083A00, 0xFF004000, 0xFF003C00, 0xFF00323C, 0xFF000000, 0xFF000000, 0xFF000000,
     0xFF989698, 0xFF084CC4, 0xFF3032EC, 0xFF5C1EE4, 0xFF8814B0, 0xFFA01464, 0xFF982220, 0xFF783C00,
@@ -98,6 +102,102 @@ void palette_build(int32_t kind) {
     }
 }
 
+namespace {
+
+// Colour numbers by canonical colour, for the conversion: 128 slots, each
+// canonical colour (alpha $FF) in the slot its hash names. Filled in number
+// order, so a colour shared by several numbers ($0D-$0F, $20/$30, ...) keeps
+// the lowest, as a search from $00 would. An empty slot holds 0, which no
+// key with alpha $FF equals.
+constexpr int LOOKUP_SLOTS = 128;
+// Chosen so no two canonical colours share a slot (checked below).
+constexpr uint32_t LOOKUP_MULTIPLIER = 0x9E3E78FDu;
+constexpr int LOOKUP_SHIFT = 25;  // 32 bits less the 7 of a slot
+
+constexpr uint32_t lookup_slot(uint32_t key) { return (key * LOOKUP_MULTIPLIER) >> LOOKUP_SHIFT; }
+
+struct ColourLookup {
+    uint32_t key[LOOKUP_SLOTS];
+    uint8_t number[LOOKUP_SLOTS];
+    int collisions;
+};
+
+constexpr ColourLookup make_lookup() {
+    ColourLookup t{};
+    for (int c = 0; c < PALETTE_COLOURS; ++c) {
+        const uint32_t key = palette_canonical[c] | 0xFF000000u;
+        const uint32_t slot = lookup_slot(key);
+        if (t.key[slot] == 0) {
+            t.key[slot] = key;
+            t.number[slot] = static_cast<uint8_t>(c);
+        } else if (t.key[slot] != key) {
+            ++t.collisions;
+        }
+    }
+    return t;
+}
+
+constexpr ColourLookup colour_lookup = make_lookup();
+static_assert(colour_lookup.collisions == 0, "two canonical colours share a lookup slot");
+
+// One pixel: its colour is looked up with alpha $FF and alpha is kept; a
+// colour not in the slot it names is not canonical and is copied unchanged.
+// change[] holds, by slot, the canonical RGB XOR the active RGB.
+inline uint32_t convert_pixel(uint32_t pixel, const uint32_t* change) {
+    const uint32_t key = pixel | 0xFF000000u;
+    const uint32_t slot = lookup_slot(key);
+    return colour_lookup.key[slot] == key ? pixel ^ change[slot] : pixel;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PALETTE_CONVERT_WIDE 1
+// The entries of a 128-slot table held in eight registers for 16 slots at
+// once: four two-register permutes (32 slots each) and two selects.
+__attribute__((target("avx512f"), always_inline)) inline __m512i read_slots(
+    const __m512i* table, __m512i slot, __mmask16 upper32, __mmask16 upper64) {
+    const __m512i s0 = _mm512_permutex2var_epi32(table[0], slot, table[1]);
+    const __m512i s32 = _mm512_permutex2var_epi32(table[2], slot, table[3]);
+    const __m512i s64 = _mm512_permutex2var_epi32(table[4], slot, table[5]);
+    const __m512i s96 = _mm512_permutex2var_epi32(table[6], slot, table[7]);
+    return _mm512_mask_blend_epi32(upper64, _mm512_mask_blend_epi32(upper32, s0, s32),
+                                   _mm512_mask_blend_epi32(upper32, s64, s96));
+}
+
+// convert_pixel 16 pixels at a time on processors with AVX-512, the keys and
+// changes of all slots in registers. Returns the pixels done, a multiple of
+// 16; the rest are left to convert_pixel.
+__attribute__((target("avx512f"))) size_t convert_wide(const uint32_t* src, uint32_t* dst,
+                                                       size_t count, const uint32_t* change) {
+    __m512i keys[8], changes[8];
+    for (int j = 0; j < 8; ++j) {
+        keys[j] = _mm512_loadu_si512(colour_lookup.key + 16 * j);
+        changes[j] = _mm512_loadu_si512(change + 16 * j);
+    }
+    const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(LOOKUP_MULTIPLIER));
+    const __m512i bit5 = _mm512_set1_epi32(32);
+    const __m512i bit6 = _mm512_set1_epi32(64);
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i pixel = _mm512_loadu_si512(src + i);
+        const __m512i key = _mm512_or_si512(pixel, alpha);
+        // The zero-masked shift: the plain one trips a false warning in
+        // GCC 12's header.
+        const __m512i slot =
+            _mm512_maskz_srli_epi32(0xFFFF, _mm512_mullo_epi32(key, multiplier), LOOKUP_SHIFT);
+        const __mmask16 upper32 = _mm512_test_epi32_mask(slot, bit5);
+        const __mmask16 upper64 = _mm512_test_epi32_mask(slot, bit6);
+        const __m512i slot_key = read_slots(keys, slot, upper32, upper64);
+        const __mmask16 found = _mm512_cmpeq_epi32_mask(slot_key, key);
+        const __m512i change_rgb = read_slots(changes, slot, upper32, upper64);
+        _mm512_storeu_si512(dst + i, _mm512_mask_xor_epi32(pixel, found, pixel, change_rgb));
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
 void palette_convert_frame(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
     if (src == nullptr || dst == nullptr || width <= 0 || height <= 0) return;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -105,31 +205,19 @@ void palette_convert_frame(const uint32_t* src, uint32_t* dst, int32_t width, in
         std::memcpy(dst, src, count * sizeof(uint32_t));
         return;
     }
-    // Neighbouring pixels mostly share a colour, so the colour number found
-    // last is tried first. A hit there is the same entry a full search would
-    // find: equal RGB means the same lowest matching number.
-    int last = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t pixel = src[i];
-        const uint32_t rgb = pixel & 0x00FFFFFFu;
-        int found = -1;
-        if ((palette_canonical[last] & 0x00FFFFFFu) == rgb) {
-            found = last;
-        } else {
-            for (int c = 0; c < PALETTE_COLOURS; ++c) {
-                if ((palette_canonical[c] & 0x00FFFFFFu) == rgb) {
-                    found = c;
-                    break;
-                }
-            }
-        }
-        if (found < 0) {
-            dst[i] = pixel;
-            continue;
-        }
-        last = found;
-        dst[i] = (pixel & 0xFF000000u) | (output_palette.active[found] & 0x00FFFFFFu);
+    // By slot, what turns the canonical RGB into the active one, from the
+    // active table as it is now.
+    uint32_t change[LOOKUP_SLOTS];
+    for (int s = 0; s < LOOKUP_SLOTS; ++s) {
+        change[s] = (colour_lookup.key[s] ^ output_palette.active[colour_lookup.number[s]]) &
+                    0x00FFFFFFu;
     }
+    size_t i = 0;
+#ifdef PALETTE_CONVERT_WIDE
+    static const bool wide = __builtin_cpu_supports("avx512f");
+    if (wide) i = convert_wide(src, dst, count, change);
+#endif
+    for (; i < count; ++i) dst[i] = convert_pixel(src[i], change);
 }
 
 void palette_reset_for_tests() { palette_fill(palette_canonical); }

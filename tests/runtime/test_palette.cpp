@@ -2,6 +2,7 @@
 // canonical frames for the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,6 +10,17 @@
 #include "runtime/palette.h"
 
 namespace {
+
+// The conversion as it was first written, kept as the reference: a search of
+// the canonical table from $00 for the pixel's RGB; alpha kept, a colour not
+// found copied unchanged.
+uint32_t searched_conversion(uint32_t pixel, const uint32_t* active) {
+    for (int c = 0; c < PALETTE_COLOURS; ++c) {
+        if ((palette_canonical[c] & 0xFFFFFFu) == (pixel & 0xFFFFFFu))
+            return (pixel & 0xFF000000u) | (active[c] & 0xFFFFFFu);
+    }
+    return pixel;
+}
 
 class Palette : public ::testing::Test {
 protected:
@@ -134,22 +146,13 @@ TEST_F(Palette, ConversionCases) {
 
 TEST_F(Palette, RunsOfPixelsMatchAFullSearch) {
     init_with("2c02");
-    // Mixed runs: the colour found for one pixel is tried first for the next.
+    // Mixed runs of equal and differing pixels.
     const std::vector<uint32_t> src = {
         0xFF545454u, 0xFF545454u, 0xFF001E74u, 0xFF545454u, 0xFF123456u,
         0xFF545454u, 0x00545454u, 0xFFECEEECu, 0xFFECEEECu, 0xFF000000u,
     };
     std::vector<uint32_t> expected;
-    for (uint32_t p : src) {
-        uint32_t out = p;
-        for (int c = 0; c < PALETTE_COLOURS; ++c) {
-            if ((palette_canonical[c] & 0xFFFFFFu) == (p & 0xFFFFFFu)) {
-                out = (p & 0xFF000000u) | (palette_2c02[c] & 0xFFFFFFu);
-                break;
-            }
-        }
-        expected.push_back(out);
-    }
+    for (uint32_t p : src) expected.push_back(searched_conversion(p, palette_2c02));
     EXPECT_EQ(convert(src), expected);
 }
 
@@ -173,6 +176,62 @@ TEST_F(Palette, WholeFrameConversion) {
     palette_convert_frame(src.data(), dst.data(), 0, 240);
     palette_convert_frame(nullptr, dst.data(), 256, 240);
     EXPECT_EQ(dst[0], 0xFF616161u);
+}
+
+// A frame of every colour the renderer draws (each palette RAM byte's
+// colour, and the black fill), in runs and alone, beside colours that differ
+// from one in a bit of R, G or B and in alpha: converted as the search did,
+// whole and in pieces too short for a 16-pixel step.
+TEST_F(Palette, FrameOfEveryColourConvertsAsTheSearchDid) {
+    std::vector<uint32_t> colours;
+    for (int value = 0; value < 256; ++value)
+        colours.push_back(palette_colour(static_cast<uint8_t>(value)));
+    colours.push_back(0xFF000000u);
+    std::vector<uint32_t> pool = colours;
+    for (int c = 0; c < PALETTE_COLOURS; ++c) {
+        for (uint32_t bit : {0x010000u, 0x000100u, 0x000001u, 0x800000u, 0x000080u})
+            pool.push_back(palette_canonical[c] ^ bit);
+        for (uint32_t alpha : {0x00000000u, 0x7F000000u, 0xFE000000u})
+            pool.push_back((palette_canonical[c] & 0xFFFFFFu) | alpha);
+    }
+    std::vector<uint32_t> src;
+    for (uint32_t p : colours) src.insert(src.end(), 9, p);  // runs
+    uint32_t seed = 99;
+    while (src.size() < 256 * 240) {
+        seed = seed * 1103515245u + 12345u;
+        src.push_back(pool[(seed >> 8) % pool.size()]);
+    }
+
+    struct Case {
+        const char* palette;
+        const uint32_t* table;
+    };
+    for (const Case& c : {Case{"raw", palette_canonical}, Case{"2c02", palette_2c02},
+                          Case{"qmv", palette_qmv}}) {
+        SCOPED_TRACE(c.palette);
+        init_with(c.palette);
+        std::vector<uint32_t> expected;
+        for (uint32_t p : src) expected.push_back(searched_conversion(p, c.table));
+
+        std::vector<uint32_t> whole(src.size(), 0xDEADBEEFu);
+        palette_convert_frame(src.data(), whole.data(), 256, 240);
+        EXPECT_EQ(whole, expected);
+
+        // 255 wide leaves a tail after the last 16; pieces of 1-15 pixels
+        // have no 16-pixel step at all.
+        std::vector<uint32_t> narrow(src.size(), 0xDEADBEEFu);
+        palette_convert_frame(src.data(), narrow.data(), 255, 240);
+        EXPECT_TRUE(std::equal(narrow.begin(), narrow.begin() + 255 * 240, expected.begin()));
+        EXPECT_EQ(narrow[255 * 240], 0xDEADBEEFu);
+
+        std::vector<uint32_t> pieces(src.size(), 0xDEADBEEFu);
+        for (size_t at = 0, width = 1; at < src.size(); at += width, width = width % 15 + 1) {
+            width = std::min(width, src.size() - at);
+            palette_convert_frame(src.data() + at, pieces.data() + at,
+                                  static_cast<int32_t>(width), 1);
+        }
+        EXPECT_EQ(pieces, expected);
+    }
 }
 
 }  // namespace
