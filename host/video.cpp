@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,7 +102,13 @@ void toggle_fullscreen() {
     SDL_SetWindowFullscreen(host_video.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// Keys pressed with Alt as a window command, while they stay held: they
+// reach no pad (nor the recording) until released.
+uint8_t command_keys[SDL_NUM_SCANCODES];
+
 void handle_key(const SDL_KeyboardEvent& key) {
+    // A held key acts once: its auto-repeats do nothing.
+    if (key.repeat) return;
     switch (key.keysym.sym) {
         case SDLK_ESCAPE:
             std::exit(host_end_status(0));
@@ -119,7 +126,10 @@ void handle_key(const SDL_KeyboardEvent& key) {
             toggle_fullscreen();
             break;
         case SDLK_RETURN:
-            if (key.keysym.mod & KMOD_ALT) toggle_fullscreen();
+            if (!(key.keysym.mod & KMOD_ALT)) break;
+            toggle_fullscreen();
+            if (key.keysym.scancode > 0 && key.keysym.scancode < SDL_NUM_SCANCODES)
+                command_keys[key.keysym.scancode] = 1;
             break;
         default:
             break;
@@ -196,6 +206,7 @@ void host_video_reset_for_tests() {
     v.audio_device = 0;
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) controllers_close_all();
     controller_slots = ControllerSlots{};
+    std::memset(command_keys, 0, sizeof command_keys);
     host_video_close();
     v.last_tick = 0;
 }
@@ -213,6 +224,10 @@ void host_poll_events() {
             case SDL_KEYDOWN:
                 handle_key(event.key);
                 break;
+            case SDL_KEYUP:
+                if (event.key.keysym.scancode > 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES)
+                    command_keys[event.key.keysym.scancode] = 0;
+                break;
             default:
                 break;
         }
@@ -222,7 +237,19 @@ void host_poll_events() {
 void host_update_light_gun() { zapper_update_from_mouse(host_video.window, host_video.renderer, host_video.width); }
 
 void host_read_pads() {
-    const uint8_t* state = SDL_GetKeyboardState(nullptr);
+    // The keyboard as the pads see it: a window command's key is up until it
+    // is released (a key seen up ends its command, whatever came of its
+    // release event).
+    uint8_t state[SDL_NUM_SCANCODES];
+    int count = 0;
+    const uint8_t* keyboard = SDL_GetKeyboardState(&count);
+    std::memset(state, 0, sizeof state);
+    std::memcpy(state, keyboard, static_cast<size_t>(std::min(count, static_cast<int>(SDL_NUM_SCANCODES))));
+    for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+        if (!command_keys[code]) continue;
+        if (!state[code]) command_keys[code] = 0;
+        state[code] = 0;
+    }
     const uint8_t kb1 = keyboard_pad_bits(state, 1);
     const uint8_t gp1 = gamepad_pad_bits(1);
     const uint8_t player = static_cast<uint8_t>(kb1 | gp1);

@@ -3,7 +3,7 @@
 # skipping the ones that are already there.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config python3 libsdl2-dev libstb-dev libpng-dev libgtest-dev libbenchmark-dev
-          xvfb xauth x11-apps imagemagick libgl1-mesa-dri)
+          xvfb xauth x11-apps xdotool imagemagick libgl1-mesa-dri)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

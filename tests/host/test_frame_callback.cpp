@@ -82,15 +82,22 @@ protected:
     // One frame: the cycle budget passes and raises the vertical blank.
     static void frame() { cpu_add_cycles(static_cast<int>(FRAME_BUDGET_CYCLES) + 1); }
 
-    static void push_key(SDL_Keycode key, uint16_t mod = KMOD_NONE, uint8_t repeat = 0) {
+    static void push_key(SDL_Keycode key, uint16_t mod = KMOD_NONE, uint8_t repeat = 0, bool down = true) {
         SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.state = SDL_PRESSED;
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.repeat = repeat;
         e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
         e.key.keysym.mod = mod;
         e.key.windowID = SDL_GetWindowID(host_video.window);
         SDL_PushEvent(&e);
+    }
+
+    static size_t count(const std::string& text, const std::string& word) {
+        size_t n = 0;
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) n += 1;
+        return n;
     }
 
     // Presents of the main window so far (one saved BMP each).
@@ -192,8 +199,9 @@ TEST_F(FrameCallbackHost, TurboPresentsEverySixteenthFrameWithoutAudioOrWaiting)
     EXPECT_EQ(queued(), 0u) << "no audio in turbo";
     EXPECT_EQ(host_video.last_tick, mark) << "no frame waited for the pacing clock";
 
-    // A key repeat toggles as well: turbo off again.
+    // A key repeat does nothing; the next press turns turbo off again.
     push_key(SDLK_F5, KMOD_NONE, 1);
+    push_key(SDLK_F5);
     const auto paced_start = std::chrono::steady_clock::now();
     for (int k = 0; k < 3; ++k) frame();
     const auto paced = std::chrono::steady_clock::now() - paced_start;
@@ -598,13 +606,8 @@ TEST_F(FrameCallbackHost, RecordingReplaysTheSameRamInEveryFrame) {
         std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
         for (const Input& in : plan) keys[in.key] = 0;
         const std::string lines = testsupport::read_file(rec);
-        auto count = [&](const std::string& word) {
-            size_t n = 0;
-            for (size_t at = lines.find(word); at != std::string::npos; at = lines.find(word, at + 1)) n += 1;
-            return n;
-        };
-        EXPECT_EQ(count("\nHOLD ") + count("\nRELEASE "), 20u) << lines;
-        EXPECT_EQ(count("\nLOAD_STATE "), 2u) << lines;
+        EXPECT_EQ(count(lines, "\nHOLD ") + count(lines, "\nRELEASE "), 20u) << lines;
+        EXPECT_EQ(count(lines, "\nLOAD_STATE "), 2u) << lines;
         EXPECT_NE(lines.find("LOAD_STATE " + quote + rec + ".1.sav" + quote + "\n"), std::string::npos) << lines;
         EXPECT_NE(lines.find("LOAD_STATE " + quote + rec + ".2.sav" + quote + "\n"), std::string::npos) << lines;
         EXPECT_NE(said.find("[SaveState] Loaded from C:/temp/quicksave.sav (frame 12)\n"), std::string::npos) << said;
@@ -646,6 +649,101 @@ TEST_F(FrameCallbackHost, F11AndAltReturnToggleDesktopFullscreen) {
     push_key(SDLK_RETURN, KMOD_LALT);
     frame();
     EXPECT_TRUE(fullscreen());
+}
+
+// A held key acts once: SDL's auto-repeats of a window key, in the frame
+// of the press and in the frames after, do nothing.
+TEST_F(FrameCallbackHost, HeldWindowKeysActOnce) {
+    open();
+    auto fullscreen = [] { return (SDL_GetWindowFlags(host_video.window) & SDL_WINDOW_FULLSCREEN) != 0; };
+    for (int k = 0; k < 3; ++k) frame();
+    auto hold = [](SDL_Keycode key, uint16_t mod = KMOD_NONE) {
+        push_key(key, mod);
+        push_key(key, mod, 1);
+        push_key(key, mod, 1);
+        frame();
+        for (int k = 0; k < 3; ++k) {
+            push_key(key, mod, 1);
+            frame();
+        }
+    };
+    hold(SDLK_F5);
+    EXPECT_EQ(input_state.turbo, 1) << "F5";
+    hold(SDLK_F11);
+    EXPECT_TRUE(fullscreen()) << "F11";
+    hold(SDLK_RETURN, KMOD_LALT);
+    EXPECT_FALSE(fullscreen()) << "Alt+Return";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    hold(SDLK_F6);
+    hold(SDLK_F7);
+    frame();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(out, "[SaveState] Saved to C:/temp/quicksave.sav"), 1u) << out << err;
+    EXPECT_EQ(count(out, "[SaveState] Loaded from C:/temp/quicksave.sav"), 1u) << out << err;
+}
+
+// Return is Start's key. Pressed with Alt it toggles fullscreen and reaches
+// neither pad (Return is player 2's Start here too) nor the recording while
+// it stays held, also after Alt is let go; released, it is Start again.
+TEST_F(FrameCallbackHost, AltReturnReachesNoPadNorTheRecording) {
+    open();
+    keybinds.keys[1].keys[3] = SDL_SCANCODE_RETURN;
+    const std::string rec = dir_->file("rec.txt");
+    testing::internal::CaptureStdout();
+    const int started = recorder_start(rec.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(started, 1);
+    auto* keys = const_cast<uint8_t*>(SDL_GetKeyboardState(nullptr));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool start;
+    };
+    const Step steps[] = {
+        {"Alt, then Return",
+         [&] {
+             keys[SDL_SCANCODE_LALT] = 1;
+             keys[SDL_SCANCODE_RETURN] = 1;
+             push_key(SDLK_RETURN, KMOD_LALT);
+         },
+         false},
+        {"Return repeats with Alt", [] { push_key(SDLK_RETURN, KMOD_LALT, 1); }, false},
+        {"Alt let go", [&] { keys[SDL_SCANCODE_LALT] = 0; }, false},
+        {"Return repeats alone", [] { push_key(SDLK_RETURN, KMOD_NONE, 1); }, false},
+        {"Return let go",
+         [&] {
+             keys[SDL_SCANCODE_RETURN] = 0;
+             push_key(SDLK_RETURN, KMOD_NONE, 0, false);
+         },
+         false},
+        {"Return alone",
+         [&] {
+             keys[SDL_SCANCODE_RETURN] = 1;
+             push_key(SDLK_RETURN);
+         },
+         true},
+        {"Return held", [] {}, true},
+        {"Return let go again",
+         [&] {
+             keys[SDL_SCANCODE_RETURN] = 0;
+             push_key(SDLK_RETURN, KMOD_NONE, 0, false);
+         },
+         false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        frame();
+        EXPECT_EQ((input_state.pad1 & PAD_START) != 0, step.start) << step.what;
+        EXPECT_EQ((input_state.pad2 & PAD_START) != 0, step.start) << step.what;
+    }
+    EXPECT_TRUE(SDL_GetWindowFlags(host_video.window) & SDL_WINDOW_FULLSCREEN) << "toggled once";
+    recorder_close();
+    const std::string lines = testsupport::read_file(rec);
+    EXPECT_EQ(count(lines, "HOLD START\n"), 1u) << lines;
+    EXPECT_EQ(count(lines, "RELEASE START\n"), 1u) << lines;
+    EXPECT_EQ(count(lines, "\nHOLD "), 1u) << lines;
 }
 
 TEST_F(FrameCallbackHost, ControllerButtonsReachTheGameThroughThePorts) {

@@ -26,6 +26,8 @@ using testsupport::TempDir;
 
 const std::string program = TOVRIK_TESTGAME_PATH;
 const char* const XWD = "/usr/bin/xwd";
+const char* const XDOTOOL = "/usr/bin/xdotool";
+const char* const XVFB = "/usr/bin/Xvfb";
 
 // Background colours of tile 0: colour (x + y) & 3 of palette 0.
 const uint8_t BG_PALETTE[4] = {0x0F, 0x16, 0x2A, 0x12};
@@ -206,6 +208,96 @@ TEST(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
     EXPECT_EQ(wait_exit(game, 60000), 0) << "the program's own SIGTERM handler ends the run";
     const std::string out = testsupport::read_file(game.out_path);
     EXPECT_NE(out.find("[Runner] Starting main game loop...\n"), std::string::npos) << out;
+}
+
+size_t count(const std::string& text, const std::string& word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) n += 1;
+    return n;
+}
+
+// An X server of the test's own: a window another test opens on a shared
+// display takes the keyboard focus. Empty display when it cannot start.
+struct OwnDisplay {
+    pid_t pid = -1;
+    std::string display;
+
+    OwnDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execl(XVFB, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it takes connections.
+        char c;
+        std::string number;
+        while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n' && number.size() < 16) number += c;
+        close(fds[0]);
+        if (!number.empty()) display = ":" + number;
+    }
+    ~OwnDisplay() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+// Keys held on the X server (keydown, a pause, keyup), so that it sends its
+// auto-repeats: a held F6 saves once; Return pressed with Alt (let go of
+// Alt before Return, then in the usual order) toggles fullscreen and never
+// holds Start in the recording; Return alone afterwards does, once.
+TEST(Window, HeldKeysActOnceAndAltReturnHoldsNoStart) {
+    if (!std::filesystem::exists(XVFB)) GTEST_SKIP() << "Xvfb is missing (scripts/install-deps.sh installs xvfb)";
+    if (!std::filesystem::exists(XDOTOOL)) GTEST_SKIP() << "xdotool is missing (scripts/install-deps.sh installs it)";
+    OwnDisplay x;
+    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+    const std::vector<std::string> env = {"DISPLAY=" + x.display};
+    TempDir dir;
+    window_image().write(dir.file("game.nes"));
+    Child game = spawn(dir, {"game.nes", "--record", "rec.txt"}, {"SDL_AUDIODRIVER=dummy", env[0]});
+    ASSERT_TRUE(wait_output(game, "[Runner] Starting main game loop...\n", 90000))
+        << testsupport::read_file(game.err_path);
+    testsupport::ProcessResult found =
+        testsupport::run_process(XDOTOOL, {"search", "--sync", "--name", "Tovrik - Zerrath"}, dir.path(), env, 60);
+    ASSERT_EQ(found.status, 0) << found.err;
+    const std::string window = found.out.substr(0, found.out.find('\n'));
+    ASSERT_EQ(testsupport::run_process(XDOTOOL, {"windowfocus", "--sync", window}, dir.path(), env, 60).status, 0);
+    // The pauses only hold keys (X repeats a key held past 660 ms, 25 times
+    // a second); what is checked are the lines the run wrote.
+    const std::vector<std::string> keys = {
+        "keydown", "F6", "sleep", "2", "keyup", "F6", "sleep", "0.3",
+        "keydown", "Alt_L", "sleep", "0.2", "keydown", "Return", "sleep", "1.2",
+        "keyup", "Alt_L", "sleep", "1.2", "keyup", "Return", "sleep", "0.3",
+        // Back to the window, in the usual order.
+        "keydown", "Alt_L", "keydown", "Return", "sleep", "0.3", "keyup", "Return", "keyup", "Alt_L", "sleep", "0.3",
+        "keydown", "Return", "sleep", "0.3", "keyup", "Return",
+    };
+    const testsupport::ProcessResult pressed = testsupport::run_process(XDOTOOL, keys, dir.path(), env, 60);
+    EXPECT_EQ(pressed.status, 0) << pressed.err;
+    // The recorder writes each change at once: the last release is there
+    // once the run has taken every key before it.
+    const std::string rec = dir.file("rec.txt");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (testsupport::read_file(rec).find("RELEASE START\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline && still_running(game))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(game.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(game, 60000), 0);
+    const std::string out = testsupport::read_file(game.out_path);
+    const std::string lines = testsupport::read_file(rec);
+    EXPECT_EQ(count(out, "[SaveState] Saved to C:/temp/quicksave.sav"), 1u) << out;
+    EXPECT_EQ(count(lines, "HOLD START\n"), 1u) << lines;
+    EXPECT_EQ(count(lines, "RELEASE START\n"), 1u) << lines;
+    EXPECT_EQ(count(lines, "\nHOLD "), 1u) << lines;
 }
 
 // Runs on SDL's dummy video driver with the software renderer: no X needed.
