@@ -162,6 +162,10 @@ int smoke_write_report() {
     if (smoke_state.output &&
         write_file_replacing(smoke_state.output, "Smoke", put_report, GUARD_ALL & ~GUARD_REPORT))
         return 1;
+    // A report that failed on stdout's own descriptor has no second try there.
+    if (smoke_state.output && output_target(smoke_state.output).kind == OutputKind::Descriptor &&
+        output_target(smoke_state.output).fd == STDOUT_FILENO)
+        return 0;
     const bool ok = put_report(stdout) && std::fflush(stdout) == 0;
     if (!ok) {
         std::fprintf(stderr, "[Smoke] Write failed: stdout\n");

@@ -277,13 +277,13 @@ void keybinds_init(const char* program_path) {
         std::fprintf(stderr, "[Keybinds] Cannot read %s: using the default bindings\n", keybinds.path);
         return;
     }
-    if (!write_own_file(
+    if (!write_file_replacing(
             keybinds.path, "Keybinds",
             [](FILE* f) {
                 write_default_file(f);
                 return std::ferror(f) == 0;
             },
-            GUARD_ALL & ~GUARD_KEYBINDS))
+            GUARD_ALL & ~GUARD_KEYBINDS, Failure::NotCounted))
         return;
     std::printf("[Keybinds] Generated %s\n", keybinds.path);
 }

@@ -1,5 +1,9 @@
 // The program's entry: finds the ROM path (argument or "rom.cfg") and hands
 // an argument vector to the runner.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +91,13 @@ int rom_check_crc(uint32_t expected) {
 }
 
 int launcher_main(int argc, char** argv) {
+    // A standard descriptor closed by the caller is /dev/null, so no file the
+    // run opens takes its number (and its lines); a reader of stdout that
+    // goes away fails the writes instead of ending the program.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) == -1)
+            break;
+    std::signal(SIGPIPE, SIG_IGN);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // A write past the file-size limit fails (and is reported) instead of
     // ending the program with half a file.
@@ -112,9 +123,9 @@ int launcher_main(int argc, char** argv) {
         // Rewritten (through the one writer) only to leave the bare path and
         // a line end: the path itself is never changed.
         if (!whole || launcher_path.size() != read)
-            write_own_file(
+            write_file_replacing(
                 cfg, "Launcher", [](FILE* w) { return std::fprintf(w, "%s\n", launcher_path.c_str()) > 0; },
-                GUARD_ALL & ~GUARD_ROM_CFG);
+                GUARD_ALL & ~GUARD_ROM_CFG, Failure::NotCounted);
         std::printf("[Launcher] ROM: %s\n", launcher_path.c_str());
         first_option = 1;
     }

@@ -1,13 +1,12 @@
 // Files of the tools. Output files are written whole beside their path and
 // then renamed over it, so a reader never sees half a file and a failed write
 // leaves the old one; a file the run must keep is never replaced. An output
-// named by a device, a pipe or a descriptor of the process (/dev/stdout) is
-// written to as a stream instead. Input files are read only when they are
-// regular files. Every output that fails counts as a failure of the run.
+// named by a device or a pipe is written to as a stream instead, one named
+// by a descriptor of the process (/dev/stdout) through that descriptor.
+// Input files are read only when they are regular files. An output that
+// fails counts as a failure of the run unless its writer says otherwise.
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,14 +24,29 @@ namespace {
 
 // Names tried before giving up: each one that exists is skipped.
 constexpr int TEMP_NAME_TRIES = 100;
+// ".tmp" and the unique ending of a temporary name.
+constexpr size_t TEMP_SUFFIX = 4 + 6;
 
 // A new file beside path with a unique name, created exclusively and never
-// through a link someone left there; -1 when none could be made.
+// through a link someone left there; -1 when none could be made. The name is
+// "<name>.tmp" and six letters, with <name> cut short (never inside a UTF-8
+// character) where that would pass the longest name the directory takes, so
+// a temporary file fits wherever the final name does.
 int create_temp_beside(const std::string& path, std::string* temp) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::mt19937 rng{std::random_device{}()};
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = path.substr(dir.size());
+    const long limit = pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+    const size_t name_max = limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+    size_t keep = name.size();
+    if (keep + TEMP_SUFFIX > name_max) {
+        keep = name_max > TEMP_SUFFIX ? name_max - TEMP_SUFFIX : 0;
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    }
     for (int attempt = 0; attempt < TEMP_NAME_TRIES; ++attempt) {
-        *temp = path + ".tmp";
+        *temp = dir + name.substr(0, keep) + ".tmp";
         for (int k = 0; k < 6; ++k) *temp += letters[rng() % (sizeof letters - 1)];
         const int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -40,70 +54,84 @@ int create_temp_beside(const std::string& path, std::string* temp) {
     return -1;
 }
 
-// Links followed before a path is taken for a link chain without end.
-constexpr int LINK_HOPS_MAX = 40;
-
-// True when path, followed link by link, comes to a link the process file
-// system keeps for an open descriptor (/dev/stdout is /proc/self/fd/1): the
-// file behind it is the process's own stream, whatever its kind.
-bool names_descriptor(const char* path) {
-    std::string p = path;
-    for (int hop = 0; hop < LINK_HOPS_MAX; ++hop) {
-        struct stat st;
-        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-        const size_t slash = p.rfind('/');
-        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
-        struct statfs fs;
-        if (statfs(dir.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) return true;
-        char target[PATH_MAX];
-        const ssize_t n = readlink(p.c_str(), target, sizeof target - 1);
-        if (n <= 0) return false;
-        target[n] = 0;
-        p = target[0] == '/' ? std::string(target) : dir + "/" + target;
-    }
-    return false;
-}
-
-// Null after the message (with a tag) and a counted failure.
-FILE* refuse(const char* tag, const char* what, const char* path) {
+// Null after the message (with a tag) and, when it counts, a failure of the run.
+FILE* refuse(const char* tag, const char* what, const char* path, Failure failure) {
     if (tag) std::fprintf(stderr, "[%s] %s: %s\n", tag, what, path);
-    run_failures += 1;
+    if (failure == Failure::Counted) run_failures += 1;
     return nullptr;
 }
 
 // An output that is a stream: opened for writing at its end, without
 // creating anything and without waiting for a pipe's reader; the writes
 // after it may wait.
-FILE* open_stream(const char* path, const char* tag, bool pipe) {
+FILE* open_stream(const char* path, const char* tag, bool pipe, Failure failure) {
     const int fd = open(path, O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return refuse(tag, pipe && errno == ENXIO ? "No reader on the pipe" : "Cannot open for write", path);
+    if (fd < 0)
+        return refuse(tag, pipe && errno == ENXIO ? "No reader on the pipe" : "Cannot open for write", path, failure);
     const int flags = fcntl(fd, F_GETFL);
     FILE* f = flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "wb") : nullptr;
     if (!f) {
         close(fd);
-        return refuse(tag, "Cannot open for write", path);
+        return refuse(tag, "Cannot open for write", path, failure);
     }
-    // A reader that goes away fails the write instead of ending the program.
-    std::signal(SIGPIPE, SIG_IGN);
     return f;
 }
 
+// An output that is a descriptor of the process: written through a copy of
+// it, which shares its position, after what stdio holds for stdout and
+// stderr; opening the path again would give a second position in the same
+// file, and cannot open a socket.
+FILE* open_descriptor(int fd, const char* path, const char* tag, Failure failure) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags == -1) return refuse(tag, "Not an open descriptor", path, failure);
+    const int copy = (flags & O_ACCMODE) == O_RDONLY ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    FILE* f = copy >= 0 ? fdopen(copy, "wb") : nullptr;
+    if (!f) {
+        if (copy >= 0) close(copy);
+        return refuse(tag, "Cannot open for write", path, failure);
+    }
+    return f;
+}
+
+bool refused_by_guard(const char* path, const char* tag, int guard, Failure failure) {
+    const char* guarded = guarded_file(path, guard);
+    if (!guarded) return false;
+    if (tag) std::fprintf(stderr, "[%s] Refusing to write over %s: %s\n", tag, guarded, path);
+    if (failure == Failure::Counted) run_failures += 1;
+    return true;
+}
+
 // The first step of every output: the path is refused when it names a file
-// the run must keep; a device, a pipe or a descriptor of the process is
-// opened as a stream (temp left empty); else a temporary file is made beside
-// the path. Null after the message (with a tag) and a counted failure.
-FILE* begin_output(const char* path, const char* tag, int guard, std::string* temp) {
-    if (output_guarded(path, tag, guard)) return nullptr;
+// the run must keep; a device, a pipe or a descriptor is opened as a stream
+// (temp left empty); else a temporary file is made beside the path. Null
+// after the message (with a tag) and, when it counts, a failure of the run.
+FILE* begin_output(const char* path, const char* tag, int guard, Failure failure, std::string* temp) {
+    if (refused_by_guard(path, tag, guard, failure)) return nullptr;
     temp->clear();
+    // A reader that goes away fails the write instead of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    const OutputTarget target = output_target(path);
     struct stat st;
     const bool exists = stat(path, &st) == 0;
-    if ((exists && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) || names_descriptor(path))
-        return open_stream(path, tag, exists && S_ISFIFO(st.st_mode));
+    switch (target.kind) {
+        case OutputKind::Descriptor:
+            return open_descriptor(target.fd, path, tag, failure);
+        case OutputKind::ClosedDescriptor:
+            return refuse(tag, "Not an open descriptor", path, failure);
+        case OutputKind::GoneProcessEntry:
+            return refuse(tag, "Cannot open for write", path, failure);
+        case OutputKind::Stream:
+            return open_stream(path, tag, exists && S_ISFIFO(st.st_mode), failure);
+        case OutputKind::File:
+            break;
+    }
     // Anything else that is no regular file is never replaced, nor a link to
     // it; a link to a regular file (or to nothing) is.
     struct stat own;
     if ((exists && !S_ISREG(st.st_mode)) || (lstat(path, &own) == 0 && !S_ISREG(own.st_mode) && !S_ISLNK(own.st_mode)))
-        return refuse(tag, "Not a regular file", path);
+        return refuse(tag, "Not a regular file", path, failure);
     const int fd = create_temp_beside(path, temp);
     FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!f) {
@@ -111,7 +139,7 @@ FILE* begin_output(const char* path, const char* tag, int guard, std::string* te
             close(fd);
             unlink(temp->c_str());
         }
-        return refuse(tag, "Cannot open for write", path);
+        return refuse(tag, "Cannot open for write", path, failure);
     }
     return f;
 }
@@ -119,16 +147,13 @@ FILE* begin_output(const char* path, const char* tag, int guard, std::string* te
 }  // namespace
 
 bool output_guarded(const char* path, const char* tag, int guard) {
-    const char* guarded = guarded_file(path, guard);
-    if (!guarded) return false;
-    if (tag) std::fprintf(stderr, "[%s] Refusing to write over %s: %s\n", tag, guarded, path);
-    run_failures += 1;
-    return true;
+    return refused_by_guard(path, tag, guard, Failure::Counted);
 }
 
-int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write, int guard) {
+int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write, int guard,
+                         Failure failure) {
     std::string temp;
-    FILE* f = begin_output(path, tag, guard, &temp);
+    FILE* f = begin_output(path, tag, guard, failure, &temp);
     if (!f) return 0;
     bool ok = write(f);
     ok = std::fflush(f) == 0 && ok;
@@ -136,29 +161,19 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
     ok = ok && (temp.empty() || std::rename(temp.c_str(), path) == 0);
     if (!ok) {
         if (!temp.empty()) unlink(temp.c_str());
-        if (tag) std::fprintf(stderr, "[%s] Write failed: %s\n", tag, path);
-        run_failures += 1;
+        refuse(tag, "Write failed", path, failure);
         return 0;
     }
     return 1;
 }
 
-int write_own_file(const char* path, const char* tag, const std::function<bool(FILE*)>& write, int guard) {
-    const int32_t counted = run_failures;
-    const int written = write_file_replacing(path, tag, write, guard);
-    run_failures = counted;
-    return written;
-}
-
 FILE* open_output_stream(const char* path, const char* tag, int guard) {
     std::string temp;
-    FILE* f = begin_output(path, tag, guard, &temp);
+    FILE* f = begin_output(path, tag, guard, Failure::Counted, &temp);
     if (f && !temp.empty() && std::rename(temp.c_str(), path) != 0) {
         std::fclose(f);
         unlink(temp.c_str());
-        if (tag) std::fprintf(stderr, "[%s] Write failed: %s\n", tag, path);
-        run_failures += 1;
-        return nullptr;
+        return refuse(tag, "Write failed", path, Failure::Counted);
     }
     return f;
 }

@@ -8,25 +8,32 @@
 
 #include "tools/output_guard.h"
 
+// Whether an output that fails is a failure of the run: the files the
+// program writes for itself ("rom.cfg", the first "keybinds.ini") get their
+// line but leave the run's status alone.
+enum class Failure { Counted, NotCounted };
+
 // Output files (save states, pictures, caches, dumps, the smoke report, the
 // recording, "rom.cfg", "keybinds.ini"): written in full to a temporary file
-// beside the path, with a unique name and created exclusively (never through
-// a file or link already there), then renamed over the path. A path that is,
-// or leads by links to, a character device, a named pipe or a descriptor of
-// the process is written to as a stream instead, with nothing made or
-// renamed. A path of output_guarded, or another file that is no regular file
-// (a directory, a link to one), is refused at the moment of the write. 1 when
-// the file was written. Otherwise 0, a failure of the run counted, after
-// "[tag] Refusing to write over <file>: <path>", "[tag] Not a regular file:
-// <path>", "[tag] No reader on the pipe: <path>", "[tag] Cannot open for
-// write: <path>" or "[tag] Write failed: <path>" on stderr (no message with a
-// null tag: the caller names the file); the temporary file is gone and the
-// old file, if any, is unchanged.
+// beside the path, with a unique name that fits wherever the path's name
+// fits and created exclusively (never through a file or link already there),
+// then renamed over the path. A path that is, or leads by links to, a
+// character device, a named pipe or a descriptor of another process is
+// written to as a stream instead, with nothing made or renamed; one that
+// names an open descriptor of this process (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N) is written through a copy of that descriptor, after stdio's
+// stdout and stderr are flushed, so its bytes and the program's other output
+// land in order. A path of output_guarded, or another file that is no regular
+// file (a directory, a link to one), is refused at the moment of the write.
+// 1 when the file was written. Otherwise 0, after "[tag] Refusing to write
+// over <file>: <path>", "[tag] Not a regular file: <path>", "[tag] No reader
+// on the pipe: <path>", "[tag] Not an open descriptor: <path>", "[tag] Cannot
+// open for write: <path>" or "[tag] Write failed: <path>" on stderr (no
+// message with a null tag: the caller names the file) and a failure of the
+// run counted as failure says; the temporary file is gone and the old file,
+// if any, is unchanged.
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
-                         int guard = GUARD_ALL);
-// The same for a file the program writes for itself ("rom.cfg", the first
-// "keybinds.ini"): a failure gets its line but is no failure of the run.
-int write_own_file(const char* path, const char* tag, const std::function<bool(FILE*)>& write, int guard);
+                         int guard = GUARD_ALL, Failure failure = Failure::Counted);
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag,
                           int guard = GUARD_ALL);
 // A file written while the run goes on (the recording): made as above and

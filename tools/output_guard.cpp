@@ -3,9 +3,14 @@
 // same path (directories and links resolved, so a file that is still to be
 // made is caught too) or, for files that exist, when both are the same file
 // (device and inode: a hard link).
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -39,10 +44,87 @@ bool names_recording_copy(const std::string& target) {
     return true;
 }
 
+// Links followed before a path is taken for a link chain without end.
+constexpr int LINK_HOPS_MAX = 40;
+
+std::string directory_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// True when dir, or the nearest of its parents that exists, is on the
+// process file system.
+bool on_process_fs(std::string dir) {
+    for (;;) {
+        struct statfs fs;
+        if (statfs(dir.c_str(), &fs) == 0) return fs.f_type == PROC_SUPER_MAGIC;
+        if (dir == "/" || dir == ".") return false;
+        dir = directory_of(dir);
+    }
+}
+
+// The descriptor number path ends in ("1" of /proc/self/fd/1); -1 for none.
+int descriptor_number(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (name.empty() || name.size() > 9) return -1;
+    for (const char c : name)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+    return std::atoi(name.c_str());
+}
+
+// True when dir is this process's descriptor directory on the process file
+// system: "<proc>/<pid>/fd" or "<proc>/<pid>/task/<tid>/fd" once resolved
+// (/proc/self/fd, /proc/thread-self/fd, /dev/fd).
+bool own_descriptor_directory(const std::string& dir) {
+    char real[PATH_MAX];
+    if (!on_process_fs(dir) || !realpath(dir.c_str(), real)) return false;
+    std::string r = real;
+    if (r.size() < 3 || r.compare(r.size() - 3, 3, "/fd") != 0) return false;
+    r.resize(r.size() - 3);
+    const size_t task = r.rfind("/task/");
+    if (task != std::string::npos && r.find('/', task + 6) == std::string::npos && descriptor_number(r) >= 0)
+        r.resize(task);
+    const std::string pid = "/" + std::to_string(getpid());
+    return r.size() >= pid.size() && r.compare(r.size() - pid.size(), pid.size(), pid) == 0;
+}
+
 }  // namespace
+
+OutputTarget output_target(const char* path) {
+    std::string p = path;
+    for (int hop = 0; hop < LINK_HOPS_MAX; ++hop) {
+        const std::string dir = directory_of(p);
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0) {
+            // Nothing there: a file to make, unless the process file system
+            // keeps the place (a descriptor not open, a process gone).
+            if (!on_process_fs(dir)) return {OutputKind::File, -1};
+            const int fd = descriptor_number(p);
+            if (fd >= 0 && own_descriptor_directory(dir)) return {OutputKind::ClosedDescriptor, fd};
+            return {OutputKind::GoneProcessEntry, -1};
+        }
+        if (!S_ISLNK(st.st_mode))
+            return {S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) ? OutputKind::Stream : OutputKind::File, -1};
+        // A link the process file system keeps for an open descriptor: the
+        // file behind it is that process's own stream, whatever its kind.
+        if (on_process_fs(dir)) {
+            const int fd = descriptor_number(p);
+            if (fd >= 0 && own_descriptor_directory(dir)) return {OutputKind::Descriptor, fd};
+            return {OutputKind::Stream, -1};
+        }
+        char target[PATH_MAX];
+        const ssize_t n = readlink(p.c_str(), target, sizeof target - 1);
+        if (n <= 0) return {OutputKind::File, -1};
+        target[n] = 0;
+        p = target[0] == '/' ? std::string(target) : dir + "/" + target;
+    }
+    return {OutputKind::File, -1};
+}
 
 const char* guarded_file(const char* path, int which) {
     if (!path || !*path) return nullptr;
+    // The guard keeps files: a device or a stream may take several outputs.
+    if (output_target(path).kind != OutputKind::File) return nullptr;
     struct stat target;
     const bool exists = stat(path, &target) == 0;
     const std::string target_path = resolved(path);

@@ -18,12 +18,26 @@ enum GuardedFile : int {
     GUARD_RECORDING_COPIES = 1024, // "<recording>.<n>.sav"
     GUARD_ALL = GUARD_RECORDING_COPIES * 2 - 1,  // every flag up to the last
 };
+// What an output's path leads to, followed link by link.
+enum class OutputKind {
+    File,              // a regular file, a link to one, or nothing yet: a file to write
+    Stream,            // a character device, a named pipe, or a descriptor of another process
+    Descriptor,        // an open descriptor of this process (/dev/stdout, /dev/fd/N, /proc/self/fd/N)
+    ClosedDescriptor,  // a descriptor of this process that is not open
+    GoneProcessEntry,  // an entry of the process file system that is not there
+};
+struct OutputTarget {
+    OutputKind kind;
+    int fd;  // the descriptor of Descriptor and ClosedDescriptor, else -1
+};
+OutputTarget output_target(const char* path);
 // The name of the file path names when which includes it ("the ROM image",
 // "the script", "the loaded state", "the recording", "the smoke report",
 // "rom.cfg", "keybinds.ini", "the quick save", "debug.ini", a log's name or
 // "a state the recording loads"): the same path once directories and links
 // are resolved (whether or not the files exist yet), or the same device and
-// inode. Null when it names none of them.
+// inode. Null when it names none of them, and for a path that is no file
+// (output_target is no File): two outputs may share a device or a stream.
 const char* guarded_file(const char* path, int which);
 // The files a run reads or writes as its own, besides the image
 // (debug_state.rom_path), "debug.ini" and the logs: set by the runner once

@@ -37,6 +37,13 @@ namespace {
 using testsupport::TempDir;
 namespace fs = std::filesystem;
 
+// The image the runs below play: the test cartridge with its vectors.
+void write_test_image(const std::string& path) {
+    testsupport::InesBuilder image;
+    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    image.write(path);
+}
+
 // Every name below the working directory, links included, not followed.
 std::set<std::string> listing() {
     std::set<std::string> names;
@@ -154,9 +161,7 @@ TEST(OutputFiles, FailedWritesNameTheFileAndLeaveNothing) {
 // their old temporary names, which stay as they were.
 TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
     TempDir dir;
-    testsupport::InesBuilder image;
-    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-    image.write(dir.file("game.nes"));
+    write_test_image(dir.file("game.nes"));
     fs::create_directories(dir.file("C:/temp"));
     testsupport::write_file(dir.file("victim.txt"), "victim");
     ASSERT_EQ(symlink("victim.txt", dir.file("s.sav.tmp").c_str()), 0);
@@ -299,9 +304,7 @@ TEST(SideDoors, WritesOverTheRunsFilesAreRefused) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        testsupport::InesBuilder image;
-        image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-        image.write(dir.file("game.nes"));
+        write_test_image(dir.file("game.nes"));
         std::vector<std::string> args = {"game.nes"};
         if (!c.script.empty()) {
             testsupport::write_file(dir.file("run.script"), c.script);
@@ -358,9 +361,7 @@ TEST(SideDoors, OutputsOverFilesTheRunKeepsAreRefused) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        testsupport::InesBuilder image;
-        image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-        image.write(dir.file("game.nes"));
+        write_test_image(dir.file("game.nes"));
         // The program beside its bindings.
         ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
         testsupport::write_file(dir.file("keybinds.ini"), "[Keyboard]\n");
@@ -418,16 +419,23 @@ TEST(OutputFiles, DevicesPipesAndDescriptorsAreStreams) {
         {{"--smoke", "2", "--record", "/dev/stdout"}, 0, "", "# NES input recording\n", false, ""},
         {{"--smoke", "2", "--record", "f.fifo"}, 0, "", "[Smoke] Headless", true, "# NES input recording\nEXIT 0\n"},
         {{"--script", "shots.script"}, 0, "", "[Script] SCREENSHOT -> /dev/null", false, ""},
+        // Two outputs may share a device or a stream.
+        {{"--smoke", "2", "--record", "/dev/null", "--smoke-output", "/dev/null"}, 0, "", "[Record] Recording to",
+         false, ""},
+        {{"--smoke", "2", "--record", "/proc/self/fd/1", "--smoke-output", "/dev/fd/1"}, 0, "",
+         "# NES input recording\n[Record] Recording to /proc/self/fd/1\n", false, ""},
+        // A link to a process that is gone is no file to make: refused, kept.
+        {{"--smoke", "2", "--record", "gone-link"}, 1, "[Record] Cannot open for write: gone-link\n", "", false, ""},
     };
     for (const Case& c : cases) {
         TempDir dir;
-        testsupport::InesBuilder image;
-        image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-        image.write(dir.file("game.nes"));
+        write_test_image(dir.file("game.nes"));
         ASSERT_EQ(mkfifo(dir.file("f.fifo").c_str(), 0600), 0);
         ASSERT_EQ(symlink("/dev/stdout", dir.file("out-link").c_str()), 0);
         ASSERT_EQ(symlink("f.fifo", dir.file("fifo-link").c_str()), 0);
         ASSERT_EQ(symlink("/dev/null", dir.file("null-link").c_str()), 0);
+        // Past the largest process number Linux gives.
+        ASSERT_EQ(symlink("/proc/4194305/fd/1", dir.file("gone-link").c_str()), 0);
         testsupport::write_file(dir.file("shots.script"),
                                 "TURBO ON\nSCREENSHOT /dev/null\nWAIT 2\nSAVE_STATE null-link\nEXIT 0\n");
         // Opened first and without waiting: the reader is there before the run.
@@ -455,6 +463,97 @@ TEST(OutputFiles, DevicesPipesAndDescriptorsAreStreams) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// Outputs that name a descriptor of the process, and runs with a standard
+// descriptor closed, run through the shell as a user would: each output's
+// bytes land whole and in order with the program's other output, a closed
+// standard descriptor is taken by no file of the run, a reader of stdout
+// that leaves fails the output without ending the program, and a name as long
+// as the system takes is saved. No file of the folder changes but the ones
+// listed.
+TEST(OutputFiles, OwnDescriptorsAndClosedStandardStreams) {
+    // Stands in a file's pieces for the bytes of the state saved to s.sav.
+    const std::string saved_state = "<s.sav>";
+    const std::string longest = std::string(250, 'n') + ".json";
+    struct Holds {
+        std::string file;
+        std::vector<std::string> pieces;  // in this order; the first and the last at the ends when whole
+        bool whole;                       // the pieces are the whole file
+    };
+    struct Case {
+        std::string what;
+        std::string run;   // the program's options and redirections, after the image
+        std::string pipe;  // the command its stdout goes to, "" for none
+        int status;
+        std::string err;
+        std::vector<Holds> holds;
+    };
+    const std::string header = "# NES input recording\n";
+    const Case cases[] = {
+        {"state to stdout, a file", "--script state.txt >out.txt", "", 0, "",
+         {{"out.txt",
+           {"[Script] SAVE_STATE /dev/stdout at frame 1\n", saved_state,
+            "[SaveState] Saved to /dev/stdout (frame 1)\n", "[Script] after the save\n"},
+           false}}},
+        {"recording to stdout, a file", "--smoke 2 --record /dev/stdout >out.txt", "", 0, "",
+         {{"out.txt", {"[Runner] ROM:", header, "[Record] Recording to /dev/stdout\n", "\"frames_run\": 2,", "EXIT 0\n"},
+           true}}},
+        {"stdout closed", "--smoke 2 --record rec.txt >&-", "", 0, "", {{"rec.txt", {header + "EXIT 0\n"}, true}}},
+        {"stderr closed", "--smoke 2 --record rec.txt --smoke-output /dev/fd/9 9>&- 2>&- >/dev/null", "", 1, "",
+         {{"rec.txt", {header + "EXIT 0\n"}, true}}},
+        {"link to stdout, closed", "--smoke 2 --record mystdout >&-", "", 0, "", {}},
+        {"descriptor not open", "--smoke 2 --smoke-output /dev/fd/9 9>&- >/dev/null", "", 1,
+         "[Smoke] Not an open descriptor: /dev/fd/9\n", {}},
+        {"reader of stdout gone", "--smoke 3000 --smoke-interval 1 --smoke-output /dev/stdout", "head -c 10 >head.txt",
+         1, "[Smoke] Write failed: /dev/stdout\n", {{"head.txt", {"[Runner] R"}, true}}},
+        {"name of 255 bytes", "--smoke 2 --smoke-output " + longest + " >/dev/null", "", 0, "",
+         {{longest, {"{\n", "\"frames_run\": 2,", "  }\n}\n"}, true}}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_test_image(dir.file("game.nes"));
+        testsupport::write_file(dir.file("state.txt"),
+                                "TURBO ON\nWAIT 2\nSAVE_STATE s.sav\nSAVE_STATE /dev/stdout\nLOG after the save\nEXIT 0\n");
+        ASSERT_EQ(symlink("/proc/self/fd/1", dir.file("mystdout").c_str()), 0);
+        const auto before = testsupport::tree_snapshot(dir.path());
+        std::string command = "{ \"$PROGRAM\" game.nes " + c.run + "; echo $? >status; }";
+        if (!c.pipe.empty()) command += " | " + c.pipe;
+        std::vector<std::string> env = HEADLESS;
+        env.push_back(std::string("PROGRAM=") + TOVRIK_TESTGAME_PATH);
+        const auto r = testsupport::run_process("/bin/sh", {"-c", command}, dir.path(), env, 120);
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(testsupport::read_file(dir.file("status")), std::to_string(c.status) + "\n") << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        auto after = testsupport::tree_snapshot(dir.path());
+        after.erase("status");
+        after.erase("s.sav");
+        for (const Holds& h : c.holds) {
+            const std::string bytes = testsupport::read_file(dir.file(h.file));
+            size_t at = 0;
+            for (size_t k = 0; k < h.pieces.size(); ++k) {
+                const std::string piece =
+                    h.pieces[k] == saved_state ? testsupport::read_file(dir.file("s.sav")) : h.pieces[k];
+                if (h.pieces[k] == saved_state) {
+                    EXPECT_EQ(piece.size(), SAVESTATE_FILE_BYTES_WITH_CHUNKS) << c.what;
+                }
+                const size_t found = bytes.find(piece, at);
+                if (found == std::string::npos) {
+                    ADD_FAILURE() << c.what << ": " << h.file << " piece " << k << " not in " << bytes;
+                    break;
+                }
+                if (h.whole && k == 0) {
+                    EXPECT_EQ(found, 0u) << c.what << ": " << h.file;
+                }
+                at = found + piece.size();
+            }
+            if (h.whole) {
+                EXPECT_EQ(at, bytes.size()) << c.what << ": " << h.file << " ends " << bytes;
+            }
+            after.erase(h.file);
+        }
+        EXPECT_TRUE(after == before) << c.what;
+    }
+}
+
 // As root in a mount namespace of its own, with a throwaway /dev whose
 // stdout is the usual link to the process's descriptor: the report reaches
 // stdout, a pipe or a file, and the link stays a link with nothing beside it.
@@ -462,9 +561,7 @@ TEST(OutputFiles, ThrowawayDevKeepsItsStdoutLink) {
     if (testsupport::run_process("/usr/bin/unshare", {"-m", "true"}, "/", {}, 20).status != 0)
         GTEST_SKIP() << "no private mount namespace here";
     TempDir dir;
-    testsupport::InesBuilder image;
-    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-    image.write(dir.file("game.nes"));
+    write_test_image(dir.file("game.nes"));
     const std::string run = std::string(TOVRIK_TESTGAME_PATH) + " game.nes --smoke 2 --smoke-output /dev/stdout";
     const std::string script = "mount -t tmpfs none /dev && ln -s /proc/self/fd/1 /dev/stdout && " + run +
                                " && " + run + " >out.txt && test -L /dev/stdout && ls -A /dev >&2";
@@ -481,9 +578,7 @@ TEST(OutputFiles, ThrowawayDevKeepsItsStdoutLink) {
 // file-size limit of 0 leave both files as they were.
 TEST(SideDoors, RomCfgIsNeverWrittenThroughOrCut) {
     TempDir dir;
-    testsupport::InesBuilder image;
-    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-    image.write(dir.file("game.nes"));
+    write_test_image(dir.file("game.nes"));
     const std::string rom = testsupport::read_file(dir.file("game.nes"));
     // The program beside its own bindings, so that none are made here.
     ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
@@ -511,9 +606,7 @@ TEST(SideDoors, LongImagePathsAreTakenWhole) {
     std::string sub;
     while (sub.size() < 520) sub += std::string(60, 'd') + "/";
     fs::create_directories(dir.file(sub));
-    testsupport::InesBuilder image;
-    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-    image.write(dir.file(sub + "game.nes"));
+    write_test_image(dir.file(sub + "game.nes"));
     const std::string path = sub + "game.nes";
     ASSERT_GT(path.size(), 525u);
     auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {path, "--smoke", "1"}, dir.path(), HEADLESS, 60);
@@ -646,9 +739,7 @@ TEST(Inputs, PipesAndDevicesAreRefused) {
     }
     // The whole program with a pipe for its script: refused, the run goes on
     // and ends with 1.
-    testsupport::InesBuilder image;
-    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-    image.write(dir.file("game.nes"));
+    write_test_image(dir.file("game.nes"));
     const auto run = testsupport::run_process(TOVRIK_TESTGAME_PATH,
                                               {"game.nes", "--script", "fifo", "--smoke", "1"}, dir.path(), HEADLESS,
                                               60);
