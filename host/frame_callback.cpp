@@ -95,18 +95,85 @@ int host_end_status(int status) {
 
 namespace {
 
-void on_stop_signal(int) {
-    stop_signal = 1;
-    // With NMI off or a game that never waits no frame callback comes.
-    alarm(1);
+// The end of the run, as the alarm handler sees it: the output being
+// written (its tag and path), whether the run is ending, and the status once
+// it is taken.
+const char* volatile final_output_tag = nullptr;
+const char* volatile final_output_path = nullptr;
+volatile sig_atomic_t run_ending = 0;
+volatile sig_atomic_t status_taken = 0;
+volatile sig_atomic_t taken_status = 0;
+// The alarm is set: a second stop signal does not move it.
+volatile sig_atomic_t deadline_set = 0;
+bool final_outputs_written = false;
+
+// The path last: the handler reads it first.
+void note_final_output(const char* tag, const char* path) {
+    final_output_path = nullptr;
+    final_output_tag = tag;
+    final_output_path = path;
 }
 
-// The game never reached a frame callback to end in: its work is not done.
+void on_stop_signal(int) {
+    stop_signal = 1;
+    // With NMI off or a game that never waits no frame callback comes; an
+    // output that blocks as the run ends is cut off too.
+    if (!deadline_set) {
+        deadline_set = 1;
+        alarm(1);
+    }
+}
+
+// Appends text to a line being built in a signal handler.
+size_t append(char* line, size_t at, size_t size, const char* text) {
+    while (*text && at < size) line[at++] = *text++;
+    return at;
+}
+
+// A second after a stop the run has not ended. Once its status is taken it
+// ends with it; an output not written whole by then is named, and a run that
+// never reached a frame callback did not finish its work: both end with 1.
 void on_stop_alarm(int) {
-    static const char line[] =
-        "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n";
-    (void)!write(STDERR_FILENO, line, sizeof line - 1);
+    if (status_taken) _exit(taken_status);
+    char line[4608];
+    size_t n = 0;
+    const char* path = final_output_path;
+    if (path) {
+        n = append(line, n, sizeof line, "[");
+        n = append(line, n, sizeof line, final_output_tag);
+        n = append(line, n, sizeof line, "] Not written whole within a second of the stop: ");
+        n = append(line, n, sizeof line, path);
+        n = append(line, n, sizeof line, "\n");
+    } else if (run_ending) {
+        n = append(line, n, sizeof line, "[Runner] The run did not end within a second of the stop\n");
+    } else {
+        n = append(line, n, sizeof line,
+                   "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n");
+    }
+    (void)!write(STDERR_FILENO, line, n);
     _exit(1);
+}
+
+void catch_alarm() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = on_stop_alarm;
+    sigaction(SIGALRM, &action, nullptr);
+}
+
+[[noreturn]] void end_run(int status, bool stopped) {
+    run_ending = 1;
+    if (stopped) {
+        // A fresh second for what is written now, from this callback or key.
+        catch_alarm();
+        deadline_set = 1;
+        alarm(1);
+    }
+    host_write_final_outputs();
+    // Every output is written: its failures count in the status.
+    taken_status = host_end_status(status);
+    status_taken = 1;
+    std::exit(taken_status);
 }
 
 }  // namespace
@@ -117,15 +184,28 @@ void host_catch_stop_signals() {
     action.sa_handler = on_stop_signal;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
-    action.sa_handler = on_stop_alarm;
-    sigaction(SIGALRM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    catch_alarm();
 }
+
+void host_write_final_outputs() {
+    if (final_outputs_written) return;
+    final_outputs_written = true;
+    if (smoke_active() && !smoke_report_written) smoke_write_report();
+    if (recorder_state.file) {
+        note_final_output("Record", recorder_state.path);
+        recorder_close();
+    }
+    note_final_output("Runner", "stdout");
+    std::fflush(stdout);
+    note_final_output(nullptr, nullptr);
+}
+
+void host_end_run(int status) { end_run(status, false); }
+
+void host_stop_run() { end_run(0, true); }
 
 int loadstate_at_main_loop(const char* path) { return state_request_load(path); }
-
-void smoke_report_at_exit() {
-    if (!smoke_report_written) smoke_write_report();
-}
 
 namespace {
 
@@ -159,27 +239,29 @@ int smoke_write_report() {
     smoke_report_written = true;
     // The named file is written whole through the one writer, which names a
     // failure (and counts it); the report then goes to stdout.
-    if (smoke_state.output &&
-        write_file_replacing(smoke_state.output, "Smoke", put_report, GUARD_ALL & ~GUARD_REPORT))
-        return 1;
-    // A report that failed on stdout's own descriptor has no second try there.
-    if (smoke_state.output && output_target(smoke_state.output).kind == OutputKind::Descriptor &&
-        output_target(smoke_state.output).fd == STDOUT_FILENO)
-        return 0;
+    if (smoke_state.output) {
+        note_final_output("Smoke", smoke_state.output);
+        const int written = write_file_replacing(smoke_state.output, "Smoke", put_report, GUARD_ALL & ~GUARD_REPORT);
+        note_final_output(nullptr, nullptr);
+        if (written) return 1;
+        // A report that failed on stdout's own descriptor has no second try there.
+        const OutputTarget target = output_target(smoke_state.output);
+        if (target.kind == OutputKind::Descriptor && target.fd == STDOUT_FILENO) return 0;
+    }
+    note_final_output("Smoke", "stdout");
     const bool ok = put_report(stdout) && std::fflush(stdout) == 0;
     if (!ok) {
         std::fprintf(stderr, "[Smoke] Write failed: stdout\n");
         run_failures += 1;
     }
+    note_final_output(nullptr, nullptr);
     return ok && !smoke_state.output ? 1 : 0;
 }
 
 void frame_callback() {
-    if (stop_signal) {
-        // A frame came: the run ends here, however long its exit takes.
-        alarm(0);
-        std::exit(host_end_status(0));
-    }
+    // A frame came: the run ends here, its last outputs written within a
+    // second from now.
+    if (stop_signal) host_stop_run();
     // A nested callback (inside the NMI routine) is no place to load or save:
     // what is asked in it waits for the next callback.
     const bool nested = vblank_depth() > 1;
@@ -189,10 +271,7 @@ void frame_callback() {
         recorder_set_frame(frame_timing.frame_counter);
         if (state == STATE_LOADED) smoke_state.start_frame = frame_timing.frame_counter;
         // A smoke run has nothing to continue after a state it could not load.
-        if (state == STATE_NOT_LOADED && smoke_active()) {
-            smoke_write_report();
-            std::exit(1);
-        }
+        if (state == STATE_NOT_LOADED && smoke_active()) host_end_run(1);
     }
     // The frames before a load are not the game the run continues: they are
     // neither played, recorded nor hashed.
@@ -257,8 +336,7 @@ void frame_callback() {
         }
         frame_timing.frame_counter += 1;
         if (waiting || frame_timing.frame_counter < smoke_end_frame()) return;
-        smoke_write_report();
-        std::exit(host_end_status(0));
+        host_end_run(0);
     }
 
     host_debug_oam_window();
@@ -266,7 +344,7 @@ void frame_callback() {
     // Saves and loads that wait for the main loop are carried out before the
     // run ends.
     const int status = script_exit_status();
-    if (status >= 0 && !state_requests_waiting()) std::exit(host_end_status(status));
+    if (status >= 0 && !state_requests_waiting()) host_end_run(status);
     frame_timing.frame_counter += 1;
     host_draw_crosshair();
     // Turbo shows one frame in 16 and never waits.

@@ -87,10 +87,18 @@ const uint8_t* cartridge_prg_bank(int bank);
 // failure counted, as for a failed write to stdout); 1 when written whole
 // where it was to go.
 int smoke_write_report();
-// Registered with atexit by a smoke run: a run that ends before its last
-// frame (the reset routine returned, a fatal miss or BRK) still reports the
-// frames run so far. Does nothing once the report is written.
-void smoke_report_at_exit();
+// The outputs written as the run ends, once: the smoke report of a smoke run
+// (when not written yet), the recording's last lines, then stdout flushed.
+// Registered with atexit too, for a run that ends at once (the reset routine
+// returned, a fatal miss or BRK): it still reports the frames run so far.
+void host_write_final_outputs();
+// The one way a run ends with its status: the outputs above are written
+// first, then the status is taken (host_end_status), so their failures count.
+// host_stop_run is a stop (Escape, the window closed, a stop signal seen by a
+// frame callback): the outputs get a second; one not written whole by then is
+// named on stderr and the run ends with 1.
+[[noreturn]] void host_end_run(int status);
+[[noreturn]] void host_stop_run();
 
 // "--loadstate": the file is read and checked now (0 after its message,
 // counted as a failure of the run) and loaded in the first frame callback in
@@ -105,10 +113,11 @@ void host_quick_load();
 // script (a failed check, a rejected line), else 0. A save or a load that
 // still waits is reported and counted first.
 int host_end_status(int status);
-// Set by SIGTERM and SIGINT: the next frame callback ends the run.
+// Set by SIGTERM, SIGINT and SIGHUP: the next frame callback ends the run.
 extern volatile sig_atomic_t stop_signal;
-// Catches SIGTERM and SIGINT; a run that sees no frame callback within a
-// second after one ends all the same.
+// Catches SIGTERM, SIGINT and SIGHUP. A run ends within a second of the first
+// one all the same: one that sees no frame callback (after a line, status 1),
+// one whose outputs at the end block (host_stop_run).
 void host_catch_stop_signals();
 
 uint32_t* host_framebuffer();

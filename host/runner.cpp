@@ -231,8 +231,10 @@ int runner_main(int argc, char** argv) {
         std::exit(1);
     if (runner_options.record_path) {
         if (!recorder_start(runner_options.record_path)) std::exit(1);
-        std::atexit(recorder_close);
     }
+    // A run that ends at once (a fatal miss, the reset routine returned)
+    // still writes the recording's last lines and the smoke report.
+    std::atexit(host_write_final_outputs);
     // A script that cannot be read fails the run (after its message); the
     // run goes on without it and ends with 1.
     if (runner_options.script_path && !script_load(runner_options.script_path)) run_failures += 1;
@@ -245,7 +247,6 @@ int runner_main(int argc, char** argv) {
         std::printf("[Smoke] Headless mode: running %d frames, hashing every %d\n", smoke_state.frames,
                     smoke_state.interval);
         std::memset(host_video.framebuffer, 0, sizeof host_video.framebuffer);
-        std::atexit(smoke_report_at_exit);
         run_reset();
         reset_returned();
     }

@@ -111,7 +111,7 @@ void handle_key(const SDL_KeyboardEvent& key) {
     if (key.repeat) return;
     switch (key.keysym.sym) {
         case SDLK_ESCAPE:
-            std::exit(host_end_status(0));
+            host_stop_run();
         case SDLK_F5:
             input_state.turbo ^= 1;
             break;
@@ -217,9 +217,9 @@ void host_poll_events() {
         controllers_handle_event(&event);
         switch (event.type) {
             case SDL_QUIT:
-                std::exit(host_end_status(0));
+                host_stop_run();
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) std::exit(host_end_status(0));
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) host_stop_run();
                 break;
             case SDL_KEYDOWN:
                 handle_key(event.key);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <time.h>
 
 #include "runtime/cpu.h"
@@ -18,10 +19,35 @@
 NameStack name_stack = {{}, 0, "(none)"};
 int32_t run_failures = 0;
 
-FILE* diag_open_output(const char* path, bool append) {
+namespace {
+
+// A log or trace that cannot be opened is named, unless its directory is not
+// there (the traces below "C:/temp" are written only where it is); the
+// working directory always is, even one deleted while the run goes on.
+void open_failed(const char* path, int* reported) {
+    const char* slash = std::strrchr(path, '/');
+    const std::string dir = slash ? std::string(path, static_cast<size_t>(slash - path)) : ".";
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (*reported) return;
+    *reported = 1;
+    std::fprintf(stderr, "[runtime] Cannot open for write: %s\n", path);
+    run_failures += 1;
+}
+
+// A refusal: one line the first time for that file, and a failure counted.
+void refused(const char* path, const char* why, int* reported) {
+    if (*reported) return;
+    *reported = 1;
+    std::fprintf(stderr, "[runtime] Refusing to write %s: %s\n", path, why);
+    run_failures += 1;
+}
+
+}  // namespace
+
+FILE* diag_open_output(const char* path, bool append, int* reported) {
     if (const char* guarded = runtime_hooks.output_guarded(path)) {
-        std::fprintf(stderr, "[runtime] Refusing to write %s: it is %s\n", path, guarded);
-        run_failures += 1;
+        refused(path, (std::string("it is ") + guarded).c_str(), reported);
         return nullptr;
     }
     // Not emptied on opening: only a regular file of our own is.
@@ -31,22 +57,24 @@ FILE* diag_open_output(const char* path, bool append) {
     const bool regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (!regular) {
         // A link at the name, a pipe without a reader, a directory or a device.
-        const bool refused = fd >= 0 || errno == ELOOP || errno == ENXIO || errno == EISDIR;
+        const bool refuse = fd >= 0 || errno == ELOOP || errno == ENXIO || errno == EISDIR;
         if (fd >= 0) close(fd);
-        if (refused) {
-            std::fprintf(stderr, "[runtime] Refusing to write %s: not a regular file\n", path);
-            run_failures += 1;
-        }
+        if (refuse)
+            refused(path, "not a regular file", reported);
+        else
+            open_failed(path, reported);
         return nullptr;
     }
     if (!append && ftruncate(fd, 0) != 0) {
         close(fd);
-        int reported = 0;
-        diag_output_failed(path, &reported);
+        diag_output_failed(path, reported);
         return nullptr;
     }
     FILE* f = fdopen(fd, append ? "a" : "w");
-    if (!f) close(fd);
+    if (!f) {
+        close(fd);
+        diag_output_failed(path, reported);
+    }
     return f;
 }
 
@@ -125,7 +153,7 @@ void stack_check_fail(uint16_t call_site, uint8_t expected_s) {
     r.second_name = name_stack.depth >= 2 ? name_stack.names[name_stack.depth - 2] : "(none)";
     if (!bail_log.opened_once) {
         bail_log.opened_once = 1;
-        bail_log.file = diag_open_output(BAIL_TRACE_PATH, false);
+        bail_log.file = diag_open_output(BAIL_TRACE_PATH, false, &bail_log.failure_reported);
         if (bail_log.file) {
             std::setvbuf(bail_log.file, bail_buffer, _IOFBF, sizeof bail_buffer);
             std::fputs("frame,caller_pc,exp_sp,act_sp,stk_top,fn0,fn1\n", bail_log.file);

@@ -183,7 +183,7 @@ void dispatch_miss(uint16_t addr) {
         misses.info.logged[misses.info.logged_count++] = addr;
         char path[64];
         std::snprintf(path, sizeof path, "%sdispatch_misses.log", MISS_LOG_PREFIX);
-        if (FILE* f = diag_open_output(path, true)) {
+        if (FILE* f = diag_open_output(path, true, &misses.log_failure_reported)) {
             const bool ok = std::fprintf(f, "extra_func %d 0x%04X  # target=%s A=%02X X=%02X Y=%02X call_site=$%04X\n",
                                          bank, addr, cls, cpu.a, cpu.x, cpu.y, call_site) > 0;
             if (std::fclose(f) != 0 || !ok) diag_output_failed(path, &misses.log_failure_reported);

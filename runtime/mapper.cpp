@@ -319,9 +319,9 @@ void mapper_init(const uint8_t* prg, int prg_banks16, int mapper, int vertical_m
         m.current_bank = gxrom_first_half(m.prg_banks16 / 2 - 1);
     }
 
-    m.trace_file = diag_open_output(TRACE_PATH, false);
     trace_rows = 0;
     trace_failure_reported = 0;
+    m.trace_file = diag_open_output(TRACE_PATH, false, &trace_failure_reported);
     if (m.trace_file) {
         std::fputs("EVENT,bank,PC,FRAME\n", m.trace_file);
         if (std::fflush(m.trace_file) != 0) diag_output_failed(TRACE_PATH, &trace_failure_reported);

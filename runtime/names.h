@@ -50,10 +50,12 @@ inline int run_exit_status(int status) { return status == 0 && run_failures != 0
 // A log or trace file of the run ("bail_trace.log", the dispatch-miss log,
 // the "C:/temp/" traces) opened for writing, emptied unless append. Never
 // through a link at its name and only a regular file that the run may
-// replace (runtime_hooks.output_guarded): a refused file gets one line on
-// stderr and is counted as a failure. Null when refused or when it cannot be
-// opened (silently: its directory may simply not exist).
-FILE* diag_open_output(const char* path, bool append);
+// replace (runtime_hooks.output_guarded). Null when it is refused or cannot
+// be opened (a read-only or deleted directory, a full disk): one line on
+// stderr the first time for that file (*reported is its flag, shared with
+// diag_output_failed) and a failure counted. Null and silent when the file's
+// directory is not there: the traces are written only where "C:/temp" is.
+FILE* diag_open_output(const char* path, bool append, int* reported);
 // A write to such a file failed: one line on stderr the first time for that
 // file (*reported is its flag) and a failure counted.
 void diag_output_failed(const char* path, int* reported);

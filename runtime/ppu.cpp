@@ -86,7 +86,7 @@ void ppu_trace_open() {
     if (ppu_trace.file != nullptr) std::fclose(ppu_trace.file);
     ppu_trace.rows = 0;
     ppu_trace.failure_reported = 0;
-    ppu_trace.file = diag_open_output(PPU_TRACE_PATH, false);
+    ppu_trace.file = diag_open_output(PPU_TRACE_PATH, false, &ppu_trace.failure_reported);
     if (ppu_trace.file == nullptr) return;
     std::fputs("DIR,ADDR,VALUE,PC,FRAME\n", ppu_trace.file);
     trace_flush();

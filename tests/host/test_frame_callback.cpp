@@ -265,10 +265,10 @@ TEST_F(FrameCallbackHost, DiskAudioHoldsTheToneAndNeverRunsFarAhead) {
     EXPECT_GT(loud, 10000) << "the tone reaches the file";
 }
 
-// Every way a player stops the run ends it with the same status: 0, or 1
-// once a script check failed or a script line was rejected (its line on
-// stderr).
-TEST_F(FrameCallbackHost, EveryStopEndsWithOneAfterAScriptFailure) {
+// Every way a player stops the run ends it with the same status: 0 when
+// nothing failed, 1 once a script check failed or a script line was
+// rejected (its line on stderr).
+TEST_F(FrameCallbackHost, EveryStopEndsWithTheSameStatus) {
     open();
     const std::function<void()> stops[] = {
         [] { push_key(SDLK_ESCAPE); },
@@ -287,6 +287,10 @@ TEST_F(FrameCallbackHost, EveryStopEndsWithOneAfterAScriptFailure) {
         [] {
             host_catch_stop_signals();
             raise(SIGTERM);
+        },
+        [] {
+            host_catch_stop_signals();
+            raise(SIGHUP);
         },
     };
     struct Case {
@@ -846,16 +850,12 @@ TEST_F(FrameCallbackHost, ScreenshotThatCannotBeWrittenSaysSo) {
     EXPECT_EQ(host_write_screenshot("no/such/dir/shot.png"), 0);
 }
 
-// SIGTERM and SIGINT end a run even while no frame callback comes (here NMI
-// is off and the game runs on): such a run did not finish its work, so it
-// ends with 1 and says that no frame came.
+// SIGTERM, SIGINT and SIGHUP end a run even while no frame callback comes
+// (here NMI is off and the game runs on): such a run did not finish its
+// work, so it ends with 1 and says that no frame came.
 TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
-    struct Case {
-        int signal;
-        bool failed;
-    };
     TempDir dir;
-    for (const Case c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGTERM, true}}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         std::fflush(stdout);
@@ -865,7 +865,6 @@ TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
             if (!std::freopen(dir.file("err").c_str(), "w", stderr)) _exit(126);
             testsupport::load_image(test_image());
             host_catch_stop_signals();
-            if (c.failed) run_failures += 1;
             ppu_regs.ctrl = 0x00;
             (void)!write(ready[1], "r", 1);
             for (;;) cpu_add_cycles(100);
@@ -874,7 +873,7 @@ TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
         char byte = 0;
         ASSERT_EQ(read(ready[0], &byte, 1), 1);
         close(ready[0]);
-        kill(pid, c.signal);
+        kill(pid, signal);
         // A guard against a run that never ends, far above the second it takes.
         int wstatus = 0;
         pid_t done = 0;
@@ -886,12 +885,12 @@ TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
             kill(pid, SIGKILL);
             waitpid(pid, &wstatus, 0);
         }
-        ASSERT_NE(done, 0) << "signal " << c.signal << ": the run did not end";
-        ASSERT_TRUE(WIFEXITED(wstatus)) << "signal " << c.signal << " killed it";
-        EXPECT_EQ(WEXITSTATUS(wstatus), 1) << "signal " << c.signal;
+        ASSERT_NE(done, 0) << "signal " << signal << ": the run did not end";
+        ASSERT_TRUE(WIFEXITED(wstatus)) << "signal " << signal << " killed it";
+        EXPECT_EQ(WEXITSTATUS(wstatus), 1) << "signal " << signal;
         EXPECT_EQ(testsupport::read_file(dir.file("err")),
                   "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n")
-            << "signal " << c.signal;
+            << "signal " << signal;
     }
 }
 

@@ -1,0 +1,390 @@
+// How a run ends: the outputs written as it ends count in its status, a stop
+// ends it within a second whatever blocks, SIGHUP stops it as SIGTERM does,
+// and a log or trace that cannot be made is named and counts. Process runs
+// of the program, and in-process stops on SDL's dummy video driver.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/host.h"
+#include "host/keybinds.h"
+#include "host/video.h"
+#include "runtime/bus.h"
+#include "runtime/cpu.h"
+#include "runtime/dispatch.h"
+#include "runtime/mapper.h"
+#include "runtime/names.h"
+#include "runtime/palette.h"
+#include "runtime/ppu.h"
+#include "tests/support/support.h"
+#include "tools/recorder.h"
+
+namespace stops_test {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+// A safety bound far above anything a run here takes; no case judges time.
+constexpr auto HANG_GUARD = std::chrono::seconds(20);
+
+testsupport::InesBuilder stops_image() {
+    testsupport::InesBuilder image;
+    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    return image;
+}
+
+// Polls until done() holds; false when the guard passed first.
+bool wait_until(const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + HANG_GUARD;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Fills the pipe behind a FIFO that has a reader, so the next write to it
+// blocks: a reader that never reads.
+void fill_pipe(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    static const char block[4096] = {};
+    while (write(fd, block, sizeof block) > 0) {
+    }
+    close(fd);
+}
+
+// Reads what a FIFO holds now up to a whole first line (the recording's
+// header), within the guard.
+std::string read_first_line(int fd) {
+    std::string got;
+    wait_until([&] {
+        char buffer[256];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) got.append(buffer, static_cast<size_t>(n));
+        return got.find('\n') != std::string::npos;
+    });
+    return got;
+}
+
+// ---- process runs -------------------------------------------------------------
+
+struct Child {
+    pid_t pid;
+    std::string dir;
+};
+
+// The program started in dir, headless, with stdout and stderr in out.txt
+// and err.txt there.
+Child start(const std::string& dir, const std::vector<std::string>& args) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> argv = {const_cast<char*>(TOVRIK_TESTGAME_PATH)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(TOVRIK_TESTGAME_PATH, argv.data());
+        _exit(127);
+    }
+    return {pid, dir};
+}
+
+// The exit status, or -1 for a run killed by a signal or one that did not
+// end within the guard (killed then).
+int wait_end(const Child& run) {
+    int wstatus = 0;
+    pid_t done = 0;
+    wait_until([&] { return (done = waitpid(run.pid, &wstatus, WNOHANG)) != 0; });
+    if (done == 0) {
+        kill(run.pid, SIGKILL);
+        waitpid(run.pid, &wstatus, 0);
+        return -1;
+    }
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+// A stop signal during the frames, for each output written as the run ends:
+// a failed write counts (status 1, its line); an output that blocks is given
+// up a second after the stop (named, status 1); SIGHUP is a stop like
+// SIGTERM. The smoke runs print their frame-callback lines (--debug), the
+// window runs take a screenshot, so the signal comes once frames run.
+TEST(StopRuns, EveryStopEndsWithTheStatusOfItsLastOutputs) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // after the image
+        int signal;
+        int status;
+        std::string err;
+        std::string out;  // held by stdout
+        enum { NONE, READER_LEAVES, READER_NEVER_READS } fifo;
+        std::string piped;  // what the FIFO's reader got
+        std::string file;   // a file the run wrote, and its bytes
+        std::string bytes;
+    };
+    const std::vector<std::string> smoke = {"--debug", "--smoke", "2000000000", "--smoke-output"};
+    const std::vector<std::string> window = {"--script", "ready.script", "--record"};
+    auto with = [](std::vector<std::string> v, const std::string& last) {
+        v.push_back(last);
+        return v;
+    };
+    const std::string header = "# NES input recording\n";
+    const Case cases[] = {
+        {"report to /dev/full, SIGTERM", with(smoke, "/dev/full"), SIGTERM, 1, "[Smoke] Write failed: /dev/full\n",
+         "\"frames_run\": ", Case::NONE, "", "", ""},
+        {"report to /dev/full, SIGHUP", with(smoke, "/dev/full"), SIGHUP, 1, "[Smoke] Write failed: /dev/full\n",
+         "\"frames_run\": ", Case::NONE, "", "", ""},
+        {"report to a FIFO never read, SIGTERM", with(smoke, "p"), SIGTERM, 1,
+         "[Smoke] Not written whole within a second of the stop: p\n", "", Case::READER_NEVER_READS, "", "", ""},
+        {"report to a FIFO never read, SIGHUP", with(smoke, "p"), SIGHUP, 1,
+         "[Smoke] Not written whole within a second of the stop: p\n", "", Case::READER_NEVER_READS, "", "", ""},
+        {"recording to a FIFO whose reader left, SIGTERM", with(window, "p"), SIGTERM, 1, "[Record] Write failed: p\n",
+         "", Case::READER_LEAVES, header, "", ""},
+        {"recording to a FIFO never read, SIGTERM", with(window, "p"), SIGTERM, 1,
+         "[Record] Not written whole within a second of the stop: p\n", "", Case::READER_NEVER_READS, header, "", ""},
+        {"recording, SIGHUP", with(window, "rec.txt"), SIGHUP, 0, "", "", Case::NONE, "", "rec.txt", "EXIT 0\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        stops_image().write(dir.file("game.nes"));
+        testsupport::write_file(dir.file("ready.script"), "WAIT 3\nSCREENSHOT ready.png\nWAIT 1000000\n");
+        ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
+        // Opened before the run and never inherited by it.
+        const int reader = c.fifo != Case::NONE ? open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        if (c.fifo == Case::READER_NEVER_READS && c.args[0] == "--debug") fill_pipe(dir.file("p"));
+        std::vector<std::string> args = {"game.nes"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Child run = start(dir.path(), args);
+        std::string piped;
+        if (reader >= 0 && c.args[0] != "--debug") {
+            piped = read_first_line(reader);
+            if (c.fifo == Case::READER_LEAVES) close(reader);
+            if (c.fifo == Case::READER_NEVER_READS) fill_pipe(dir.file("p"));
+        }
+        const bool framing = wait_until([&] {
+            return c.args[0] == "--debug"
+                       ? testsupport::read_file(dir.file("out.txt")).find("[VBlank] callback #") != std::string::npos
+                       : fs::exists(dir.file("C:/temp/ready.png"));
+        });
+        EXPECT_TRUE(framing) << c.what;
+        kill(run.pid, c.signal);
+        EXPECT_EQ(wait_end(run), c.status) << c.what;
+        if (c.fifo == Case::READER_NEVER_READS) close(reader);
+        EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), c.err) << c.what;
+        EXPECT_NE(testsupport::read_file(dir.file("out.txt")).find(c.out), std::string::npos) << c.what;
+        EXPECT_EQ(piped, c.piped) << c.what;
+        if (!c.file.empty()) {
+            const std::string bytes = testsupport::read_file(dir.file(c.file));
+            EXPECT_EQ(bytes.rfind(header, 0), 0u) << c.what << ": " << bytes;
+            EXPECT_TRUE(bytes.size() > c.bytes.size() &&
+                        bytes.compare(bytes.size() - c.bytes.size(), c.bytes.size(), c.bytes) == 0)
+                << c.what << ": " << bytes;
+        }
+    }
+}
+
+// The program in dir, which it cannot write to. Permissions do not stop
+// root: there it runs in a mount namespace of its own that sees dir through
+// a read-only mount. Status -2 when neither can be set up.
+testsupport::ProcessResult run_read_only(const TempDir& dir, const std::vector<std::string>& args) {
+    const std::vector<std::string> headless = {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                                               "SDL_AUDIODRIVER=dummy"};
+    if (geteuid() != 0) {
+        for (const char* d : {"C:/temp", "C:", "."}) chmod(dir.file(d).c_str(), 0555);
+        auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, args, dir.path(), headless, 60);
+        for (const char* d : {".", "C:", "C:/temp"}) chmod(dir.file(d).c_str(), 0755);
+        return r;
+    }
+    if (testsupport::run_process("/usr/bin/unshare", {"-m", "true"}, "/", {}, 20).status != 0) return {-2, "", ""};
+    std::string run = "exec " + std::string(TOVRIK_TESTGAME_PATH);
+    for (const std::string& a : args) run += " " + a;
+    const std::string script = "mount --bind " + dir.path() + " " + dir.path() + " && mount -o remount,ro,bind " +
+                               dir.path() + " " + dir.path() + " && cd " + dir.path() + " && " + run;
+    return testsupport::run_process("/usr/bin/unshare", {"-m", "/bin/sh", "-c", script}, "/", headless, 60);
+}
+
+// A read-only working directory that holds C:/temp: the traces cannot be
+// made there, each is named once and the run ends with 1, as for a full disk.
+TEST(StopRuns, TracesThatCannotBeMadeAreNamedAndCount) {
+    TempDir dir;
+    stops_image().write(dir.file("game.nes"));
+    fs::create_directories(dir.file("C:/temp"));
+    const auto r = run_read_only(dir, {"game.nes", "--smoke", "5"});
+    if (r.status == -2) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err,
+              "[runtime] Cannot open for write: C:/temp/mapper_trace.csv\n"
+              "[runtime] Cannot open for write: C:/temp/ppu_trace.csv\n");
+    EXPECT_NE(r.out.find("\"frames_run\": 5,"), std::string::npos) << "the run goes on";
+    EXPECT_TRUE(fs::is_empty(dir.file("C:/temp")));
+}
+
+// ---- in-process -----------------------------------------------------------------
+
+// The logs the runtime writes in the working directory, in one deleted while
+// the run goes on: each is named once, however often it is asked for, and
+// counts. The traces below a C:/temp that is not there are not asked for.
+TEST(LogsAndTraces, ThoseThatCannotBeMadeAreNamedOnceAndCount) {
+    static const uint8_t prg[4 * 16384] = {};
+    struct Case {
+        const char* name;
+        std::function<void()> write;  // asked for twice
+        bool named;
+    };
+    const Case cases[] = {
+        {"bail_trace.log",
+         [] {
+             stack_check_fail(0xC123, 0xFD);
+             bail_log_flush();
+         },
+         true},
+        {".dispatch_misses.log", [] { dispatch_miss(static_cast<uint16_t>(0x9123 + frame_timing.frame_counter++)); },
+         true},
+        {"C:/temp/ppu_trace.csv", [] { ppu_trace_open(); }, false},
+        {"C:/temp/mapper_trace.csv", [] { mapper_init(prg, 4, 1, 0); }, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        fs::create_directory(dir.file("gone"));
+        fs::current_path(dir.file("gone"));
+        fs::remove(dir.file("gone"));
+        testsupport::reset_runtime();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        c.write();
+        c.write();
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, c.named ? "[runtime] Cannot open for write: " + std::string(c.name) + "\n" : "") << c.name;
+        EXPECT_EQ(run_failures, c.named ? 1 : 0) << c.name;
+        fs::current_path(dir.path());
+    }
+    testsupport::reset_runtime();
+}
+
+// A stop seen by a frame callback ends the run with the run's status, though
+// the exit after the status is taken is slow (here an exit handler that
+// sleeps past the second the stop signal gives a run without frames).
+TEST(StopSignals, AFrameThatSeesTheStopEndsWithTheRunsStatusHoweverSlowTheExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    EXPECT_EXIT(
+        {
+            testsupport::load_image(stops_image());
+            host_catch_stop_signals();
+            std::atexit([] { sleep(2); });
+            bus_write(0x2000, 0x80);
+            raise(SIGTERM);
+            cpu_add_cycles(static_cast<int>(FRAME_BUDGET_CYCLES) + 1);
+            std::exit(99);
+        },
+        ::testing::ExitedWithCode(0), "^$");
+}
+
+class StopsInWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        dir_ = std::make_unique<TempDir>();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        testsupport::load_image(stops_image());
+        keybinds_reset_for_tests();
+        testing::internal::CaptureStdout();
+        host_video_open();
+        testing::internal::GetCapturedStdout();
+        bus_write(0x2001, 0x1E);
+        bus_write(0x2000, 0x80);
+    }
+
+    void TearDown() override {
+        host_video_reset_for_tests();
+        for (const char* name : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_AUDIODRIVER"}) unsetenv(name);
+        keybinds_reset_for_tests();
+        palette_reset_for_tests();
+        testsupport::reset_runtime();
+        dir_.reset();
+    }
+
+    static void frame() { cpu_add_cycles(static_cast<int>(FRAME_BUDGET_CYCLES) + 1); }
+
+    std::unique_ptr<TempDir> dir_;
+};
+
+// Escape and the window closed with the recording going to a FIFO: a reader
+// that left fails its last lines (status 1, after they were tried), a reader
+// that never reads holds them no more than a second.
+TEST_F(StopsInWindow, EscapeAndCloseEndWithTheRecordingsLastLines) {
+    auto escape = [] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        e.key.windowID = SDL_GetWindowID(host_video.window);
+        SDL_PushEvent(&e);
+    };
+    auto close_window = [] {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        e.window.windowID = SDL_GetWindowID(host_video.window);
+        SDL_PushEvent(&e);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> stop;
+        bool reader_leaves;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"Escape, the reader left", escape, true, "^\\[Record\\] Write failed: p\n$"},
+        {"Escape, the reader never reads", escape, false,
+         "^\\[Record\\] Not written whole within a second of the stop: p\n$"},
+        {"window closed, the reader never reads", close_window, false,
+         "^\\[Record\\] Not written whole within a second of the stop: p\n$"},
+    };
+    ASSERT_EQ(mkfifo(dir_->file("p").c_str(), 0600), 0);
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                const int reader = open("p", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                testing::internal::CaptureStdout();
+                if (!recorder_start("p")) std::exit(98);
+                if (read_first_line(reader) != "# NES input recording\n") std::exit(97);
+                if (c.reader_leaves)
+                    close(reader);
+                else
+                    fill_pipe("p");
+                frame();
+                c.stop();
+                frame();
+                std::exit(99);
+            },
+            ::testing::ExitedWithCode(1), c.err)
+            << c.what;
+    }
+}
+
+}  // namespace stops_test
