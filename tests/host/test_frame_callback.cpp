@@ -27,6 +27,7 @@
 #include "runtime/names.h"
 #include "runtime/palette.h"
 #include "runtime/ppu.h"
+#include "tests/host/window_events.h"
 #include "tests/support/support.h"
 #include "tools/recorder.h"
 #include "tools/savestate.h"
@@ -35,6 +36,7 @@
 
 namespace {
 
+using namespace hosttest;
 using testsupport::TempDir;
 
 testsupport::InesBuilder test_image() {
@@ -48,10 +50,8 @@ protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         dir_ = std::make_unique<TempDir>();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
+        use_dummy_drivers();
         setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         testsupport::load_image(test_image());
         keybinds_reset_for_tests();
         palette_reset_for_tests();
@@ -59,39 +59,14 @@ protected:
 
     void TearDown() override {
         host_video_reset_for_tests();
-        for (const char* name : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_VIDEO_DUMMY_SAVE_FRAMES",
-                                 "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "TOVRIK_PALETTE",
+        unset_dummy_drivers();
+        for (const char* name : {"SDL_VIDEO_DUMMY_SAVE_FRAMES", "SDL_DISKAUDIOFILE", "TOVRIK_PALETTE",
                                  "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS"})
             unsetenv(name);
         palette_reset_for_tests();
         keybinds_reset_for_tests();
         testsupport::reset_runtime();
         dir_.reset();
-    }
-
-    // Opens the window and the audio device, then switches NMI and rendering on.
-    std::string open() {
-        testing::internal::CaptureStdout();
-        host_video_open();
-        std::string out = testing::internal::GetCapturedStdout();
-        bus_write(0x2001, 0x1E);
-        bus_write(0x2000, 0x80);
-        return out;
-    }
-
-    // One frame: the cycle budget passes and raises the vertical blank.
-    static void frame() { cpu_add_cycles(static_cast<int>(FRAME_BUDGET_CYCLES) + 1); }
-
-    static void push_key(SDL_Keycode key, uint16_t mod = KMOD_NONE, uint8_t repeat = 0, bool down = true) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.repeat = repeat;
-        e.key.keysym.sym = key;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        e.key.keysym.mod = mod;
-        e.key.windowID = SDL_GetWindowID(host_video.window);
-        SDL_PushEvent(&e);
     }
 
     static size_t count(const std::string& text, const std::string& word) {
@@ -133,7 +108,7 @@ protected:
 };
 
 TEST_F(FrameCallbackHost, OpensWindowRendererTextureAndAudio) {
-    const std::string out = open();
+    const std::string out = open_window();
     EXPECT_NE(out.find("[APU] Audio device opened: 44100 Hz, 1 ch\n"), std::string::npos) << out;
     EXPECT_NE(out.find("[Controller] No gamepad detected; keyboard active. Plug one in anytime.\n"),
               std::string::npos);
@@ -163,7 +138,7 @@ TEST_F(FrameCallbackHost, OpensWindowRendererTextureAndAudio) {
 
 TEST_F(FrameCallbackHost, PresentsEveryFrameScaledThreeTimesWithTheChosenPalette) {
     setenv("TOVRIK_PALETTE", "2c02", 1);
-    open();
+    open_window();
     ppu_mem.palette[0] = 0x21;
     frame();
     frame();
@@ -186,7 +161,7 @@ TEST_F(FrameCallbackHost, PresentsEveryFrameScaledThreeTimesWithTheChosenPalette
 }
 
 TEST_F(FrameCallbackHost, TurboPresentsEverySixteenthFrameWithoutAudioOrWaiting) {
-    open();
+    open_window();
     SDL_PauseAudioDevice(host_video.audio_device, 1);  // keep what is queued
     push_key(SDLK_F5);
     // The pacing clock's mark moves at every paced frame: judged by it, not
@@ -213,7 +188,7 @@ TEST_F(FrameCallbackHost, TurboPresentsEverySixteenthFrameWithoutAudioOrWaiting)
 }
 
 TEST_F(FrameCallbackHost, AudioIsGeneratedOnlyWhileTheQueueHoldsAtMost8819Bytes) {
-    open();
+    open_window();
     SDL_PauseAudioDevice(host_video.audio_device, 1);
     start_tone(false);
     static const std::vector<uint8_t> filler(9000, 0);
@@ -243,7 +218,7 @@ TEST_F(FrameCallbackHost, AudioIsGeneratedOnlyWhileTheQueueHoldsAtMost8819Bytes)
 TEST_F(FrameCallbackHost, DiskAudioHoldsTheToneAndNeverRunsFarAhead) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", dir_->file("audio.raw").c_str(), 1);
-    open();
+    open_window();
     ASSERT_NE(host_video.audio_device, 0u);
     start_tone(true);
     uint32_t most = 0;
@@ -269,21 +244,11 @@ TEST_F(FrameCallbackHost, DiskAudioHoldsTheToneAndNeverRunsFarAhead) {
 // nothing failed, 1 once a script check failed or a script line was
 // rejected (its line on stderr).
 TEST_F(FrameCallbackHost, EveryStopEndsWithTheSameStatus) {
-    open();
+    open_window();
     const std::function<void()> stops[] = {
         [] { push_key(SDLK_ESCAPE); },
-        [] {
-            SDL_Event e{};
-            e.type = SDL_QUIT;
-            SDL_PushEvent(&e);
-        },
-        [] {
-            SDL_Event e{};
-            e.type = SDL_WINDOWEVENT;
-            e.window.event = SDL_WINDOWEVENT_CLOSE;
-            e.window.windowID = SDL_GetWindowID(host_video.window);
-            SDL_PushEvent(&e);
-        },
+        [] { push_quit(); },
+        [] { push_window_event(SDL_WINDOWEVENT_CLOSE); },
         [] {
             host_catch_stop_signals();
             raise(SIGTERM);
@@ -321,7 +286,7 @@ TEST_F(FrameCallbackHost, EveryStopEndsWithTheSameStatus) {
 }
 
 TEST_F(FrameCallbackHost, QuickSaveMakesTheTempDirectoryAndQuickLoadReadsTheSameFile) {
-    open();
+    open_window();
     ASSERT_FALSE(std::filesystem::exists(dir_->file("C:/temp")));
     for (int k = 0; k < 3; ++k) frame();
     cpu.ram[0x300] = 0x55;
@@ -358,7 +323,7 @@ TEST_F(FrameCallbackHost, QuickSaveMakesTheTempDirectoryAndQuickLoadReadsTheSame
 // more routines running than at the main loop's wait. Each condition alone
 // holds the load back.
 TEST_F(FrameCallbackHost, StateLoadsOnlyWhereTheGameStoodWhenSaved) {
-    open();
+    open_window();
     cpu.s = 0xF0;
     for (int k = 0xF1; k <= 0xFF; ++k) cpu.ram[0x100 + k] = static_cast<uint8_t>(k);
     for (int k = 0; k < 3; ++k) frame();
@@ -397,7 +362,7 @@ TEST_F(FrameCallbackHost, StateLoadsOnlyWhereTheGameStoodWhenSaved) {
 
 // F7 while another load waits for the game is ignored, and says so.
 TEST_F(FrameCallbackHost, QuickLoadWhileALoadWaitsIsIgnoredWithAWord) {
-    open();
+    open_window();
     for (int k = 0; k < 3; ++k) frame();
     testing::internal::CaptureStdout();
     ASSERT_EQ(savestate_write("s.sav"), 1);
@@ -417,7 +382,7 @@ TEST_F(FrameCallbackHost, QuickLoadWhileALoadWaitsIsIgnoredWithAWord) {
 // save is taken at once (the game waits in its main loop) or waits for the
 // next callback that finds it there (the game was interrupted elsewhere).
 TEST_F(FrameCallbackHost, QuickSaveThenQuickLoadInOneFrameLoadsTheGameJustSaved) {
-    open();
+    open_window();
     for (int k = 0; k < 3; ++k) frame();
     cpu.ram[0x300] = 0x55;
     testing::internal::CaptureStdout();
@@ -461,7 +426,7 @@ TEST_F(FrameCallbackHost, QuickSaveThenQuickLoadInOneFrameLoadsTheGameJustSaved)
 // blank) is no place to take a state: F6 or SAVE_STATE asked there waits for
 // the next callback at the main-loop wait, and the state loads.
 TEST_F(FrameCallbackHost, StateAskedInANestedCallbackIsSavedAtTheNextWaitAndLoads) {
-    open();
+    open_window();
     testsupport::write_file(dir_->file("save.script"), "SAVE_STATE nested.sav\nWAIT 1000\n");
     struct Case {
         const char* what;
@@ -505,14 +470,7 @@ TEST_F(FrameCallbackHost, StateAskedInANestedCallbackIsSavedAtTheNextWaitAndLoad
 // A run stopped while a save or a load waits for the main loop ends with 1
 // and names the file: the save is not written, the load not done.
 TEST_F(FrameCallbackHost, StopWhileAStateWaitsEndsWithOneAndNamesTheFile) {
-    open();
-    auto push_event = [](uint32_t type, uint8_t window_event) {
-        SDL_Event e{};
-        e.type = type;
-        e.window.event = window_event;
-        e.window.windowID = SDL_GetWindowID(host_video.window);
-        SDL_PushEvent(&e);
-    };
+    open_window();
     struct Case {
         const char* what;
         std::function<void()> stop;
@@ -520,8 +478,8 @@ TEST_F(FrameCallbackHost, StopWhileAStateWaitsEndsWithOneAndNamesTheFile) {
     };
     const Case cases[] = {
         {"Escape", [] { push_key(SDLK_ESCAPE); }, false},
-        {"window closed", [&] { push_event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE); }, false},
-        {"quit", [&] { push_event(SDL_QUIT, 0); }, false},
+        {"window closed", [] { push_window_event(SDL_WINDOWEVENT_CLOSE); }, false},
+        {"quit", [] { push_quit(); }, false},
         {"SIGTERM", [] { host_catch_stop_signals(); raise(SIGTERM); }, false},
         {"SIGINT", [] { host_catch_stop_signals(); raise(SIGINT); }, false},
         {"Escape while a load waits", [] { push_key(SDLK_ESCAPE); }, true},
@@ -564,7 +522,7 @@ TEST_F(FrameCallbackHost, RecordingReplaysTheSameRamInEveryFrame) {
             testsupport::reset_runtime();
             testsupport::load_image(test_image());
         }
-        open();
+        open_window();
         input_state.turbo = 1;  // one present in 16: fewer pictures written
         const std::string rec = dir_->file(name);
         struct Input {
@@ -620,7 +578,7 @@ TEST_F(FrameCallbackHost, RecordingReplaysTheSameRamInEveryFrame) {
         // recording's end are cut so that the script never ends the process.
         testsupport::reset_runtime();
         testsupport::load_image(test_image());
-        open();
+        open_window();
         input_state.turbo = 1;
         testsupport::write_file(rec, lines.substr(0, lines.rfind("EXIT 0\n")) + "WAIT 1000\n");
         testing::internal::CaptureStdout();
@@ -637,7 +595,7 @@ TEST_F(FrameCallbackHost, RecordingReplaysTheSameRamInEveryFrame) {
 }
 
 TEST_F(FrameCallbackHost, F11AndAltReturnToggleDesktopFullscreen) {
-    open();
+    open_window();
     auto fullscreen = [] { return (SDL_GetWindowFlags(host_video.window) & SDL_WINDOW_FULLSCREEN) != 0; };
     ASSERT_FALSE(fullscreen());
     push_key(SDLK_F11);
@@ -658,7 +616,7 @@ TEST_F(FrameCallbackHost, F11AndAltReturnToggleDesktopFullscreen) {
 // A held key acts once: SDL's auto-repeats of a window key, in the frame
 // of the press and in the frames after, do nothing.
 TEST_F(FrameCallbackHost, HeldWindowKeysActOnce) {
-    open();
+    open_window();
     auto fullscreen = [] { return (SDL_GetWindowFlags(host_video.window) & SDL_WINDOW_FULLSCREEN) != 0; };
     for (int k = 0; k < 3; ++k) frame();
     auto hold = [](SDL_Keycode key, uint16_t mod = KMOD_NONE) {
@@ -692,7 +650,7 @@ TEST_F(FrameCallbackHost, HeldWindowKeysActOnce) {
 // neither pad (Return is player 2's Start here too) nor the recording while
 // it stays held, also after Alt is let go; released, it is Start again.
 TEST_F(FrameCallbackHost, AltReturnReachesNoPadNorTheRecording) {
-    open();
+    open_window();
     keybinds.keys[1].keys[3] = SDL_SCANCODE_RETURN;
     const std::string rec = dir_->file("rec.txt");
     testing::internal::CaptureStdout();
@@ -753,7 +711,7 @@ TEST_F(FrameCallbackHost, AltReturnReachesNoPadNorTheRecording) {
 TEST_F(FrameCallbackHost, ControllerButtonsReachTheGameThroughThePorts) {
     // The dummy window never has keyboard focus; SDL drops presses without it.
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-    open();
+    open_window();
     SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     testing::internal::CaptureStdout();
@@ -775,7 +733,7 @@ TEST_F(FrameCallbackHost, ControllerButtonsReachTheGameThroughThePorts) {
 
 TEST_F(FrameCallbackHost, DebugWindowsAndTheOamViewEverySixthFrame) {
     runner_options.debug = 1;
-    const std::string out = open();
+    const std::string out = open_window();
     EXPECT_NE(out.find("[Debug] OAM window created (256x256 content, 512x512 display)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("[Debug] Watch window created (0 entries)\n"), std::string::npos) << out;
     ASSERT_NE(host_video.oam_window, nullptr);
@@ -800,7 +758,7 @@ TEST_F(FrameCallbackHost, DebugWindowsAndTheOamViewEverySixthFrame) {
 }
 
 TEST_F(FrameCallbackHost, NestedCallbackOnlyMarksTheFrameDone) {
-    open();
+    open_window();
     frame();
     const int before = presents();
     frame_timing.vblank_depth = 2;
@@ -813,7 +771,7 @@ TEST_F(FrameCallbackHost, NestedCallbackOnlyMarksTheFrameDone) {
 }
 
 TEST_F(FrameCallbackHost, CrosshairIsDrawnAfterRenderingWhenTheLightGunIsOn) {
-    open();
+    open_window();
     light_gun.enabled = 1;
     keybinds.zapper.mouse = 1;
     keybinds.zapper.crosshair = 1;

@@ -20,6 +20,7 @@
 #include "runtime/names.h"
 #include "runtime/palette.h"
 #include "runtime/ppu.h"
+#include "tests/host/window_events.h"
 #include "tests/support/support.h"
 #include "tools/output_guard.h"
 #include "tools/recorder.h"
@@ -28,6 +29,8 @@
 #include "tools/state_wait.h"
 
 namespace {
+
+using namespace hosttest;
 
 testsupport::InesBuilder requests_test_image() {
     testsupport::InesBuilder image;
@@ -43,9 +46,7 @@ protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         dir_ = std::make_unique<testsupport::TempDir>();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        use_dummy_drivers();
         testsupport::load_image(requests_test_image());
         keybinds_reset_for_tests();
         palette_reset_for_tests();
@@ -57,31 +58,16 @@ protected:
         script_reset_for_tests();
         guarded_paths = GuardedPaths{};
         host_video_reset_for_tests();
-        for (const char* name : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_AUDIODRIVER"}) unsetenv(name);
+        unset_dummy_drivers();
         testsupport::reset_runtime();
         dir_.reset();
     }
 
     // The window open, NMI and rendering on, and the game waiting in its
     // main loop (the same place in three frame callbacks).
-    void open_at_wait() {
-        testing::internal::CaptureStdout();
-        host_video_open();
-        testing::internal::GetCapturedStdout();
-        bus_write(0x2001, 0x1E);
-        bus_write(0x2000, 0x80);
+    static void open_at_wait() {
+        open_window();
         for (int k = 0; k < 3; ++k) frame();
-    }
-
-    static void frame() { cpu_add_cycles(static_cast<int>(FRAME_BUDGET_CYCLES) + 1); }
-
-    static void push_key(SDL_Keycode key) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = key;
-        e.key.windowID = SDL_GetWindowID(host_video.window);
-        SDL_PushEvent(&e);
     }
 
     // The live game saved as the quick save, quietly; its bytes.

@@ -30,12 +30,14 @@
 #include "runtime/names.h"
 #include "runtime/palette.h"
 #include "runtime/ppu.h"
+#include "tests/host/window_events.h"
 #include "tests/support/support.h"
 #include "tools/recorder.h"
 
 namespace stops_test {
 
 namespace fs = std::filesystem;
+using namespace hosttest;
 using testsupport::TempDir;
 
 // A safety bound far above anything a run here takes; no case judges time.
@@ -99,9 +101,7 @@ Child start(const std::string& dir, const std::vector<std::string>& args) {
         const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        use_dummy_drivers();
         std::vector<char*> argv = {const_cast<char*>(TOVRIK_TESTGAME_PATH)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -296,7 +296,7 @@ TEST(StopSignals, AFrameThatSeesTheStopEndsWithTheRunsStatusHoweverSlowTheExit) 
             std::atexit([] { sleep(2); });
             bus_write(0x2000, 0x80);
             raise(SIGTERM);
-            cpu_add_cycles(static_cast<int>(FRAME_BUDGET_CYCLES) + 1);
+            frame();
             std::exit(99);
         },
         ::testing::ExitedWithCode(0), "^$");
@@ -307,28 +307,20 @@ protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         dir_ = std::make_unique<TempDir>();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        use_dummy_drivers();
         testsupport::load_image(stops_image());
         keybinds_reset_for_tests();
-        testing::internal::CaptureStdout();
-        host_video_open();
-        testing::internal::GetCapturedStdout();
-        bus_write(0x2001, 0x1E);
-        bus_write(0x2000, 0x80);
+        open_window();
     }
 
     void TearDown() override {
         host_video_reset_for_tests();
-        for (const char* name : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_AUDIODRIVER"}) unsetenv(name);
+        unset_dummy_drivers();
         keybinds_reset_for_tests();
         palette_reset_for_tests();
         testsupport::reset_runtime();
         dir_.reset();
     }
-
-    static void frame() { cpu_add_cycles(static_cast<int>(FRAME_BUDGET_CYCLES) + 1); }
 
     std::unique_ptr<TempDir> dir_;
 };
@@ -337,21 +329,8 @@ protected:
 // that left fails its last lines (status 1, after they were tried), a reader
 // that never reads holds them no more than a second.
 TEST_F(StopsInWindow, EscapeAndCloseEndWithTheRecordingsLastLines) {
-    auto escape = [] {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = SDLK_ESCAPE;
-        e.key.windowID = SDL_GetWindowID(host_video.window);
-        SDL_PushEvent(&e);
-    };
-    auto close_window = [] {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = SDL_WINDOWEVENT_CLOSE;
-        e.window.windowID = SDL_GetWindowID(host_video.window);
-        SDL_PushEvent(&e);
-    };
+    auto escape = [] { push_key(SDLK_ESCAPE); };
+    auto close_window = [] { push_window_event(SDL_WINDOWEVENT_CLOSE); };
     struct Case {
         const char* what;
         std::function<void()> stop;
