@@ -21,6 +21,16 @@ int32_t run_failures = 0;
 
 namespace {
 
+// One line on stderr the first time for a file (*reported is its flag),
+// "[runtime] <what><path>" and ": <why>" when there is one, and a failure
+// counted.
+void report_once(int* reported, const char* what, const char* path, const char* why = nullptr) {
+    if (*reported) return;
+    *reported = 1;
+    std::fprintf(stderr, "[runtime] %s%s%s%s\n", what, path, why ? ": " : "", why ? why : "");
+    run_failures += 1;
+}
+
 // A log or trace that cannot be opened is named, unless its directory is not
 // there (the traces below "C:/temp" are written only where it is); the
 // working directory always is, even one deleted while the run goes on.
@@ -29,25 +39,15 @@ void open_failed(const char* path, int* reported) {
     const std::string dir = slash ? std::string(path, static_cast<size_t>(slash - path)) : ".";
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    if (*reported) return;
-    *reported = 1;
-    std::fprintf(stderr, "[runtime] Cannot open for write: %s\n", path);
-    run_failures += 1;
-}
-
-// A refusal: one line the first time for that file, and a failure counted.
-void refused(const char* path, const char* why, int* reported) {
-    if (*reported) return;
-    *reported = 1;
-    std::fprintf(stderr, "[runtime] Refusing to write %s: %s\n", path, why);
-    run_failures += 1;
+    report_once(reported, "Cannot open for write: ", path);
 }
 
 }  // namespace
 
 FILE* diag_open_output(const char* path, bool append, int* reported) {
     if (const char* guarded = runtime_hooks.output_guarded(path)) {
-        refused(path, (std::string("it is ") + guarded).c_str(), reported);
+        const std::string why = std::string("it is ") + guarded;
+        report_once(reported, "Refusing to write ", path, why.c_str());
         return nullptr;
     }
     // Not emptied on opening: only a regular file of our own is.
@@ -60,7 +60,7 @@ FILE* diag_open_output(const char* path, bool append, int* reported) {
         const bool refuse = fd >= 0 || errno == ELOOP || errno == ENXIO || errno == EISDIR;
         if (fd >= 0) close(fd);
         if (refuse)
-            refused(path, "not a regular file", reported);
+            report_once(reported, "Refusing to write ", path, "not a regular file");
         else
             open_failed(path, reported);
         return nullptr;
@@ -79,10 +79,7 @@ FILE* diag_open_output(const char* path, bool append, int* reported) {
 }
 
 void diag_output_failed(const char* path, int* reported) {
-    if (*reported) return;
-    *reported = 1;
-    std::fprintf(stderr, "[runtime] Write failed: %s\n", path);
-    run_failures += 1;
+    report_once(reported, "Write failed: ", path);
 }
 
 namespace {

@@ -20,21 +20,19 @@
 
 GuardedPaths guarded_paths;
 
-namespace {
-
-// The absolute path with every directory and link that exists resolved and
-// the rest taken as written; empty when it cannot be formed.
-std::string resolved(const char* path) {
+std::string resolved_path(const char* path) {
     std::error_code ec;
     const std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
     return ec ? std::string() : p.string();
 }
 
+namespace {
+
 // True when target is "<recording>.<n>.sav", a state copy the recording
 // loads (made or still to come).
 bool names_recording_copy(const std::string& target) {
     if (!guarded_paths.recording || !*guarded_paths.recording) return false;
-    const std::string base = resolved(guarded_paths.recording) + ".";
+    const std::string base = resolved_path(guarded_paths.recording) + ".";
     const std::string end = ".sav";
     if (base.size() == 1 || target.size() <= base.size() + end.size() || target.compare(0, base.size(), base) != 0 ||
         target.compare(target.size() - end.size(), end.size(), end) != 0)
@@ -127,7 +125,7 @@ const char* guarded_file(const char* path, int which) {
     if (output_target(path).kind != OutputKind::File) return nullptr;
     struct stat target;
     const bool exists = stat(path, &target) == 0;
-    const std::string target_path = resolved(path);
+    const std::string target_path = resolved_path(path);
     const struct {
         int flag;
         const char* file;
@@ -153,7 +151,7 @@ const char* guarded_file(const char* path, int which) {
         struct stat other;
         if (exists && stat(f.file, &other) == 0 && target.st_dev == other.st_dev && target.st_ino == other.st_ino)
             return f.name;
-        if (!target_path.empty() && resolved(f.file) == target_path) return f.name;
+        if (!target_path.empty() && resolved_path(f.file) == target_path) return f.name;
     }
     if ((which & GUARD_RECORDING_COPIES) && !target_path.empty() && names_recording_copy(target_path))
         return "a state the recording loads";

@@ -1,6 +1,8 @@
 // Files an output of a run may not replace.
 #pragma once
 
+#include <string>
+
 // Files that no other output of a run may replace: every file the run reads
 // or may write as its own. An output of the program's own is written with
 // the flag of its file left out.
@@ -18,6 +20,10 @@ enum GuardedFile : int {
     GUARD_RECORDING_COPIES = 1024, // "<recording>.<n>.sav"
     GUARD_ALL = GUARD_RECORDING_COPIES * 2 - 1,  // every flag up to the last
 };
+// The absolute path with every directory and link that exists resolved and
+// the rest taken as written, so that two spellings of one file are one;
+// empty when it cannot be formed.
+std::string resolved_path(const char* path);
 // What an output's path leads to, followed link by link.
 enum class OutputKind {
     File,              // a regular file, a link to one, or nothing yet: a file to write

@@ -6,8 +6,6 @@
 // callbacks after the one that reached it. So a change the game first saw in
 // frame G is written to run in frame G - 1, and last_frame is the frame in
 // which the replay reaches the next line.
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -91,9 +89,7 @@ int recorder_start(const char* path) {
     r.path = path;
     // Written to a device, a pipe or a descriptor, not to a file of its own:
     // no copies are made beside that.
-    struct stat opened, named;
-    r.stream = fstat(fileno(f), &opened) != 0 || lstat(path, &named) != 0 || !S_ISREG(opened.st_mode) ||
-               opened.st_dev != named.st_dev || opened.st_ino != named.st_ino;
+    r.stream = output_target(path).kind != OutputKind::File;
     put_line("# NES input recording\n");
     flush();
     std::printf("[Record] Recording to %s\n", path);

@@ -16,15 +16,14 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <set>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "runtime/cpu.h"
 #include "runtime/names.h"
+#include "tools/output_guard.h"
 #include "tools/savestate.h"
 #include "tools/state_wait.h"
 
@@ -96,12 +95,10 @@ bool stands_where_saved(const WaitState& w, const Request& r) {
 // A save or a load that is not done, after its message: the one count of it.
 void count_not_done() { run_failures += 1; }
 
-// The file a path names, directories and links resolved, so that two
-// spellings of one file are one.
+// The file a path names: resolved, so that two spellings of one file are one.
 std::string file_key(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
-    return ec ? path : p.string();
+    const std::string resolved = resolved_path(path.c_str());
+    return resolved.empty() ? path : resolved;
 }
 
 // A save carried out or given up; a failed one was counted by the writer or
