@@ -85,44 +85,22 @@ std::string read_first_line(int fd) {
 
 // ---- process runs -------------------------------------------------------------
 
-struct Child {
-    pid_t pid;
-    std::string dir;
-};
+using Child = testsupport::StartedProcess;
 
 // The program started in dir, headless, with stdout and stderr in out.txt
 // and err.txt there.
 Child start(const std::string& dir, const std::vector<std::string>& args) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-        use_dummy_drivers();
-        std::vector<char*> argv = {const_cast<char*>(TOVRIK_TESTGAME_PATH)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(TOVRIK_TESTGAME_PATH, argv.data());
-        _exit(127);
-    }
-    return {pid, dir};
+    return testsupport::start_process(TOVRIK_TESTGAME_PATH, args, dir,
+                                      {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"},
+                                      dir + "/out.txt", dir + "/err.txt");
 }
 
 // The exit status, or -1 for a run killed by a signal or one that did not
 // end within the guard (killed then).
 int wait_end(const Child& run) {
-    int wstatus = 0;
-    pid_t done = 0;
-    wait_until([&] { return (done = waitpid(run.pid, &wstatus, WNOHANG)) != 0; });
-    if (done == 0) {
-        kill(run.pid, SIGKILL);
-        waitpid(run.pid, &wstatus, 0);
-        return -1;
-    }
-    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    const int status =
+        testsupport::wait_process(run, static_cast<int>(std::chrono::milliseconds(HANG_GUARD).count()));
+    return status > 128 ? -1 : status;
 }
 
 // A stop signal during the frames, for each output written as the run ends:

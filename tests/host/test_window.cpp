@@ -54,50 +54,16 @@ testsupport::InesBuilder window_image() {
 }
 
 // A running copy of the program; output goes to files in the directory.
-struct Child {
-    pid_t pid = -1;
-    std::string out_path, err_path;
-};
+using Child = testsupport::StartedProcess;
 
 Child spawn(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env) {
     static int serial = 0;
     serial += 1;
-    Child c;
-    c.out_path = dir.file("child" + std::to_string(serial) + ".out");
-    c.err_path = dir.file("child" + std::to_string(serial) + ".err");
-    c.pid = fork();
-    if (c.pid == 0) {
-        int out = open(c.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(c.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (chdir(dir.path().c_str()) != 0) _exit(127);
-        for (const std::string& e : env) putenv(strdup(e.c_str()));
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    return c;
+    const std::string name = "child" + std::to_string(serial);
+    return testsupport::start_process(program, args, dir.path(), env, dir.file(name + ".out"), dir.file(name + ".err"));
 }
 
-// Exit status (128 + signal when a signal ended it), or -1 when the child
-// had to be killed after the timeout.
-int wait_exit(const Child& c, int timeout_ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    int status = 0;
-    while (waitpid(c.pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(c.pid, SIGKILL);
-            waitpid(c.pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int wait_exit(const Child& c, int timeout_ms) { return testsupport::wait_process(c, timeout_ms); }
 
 // Waits until the child's stdout holds the text; false on timeout or exit.
 bool wait_output(const Child& c, const std::string& text, int timeout_ms) {

@@ -93,6 +93,20 @@ struct ProcessResult {
     std::string out;
     std::string err;
 };
+// A program started and left running, its stdout and stderr in files.
+struct StartedProcess {
+    int pid;
+    std::string out_path;
+    std::string err_path;
+};
+// Starts a program with arguments in a directory, with extra environment
+// entries ("NAME=value"), its stdout and stderr written to the two files.
+StartedProcess start_process(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& cwd, const std::vector<std::string>& env,
+                             const std::string& out_path, const std::string& err_path);
+// Its exit status (128 + the signal when a signal ended it), or -1 when it
+// had to be killed after the timeout.
+int wait_process(const StartedProcess& process, int timeout_ms);
 // Runs a program with arguments in a directory, with extra environment
 // entries ("NAME=value"), capturing stdout and stderr.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
