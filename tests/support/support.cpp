@@ -177,6 +177,24 @@ void bus_record_start() {
     bus_observer = record_access;
 }
 
+RamSnapshot::RamSnapshot() { retake(); }
+
+void RamSnapshot::retake() {
+    std::memcpy(ram, cpu.ram, sizeof ram);
+    std::memcpy(cart, cart_ram.data, sizeof cart);
+}
+
+std::map<uint16_t, uint8_t> RamSnapshot::changes(bool with_stack_page) const {
+    std::map<uint16_t, uint8_t> c;
+    for (int a = 0; a < 0x800; ++a) {
+        if (!with_stack_page && a >= 0x100 && a < 0x200) continue;
+        if (cpu.ram[a] != ram[a]) c[static_cast<uint16_t>(a)] = cpu.ram[a];
+    }
+    for (int a = 0; a < 0x2000; ++a)
+        if (cart_ram.data[a] != cart[a]) c[static_cast<uint16_t>(0x6000 + a)] = cart_ram.data[a];
+    return c;
+}
+
 std::vector<BusAccess> bus_record_stop() {
     bus_observer = nullptr;
     return std::move(recorded);

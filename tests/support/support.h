@@ -63,6 +63,20 @@ struct BusAccess {
 void bus_record_start();
 std::vector<BusAccess> bus_record_stop();
 
+// Work RAM and cartridge RAM as they were when it was taken. changes() gives
+// every byte that differs now, by 6502 address ($0000-$07FF, $6000-$7FFF),
+// so a test can compare all that a call wrote with one map. The stack page
+// is left out unless asked for: return addresses pushed by the call's own
+// harness land there (the stack checks cover it).
+struct RamSnapshot {
+    RamSnapshot();
+    void retake();
+    std::map<uint16_t, uint8_t> changes(bool with_stack_page = false) const;
+
+    uint8_t ram[0x800];
+    uint8_t cart[0x2000];
+};
+
 // A fresh temporary directory, made the working directory until the
 // returned guard is destroyed.
 class TempDir {
