@@ -35,11 +35,10 @@ const uint8_t BG_PALETTE[4] = {0x0F, 0x16, 0x2A, 0x12};
 // The test game with CHR ROM: tile 0 (the whole background) is a diagonal
 // pattern of the four colours, tile 1 (the moving sprite) is transparent.
 testsupport::InesBuilder window_image() {
-    testsupport::InesBuilder image;
+    testsupport::InesBuilder image = testsupport::game_image();
     image.chr_banks = 1;
     image.put(image.fixed_bank(), 0xFFF0,
               {BG_PALETTE[0], BG_PALETTE[1], BG_PALETTE[2], BG_PALETTE[3], 0x0F, 0x16, 0x27, 0x30});
-    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
     for (int row = 0; row < 8; ++row) {
         uint8_t plane0 = 0, plane1 = 0;
         for (int col = 0; col < 8; ++col) {
