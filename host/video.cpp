@@ -95,6 +95,36 @@ void open_debug_windows() {
     if (v.watch_window && v.watch_renderer) std::printf("[Debug] Watch window created (%d entries)\n", 0);
 }
 
+void destroy_oam_window() {
+    HostVideo& v = host_video;
+    if (v.oam_texture) SDL_DestroyTexture(v.oam_texture);
+    if (v.oam_renderer) SDL_DestroyRenderer(v.oam_renderer);
+    if (v.oam_window) SDL_DestroyWindow(v.oam_window);
+    v.oam_texture = nullptr;
+    v.oam_renderer = nullptr;
+    v.oam_window = nullptr;
+}
+
+void destroy_watch_window() {
+    HostVideo& v = host_video;
+    if (v.watch_renderer) SDL_DestroyRenderer(v.watch_renderer);
+    if (v.watch_window) SDL_DestroyWindow(v.watch_window);
+    v.watch_renderer = nullptr;
+    v.watch_window = nullptr;
+}
+
+// A close request: a debug window goes away alone (the game plays on and
+// draws into it no more); any other window's ends the run.
+void handle_close(uint32_t window_id) {
+    const HostVideo& v = host_video;
+    if (v.oam_window && window_id == SDL_GetWindowID(v.oam_window))
+        destroy_oam_window();
+    else if (v.watch_window && window_id == SDL_GetWindowID(v.watch_window))
+        destroy_watch_window();
+    else
+        host_stop_run();
+}
+
 void toggle_fullscreen() {
     if (!host_video.window) return;
     const uint32_t flags = SDL_GetWindowFlags(host_video.window);
@@ -192,16 +222,8 @@ void host_video_close() {
 
 void host_video_reset_for_tests() {
     HostVideo& v = host_video;
-    if (v.oam_texture) SDL_DestroyTexture(v.oam_texture);
-    if (v.oam_renderer) SDL_DestroyRenderer(v.oam_renderer);
-    if (v.oam_window) SDL_DestroyWindow(v.oam_window);
-    if (v.watch_renderer) SDL_DestroyRenderer(v.watch_renderer);
-    if (v.watch_window) SDL_DestroyWindow(v.watch_window);
-    v.oam_texture = nullptr;
-    v.oam_renderer = nullptr;
-    v.oam_window = nullptr;
-    v.watch_renderer = nullptr;
-    v.watch_window = nullptr;
+    destroy_oam_window();
+    destroy_watch_window();
     if (v.audio_device) SDL_CloseAudioDevice(v.audio_device);
     v.audio_device = 0;
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) controllers_close_all();
@@ -219,7 +241,7 @@ void host_poll_events() {
             case SDL_QUIT:
                 host_stop_run();
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) host_stop_run();
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) handle_close(event.window.windowID);
                 break;
             case SDL_KEYDOWN:
                 handle_key(event.key);

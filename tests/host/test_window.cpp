@@ -13,12 +13,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "runtime/palette.h"
 #include "tests/support/support.h"
+
+// Last: Xlib's macros (None, Bool, Status) would reach the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -263,6 +267,72 @@ TEST(Window, HeldKeysActOnceAndAltReturnHoldsNoStart) {
     EXPECT_EQ(count(lines, "HOLD START\n"), 1u) << lines;
     EXPECT_EQ(count(lines, "RELEASE START\n"), 1u) << lines;
     EXPECT_EQ(count(lines, "\nHOLD "), 1u) << lines;
+}
+
+// What a window manager sends when its close button is pressed: a
+// WM_DELETE_WINDOW message to the window. False when it could not be sent.
+bool request_close(const std::string& display, const std::string& window) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = std::stoul(window);
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(x, e.xclient.window, False, NoEventMask, &e) != 0;
+    XCloseDisplay(x);  // flushes the request
+    return sent;
+}
+
+// The number of the last "[VBlank] callback #N" line of a --debug run's stdout.
+long last_callback(const std::string& out) {
+    const std::string mark = "[VBlank] callback #";
+    const size_t at = out.rfind(mark);
+    return at == std::string::npos ? 0 : std::stol(out.substr(at + mark.size()));
+}
+
+// Closing a debug window closes it alone: the game plays on (frames come)
+// and the window is gone; closing the game's window then ends the run as
+// Escape does.
+TEST(Window, ClosingADebugWindowLeavesTheGameRunning) {
+    if (!std::filesystem::exists(XVFB)) GTEST_SKIP() << "Xvfb is missing (scripts/install-deps.sh installs xvfb)";
+    if (!std::filesystem::exists(XDOTOOL)) GTEST_SKIP() << "xdotool is missing (scripts/install-deps.sh installs it)";
+    OwnDisplay x;
+    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+    const std::vector<std::string> env = {"DISPLAY=" + x.display};
+    TempDir dir;
+    window_image().write(dir.file("game.nes"));
+    Child game = spawn(dir, {"game.nes", "--debug"}, {"SDL_AUDIODRIVER=dummy", env[0]});
+    ASSERT_TRUE(wait_output(game, "[Runner] Starting main game loop...\n", 90000))
+        << testsupport::read_file(game.err_path);
+    auto find = [&](const std::string& title, bool sync) {
+        std::vector<std::string> args = {"search", "--name", title};
+        if (sync) args.insert(args.begin() + 1, "--sync");
+        const testsupport::ProcessResult found = testsupport::run_process(XDOTOOL, args, dir.path(), env, 60);
+        return found.status == 0 ? found.out.substr(0, found.out.find('\n')) : std::string();
+    };
+    auto until = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline && still_running(game))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
+    for (const std::string title : {"^OAM Debug", "^RAM Watch$"}) {
+        const std::string window = find(title, true);
+        ASSERT_FALSE(window.empty()) << title;
+        ASSERT_TRUE(request_close(x.display, window)) << title;
+        EXPECT_TRUE(until([&] { return find(title, false).empty(); })) << title << " is still there";
+        const long seen = last_callback(testsupport::read_file(game.out_path));
+        EXPECT_TRUE(until([&] { return last_callback(testsupport::read_file(game.out_path)) > seen; }))
+            << "no frame after closing " << title << "\n" << testsupport::read_file(game.err_path);
+        ASSERT_TRUE(still_running(game)) << title;
+    }
+    const std::string main_window = find("^Tovrik - Zerrath$", true);
+    ASSERT_FALSE(main_window.empty());
+    ASSERT_TRUE(request_close(x.display, main_window));
+    EXPECT_EQ(wait_exit(game, 60000), 0) << testsupport::read_file(game.err_path);
 }
 
 // Runs on SDL's dummy video driver with the software renderer: no X needed.
