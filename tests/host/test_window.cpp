@@ -1,5 +1,6 @@
 // The windowed program as a player runs it: the test game in a real window
-// under X (a screenshot of the display shows its picture scaled 3x), and
+// under X (a screenshot of the display shows its picture scaled 3x; held
+// keys; the window manager closing a debug window, then the game's), and
 // the start-up failures, the renderer and audio fallbacks on SDL's dummy
 // video driver.
 #include <gtest/gtest.h>
