@@ -95,6 +95,29 @@ void open_debug_windows() {
     if (v.watch_window && v.watch_renderer) std::printf("[Debug] Watch window created (%d entries)\n", 0);
 }
 
+// Destroys a window with its renderer and texture (those that are there)
+// and clears them.
+void destroy_window(SDL_Window** window, SDL_Renderer** renderer, SDL_Texture** texture = nullptr) {
+    if (texture && *texture) SDL_DestroyTexture(*texture);
+    if (*renderer) SDL_DestroyRenderer(*renderer);
+    if (*window) SDL_DestroyWindow(*window);
+    if (texture) *texture = nullptr;
+    *renderer = nullptr;
+    *window = nullptr;
+}
+
+// A close request: a debug window goes away alone (the game plays on and
+// draws into it no more); any other window's ends the run.
+void handle_close(uint32_t window_id) {
+    HostVideo& v = host_video;
+    if (v.oam_window && window_id == SDL_GetWindowID(v.oam_window))
+        destroy_window(&v.oam_window, &v.oam_renderer, &v.oam_texture);
+    else if (v.watch_window && window_id == SDL_GetWindowID(v.watch_window))
+        destroy_window(&v.watch_window, &v.watch_renderer);
+    else
+        host_stop_run();
+}
+
 void toggle_fullscreen() {
     if (!host_video.window) return;
     const uint32_t flags = SDL_GetWindowFlags(host_video.window);
@@ -181,27 +204,14 @@ void host_video_open() {
 
 void host_video_close() {
     HostVideo& v = host_video;
-    if (v.texture) SDL_DestroyTexture(v.texture);
-    if (v.renderer) SDL_DestroyRenderer(v.renderer);
-    if (v.window) SDL_DestroyWindow(v.window);
-    v.texture = nullptr;
-    v.renderer = nullptr;
-    v.window = nullptr;
+    destroy_window(&v.window, &v.renderer, &v.texture);
     SDL_Quit();
 }
 
 void host_video_reset_for_tests() {
     HostVideo& v = host_video;
-    if (v.oam_texture) SDL_DestroyTexture(v.oam_texture);
-    if (v.oam_renderer) SDL_DestroyRenderer(v.oam_renderer);
-    if (v.oam_window) SDL_DestroyWindow(v.oam_window);
-    if (v.watch_renderer) SDL_DestroyRenderer(v.watch_renderer);
-    if (v.watch_window) SDL_DestroyWindow(v.watch_window);
-    v.oam_texture = nullptr;
-    v.oam_renderer = nullptr;
-    v.oam_window = nullptr;
-    v.watch_renderer = nullptr;
-    v.watch_window = nullptr;
+    destroy_window(&v.oam_window, &v.oam_renderer, &v.oam_texture);
+    destroy_window(&v.watch_window, &v.watch_renderer);
     if (v.audio_device) SDL_CloseAudioDevice(v.audio_device);
     v.audio_device = 0;
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) controllers_close_all();
@@ -219,7 +229,7 @@ void host_poll_events() {
             case SDL_QUIT:
                 host_stop_run();
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) host_stop_run();
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) handle_close(event.window.windowID);
                 break;
             case SDL_KEYDOWN:
                 handle_key(event.key);

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need,
 # skipping the ones that are already there.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config python3 libsdl2-dev libstb-dev libpng-dev libgtest-dev libbenchmark-dev
+packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config python3 libsdl2-dev libstb-dev libpng-dev libgtest-dev libbenchmark-dev libx11-dev
           xvfb xauth x11-apps xdotool imagemagick libgl1-mesa-dri)
 missing=()
 for p in "${packages[@]}"; do

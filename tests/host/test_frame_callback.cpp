@@ -39,12 +39,6 @@ namespace {
 using namespace hosttest;
 using testsupport::TempDir;
 
-testsupport::InesBuilder test_image() {
-    testsupport::InesBuilder image;
-    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-    return image;
-}
-
 class FrameCallbackHost : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,7 +46,7 @@ protected:
         dir_ = std::make_unique<TempDir>();
         use_dummy_drivers();
         setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);
-        testsupport::load_image(test_image());
+        testsupport::load_image(testsupport::game_image());
         keybinds_reset_for_tests();
         palette_reset_for_tests();
     }
@@ -520,7 +514,7 @@ TEST_F(FrameCallbackHost, RecordingReplaysTheSameRamInEveryFrame) {
         const std::string quote = first ? "" : "\"";
         if (!first) {
             testsupport::reset_runtime();
-            testsupport::load_image(test_image());
+            testsupport::load_image(testsupport::game_image());
         }
         open_window();
         input_state.turbo = 1;  // one present in 16: fewer pictures written
@@ -577,7 +571,7 @@ TEST_F(FrameCallbackHost, RecordingReplaysTheSameRamInEveryFrame) {
         // The replay, from the same power-on state; the commands after the
         // recording's end are cut so that the script never ends the process.
         testsupport::reset_runtime();
-        testsupport::load_image(test_image());
+        testsupport::load_image(testsupport::game_image());
         open_window();
         input_state.turbo = 1;
         testsupport::write_file(rec, lines.substr(0, lines.rfind("EXIT 0\n")) + "WAIT 1000\n");
@@ -821,7 +815,7 @@ TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
         const pid_t pid = fork();
         if (pid == 0) {
             if (!std::freopen(dir.file("err").c_str(), "w", stderr)) _exit(126);
-            testsupport::load_image(test_image());
+            testsupport::load_image(testsupport::game_image());
             host_catch_stop_signals();
             ppu_regs.ctrl = 0x00;
             (void)!write(ready[1], "r", 1);

@@ -19,9 +19,8 @@ const std::string program = TOVRIK_TESTGAME_PATH;
 
 // The test game with a grey backdrop and a white tile, mapper 1, CHR RAM.
 InesBuilder test_image() {
-    InesBuilder image;
+    InesBuilder image = testsupport::game_image();
     image.put(image.fixed_bank(), 0xFFF0, {0x00, 0x30, 0x10, 0x20, 0x0F, 0x16, 0x27, 0x30});
-    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
     return image;
 }
 

@@ -32,12 +32,6 @@ namespace {
 
 using namespace hosttest;
 
-testsupport::InesBuilder requests_test_image() {
-    testsupport::InesBuilder image;
-    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-    return image;
-}
-
 // The byte of RAM $0300 in a state file (after the header and the registers).
 uint8_t ram_300_of(const std::string& file) { return static_cast<uint8_t>(file.at(16 + 0x300)); }
 
@@ -47,7 +41,7 @@ protected:
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         dir_ = std::make_unique<testsupport::TempDir>();
         use_dummy_drivers();
-        testsupport::load_image(requests_test_image());
+        testsupport::load_image(testsupport::game_image());
         keybinds_reset_for_tests();
         palette_reset_for_tests();
     }
@@ -292,12 +286,13 @@ TEST_F(StateRequests, QuickSaveIsWrittenInARunThatLoadedIt) {
 }
 
 // Process runs of the test game, which waits in its main loop with S $FF
-// from its first frame: the inputs, with status, stderr and files.
+// from its first frame: a failed save then a load of its file, and saves
+// over the state a run loaded, with status, stderr and the file after.
 TEST(StateRequestRuns, SavesAndLoadsOfScriptsAndLoadstate) {
     testsupport::TempDir dir;
-    requests_test_image().write(dir.file("game.nes"));
+    testsupport::game_image().write(dir.file("game.nes"));
     // A state of the test game at its wait, frame 1000, RAM $0300 = $55.
-    testsupport::load_image(requests_test_image());
+    testsupport::load_image(testsupport::game_image());
     cpu.s = 0xFF;
     ppu_regs.ctrl = 0x80;
     frame_timing.frame_counter = 1000;

@@ -43,12 +43,6 @@ using testsupport::TempDir;
 // A safety bound far above anything a run here takes; no case judges time.
 constexpr auto HANG_GUARD = std::chrono::seconds(20);
 
-testsupport::InesBuilder stops_image() {
-    testsupport::InesBuilder image;
-    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-    return image;
-}
-
 // Polls until done() holds; false when the guard passed first.
 bool wait_until(const std::function<bool()>& done) {
     const auto give_up = std::chrono::steady_clock::now() + HANG_GUARD;
@@ -145,7 +139,7 @@ TEST(StopRuns, EveryStopEndsWithTheStatusOfItsLastOutputs) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        stops_image().write(dir.file("game.nes"));
+        testsupport::game_image().write(dir.file("game.nes"));
         testsupport::write_file(dir.file("ready.script"), "WAIT 3\nSCREENSHOT ready.png\nWAIT 1000000\n");
         ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
         // Opened before the run and never inherited by it.
@@ -206,7 +200,7 @@ testsupport::ProcessResult run_read_only(const TempDir& dir, const std::vector<s
 // made there, each is named once and the run ends with 1, as for a full disk.
 TEST(StopRuns, TracesThatCannotBeMadeAreNamedAndCount) {
     TempDir dir;
-    stops_image().write(dir.file("game.nes"));
+    testsupport::game_image().write(dir.file("game.nes"));
     fs::create_directories(dir.file("C:/temp"));
     const auto r = run_read_only(dir, {"game.nes", "--smoke", "5"});
     if (r.status == -2) GTEST_SKIP() << "no private mount namespace here";
@@ -269,7 +263,7 @@ TEST(StopSignals, AFrameThatSeesTheStopEndsWithTheRunsStatusHoweverSlowTheExit) 
     TempDir dir;
     EXPECT_EXIT(
         {
-            testsupport::load_image(stops_image());
+            testsupport::load_image(testsupport::game_image());
             host_catch_stop_signals();
             std::atexit([] { sleep(2); });
             bus_write(0x2000, 0x80);
@@ -286,7 +280,7 @@ protected:
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         dir_ = std::make_unique<TempDir>();
         use_dummy_drivers();
-        testsupport::load_image(stops_image());
+        testsupport::load_image(testsupport::game_image());
         keybinds_reset_for_tests();
         open_window();
     }

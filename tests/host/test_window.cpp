@@ -1,5 +1,6 @@
 // The windowed program as a player runs it: the test game in a real window
-// under X (a screenshot of the display shows its picture scaled 3x), and
+// under X (a screenshot of the display shows its picture scaled 3x; held
+// keys; the window manager closing a debug window, then the game's), and
 // the start-up failures, the renderer and audio fallbacks on SDL's dummy
 // video driver.
 #include <gtest/gtest.h>
@@ -13,12 +14,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "runtime/palette.h"
 #include "tests/support/support.h"
+
+// Last: Xlib's macros (None, Bool, Status) would reach the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -35,11 +41,10 @@ const uint8_t BG_PALETTE[4] = {0x0F, 0x16, 0x2A, 0x12};
 // The test game with CHR ROM: tile 0 (the whole background) is a diagonal
 // pattern of the four colours, tile 1 (the moving sprite) is transparent.
 testsupport::InesBuilder window_image() {
-    testsupport::InesBuilder image;
+    testsupport::InesBuilder image = testsupport::game_image();
     image.chr_banks = 1;
     image.put(image.fixed_bank(), 0xFFF0,
               {BG_PALETTE[0], BG_PALETTE[1], BG_PALETTE[2], BG_PALETTE[3], 0x0F, 0x16, 0x27, 0x30});
-    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
     for (int row = 0; row < 8; ++row) {
         uint8_t plane0 = 0, plane1 = 0;
         for (int col = 0; col < 8; ++col) {
@@ -217,26 +222,62 @@ struct OwnDisplay {
     }
 };
 
+// The test game in a window on an X server of the test's own, with the
+// xdotool that finds its windows and presses keys there.
+class OwnDisplayWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(XVFB)) GTEST_SKIP() << "Xvfb is missing (scripts/install-deps.sh installs xvfb)";
+        if (!std::filesystem::exists(XDOTOOL))
+            GTEST_SKIP() << "xdotool is missing (scripts/install-deps.sh installs it)";
+        x_.emplace();
+        ASSERT_FALSE(x_->display.empty()) << "Xvfb did not start";
+        env_ = {"DISPLAY=" + x_->display};
+        window_image().write(dir_.file("game.nes"));
+    }
+    // Starts the game with the options; false when its main loop did not start.
+    bool start(const std::vector<std::string>& options) {
+        std::vector<std::string> args = {"game.nes"};
+        args.insert(args.end(), options.begin(), options.end());
+        game_ = spawn(dir_, args, {"SDL_AUDIODRIVER=dummy", env_[0]});
+        return wait_output(game_, "[Runner] Starting main game loop...\n", 90000);
+    }
+    testsupport::ProcessResult xdotool(const std::vector<std::string>& args) {
+        return testsupport::run_process(XDOTOOL, args, dir_.path(), env_, 60);
+    }
+    // The first window whose name matches the pattern (waiting for one when
+    // sync is set); empty when there is none.
+    std::string find_window(const std::string& pattern, bool sync = true) {
+        std::vector<std::string> args = {"search", "--name", pattern};
+        if (sync) args.insert(args.begin() + 1, "--sync");
+        const testsupport::ProcessResult found = xdotool(args);
+        return found.status == 0 ? found.out.substr(0, found.out.find('\n')) : std::string();
+    }
+    std::string err() const { return testsupport::read_file(game_.err_path); }
+    // Polls until done() holds, the game ends or a bound far above a normal
+    // run passes; whether it holds.
+    bool until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline && still_running(game_))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    }
+
+    std::optional<OwnDisplay> x_;
+    std::vector<std::string> env_;
+    TempDir dir_;
+    Child game_{};
+};
+
 // Keys held on the X server (keydown, a pause, keyup), so that it sends its
 // auto-repeats: a held F6 saves once; Return pressed with Alt (let go of
 // Alt before Return, then in the usual order) toggles fullscreen and never
 // holds Start in the recording; Return alone afterwards does, once.
-TEST(Window, HeldKeysActOnceAndAltReturnHoldsNoStart) {
-    if (!std::filesystem::exists(XVFB)) GTEST_SKIP() << "Xvfb is missing (scripts/install-deps.sh installs xvfb)";
-    if (!std::filesystem::exists(XDOTOOL)) GTEST_SKIP() << "xdotool is missing (scripts/install-deps.sh installs it)";
-    OwnDisplay x;
-    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
-    const std::vector<std::string> env = {"DISPLAY=" + x.display};
-    TempDir dir;
-    window_image().write(dir.file("game.nes"));
-    Child game = spawn(dir, {"game.nes", "--record", "rec.txt"}, {"SDL_AUDIODRIVER=dummy", env[0]});
-    ASSERT_TRUE(wait_output(game, "[Runner] Starting main game loop...\n", 90000))
-        << testsupport::read_file(game.err_path);
-    testsupport::ProcessResult found =
-        testsupport::run_process(XDOTOOL, {"search", "--sync", "--name", "Tovrik - Zerrath"}, dir.path(), env, 60);
-    ASSERT_EQ(found.status, 0) << found.err;
-    const std::string window = found.out.substr(0, found.out.find('\n'));
-    ASSERT_EQ(testsupport::run_process(XDOTOOL, {"windowfocus", "--sync", window}, dir.path(), env, 60).status, 0);
+TEST_F(OwnDisplayWindow, HeldKeysActOnceAndAltReturnHoldsNoStart) {
+    ASSERT_TRUE(start({"--record", "rec.txt"})) << err();
+    const std::string window = find_window("Tovrik - Zerrath");
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", window}).status, 0);
     // The pauses only hold keys (X repeats a key held past 660 ms, 25 times
     // a second); what is checked are the lines the run wrote.
     const std::vector<std::string> keys = {
@@ -247,23 +288,65 @@ TEST(Window, HeldKeysActOnceAndAltReturnHoldsNoStart) {
         "keydown", "Alt_L", "keydown", "Return", "sleep", "0.3", "keyup", "Return", "keyup", "Alt_L", "sleep", "0.3",
         "keydown", "Return", "sleep", "0.3", "keyup", "Return",
     };
-    const testsupport::ProcessResult pressed = testsupport::run_process(XDOTOOL, keys, dir.path(), env, 60);
+    const testsupport::ProcessResult pressed = xdotool(keys);
     EXPECT_EQ(pressed.status, 0) << pressed.err;
     // The recorder writes each change at once: the last release is there
     // once the run has taken every key before it.
-    const std::string rec = dir.file("rec.txt");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (testsupport::read_file(rec).find("RELEASE START\n") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline && still_running(game))
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    kill(game.pid, SIGTERM);
-    EXPECT_EQ(wait_exit(game, 60000), 0);
-    const std::string out = testsupport::read_file(game.out_path);
+    const std::string rec = dir_.file("rec.txt");
+    until([&] { return testsupport::read_file(rec).find("RELEASE START\n") != std::string::npos; });
+    kill(game_.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(game_, 60000), 0);
+    const std::string out = testsupport::read_file(game_.out_path);
     const std::string lines = testsupport::read_file(rec);
     EXPECT_EQ(count(out, "[SaveState] Saved to C:/temp/quicksave.sav"), 1u) << out;
     EXPECT_EQ(count(lines, "HOLD START\n"), 1u) << lines;
     EXPECT_EQ(count(lines, "RELEASE START\n"), 1u) << lines;
     EXPECT_EQ(count(lines, "\nHOLD "), 1u) << lines;
+}
+
+// What a window manager sends when its close button is pressed: a
+// WM_DELETE_WINDOW message to the window. False when it could not be sent.
+bool request_close(const std::string& display, const std::string& window) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = std::stoul(window);
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(x, e.xclient.window, False, NoEventMask, &e) != 0;
+    XCloseDisplay(x);  // flushes the request
+    return sent;
+}
+
+// The number of the last "[VBlank] callback #N" line of a --debug run's stdout.
+long last_callback(const std::string& out) {
+    const std::string mark = "[VBlank] callback #";
+    const size_t at = out.rfind(mark);
+    return at == std::string::npos ? 0 : std::stol(out.substr(at + mark.size()));
+}
+
+// Closing a debug window closes it alone: the game plays on (frames come)
+// and the window is gone; closing the game's window then ends the run as
+// Escape does.
+TEST_F(OwnDisplayWindow, ClosingADebugWindowLeavesTheGameRunning) {
+    ASSERT_TRUE(start({"--debug"})) << err();
+    auto callbacks = [&] { return last_callback(testsupport::read_file(game_.out_path)); };
+    for (const std::string title : {"^OAM Debug", "^RAM Watch$"}) {
+        const std::string window = find_window(title);
+        ASSERT_FALSE(window.empty()) << title;
+        ASSERT_TRUE(request_close(x_->display, window)) << title;
+        EXPECT_TRUE(until([&] { return find_window(title, false).empty(); })) << title << " is still there";
+        const long seen = callbacks();
+        EXPECT_TRUE(until([&] { return callbacks() > seen; })) << "no frame after closing " << title << "\n" << err();
+        ASSERT_TRUE(still_running(game_)) << title;
+    }
+    const std::string main_window = find_window("^Tovrik - Zerrath$");
+    ASSERT_FALSE(main_window.empty());
+    ASSERT_TRUE(request_close(x_->display, main_window));
+    EXPECT_EQ(wait_exit(game_, 60000), 0) << err();
 }
 
 // Runs on SDL's dummy video driver with the software renderer: no X needed.

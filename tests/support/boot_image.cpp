@@ -507,16 +507,13 @@ void area_tables(InesBuilder& b) {
 }  // namespace
 
 InesBuilder boot_image() {
-    InesBuilder b;
-    b.prg_banks = 8;
+    InesBuilder b = game_image();
     b.chr_banks = 1;
-    b.mapper = 1;
     test_pattern(b);
     fixed_bank_tables(b);
     sound_tables(b);
     title_tables(b);
     area_tables(b);
-    b.vectors(0xC0D9, 0xFFB0, 0xFFB0);
     return b;
 }
 

@@ -95,6 +95,12 @@ void InesBuilder::write(const std::string& path) const {
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
+InesBuilder game_image() {
+    InesBuilder image;
+    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    return image;
+}
+
 void reset_runtime() {
     std::memset(&cpu, 0, sizeof cpu);
     std::memset(cart_ram.data, 0xFF, sizeof cart_ram.data);

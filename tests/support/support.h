@@ -34,6 +34,11 @@ struct InesBuilder {
     void write(const std::string& path) const;
 };
 
+// An image with the vectors the game's program starts by: NMI at $C0D9,
+// RESET and IRQ at $FFB0 (mapper 1, 8 PRG banks, CHR RAM). The test game
+// runs on it as it is; fixtures add their own data.
+InesBuilder game_image();
+
 // Resets every piece of emulated state to process start, then loads the
 // image (mapper, CHR) and runs runtime_init, as the runner does.
 void reset_runtime();

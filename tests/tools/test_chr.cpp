@@ -235,9 +235,7 @@ TEST(ChrCodec, CacheUsedWhenCurrentAndRebuiltOtherwise) {
 class ChrOverride : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::InesBuilder image;  // CHR RAM
-        image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-        testsupport::load_image(image);
+        testsupport::load_image(testsupport::game_image());  // CHR RAM
         chr_override_reset_for_tests();
         testing::internal::CaptureStdout();
         chr_override_init();

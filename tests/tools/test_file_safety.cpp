@@ -37,13 +37,6 @@ namespace {
 using testsupport::TempDir;
 namespace fs = std::filesystem;
 
-// The image the runs below play: the test cartridge with its vectors.
-void write_test_image(const std::string& path) {
-    testsupport::InesBuilder image;
-    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-    image.write(path);
-}
-
 // Every name below the working directory, links included, not followed.
 std::set<std::string> listing() {
     std::set<std::string> names;
@@ -161,7 +154,7 @@ TEST(OutputFiles, FailedWritesNameTheFileAndLeaveNothing) {
 // their old temporary names, which stay as they were.
 TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
     TempDir dir;
-    write_test_image(dir.file("game.nes"));
+    testsupport::game_image().write(dir.file("game.nes"));
     fs::create_directories(dir.file("C:/temp"));
     testsupport::write_file(dir.file("victim.txt"), "victim");
     ASSERT_EQ(symlink("victim.txt", dir.file("s.sav.tmp").c_str()), 0);
@@ -304,7 +297,7 @@ TEST(SideDoors, WritesOverTheRunsFilesAreRefused) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        write_test_image(dir.file("game.nes"));
+        testsupport::game_image().write(dir.file("game.nes"));
         std::vector<std::string> args = {"game.nes"};
         if (!c.script.empty()) {
             testsupport::write_file(dir.file("run.script"), c.script);
@@ -361,7 +354,7 @@ TEST(SideDoors, OutputsOverFilesTheRunKeepsAreRefused) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        write_test_image(dir.file("game.nes"));
+        testsupport::game_image().write(dir.file("game.nes"));
         // The program beside its bindings.
         ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
         testsupport::write_file(dir.file("keybinds.ini"), "[Keyboard]\n");
@@ -429,7 +422,7 @@ TEST(OutputFiles, DevicesPipesAndDescriptorsAreStreams) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        write_test_image(dir.file("game.nes"));
+        testsupport::game_image().write(dir.file("game.nes"));
         ASSERT_EQ(mkfifo(dir.file("f.fifo").c_str(), 0600), 0);
         ASSERT_EQ(symlink("/dev/stdout", dir.file("out-link").c_str()), 0);
         ASSERT_EQ(symlink("f.fifo", dir.file("fifo-link").c_str()), 0);
@@ -510,7 +503,7 @@ TEST(OutputFiles, OwnDescriptorsAndClosedStandardStreams) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        write_test_image(dir.file("game.nes"));
+        testsupport::game_image().write(dir.file("game.nes"));
         testsupport::write_file(dir.file("state.txt"),
                                 "TURBO ON\nWAIT 2\nSAVE_STATE s.sav\nSAVE_STATE /dev/stdout\nLOG after the save\nEXIT 0\n");
         ASSERT_EQ(symlink("/proc/self/fd/1", dir.file("mystdout").c_str()), 0);
@@ -561,7 +554,7 @@ TEST(OutputFiles, ThrowawayDevKeepsItsStdoutLink) {
     if (testsupport::run_process("/usr/bin/unshare", {"-m", "true"}, "/", {}, 20).status != 0)
         GTEST_SKIP() << "no private mount namespace here";
     TempDir dir;
-    write_test_image(dir.file("game.nes"));
+    testsupport::game_image().write(dir.file("game.nes"));
     const std::string run = std::string(TOVRIK_TESTGAME_PATH) + " game.nes --smoke 2 --smoke-output /dev/stdout";
     const std::string script = "mount -t tmpfs none /dev && ln -s /proc/self/fd/1 /dev/stdout && " + run +
                                " && " + run + " >out.txt && test -L /dev/stdout && ls -A /dev >&2";
@@ -578,7 +571,7 @@ TEST(OutputFiles, ThrowawayDevKeepsItsStdoutLink) {
 // file-size limit of 0 leave both files as they were.
 TEST(SideDoors, RomCfgIsNeverWrittenThroughOrCut) {
     TempDir dir;
-    write_test_image(dir.file("game.nes"));
+    testsupport::game_image().write(dir.file("game.nes"));
     const std::string rom = testsupport::read_file(dir.file("game.nes"));
     // The program beside its own bindings, so that none are made here.
     ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
@@ -606,7 +599,7 @@ TEST(SideDoors, LongImagePathsAreTakenWhole) {
     std::string sub;
     while (sub.size() < 520) sub += std::string(60, 'd') + "/";
     fs::create_directories(dir.file(sub));
-    write_test_image(dir.file(sub + "game.nes"));
+    testsupport::game_image().write(dir.file(sub + "game.nes"));
     const std::string path = sub + "game.nes";
     ASSERT_GT(path.size(), 525u);
     auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {path, "--smoke", "1"}, dir.path(), HEADLESS, 60);
@@ -739,7 +732,7 @@ TEST(Inputs, PipesAndDevicesAreRefused) {
     }
     // The whole program with a pipe for its script: refused, the run goes on
     // and ends with 1.
-    write_test_image(dir.file("game.nes"));
+    testsupport::game_image().write(dir.file("game.nes"));
     const auto run = testsupport::run_process(TOVRIK_TESTGAME_PATH,
                                               {"game.nes", "--script", "fifo", "--smoke", "1"}, dir.path(), HEADLESS,
                                               60);

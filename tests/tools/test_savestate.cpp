@@ -26,12 +26,6 @@ namespace {
 
 using testsupport::TempDir;
 
-testsupport::InesBuilder test_image() {
-    testsupport::InesBuilder image;  // mapper 1, 8 PRG banks
-    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-    return image;
-}
-
 template <typename T>
 std::string bytes_of(const T& v) {
     return std::string(reinterpret_cast<const char*>(&v), sizeof v);
@@ -101,7 +95,7 @@ class SaveState : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::make_unique<TempDir>();
-        testsupport::load_image(test_image());
+        testsupport::load_image(testsupport::game_image());
     }
     void TearDown() override {
         testsupport::reset_runtime();
@@ -292,7 +286,7 @@ TEST_F(SaveState, BadFilesChangeNothing) {
 // after its 16-byte header (PRG, then CHR). An image that differs in one
 // byte refuses it with nothing changed, a failure of the run.
 TEST_F(SaveState, StateOfAnotherImageIsRefused) {
-    testsupport::InesBuilder image = test_image();
+    testsupport::InesBuilder image = testsupport::game_image();
     image.chr_banks = 1;
     image.put(3, 0x8123, {0x42});
     image.put_chr(100, {0x17});
@@ -376,10 +370,10 @@ TEST_F(SaveState, NextFrameCallbackCountsOnFromTheLoadedFrame) {
 // loaded, and the run ends with 1.
 TEST(SaveStateRun, LoadStateTakesEffectInTheMainLoop) {
     TempDir dir;
-    test_image().write(dir.file("game.nes"));
+    testsupport::game_image().write(dir.file("game.nes"));
     // A state of the test game with marked RAM at the given S, PPUCTRL and frame.
     auto state = [&](uint8_t s, uint8_t ctrl, uint64_t frame) {
-        testsupport::load_image(test_image());
+        testsupport::load_image(testsupport::game_image());
         cpu.ram[0x46] = 0x5A;
         cpu.ram[0x5E] = 0x07;
         cpu.s = s;
@@ -453,7 +447,7 @@ TEST(SaveStateRun, LoadStateTakesEffectInTheMainLoop) {
 // A smoke run says how many hashes it dropped past the first 10,000.
 TEST(SaveStateRun, SmokeReportCountsDroppedHashes) {
     TempDir dir;
-    test_image().write(dir.file("game.nes"));
+    testsupport::game_image().write(dir.file("game.nes"));
     const testsupport::ProcessResult r = testsupport::run_process(
         TOVRIK_TESTGAME_PATH, {"game.nes", "--smoke", "10012", "--smoke-interval", "1"}, dir.path(),
         {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, 60);
@@ -469,7 +463,7 @@ TEST(SaveStateRun, SmokeReportCountsDroppedHashes) {
 // be taken up.
 TEST(SaveStateRun, LoadStateContinuesTheSavedGame) {
     TempDir dir;
-    testsupport::InesBuilder image = test_image();
+    testsupport::InesBuilder image = testsupport::game_image();
     image.put(image.fixed_bank(), 0xFFEB, {5});
     image.put(image.fixed_bank(), 0xFFF0, {0x00, 0x30, 0x10, 0x20, 0x0F, 0x16, 0x27, 0x30});
     image.write(dir.file("game.nes"));

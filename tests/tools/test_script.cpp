@@ -306,9 +306,7 @@ TEST_F(ScriptStep, ScreenshotsTurboAndTrigger) {
 class ScriptRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::InesBuilder image;
-        image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
-        image.write(dir_.file("game.nes"));
+        testsupport::game_image().write(dir_.file("game.nes"));
         std::filesystem::create_directories(dir_.file("C:/temp"));
     }
     testsupport::ProcessResult run(const std::string& script, std::vector<std::string> extra = {}) {
@@ -351,8 +349,7 @@ TEST_F(ScriptRun, ExitStatusShotsAndStates) {
 // 1, from a script and from "--loadstate".
 TEST_F(ScriptRun, StateOfAnotherImageIsRefused) {
     ASSERT_EQ(run("TURBO ON\nWAIT 3\nWRITE_RAM8 40 7\nSAVE_STATE s.sav\nEXIT 0\n").status, 0);
-    testsupport::InesBuilder other;
-    other.vectors(0xC0D9, 0xFFB0, 0xFFB0);
+    testsupport::InesBuilder other = testsupport::game_image();
     other.put(0, 0x8000, {1});
     other.write(dir_.file("game.nes"));
     const std::string refused = "[SaveState] s.sav was saved on another image\n";

@@ -150,7 +150,7 @@ void write_observations() {
 }  // namespace
 
 testsupport::InesBuilder boot_image() {
-    testsupport::InesBuilder image;
+    testsupport::InesBuilder image = testsupport::game_image();
     const int fixed = image.fixed_bank();
     // Bank table of the per-bank jump: bank 0's mode switch and the others.
     const uint16_t modes[8] = {0xC531, 0xC552, 0xC583, 0xC590, 0xC5B6, 0xC5C3, 0xC552, 0xC552};
@@ -173,7 +173,6 @@ testsupport::InesBuilder boot_image() {
     std::vector<uint8_t> title(0xA0);
     for (int i = 0; i < 0xA0; ++i) title[i] = static_cast<uint8_t>(i * 3 + 1);
     image.put(0, 0x98C0, title);
-    image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
     return image;
 }
 
