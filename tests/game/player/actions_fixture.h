@@ -79,7 +79,7 @@ inline void load_actions(const std::vector<uint8_t>& sequence = {0x03, 0x21, 0xF
     b.put(f, 0xD33E, {MISSILE_ANIM[0], MISSILE_ANIM[1]});
     b.put(f, 0xD58B, {0x00, 0xC8, 0x00, 0xC8});
     b.put(f, SEQUENCES, sequence);
-    b.put(1, 0x8572 + FLIGHT_ANIMATION, {FLIGHT_FRAMES[0], FLIGHT_FRAMES[1], FLIGHT_FRAMES[2], 0xFF});
+    b.put(1, ANIMATION_SEQUENCES + FLIGHT_ANIMATION, {FLIGHT_FRAMES[0], FLIGHT_FRAMES[1], FLIGHT_FRAMES[2], 0xFF});
     // The area's room-position list: one end record, so a scroll step that
     // runs the room builder finds nothing to build.
     b.put(1, 0x9598, {0x00, 0xA0});

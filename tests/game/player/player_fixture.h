@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ constexpr uint8_t UP_FIRING[4] = {0x2A, 0x2B, 0x2C, 0x2D};         // $CDF6
 
 // The object drawing's frame and placement pointers (area bank) and the
 // one frame record of the image.
+constexpr uint16_t ANIMATION_SEQUENCES = 0x8572;
 constexpr uint16_t FRAME_POINTERS = 0x860B;
 constexpr uint16_t PLACEMENT_POINTERS = 0x86DF;
 constexpr uint16_t FRAME_RECORD = 0x8800;
@@ -40,6 +42,21 @@ constexpr uint8_t FRAME_HALF_WIDTH = 0x08;
 inline bool call(RoutineFn routine) { return jsr(CALL_SITE, routine); }
 
 inline uint8_t& mem(uint16_t addr) { return addr >= 0x6000 ? cart_ram.data[addr - 0x6000] : cpu.ram[addr & 0x7FF]; }
+
+// Every byte a call changed, as "AAAA:VV" words in address order, less the
+// scratch bytes $00-$11: the work bytes of the drawing and the tile probes,
+// whose results show in the OAM entries and the record. A case compares the
+// whole text, so a write to another byte or of another value shows.
+inline std::string changes(const testsupport::RamSnapshot& before) {
+    std::string text;
+    for (const auto& [addr, value] : before.changes()) {
+        if (addr < 0x12) continue;
+        char word[16];
+        std::snprintf(word, sizeof word, "%s%04X:%02X", text.empty() ? "" : " ", addr, value);
+        text += word;
+    }
+    return text;
+}
 
 // The drawing's OAM entries start here in each test frame.
 constexpr uint8_t OAM_START = 0x20;
@@ -62,6 +79,10 @@ inline testsupport::InesBuilder image() {
     // FRAME_HALF_HEIGHT and FRAME_HALF_WIDTH.
     for (int n = 0; n < 0x68; ++n)
         b.put(1, static_cast<uint16_t>(FRAME_POINTERS + 2 * n), {FRAME_RECORD & 0xFF, FRAME_RECORD >> 8});
+    // The animation sequences up to the frame pointers: a frame number that
+    // differs by index, so the record's frame byte shows the entry a step took.
+    for (int n = 0; n < FRAME_POINTERS - ANIMATION_SEQUENCES; ++n)
+        b.put(1, static_cast<uint16_t>(ANIMATION_SEQUENCES + n), {static_cast<uint8_t>((3 * n + 1) & 0x3F)});
     for (int n = 0; n < 16; ++n)
         b.put(1, static_cast<uint16_t>(PLACEMENT_POINTERS + 2 * n), {PLACEMENT_RECORD & 0xFF, PLACEMENT_RECORD >> 8});
     b.put(1, FRAME_RECORD, {0x00, FRAME_HALF_HEIGHT, FRAME_HALF_WIDTH, 0x01, 0xFF});
