@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -180,14 +181,16 @@ void bus_record_start() {
 RamSnapshot::RamSnapshot() { retake(); }
 
 void RamSnapshot::retake() {
+    s = cpu.s;
     std::memcpy(ram, cpu.ram, sizeof ram);
     std::memcpy(cart, cart_ram.data, sizeof cart);
 }
 
-std::map<uint16_t, uint8_t> RamSnapshot::changes(bool with_stack_page) const {
+std::map<uint16_t, uint8_t> RamSnapshot::changes(bool with_stack) const {
     std::map<uint16_t, uint8_t> c;
+    const int stack_low = 0x100 + std::max(0, s - 0x3F), stack_high = 0x100 + s;
     for (int a = 0; a < 0x800; ++a) {
-        if (!with_stack_page && a >= 0x100 && a < 0x200) continue;
+        if (!with_stack && a >= stack_low && a <= stack_high) continue;
         if (cpu.ram[a] != ram[a]) c[static_cast<uint16_t>(a)] = cpu.ram[a];
     }
     for (int a = 0; a < 0x2000; ++a)

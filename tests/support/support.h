@@ -65,14 +65,16 @@ std::vector<BusAccess> bus_record_stop();
 
 // Work RAM and cartridge RAM as they were when it was taken. changes() gives
 // every byte that differs now, by 6502 address ($0000-$07FF, $6000-$7FFF),
-// so a test can compare all that a call wrote with one map. The stack page
-// is left out unless asked for: return addresses pushed by the call's own
-// harness land there (the stack checks cover it).
+// so a test can compare all that a call wrote with one map. The 64 bytes of
+// the stack below S as it was are left out unless asked for: the return
+// addresses and pushes of the call land there (the stack checks cover
+// them); the rest of the stack page holds variables and is compared.
 struct RamSnapshot {
     RamSnapshot();
     void retake();
-    std::map<uint16_t, uint8_t> changes(bool with_stack_page = false) const;
+    std::map<uint16_t, uint8_t> changes(bool with_stack = false) const;
 
+    uint8_t s;
     uint8_t ram[0x800];
     uint8_t cart[0x2000];
 };
