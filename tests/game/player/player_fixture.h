@@ -28,6 +28,8 @@ constexpr uint8_t DIRECTION_STATUS[4] = {0x01, 0x01, 0x03, 0x04};  // $CC87
 constexpr uint8_t RUN_ANIMATION[2] = {0x00, 0x29};                 // $CCBE
 constexpr uint8_t DRIVE[2] = {0x30, 0xD0};                         // $CCC0
 constexpr uint8_t UP_FIRING[4] = {0x2A, 0x2B, 0x2C, 0x2D};         // $CDF6
+constexpr uint8_t TURN[3] = {0x0C, 0x0D, 0x0E};                    // $D096
+constexpr uint8_t TURN_UP[3] = {0x35, 0x36, 0x37};                 // $D099
 
 // The object drawing's frame and placement pointers (area bank) and the
 // one frame record of the image.
@@ -72,7 +74,7 @@ inline testsupport::InesBuilder image() {
     b.put(f, player::DirectionStatus, {DIRECTION_STATUS[0], DIRECTION_STATUS[1], DIRECTION_STATUS[2], DIRECTION_STATUS[3]});
     b.put(f, player::RunAnimation, {RUN_ANIMATION[0], RUN_ANIMATION[1], DRIVE[0], DRIVE[1]});
     b.put(f, player::UpFiringIndex, {UP_FIRING[0], UP_FIRING[1], UP_FIRING[2], UP_FIRING[3]});
-    b.put(f, player::TurnAnimation, {0x0C, 0x0C, 0x0C, 0x35, 0x35, 0x35});
+    b.put(f, player::TurnAnimation, {TURN[0], TURN[1], TURN[2], TURN_UP[0], TURN_UP[1], TURN_UP[2]});
     // The object drawing's tables in the area bank: every frame one tile
     // ($01, palette 0, no flips, placement 0) at offset 0, 0, so that a
     // drawing on screen leaves one OAM entry; its half-height and width are
