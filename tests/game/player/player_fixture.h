@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,14 @@ inline std::string changes(const testsupport::RamSnapshot& before) {
 
 // The drawing's OAM entries start here in each test frame.
 constexpr uint8_t OAM_START = 0x20;
+
+// A model's bytes after a call: every byte the call changed (less the
+// scratch bytes) is one of them, and each holds its value.
+inline void expect_bytes(const testsupport::RamSnapshot& before, const std::map<uint16_t, uint8_t>& model) {
+    for (const auto& [addr, value] : before.changes())
+        if (addr >= 0x12 && !model.count(addr)) ADD_FAILURE() << "a byte outside the model changed: $" << std::hex << addr;
+    for (const auto& [addr, value] : model) EXPECT_EQ(mem(addr), value) << "$" << std::hex << addr;
+}
 
 // OAM entries the frame's drawing left (each drawing on screen leaves one).
 inline int sprites_drawn() { return (mem(game::OamIndex) - OAM_START) / 4; }
