@@ -224,8 +224,7 @@ TEST_F(Statuses, WholePassage) {
         SCOPED_TRACE(left);
         load_actions();
         testsupport::use_dispatch_entries(testsupport::program_rows_with(
-            {{0x8296, 1, unpack_row, "test_8296"}, {0x832F, 1, unpack_column, "test_832F"},
-             {0x95C0, 1, area_hook, "test_hook"}, {0x95AB, 1, area_hook, "test_hook"},
+            {{0x95C0, 1, area_hook, "test_hook"}, {0x95AB, 1, area_hook, "test_hook"},
              {0x95BD, 1, area_hook, "test_hook"}, {0x8B13, 1, door_code, "test_8B13"}}));
         mem(game::ScrollDirection) = 0x02;
         mem(game::ScrollX) = 0x00;
