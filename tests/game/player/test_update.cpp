@@ -423,3 +423,70 @@ TEST_F(Update, RunningInTheAir) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace playertest;
+namespace pf = player;
+
+class SetUps : public PlayerTest {};
+
+// Status 3's set-up: kept with ItemBits bit 4 on the ground (animation from
+// index $13 looping at $16, the drive for the facing, $0686 = 1 and its
+// sound request); without the item or in the air, status 0.
+TEST_F(SetUps, ReducedStatus) {
+    const struct {
+        const char* what;
+        uint8_t items, acceleration, facing;
+        const char* changes;
+    } cases[] = {
+        {"item, on the ground, facing right", 0x10, 0x00, 0, "0305:16 0306:13 0315:30 0683:02 0686:01"},
+        {"item, on the ground, facing left", 0x10, 0x00, 1, "0305:16 0306:13 0315:D0 0683:02 0686:01"},
+        {"item, in the air", 0x10, 0x18, 0, "0300:00"},
+        {"no item", 0xEF, 0x00, 0, "0300:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_machine();
+        mem(pf::Status) = 3;
+        mem(game::ItemBits) = c.items;
+        mem(pf::Acceleration) = c.acceleration;
+        mem(game::PlayerFacing) = c.facing;
+        mem(pf::AnimStart) = 0x44;
+        mem(pf::AnimIndex) = 0x45;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_D0B5));
+        EXPECT_EQ(changes(before), c.changes);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+// The tile class: a wall below $70, below $80 in area $10; A kept, Y the
+// area number.
+TEST(TileClass, WallBoundByArea) {
+    const struct {
+        uint8_t area, tile, not_wall;
+    } cases[] = {
+        {0x00, 0x6F, 0}, {0x00, 0x70, 1}, {0x00, 0x7F, 1}, {0x00, 0x80, 1}, {0x11, 0x70, 1},
+        {0x10, 0x6F, 0}, {0x10, 0x70, 0}, {0x10, 0x7F, 0}, {0x10, 0x80, 1}, {0x10, 0xFF, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "area " << int(c.area) << " tile " << int(c.tile));
+        load_machine();
+        mem(game::AreaNumber) = c.area;
+        cpu.a = c.tile;
+        cpu.x = 0x5A;
+        cpu.y = 0xA5;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_D651));
+        EXPECT_EQ(cpu.c, c.not_wall);
+        EXPECT_EQ(cpu.a, c.tile);
+        EXPECT_EQ(cpu.x, 0x5A);
+        EXPECT_EQ(cpu.y, c.area);
+        EXPECT_EQ(changes(before), "");
+        testsupport::reset_runtime();
+    }
+}
+
+}  // namespace
