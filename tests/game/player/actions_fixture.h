@@ -1,7 +1,7 @@
 // Shared pieces of the tests of the player's actions: the player machine
 // with the firing, pose and motion-sequence tables in the fixed bank, lone
-// returns for the area hooks and test routines for the area's speed
-// unpackers, and a room of passable tiles.
+// returns for the area hooks (the area's own speed unpackers run), and a
+// room of passable tiles.
 #pragma once
 
 #include <cstdint>
@@ -33,29 +33,6 @@ constexpr uint8_t AREA_MUSIC = 0x01;
 
 inline int hook_calls = 0;
 
-// $8296 and $832F as the area banks have them: a speed from the packed
-// byte, negated by its sign bit.
-inline void unpack_row() {
-    name_push("test_8296");
-    const uint8_t a = cpu.a;
-    uint8_t v = (a >> 4) & 7;
-    if (a & 0x80) v = static_cast<uint8_t>(-v);
-    cpu.a = v;
-    bus_write(0x00, v);
-    rts();
-    name_pop();
-}
-inline void unpack_column() {
-    name_push("test_832F");
-    const uint8_t a = cpu.a;
-    uint8_t v = a & 7;
-    if (a & 0x08) v = static_cast<uint8_t>(-v);
-    cpu.x = a;
-    cpu.a = v;
-    bus_write(0x00, v);
-    rts();
-    name_pop();
-}
 inline void area_hook() {
     name_push("test_hook");
     ++hook_calls;
@@ -79,7 +56,7 @@ inline void load_actions(const std::vector<uint8_t>& sequence = {0x03, 0x21, 0xF
     b.put(f, 0xD33E, {MISSILE_ANIM[0], MISSILE_ANIM[1]});
     b.put(f, 0xD58B, {0x00, 0xC8, 0x00, 0xC8});
     b.put(f, SEQUENCES, sequence);
-    b.put(1, 0x8572 + FLIGHT_ANIMATION, {FLIGHT_FRAMES[0], FLIGHT_FRAMES[1], FLIGHT_FRAMES[2], 0xFF});
+    b.put(1, ANIMATION_SEQUENCES + FLIGHT_ANIMATION, {FLIGHT_FRAMES[0], FLIGHT_FRAMES[1], FLIGHT_FRAMES[2], 0xFF});
     // The area's room-position list: one end record, so a scroll step that
     // runs the room builder finds nothing to build.
     b.put(1, 0x9598, {0x00, 0xA0});
@@ -89,8 +66,6 @@ inline void load_actions(const std::vector<uint8_t>& sequence = {0x03, 0x21, 0xF
     std::vector<DispatchEntry> rows;
     for (int bank = 1; bank <= 5; ++bank) {
         const auto b8 = static_cast<int8_t>(bank);
-        rows.push_back({0x8296, b8, unpack_row, "test_8296"});
-        rows.push_back({0x832F, b8, unpack_column, "test_832F"});
         rows.push_back({0x95C0, b8, area_hook, "test_hook"});
         rows.push_back({0x95AB, b8, area_hook, "test_hook"});
         rows.push_back({0x95BD, b8, area_hook, "test_hook"});

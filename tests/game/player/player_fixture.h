@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,9 +29,12 @@ constexpr uint8_t DIRECTION_STATUS[4] = {0x01, 0x01, 0x03, 0x04};  // $CC87
 constexpr uint8_t RUN_ANIMATION[2] = {0x00, 0x29};                 // $CCBE
 constexpr uint8_t DRIVE[2] = {0x30, 0xD0};                         // $CCC0
 constexpr uint8_t UP_FIRING[4] = {0x2A, 0x2B, 0x2C, 0x2D};         // $CDF6
+constexpr uint8_t TURN[3] = {0x0C, 0x0D, 0x0E};                    // $D096
+constexpr uint8_t TURN_UP[3] = {0x35, 0x36, 0x37};                 // $D099
 
 // The object drawing's frame and placement pointers (area bank) and the
 // one frame record of the image.
+constexpr uint16_t ANIMATION_SEQUENCES = 0x8572;
 constexpr uint16_t FRAME_POINTERS = 0x860B;
 constexpr uint16_t PLACEMENT_POINTERS = 0x86DF;
 constexpr uint16_t FRAME_RECORD = 0x8800;
@@ -41,8 +46,31 @@ inline bool call(RoutineFn routine) { return jsr(CALL_SITE, routine); }
 
 inline uint8_t& mem(uint16_t addr) { return addr >= 0x6000 ? cart_ram.data[addr - 0x6000] : cpu.ram[addr & 0x7FF]; }
 
+// Every byte a call changed, as "AAAA:VV" words in address order, less the
+// scratch bytes $00-$11: the work bytes of the drawing and the tile probes,
+// whose results show in the OAM entries and the record. A case compares the
+// whole text, so a write to another byte or of another value shows.
+inline std::string changes(const testsupport::RamSnapshot& before) {
+    std::string text;
+    for (const auto& [addr, value] : before.changes()) {
+        if (addr < 0x12) continue;
+        char word[16];
+        std::snprintf(word, sizeof word, "%s%04X:%02X", text.empty() ? "" : " ", addr, value);
+        text += word;
+    }
+    return text;
+}
+
 // The drawing's OAM entries start here in each test frame.
 constexpr uint8_t OAM_START = 0x20;
+
+// A model's bytes after a call: every byte the call changed (less the
+// scratch bytes) is one of them, and each holds its value.
+inline void expect_bytes(const testsupport::RamSnapshot& before, const std::map<uint16_t, uint8_t>& model) {
+    for (const auto& [addr, value] : before.changes())
+        if (addr >= 0x12 && !model.count(addr)) ADD_FAILURE() << "a byte outside the model changed: $" << std::hex << addr;
+    for (const auto& [addr, value] : model) EXPECT_EQ(mem(addr), value) << "$" << std::hex << addr;
+}
 
 // OAM entries the frame's drawing left (each drawing on screen leaves one).
 inline int sprites_drawn() { return (mem(game::OamIndex) - OAM_START) / 4; }
@@ -55,13 +83,17 @@ inline testsupport::InesBuilder image() {
     b.put(f, player::DirectionStatus, {DIRECTION_STATUS[0], DIRECTION_STATUS[1], DIRECTION_STATUS[2], DIRECTION_STATUS[3]});
     b.put(f, player::RunAnimation, {RUN_ANIMATION[0], RUN_ANIMATION[1], DRIVE[0], DRIVE[1]});
     b.put(f, player::UpFiringIndex, {UP_FIRING[0], UP_FIRING[1], UP_FIRING[2], UP_FIRING[3]});
-    b.put(f, player::TurnAnimation, {0x0C, 0x0C, 0x0C, 0x35, 0x35, 0x35});
+    b.put(f, player::TurnAnimation, {TURN[0], TURN[1], TURN[2], TURN_UP[0], TURN_UP[1], TURN_UP[2]});
     // The object drawing's tables in the area bank: every frame one tile
     // ($01, palette 0, no flips, placement 0) at offset 0, 0, so that a
     // drawing on screen leaves one OAM entry; its half-height and width are
     // FRAME_HALF_HEIGHT and FRAME_HALF_WIDTH.
     for (int n = 0; n < 0x68; ++n)
         b.put(1, static_cast<uint16_t>(FRAME_POINTERS + 2 * n), {FRAME_RECORD & 0xFF, FRAME_RECORD >> 8});
+    // The animation sequences up to the frame pointers: a frame number that
+    // differs by index, so the record's frame byte shows the entry a step took.
+    for (int n = 0; n < FRAME_POINTERS - ANIMATION_SEQUENCES; ++n)
+        b.put(1, static_cast<uint16_t>(ANIMATION_SEQUENCES + n), {static_cast<uint8_t>((3 * n + 1) & 0x3F)});
     for (int n = 0; n < 16; ++n)
         b.put(1, static_cast<uint16_t>(PLACEMENT_POINTERS + 2 * n), {PLACEMENT_RECORD & 0xFF, PLACEMENT_RECORD >> 8});
     b.put(1, FRAME_RECORD, {0x00, FRAME_HALF_HEIGHT, FRAME_HALF_WIDTH, 0x01, 0xFF});

@@ -19,6 +19,11 @@ class Contact : public PlayerTest {};
 // the gate $31 after the hit's call down to 0, the push 3 for three calls,
 // then 2, 1, 0; blinking on even frames; the contact bits cleared always.
 TEST_F(Contact, HitAndFiftyFramesAfter) {
+    // The hit's frame, by side (left, right): the gate, the side, the push,
+    // the knock-back's rise and acceleration, the sound, the blink.
+    const char* hit_frame[2] = {
+         "0070:31 0077:FF 0303:F7 0308:FD 0309:FD 030A:00 0314:38 0684:04",
+                                     "0070:31 0072:01 0077:FF 0303:F7 0308:FD 0309:03 030A:00 0314:38 0684:04"};
     for (const bool drive : {true, false}) {
         for (const uint8_t side : {uint8_t{0x08}, uint8_t{0x00}}) {
             SCOPED_TRACE(testing::Message() << "drive " << drive << " side " << int(side));
@@ -31,7 +36,9 @@ TEST_F(Contact, HitAndFiftyFramesAfter) {
             for (int k = 0; k <= 50; ++k) {
                 mem(game::FrameCounter) = static_cast<uint8_t>(k);
                 mem(pf::Frame) = 0x11;
+                const testsupport::RamSnapshot before;
                 ASSERT_FALSE(call(func_CDFA));
+                if (k == 0) EXPECT_EQ(changes(before), hit_frame[side ? 1 : 0]);
                 EXPECT_EQ(mem(pf::ContactBits), 0);
                 EXPECT_EQ(cpu.a, 0);
                 gates.push_back(mem(game::CollisionGate));
@@ -49,10 +56,6 @@ TEST_F(Contact, HitAndFiftyFramesAfter) {
                 EXPECT_EQ(pushes[k], want) << k;
                 EXPECT_EQ(blinks[k], k < 50 && k % 2 == 0) << k;
             }
-            EXPECT_EQ(mem(game::KnockbackSide), side ? 1 : 0);
-            EXPECT_EQ(mem(pf::SpeedRow), 0xFD);
-            EXPECT_EQ(mem(pf::Acceleration), 0x38);
-            EXPECT_EQ(mem(game::SoundRequests + 4) & 0x04, 0x04);
         }
     }
 }
@@ -64,21 +67,17 @@ TEST_F(Contact, HitKinds) {
     mem(pf::SpeedColumn) = 0x77;
     mem(game::FrameCounter) = 2;
     mem(pf::Frame) = 0x11;
+    const testsupport::RamSnapshot before;
     ASSERT_FALSE(call(func_CDFA));
-    EXPECT_EQ(mem(game::KnockbackSide), 0xFF);
-    EXPECT_EQ(mem(pf::SpeedColumn), 0x77);
-    EXPECT_EQ(mem(pf::Frame), 0x11);
-    EXPECT_EQ(mem(game::SoundRequests + 4), 0);
-    EXPECT_EQ(mem(pf::SpeedRow), 0xFD);
-    EXPECT_EQ(mem(game::CollisionGate), 0x31);
+    EXPECT_EQ(changes(before), "0070:31 0072:FF 0308:FD 030A:00 0314:38");
 
     // A hit while dying: the gate is set and not counted.
     load_machine();
     mem(pf::Status) = 7;
     mem(pf::ContactBits) = 0x24;
+    const testsupport::RamSnapshot dying;
     ASSERT_FALSE(call(func_CDFA));
-    EXPECT_EQ(mem(game::CollisionGate), 0x32);
-    EXPECT_EQ(mem(pf::ContactBits), 0);
+    EXPECT_EQ(changes(dying), "0070:32 0072:FF 0308:FD 030A:00 0314:38");
 }
 
 // The alarm every 16th frame while the energy is below 17 with no tank.
@@ -93,8 +92,10 @@ TEST_F(Contact, LowEnergyAlarm) {
             mem(game::PlayerEnergy + 1) = c.high;
             mem(game::PlayerEnergy) = c.low;
             mem(game::FrameCounter) = fc;
+            mem(game::SoundRequests + 3) = 0x21;  // requests already made stay
+            const testsupport::RamSnapshot before;
             ASSERT_FALSE(call(func_CDFA));
-            EXPECT_EQ((mem(game::SoundRequests + 3) & 0x08) != 0, c.low_energy && fc == 0x20)
+            EXPECT_EQ(changes(before), c.low_energy && fc == 0x20 ? "0683:29" : "")
                 << int(c.high) << ":" << int(c.low) << " " << int(fc);
         }
     }
@@ -120,7 +121,9 @@ TEST_F(Contact, SpecialState) {
         mem(pf::AnimIndex) = c.index;
         mem(pf::SpeedRow) = c.speed_row;
         cpu.c = c.carry_in;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(c.entry));
+        EXPECT_EQ(changes(before), "");
         EXPECT_EQ(cpu.c, c.carry) << int(c.status) << " " << int(c.start) << " " << int(c.index);
         EXPECT_EQ(cpu.y, static_cast<uint8_t>(c.status - 1));
     }
@@ -145,20 +148,23 @@ TEST_F(Energy, Damage) {
         uint16_t energy, damage;
         uint16_t energy_after, pending_after;
         bool dies;
+        const char* changes;
     } cases[] = {
-        {"applied in status 0", 0, 0, 0xFF, 0, 0x3000, 0x0150, 0x2850, 0, false},
-        {"borrow through the tank digit", 1, 0, 0xFF, 0, 0x1005, 0x0010, 0x0995, 0, false},
-        {"tenths only left: death", 0, 0, 0xFF, 0, 0x0035, 0x0030, 0x0000, 0x0030, true},
-        {"more than the energy: death", 0, 0, 0xFF, 0, 0x0150, 0x0300, 0x0000, 0x0300, true},
-        {"status 7 discards", 7, 0, 0xFF, 0, 0x3000, 0x0150, 0x3000, 0, false},
-        {"status 8 discards", 8, 0, 0xFF, 0, 0x3000, 0x0150, 0x3000, 0, false},
-        {"status $FF discards", 0xFF, 0, 0xFF, 0, 0x3000, 0x0150, 0x3000, 0, false},
-        {"countdown running discards", 0, 0, 0x01, 0, 0x3000, 0x0150, 0x3000, 0, false},
-        {"stage 3 discards", 0, 0, 0xFF, 3, 0x3000, 0x0150, 0x3000, 0, false},
-        {"stage 2 applies", 0, 0, 0xFF, 2, 0x3000, 0x0150, 0x2850, 0, false},
-        {"halved $20", 0, 0x20, 0xFF, 0, 0x0500, 0x0020, 0x0490, 0, false},
-        {"halved $10 gives 8", 0, 0x20, 0xFF, 0, 0x0500, 0x0010, 0x0492, 0, false},
-        {"halved $0100 gives $50", 0, 0x20, 0xFF, 0, 0x0500, 0x0100, 0x0450, 0, false},
+        {"applied in status 0", 0, 0, 0xFF, 0, 0x3000, 0x0150, 0x2850, 0, false, "006E:00 006F:00 0106:50 0107:28"},
+        {"borrow through the tank digit", 1, 0, 0xFF, 0, 0x1005, 0x0010, 0x0995, 0, false, "006E:00 0106:95 0107:09"},
+        {"tenths only left: death", 0, 0, 0xFF, 0, 0x0035, 0x0030, 0x0000, 0x0030, true,
+             "0065:00 0106:00 0300:07 0305:32 0306:32 030F:50 0683:80"},
+        {"more than the energy: death", 0, 0, 0xFF, 0, 0x0150, 0x0300, 0x0000, 0x0300, true,
+             "0065:00 0106:00 0107:00 0300:07 0305:32 0306:32 030F:50 0683:80"},
+        {"status 7 discards", 7, 0, 0xFF, 0, 0x3000, 0x0150, 0x3000, 0, false, "006E:00 006F:00"},
+        {"status 8 discards", 8, 0, 0xFF, 0, 0x3000, 0x0150, 0x3000, 0, false, "006E:00 006F:00"},
+        {"status $FF discards", 0xFF, 0, 0xFF, 0, 0x3000, 0x0150, 0x3000, 0, false, "006E:00 006F:00"},
+        {"countdown running discards", 0, 0, 0x01, 0, 0x3000, 0x0150, 0x3000, 0, false, "006E:00 006F:00"},
+        {"stage 3 discards", 0, 0, 0xFF, 3, 0x3000, 0x0150, 0x3000, 0, false, "006E:00 006F:00"},
+        {"stage 2 applies", 0, 0, 0xFF, 2, 0x3000, 0x0150, 0x2850, 0, false, "006E:00 006F:00 0106:50 0107:28"},
+        {"halved $20", 0, 0x20, 0xFF, 0, 0x0500, 0x0020, 0x0490, 0, false, "006E:00 0106:90 0107:04"},
+        {"halved $10 gives 8", 0, 0x20, 0xFF, 0, 0x0500, 0x0010, 0x0492, 0, false, "006E:00 0106:92 0107:04"},
+        {"halved $0100 gives $50", 0, 0x20, 0xFF, 0, 0x0500, 0x0100, 0x0450, 0, false, "006F:00 0106:50 0107:04"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,17 +174,17 @@ TEST_F(Energy, Damage) {
         mem(game::CountdownTimer + 1) = c.countdown;
         mem(game::AreaEventStage) = c.stage;
         set(c.energy >> 8, c.energy & 0xFF, c.damage >> 8, c.damage & 0xFF);
+        mem(game::SpecialDrawCounter) = 0x44;
         testing::internal::CaptureStderr();
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CE92));
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(energy(), c.energy_after);
         EXPECT_EQ(pending(), c.pending_after);
         EXPECT_EQ(mem(pf::Status), c.dies ? 7 : c.status);
+        // A death also starts its animation, param and sound.
+        EXPECT_EQ(changes(before), c.changes);
         if (c.dies) {
-            EXPECT_EQ(mem(game::SoundRequests + 3) & 0x80, 0x80);
-            EXPECT_EQ(mem(pf::Param), 0x50);
-            EXPECT_EQ(mem(pf::AnimStart), 0x32);
-            EXPECT_EQ(mem(game::SpecialDrawCounter), 0);
             // The next call finds status 7 and clears the amount.
             ASSERT_FALSE(call(func_CE92));
             EXPECT_EQ(pending(), 0);
@@ -190,9 +196,9 @@ TEST_F(Energy, Damage) {
     load_machine();
     set(0x30, 0x00, 0, 0);
     mem(game::SpecialDrawCounter) = 0x44;
+    const testsupport::RamSnapshot idle;
     ASSERT_FALSE(call(func_CE92));
-    EXPECT_EQ(energy(), 0x3000);
-    EXPECT_EQ(sprites_drawn(), 0);
+    EXPECT_EQ(changes(idle), "");
 }
 
 // Gain: capped at the owned tanks and 999; a decimal carry out of the tank
@@ -202,21 +208,23 @@ TEST_F(Energy, Gain) {
         const char* what;
         uint8_t tanks;
         uint16_t energy, amount, after;
+        const char* changes;
     } cases[] = {
-        {"no cap", 3, 0x3300, 0x0200, 0x3500},
-        {"capped", 3, 0x3900, 0x0200, 0x3999},
-        {"tenths carry", 3, 0x0095, 0x0010, 0x0105},
-        {"decimal carry out", 9, 0x9900, 0x0200, 0x9999},
-        {"mend", 3, 0x3950, 0x9900, 0x3999},
+        {"no cap", 3, 0x3300, 0x0200, 0x3500, "006F:00 0107:35"},
+        {"capped", 3, 0x3900, 0x0200, 0x3999, "006F:00 0106:99"},
+        {"tenths carry", 3, 0x0095, 0x0010, 0x0105, "006E:00 0106:05 0107:01"},
+        {"decimal carry out", 9, 0x9900, 0x0200, 0x9999, "006F:00 0106:99"},
+        {"mend", 3, 0x3950, 0x9900, 0x3999, "006F:00 0106:99"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         load_machine();
         mem(game::EnergyTanks) = c.tanks;
         set(c.energy >> 8, c.energy & 0xFF, c.amount >> 8, c.amount & 0xFF);
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CEF9));
         EXPECT_EQ(energy(), c.after);
-        EXPECT_EQ(pending(), 0);
+        EXPECT_EQ(changes(before), c.changes);
         EXPECT_EQ(cpu.s, 0xFD);
     }
 }

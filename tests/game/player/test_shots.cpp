@@ -79,8 +79,12 @@ TEST_F(Shots, FlightTakesANewFrameEveryUpdate) {
 TEST_F(Shots, OffScreenShotIsRemoved) {
     shot(1, 0x00, 0x04, 5);
     obj(SLOT, 0x0B) = 0;
+    const testsupport::RamSnapshot before;
     frame();
     EXPECT_EQ(obj(SLOT, 0), 0);
+    EXPECT_EQ(changes(before),
+         "0027:F0 0028:04 002D:01 004B:F0 005B:24 0220:7F 0221:01 0222:20 0223:44 03D0:00 "
+         "03D1:10 03D2:08 03D3:01 03D4:01 03D6:01 03DB:01 03DE:44 03DF:04");
 }
 
 // A wall stops the shot: a hit with animation $1D (a missile $91, status 3
@@ -88,13 +92,25 @@ TEST_F(Shots, OffScreenShotIsRemoved) {
 // attribute $01 instead of the frame record's $20), removed when the
 // animation reaches frame $F7.
 TEST_F(Shots, WallHitAndRemoval) {
-    const struct { uint8_t status, anim, attributes; } cases[] = {{1, 0x1D, 0x20}, {3, 0x1D, 0x01}, {0x0B, 0x91, 0x20}};
+    const struct { uint8_t status, anim, attributes; const char* hit_frame; } cases[] = {
+        {1, 0x1D, 0x20,
+             "0027:F0 0028:04 002D:01 004B:F0 005B:24 0220:7F 0221:01 0222:20 0223:40 03D0:04 "
+             "03D1:10 03D2:08 03D3:18 03D4:01 03D5:1D 03D6:1E"},
+        {3, 0x1D, 0x01,
+             "0027:F0 0028:04 002D:01 004B:F0 005B:24 0220:7F 0221:01 0222:01 0223:40 03D0:04 "
+             "03D1:10 03D2:08 03D3:18 03D4:01 03D5:1D 03D6:1E"},
+        {0x0B, 0x91, 0x20,
+             "0027:F0 0028:04 002D:01 004B:F0 005B:24 0220:7F 0221:01 0222:20 0223:40 03D0:04 "
+             "03D1:10 03D2:08 03D3:34 03D4:01 03D5:91 03D6:92"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.status));
         load_actions();
         shot(c.status, 0x00, 0x04, 5);
         tile(0, 0x80, 0x40) = WALL;
+        const testsupport::RamSnapshot before;
         frame();
+        EXPECT_EQ(changes(before), c.hit_frame);
         EXPECT_EQ(obj(SLOT, 0), 4);
         EXPECT_EQ(obj(SLOT, 5), c.anim);
         EXPECT_EQ(obj(SLOT, 0x0E), 0x40);
@@ -120,13 +136,25 @@ TEST_F(Shots, WallHitAndRemoval) {
 // The door tile and a changeable block stop the shot; the block goes to a
 // changed-tile record, the door tile to none.
 TEST_F(Shots, DoorTileAndBlock) {
-    const struct { uint8_t tile; bool record; } cases[] = {{0x4E, false}, {0x70, true}, {0x9F, false}};
+    const struct { uint8_t tile; bool record; const char* changes; } cases[] = {
+        {0x4E, false,
+             "0027:F0 0028:04 002D:01 004B:F0 005B:24 0220:7F 0221:01 0222:20 0223:40 0367:01 "
+             "03D0:04 03D1:10 03D2:08 03D3:18 03D4:01 03D5:1D 03D6:1E"},
+        {0x70, true,
+             "0027:F0 0028:04 002D:01 004B:F0 005B:24 0220:7F 0221:01 0222:20 0223:40 03D0:04 "
+             "03D1:10 03D2:08 03D3:18 03D4:01 03D5:1D 03D6:1E 05C0:01 05C8:08 05C9:62"},
+        {0x9F, false,
+             "0027:F0 0028:04 002D:01 004B:F0 005B:24 0220:7F 0221:01 0222:20 0223:40 03D0:04 "
+             "03D1:10 03D2:08 03D3:18 03D4:01 03D5:1D 03D6:1E"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.tile));
         load_actions();
         shot(1, 0x00, 0x04, 5);
         tile(0, 0x80, 0x40) = c.tile;
+        const testsupport::RamSnapshot before;
         frame();
+        EXPECT_EQ(changes(before), c.changes);
         EXPECT_EQ(obj(SLOT, 0x0E), 0x40);
         EXPECT_EQ(obj(SLOT, 0), 4);
         EXPECT_EQ(mem(0x05C0), c.record ? 1 : 0);
@@ -257,16 +285,17 @@ TEST_F(Shots, ProbesAtTheImageEdges) {
         const char* name;
         uint8_t scroll, name_table, row, column, param;
         int record;  // address recorded, -1 none
+        const char* changes;
     } cases[] = {
-        {"up from row 0 of the lower image, vertical", 0x00, 1, 0x00, 0x40, 2, 0x6388},
-        {"up from row 0 of the lower image, horizontal", 0x02, 1, 0x00, 0x40, 2, -1},
-        {"down from row 29, vertical", 0x00, 0, 0xE8, 0x40, 3, 0x6428},
-        {"left from column 0, horizontal", 0x02, 0, 0x40, 0x00, 4, 0x651E},
-        {"left from column 0, vertical", 0x00, 0, 0x40, 0x00, 4, -1},
-        {"right from column 30, horizontal", 0x02, 0, 0x40, 0xF0, 5, 0x6500},
-        {"right from column 30, vertical", 0x00, 0, 0x40, 0xF0, 5, -1},
-        {"own tile on row 240: attribute area", 0x00, 0, 0xF0, 0x40, 1, -1},
-        {"param 6: no probe", 0x00, 0, 0x40, 0x40, 6, -1},
+        {"up from row 0 of the lower image, vertical", 0x00, 1, 0x00, 0x40, 2, 0x6388, "05C0:01 05C8:88 05C9:63"},
+        {"up from row 0 of the lower image, horizontal", 0x02, 1, 0x00, 0x40, 2, -1, ""},
+        {"down from row 29, vertical", 0x00, 0, 0xE8, 0x40, 3, 0x6428, "05C0:01 05C8:08 05C9:64"},
+        {"left from column 0, horizontal", 0x02, 0, 0x40, 0x00, 4, 0x651E, "05C0:01 05C8:1E 05C9:65"},
+        {"left from column 0, vertical", 0x00, 0, 0x40, 0x00, 4, -1, ""},
+        {"right from column 30, horizontal", 0x02, 0, 0x40, 0xF0, 5, 0x6500, "05C0:01 05C9:65"},
+        {"right from column 30, vertical", 0x00, 0, 0x40, 0xF0, 5, -1, ""},
+        {"own tile on row 240: attribute area", 0x00, 0, 0xF0, 0x40, 1, -1, ""},
+        {"param 6: no probe", 0x00, 0, 0x40, 0x40, 6, -1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,8 +309,11 @@ TEST_F(Shots, ProbesAtTheImageEdges) {
         obj(SLOT, 0x0E) = c.column;
         obj(SLOT, 0x0F) = c.param;
         cpu.x = 0x33;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_D6A7));
         EXPECT_EQ(name_stack.depth, 0);
+        EXPECT_EQ(cpu.x, SLOT);  // the slot, kept across the probes
+        EXPECT_EQ(changes(before), c.changes);
         EXPECT_EQ(mem(0x05C0), c.record < 0 ? 0 : 1);
         if (c.record >= 0) {
             EXPECT_EQ(mem(0x05C8) | mem(0x05C9) << 8, c.record & 0xFFDE);

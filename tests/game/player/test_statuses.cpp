@@ -20,14 +20,32 @@ TEST_F(Statuses, ReducedHeightStaysOrLeaves) {
         uint8_t pressed, held;
         int wall_row;  // pixel row of a wall tile above the player, -1 none
         uint8_t status, row, facing, anim_index;
+        const char* changes;
     } cases[] = {
-        {"Up, row above free", 0x08, 0x00, 0x60, 0, 0x75, 1, 0x06},
-        {"A alone", 0x80, 0x00, -1, 0, 0x75, 1, 0x06},
-        {"Up with Up held: status 4", 0x08, 0x08, -1, 4, 0x75, 1, 0x26},
-        {"Up, the tested row blocked", 0x08, 0x00, 0x68, 3, 0x80, 1, 0x33},
-        {"Up and A with Down held: stays", 0x88, 0x04, -1, 3, 0x80, 1, 0x33},
-        {"Right and Left: faces right", 0x03, 0x00, -1, 3, 0x80, 0, 0x16},
-        {"Down alone: nothing", 0x04, 0x04, -1, 3, 0x80, 1, 0x33},
+        {"Up, row above free", 0x08, 0x00, 0x60, 0, 0x75, 1, 0x06,
+             "0027:01 0051:80 0052:75 005B:24 0220:74 0221:01 0222:60 0223:78 0300:00 0301:10 "
+             "0302:08 0303:13 0304:04 0305:07 0306:07 030B:01 030D:75 0310:1A 0312:1A 0314:1A "
+             "0316:18 0680:08"},
+        {"A alone", 0x80, 0x00, -1, 0, 0x75, 1, 0x06,
+             "0027:01 0051:80 0052:75 005B:24 0220:74 0221:01 0222:60 0223:78 0300:00 0301:10 "
+             "0302:08 0303:13 0304:04 0305:07 0306:07 030B:01 030D:75 0310:1A 0312:1A 0314:1A "
+             "0316:18 0680:08"},
+        {"Up with Up held: status 4", 0x08, 0x08, -1, 4, 0x75, 1, 0x26,
+             "0027:01 0051:80 0052:75 005B:24 0220:74 0221:01 0222:60 0223:78 0300:04 0301:10 "
+             "0302:08 0303:33 0304:04 0305:27 0306:27 030B:01 030D:75 0310:1A 0312:1A 0314:1A "
+             "0316:18 0680:08"},
+        {"Up, the tested row blocked", 0x08, 0x00, 0x68, 3, 0x80, 1, 0x33,
+             "0027:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 0302:08 "
+             "0303:1A 0304:02 0306:34 030B:01 0310:5A 0312:5A 0314:1A 0316:18"},
+        {"Up and A with Down held: stays", 0x88, 0x04, -1, 3, 0x80, 1, 0x33,
+             "0027:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 0302:08 "
+             "0303:1A 0304:02 0306:34 030B:01 0310:5A 0312:5A 0314:1A 0316:18"},
+        {"Right and Left: faces right", 0x03, 0x00, -1, 3, 0x80, 0, 0x16,
+             "0027:01 004D:00 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:03 0304:02 0305:16 0306:17 030B:01 0310:5A 0312:5A 0314:1A 0316:18"},
+        {"Down alone: nothing", 0x04, 0x04, -1, 3, 0x80, 1, 0x33,
+             "0027:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 0302:08 "
+             "0303:1A 0304:02 0306:34 030B:01 0310:5A 0312:5A 0314:1A 0316:18"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -46,7 +64,9 @@ TEST_F(Statuses, ReducedHeightStaysOrLeaves) {
         mem(game::PadHeld) = c.held;
         if (c.wall_row >= 0) tile(0, c.wall_row, 0x80) = WALL;
         mem(pf::FrameDelay) = 0;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CC0D));
+        EXPECT_EQ(changes(before), c.changes);
         EXPECT_EQ(mem(pf::Status), c.status);
         EXPECT_EQ(mem(0x030D), c.row);
         EXPECT_EQ(mem(game::PlayerFacing), c.facing);
@@ -68,17 +88,34 @@ TEST_F(Statuses, ScreenPassage) {
         uint8_t request, counter, direction, column, passage, special, enemy_flag;
         uint8_t request_after, counter_after, column_after, name_table_after, status_after, special_after;
         bool cleaned;
+        const char* changes;
     } cases[] = {
-        {"walk out ends: no step", 0x85, 1, 0, 0x10, 0x23, 0, 0, 0x05, 0, 0x10, 0, 5, 0, false},
-        {"request $80: all in one frame", 0x80, 1, 0, 0x10, 0x23, 0, 0, 0x00, 0, 0x11, 0, 3, 0, true},
-        {"walking right", 0x05, 2, 0, 0x10, 0x21, 0, 0, 0x05, 1, 0x11, 0, 5, 0, false},
-        {"walking left", 0x81, 9, 1, 0x10, 0x21, 0, 0, 0x81, 8, 0x0F, 0, 5, 0, false},
-        {"right from $FF: wrap, then the other name table", 0x05, 2, 0, 0xFF, 0x21, 0, 0, 0x05, 1, 0x00, 1, 5, 0, false},
-        {"left from 0: the other name table, then wrap", 0x05, 2, 1, 0x00, 0x21, 0, 0, 0x05, 1, 0xFF, 1, 5, 0, false},
-        {"walk in ends leftwards", 0x05, 1, 1, 0x10, 0x21, 0, 0, 0x00, 0, 0x0F, 0, 1, 0, true},
-        {"no request: contacts and drawing", 0x03, 5, 0, 0x10, 0x21, 0, 0, 0x03, 5, 0x10, 0, 5, 0, false},
-        {"special room $81", 0x05, 1, 0, 0x10, 0x21, 0x81, 0, 0x00, 0, 0x11, 0, 1, 0x00, true},
-        {"special enemy", 0x05, 1, 0, 0x10, 0x21, 0x00, 1, 0x00, 0, 0x11, 0, 1, 0x80, true},
+        {"walk out ends: no step", 0x85, 1, 0, 0x10, 0x23, 0, 0, 0x05, 0, 0x10, 0, 5, 0, false,
+             "0027:01 0056:05 0059:00 005B:24 0220:7F 0221:01 0222:20 0223:10 0301:10 0302:08 "
+             "030B:01"},
+        {"request $80: all in one frame", 0x80, 1, 0, 0x10, 0x23, 0, 0, 0x00, 0, 0x11, 0, 3, 0, true,
+             "0027:01 0056:00 0058:00 0059:00 005B:24 0220:7F 0221:01 0222:20 0223:11 0300:03 "
+             "0301:10 0302:08 0308:00 030B:01 030E:11 0728:FF 0738:FF 6AF4:00 6B14:00 6B54:00"},
+        {"walking right", 0x05, 2, 0, 0x10, 0x21, 0, 0, 0x05, 1, 0x11, 0, 5, 0, false,
+             "0027:01 0059:01 005B:24 0220:7F 0221:01 0222:20 0223:11 0301:10 0302:08 030B:01 "
+             "030E:11"},
+        {"walking left", 0x81, 9, 1, 0x10, 0x21, 0, 0, 0x81, 8, 0x0F, 0, 5, 0, false,
+             "0027:01 0059:08 005B:24 0220:7F 0221:01 0222:20 0223:0F 0301:10 0302:08 030B:01 "
+             "030E:0F"},
+        {"right from $FF: wrap, then the other name table", 0x05, 2, 0, 0xFF, 0x21, 0, 0, 0x05, 1, 0x00, 1, 5, 0, false, "0027:01 0059:01 0301:10 0302:08 030C:01 030E:00"},
+        {"left from 0: the other name table, then wrap", 0x05, 2, 1, 0x00, 0x21, 0, 0, 0x05, 1, 0xFF, 1, 5, 0, false, "0027:01 0059:01 0301:10 0302:08 030C:01 030E:FF"},
+        {"walk in ends leftwards", 0x05, 1, 1, 0x10, 0x21, 0, 0, 0x00, 0, 0x0F, 0, 1, 0, true,
+             "0027:01 0056:00 0058:00 0059:00 005B:24 0220:7F 0221:01 0222:20 0223:0F 0300:01 "
+             "0301:10 0302:08 0308:00 030B:01 030E:0F 0728:FF 0738:FF 6AF4:00 6B14:00 6B54:00"},
+        {"no request: contacts and drawing", 0x03, 5, 0, 0x10, 0x21, 0, 0, 0x03, 5, 0x10, 0, 5, 0, false, "0027:01 005B:24 0220:7F 0221:01 0222:20 0223:10 0301:10 0302:08 030B:01"},
+        {"special room $81", 0x05, 1, 0, 0x10, 0x21, 0x81, 0, 0x00, 0, 0x11, 0, 1, 0x00, true,
+             "0027:01 0056:00 0058:00 0059:00 005B:24 0079:00 0220:7F 0221:01 0222:20 0223:11 "
+             "0300:01 0301:10 0302:08 0308:00 030B:01 030E:11 0685:01 0728:FF 0738:FF 6AF4:00 "
+             "6B14:00 6B54:00"},
+        {"special enemy", 0x05, 1, 0, 0x10, 0x21, 0x00, 1, 0x00, 0, 0x11, 0, 1, 0x80, true,
+             "0027:01 0056:00 0058:00 0059:00 005B:24 0079:80 0220:7F 0221:01 0222:20 0223:11 "
+             "0300:01 0301:10 0302:08 0308:00 030B:01 030E:11 0685:40 0728:FF 0738:FF 6987:00 "
+             "6AF4:00 6B14:00 6B54:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +141,9 @@ TEST_F(Statuses, ScreenPassage) {
         }
         mem(game::PpuCtrlShadow) = 0;
         mem(game::ScrollDirection) = 0;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CC0D));
+        EXPECT_EQ(changes(before), c.changes);
         EXPECT_EQ(mem(game::ScrollRequest), c.request_after);
         EXPECT_EQ(mem(game::PassageCounter), c.counter_after);
         EXPECT_EQ(mem(0x030E), c.column_after);
@@ -142,17 +181,64 @@ TEST_F(Statuses, LiftAndWaiting) {
         uint8_t lift_status, lift_param, row, scroll_y, frame_counter;
         uint8_t row_after, name_table_after;
         bool scrolls, drawn, speed_cleared;
+        const char* changes;
     } cases[] = {
-        {"up from row 0", 3, 0x80, 0x00, 0xA0, 1, 0xEF, 1, true, true, false},
-        {"down from row $EF", 8, 0x00, 0xEF, 0x10, 1, 0x00, 1, true, true, false},
-        {"down, screen row $84: scrolls", 3, 0x00, 0x90, 0x0C, 0, 0x91, 0, true, false, false},
-        {"down, screen row $83", 3, 0x00, 0x8F, 0x0C, 0, 0x90, 0, false, false, false},
-        {"up, screen row $15 (wrapped): scrolls", 8, 0x80, 0x05, 0xF0, 0, 0x04, 0, true, false, false},
-        {"up, screen row $64", 8, 0x80, 0x65, 0x01, 0, 0x64, 0, false, false, false},
-        {"lift status 5: drawn every frame", 5, 0x00, 0x50, 0x00, 0, 0x50, 0, false, true, true},
-        {"lift status 7", 7, 0x00, 0x50, 0x00, 0, 0x50, 0, false, true, true},
-        {"lift status 2, even frame", 2, 0x00, 0x50, 0x00, 0, 0x50, 0, false, false, true},
-        {"lift status 2, odd frame", 2, 0x00, 0x50, 0x00, 1, 0x50, 0, false, true, true},
+        {"up from row 0", 3, 0x80, 0x00, 0xA0, 1, 0xEF, 1, true, true, false,
+             "001B:01 0027:01 0033:01 0034:A0 003A:60 005A:F0 0068:FF 00FC:9F 0301:10 0302:08 "
+             "0303:01 0304:01 0306:01 030C:01 030D:EF 0320:00 0700:FF 0706:FF 070C:FF 0712:FF "
+             "0718:FF 071E:FF 0728:FF 0730:FF 0738:FF 0740:FF 0748:FF 0750:FF 07A2:60 63C0:00 "
+             "63C1:00 63C2:00 63C3:00 63C4:00 63C5:00 63C6:00 63C7:00 63C8:00 63C9:00 63CA:00 "
+             "63CB:00 63CC:00 63CD:00 63CE:00 63CF:00 63D0:00 63D1:00 63D2:00 63D3:00 63D4:00 "
+             "63D5:00 63D6:00 63D7:00 63D8:00 63D9:00 63DA:00 63DB:00 63DC:00 63DD:00 63DE:00 "
+             "63DF:00 63E0:00 63E1:00 63E2:00 63E3:00 63E4:00 63E5:00 63E6:00 63E7:00 63E8:00 "
+             "63E9:00 63EA:00 63EB:00 63EC:00 63ED:00 63EE:00 63EF:00 63F0:00 63F1:00 63F2:00 "
+             "63F3:00 63F4:00 63F5:00 63F6:00 63F7:00 63F8:00 63F9:00 63FA:00 63FB:00 63FC:00 "
+             "63FD:00 63FE:00 63FF:00"},
+        {"down from row $EF", 8, 0x00, 0xEF, 0x10, 1, 0x00, 1, true, true, false,
+             "001B:01 0027:01 0033:01 0034:A0 003A:64 0049:01 004A:01 004F:01 005A:F0 005B:24 "
+             "0068:FF 00FC:11 0220:DE 0221:01 0222:20 0223:80 0301:10 0302:08 0303:01 0304:01 "
+             "0306:01 030B:01 030C:01 030D:00 0700:FF 0706:FF 070C:FF 0712:FF 0718:FF 071E:FF "
+             "07A2:40 07AD:01 07AE:01 07B3:01 07B9:01 07BE:F0 07BF:20 07CC:FF 67C0:00 67C1:00 "
+             "67C2:00 67C3:00 67C4:00 67C5:00 67C6:00 67C7:00 67C8:00 67C9:00 67CA:00 67CB:00 "
+             "67CC:00 67CD:00 67CE:00 67CF:00 67D0:00 67D1:00 67D2:00 67D3:00 67D4:00 67D5:00 "
+             "67D6:00 67D7:00 67D8:00 67D9:00 67DA:00 67DB:00 67DC:00 67DD:00 67DE:00 67DF:00 "
+             "67E0:00 67E1:00 67E2:00 67E3:00 67E4:00 67E5:00 67E6:00 67E7:00 67E8:00 67E9:00 "
+             "67EA:00 67EB:00 67EC:00 67ED:00 67EE:00 67EF:00 67F0:00 67F1:00 67F2:00 67F3:00 "
+             "67F4:00 67F5:00 67F6:00 67F7:00 67F8:00 67F9:00 67FA:00 67FB:00 67FC:00 67FD:00 "
+             "67FE:00 67FF:00 6AF4:00 6B04:00 6B14:00 6B24:00 6B34:00 6B44:00"},
+        {"down, screen row $84: scrolls", 3, 0x00, 0x90, 0x0C, 0, 0x91, 0, true, false, false,
+             "001B:01 0027:01 0033:01 0034:A0 003A:64 0049:01 004A:01 004F:01 005A:F0 0068:FF "
+             "00FC:0D 030D:91 0700:FF 0706:FF 070C:FF 0712:FF 0718:FF 071E:FF 07A2:20 07AB:01 "
+             "07B7:01 07B8:A0 07BE:64 07CD:01 07CE:01 07D3:01 07D9:01 07DE:F0 07DF:20 07EC:FF "
+             "67C0:00 67C1:00 67C2:00 67C3:00 67C4:00 67C5:00 67C6:00 67C7:00 67C8:00 67C9:00 "
+             "67CA:00 67CB:00 67CC:00 67CD:00 67CE:00 67CF:00 67D0:00 67D1:00 67D2:00 67D3:00 "
+             "67D4:00 67D5:00 67D6:00 67D7:00 67D8:00 67D9:00 67DA:00 67DB:00 67DC:00 67DD:00 "
+             "67DE:00 67DF:00 67E0:00 67E1:00 67E2:00 67E3:00 67E4:00 67E5:00 67E6:00 67E7:00 "
+             "67E8:00 67E9:00 67EA:00 67EB:00 67EC:00 67ED:00 67EE:00 67EF:00 67F0:00 67F1:00 "
+             "67F2:00 67F3:00 67F4:00 67F5:00 67F6:00 67F7:00 67F8:00 67F9:00 67FA:00 67FB:00 "
+             "67FC:00 67FD:00 67FE:00 67FF:00 6AF4:00 6B04:00 6B14:00 6B24:00 6B34:00 6B44:00"},
+        {"down, screen row $83", 3, 0x00, 0x8F, 0x0C, 0, 0x90, 0, false, false, false, "0027:01 030D:90"},
+        {"up, screen row $15 (wrapped): scrolls", 8, 0x80, 0x05, 0xF0, 0, 0x04, 0, true, false, false,
+             "001B:01 0027:01 0033:01 0034:A0 003A:60 005A:F0 0068:FF 00FC:EF 030D:04 0320:00 "
+             "0700:FF 0706:FF 070C:FF 0712:FF 0718:FF 071E:FF 0728:FF 0730:FF 0738:FF 0740:FF "
+             "0748:FF 0750:FF 07A2:A0 63C0:00 63C1:00 63C2:00 63C3:00 63C4:00 63C5:00 63C6:00 "
+             "63C7:00 63C8:00 63C9:00 63CA:00 63CB:00 63CC:00 63CD:00 63CE:00 63CF:00 63D0:00 "
+             "63D1:00 63D2:00 63D3:00 63D4:00 63D5:00 63D6:00 63D7:00 63D8:00 63D9:00 63DA:00 "
+             "63DB:00 63DC:00 63DD:00 63DE:00 63DF:00 63E0:00 63E1:00 63E2:00 63E3:00 63E4:00 "
+             "63E5:00 63E6:00 63E7:00 63E8:00 63E9:00 63EA:00 63EB:00 63EC:00 63ED:00 63EE:00 "
+             "63EF:00 63F0:00 63F1:00 63F2:00 63F3:00 63F4:00 63F5:00 63F6:00 63F7:00 63F8:00 "
+             "63F9:00 63FA:00 63FB:00 63FC:00 63FD:00 63FE:00 63FF:00"},
+        {"up, screen row $64", 8, 0x80, 0x65, 0x01, 0, 0x64, 0, false, false, false, "0027:01 030D:64"},
+        {"lift status 5: drawn every frame", 5, 0x00, 0x50, 0x00, 0, 0x50, 0, false, true, true,
+             "0027:01 005B:24 0220:4F 0221:01 0222:20 0223:80 0301:10 0302:08 0303:01 0304:01 "
+             "0306:01 0308:00 030B:01"},
+        {"lift status 7", 7, 0x00, 0x50, 0x00, 0, 0x50, 0, false, true, true,
+             "0027:01 005B:24 0220:4F 0221:01 0222:20 0223:80 0301:10 0302:08 0303:01 0304:01 "
+             "0306:01 0308:00 030B:01"},
+        {"lift status 2, even frame", 2, 0x00, 0x50, 0x00, 0, 0x50, 0, false, false, true, "0027:01 0308:00"},
+        {"lift status 2, odd frame", 2, 0x00, 0x50, 0x00, 1, 0x50, 0, false, true, true,
+             "0027:01 005B:24 0220:4F 0221:01 0222:20 0223:80 0301:10 0302:08 0303:01 0304:01 "
+             "0306:01 0308:00 030B:01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +253,9 @@ TEST_F(Statuses, LiftAndWaiting) {
         mem(game::ScrollY) = c.scroll_y;
         mem(game::FrameCounter) = c.frame_counter;
         mem(pf::FrameDelay) = 0;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CC0D));
+        EXPECT_EQ(changes(before), c.changes);
         EXPECT_EQ(mem(0x030D), c.row_after);
         EXPECT_EQ(mem(0x030C), c.name_table_after);
         EXPECT_EQ(mem(game::ScrollY) != c.scroll_y, c.scrolls);
@@ -184,14 +272,19 @@ TEST_F(Statuses, LiftAndWaiting) {
     load_actions();
     mem(pf::Status) = 8;
     mem(pf::FrameDelay) = 0;
+    const testsupport::RamSnapshot waiting;
     ASSERT_FALSE(call(func_CC0D));
     EXPECT_EQ(mem(pf::FrameDelay), 0xFF);
-    EXPECT_EQ(sprites_drawn(), 0);
+    EXPECT_EQ(changes(waiting), "0027:01 0304:FF");  // nothing drawn
     load_actions();
     mem(pf::Status) = 7;
     mem(pf::FrameDelay) = 0;
+    const testsupport::RamSnapshot dying;
     ASSERT_FALSE(call(func_CC0D));
     EXPECT_EQ(mem(pf::FrameDelay), 1);
+    EXPECT_EQ(changes(dying),
+         "0027:01 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 0302:08 0303:01 0304:01 "
+         "0306:01 030B:01");
 }
 
 }  // namespace
@@ -224,8 +317,7 @@ TEST_F(Statuses, WholePassage) {
         SCOPED_TRACE(left);
         load_actions();
         testsupport::use_dispatch_entries(testsupport::program_rows_with(
-            {{0x8296, 1, unpack_row, "test_8296"}, {0x832F, 1, unpack_column, "test_832F"},
-             {0x95C0, 1, area_hook, "test_hook"}, {0x95AB, 1, area_hook, "test_hook"},
+            {{0x95C0, 1, area_hook, "test_hook"}, {0x95AB, 1, area_hook, "test_hook"},
              {0x95BD, 1, area_hook, "test_hook"}, {0x8B13, 1, door_code, "test_8B13"}}));
         mem(game::ScrollDirection) = 0x02;
         mem(game::ScrollX) = 0x00;

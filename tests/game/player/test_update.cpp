@@ -19,16 +19,47 @@ namespace pf = player;
 class Update : public PlayerTest {};
 
 // Statuses 0-9 reach their handlers with ObjectSlot 0 and the flag 1;
-// $80-$FF run the standing code; the flag is 0 afterwards.
+// $80-$FF run the standing code; the flag is 0 afterwards. Each handler's
+// frame shows in every byte it changes: the animation step's delay ($0304)
+// and frame, the drawing's OAM entry ($0220-) or none (waiting, or riding
+// on an even frame), the slot ($4B) and the flag ($55, back to 0).
 TEST_F(Update, StatusDispatch) {
     const struct {
         uint8_t status;
-        const char* first;  // what the handler runs first (null: nothing drawn)
-        uint8_t a;          // the animation delay it gives the step (DC8F)
+        const char* changes;
     } cases[] = {
-        {0, "func_DC8F", 4},    {1, "func_DC8F", 3},    {2, "func_DC8F", 3},    {3, "func_DC8F", 2},
-        {4, "func_DC8F", 4},    {5, "func_DE4A", 0},    {6, "func_DC8F", 3},    {7, "func_DC8F", 1},
-        {8, nullptr, 0},        {9, nullptr, 0},        {0x80, "func_DC8F", 4}, {0xFF, "func_DC8F", 4},
+        {0,
+             "0027:24 0028:04 004B:00 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 "
+             "0301:10 0302:08 0303:01 0304:04 0306:01 030B:01 0310:18 0312:18"},
+        {1,
+             "0027:01 004B:00 0051:80 0052:80 0053:FF 005B:24 0220:7F 0221:01 0222:20 0223:80 "
+             "0301:10 0302:08 0303:01 0304:03 0306:01 030B:01 0310:1A 0311:30 0312:1A 0313:30 "
+             "0314:1A 0315:30 0316:18"},
+        {2,
+             "0027:01 004B:00 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 030B:01 0310:18 0312:18"},
+        {3,
+             "0027:01 004B:00 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:02 0306:01 030B:01 0310:18 0312:18"},
+        {4,
+             "0027:24 0028:04 004B:00 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 "
+             "0300:00 0301:10 0302:08 0303:01 0305:07 0306:07 030B:01 0310:18 0312:18 0680:08"},
+        {5,
+             "0027:01 004B:00 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 0302:08 030B:01"},
+        {6,
+             "0027:01 004B:00 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 030B:01 0310:18 0312:18"},
+        {7,
+             "0027:01 004B:00 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 0302:08 0303:01 "
+             "0304:01 0306:01 030B:01"},
+        {8, "0027:01 004B:00 0304:0F"},
+        {9, "0027:01 004B:00"},
+        {0x80,
+             "004B:00 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 0302:08 0303:01 0304:04 "
+             "0306:01 030B:01"},
+        {0xFF,
+             "004B:00 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 0302:08 0303:01 0304:04 "
+             "0306:01 030B:01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.status));
@@ -37,23 +68,13 @@ TEST_F(Update, StatusDispatch) {
         mem(pf::Acceleration) = c.status == 1 ? 0x00 : 0x18;  // running: on the ground
         mem(pf::AnimStart) = RUN_ANIMATION[0];
         mem(game::ObjectSlot) = 0x50;
-        cpu.ram[game::PadHeld] = 0x01;  // running keeps its direction
-        if (c.status != 1) cpu.ram[game::PadHeld] = 0;
-        // A run-out delay: the animation step loads the handler's delay into
-        // the player's slot (slot 0).
-        mem(pf::FrameDelay) = c.first ? 0x00 : 0x10;
+        cpu.ram[game::PadHeld] = c.status == 1 ? 0x01 : 0x00;  // running keeps its direction
+        // A run-out delay for the handlers that draw; a running one for the
+        // waiting and riding statuses, which only count it down.
+        mem(pf::FrameDelay) = c.status == 8 || c.status == 9 ? 0x10 : 0x00;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CC0D));
-        if (!c.first) {  // waiting, or riding on an even frame: nothing drawn
-            EXPECT_EQ(sprites_drawn(), 0);
-            EXPECT_EQ(mem(pf::FrameDelay), c.status == 8 ? 0x0F : 0x10);
-            EXPECT_EQ(mem(game::PlayerUpdateFlag), 0);
-            continue;
-        }
-        EXPECT_EQ(sprites_drawn(), 1);
-        if (std::string(c.first) == "func_DC8F" && c.status != 4) {  // 4 falls back to standing, delay 0
-            EXPECT_EQ(mem(pf::FrameDelay), c.a);
-        }
-        EXPECT_EQ(mem(game::PlayerUpdateFlag), 0);
+        EXPECT_EQ(changes(before), c.changes);
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
     }
@@ -80,12 +101,23 @@ TEST_F(Update, FrameTailOrderAndAttributes) {
         const char* what;
         bool special;
         uint8_t facing, frame_counter, hit_flag, attributes;
+        const char* changes;
     } cases[] = {
-        {"facing left", false, 1, 6, 0, 0x60},               // $10
-        {"special state", true, 0, 6, 0, 0x23},              // $A3
-        {"special state, odd pair", true, 1, 2, 0, 0x71},    // $B1
-        {"special hit", true, 0, 6, 1, 0x21},                // $A1
-        {"special hit, facing left", false, 1, 6, 1, 0x71},  // $B1
+        {"facing left", false, 1, 6, 0, 0x60,
+             "0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 0302:08 0303:2E "
+             "0304:02 0306:10 030A:00 030B:01 0310:1A 0312:1A 0314:1A 0316:18"},               // $10
+        {"special state", true, 0, 6, 0, 0x23,
+             "0051:80 0052:80 005B:24 0220:7F 0221:01 0222:23 0223:80 0301:10 0302:08 0303:2E "
+             "0304:02 0306:10 030A:00 030B:01 0310:1A 0312:1A 0314:1A 0316:18"},              // $A3
+        {"special state, odd pair", true, 1, 2, 0, 0x71,
+             "0051:80 0052:80 005B:24 0220:7F 0221:01 0222:71 0223:78 0301:10 0302:08 0303:2E "
+             "0304:02 0306:10 030A:00 030B:01 0310:1A 0312:1A 0314:1A 0316:18"},    // $B1
+        {"special hit", true, 0, 6, 1, 0x21,
+             "0051:80 0052:80 005B:24 0220:7F 0221:01 0222:21 0223:80 0301:10 0302:08 0303:2E "
+             "0304:02 0306:10 030A:00 030B:01 0310:1A 0312:1A 0314:1A 0316:18"},                // $A1
+        {"special hit, facing left", false, 1, 6, 1, 0x71,
+             "0051:80 0052:80 005B:24 0220:7F 0221:01 0222:71 0223:78 0301:10 0302:08 0303:2E "
+             "0304:02 0306:10 030A:00 030B:01 0310:1A 0312:1A 0314:1A 0316:18"},  // $B1
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,29 +132,33 @@ TEST_F(Update, FrameTailOrderAndAttributes) {
         mem(game::SpecialHitFlag) = c.hit_flag;
         mem(pf::FrameDelay) = 0;
         cpu.a = 2;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CD6D));
-        EXPECT_EQ(mem(pf::FrameDelay), 2);
-        EXPECT_EQ(sprites_drawn(), 1);
         EXPECT_EQ(first_sprite_attributes(), c.attributes);
-        EXPECT_EQ(mem(pf::ContactBits), 0);  // the contact reaction ran
+        EXPECT_EQ(changes(before), c.changes);  // delay 2; the contact bits cleared
         EXPECT_EQ(cpu.s, 0xFD);
     }
     load_machine();
     mem(pf::FrameDelay) = 0;
     cpu.a = 9;
+    const testsupport::RamSnapshot before;
     ASSERT_FALSE(call(func_CD6B));
-    EXPECT_EQ(mem(pf::FrameDelay), 3);
+    EXPECT_EQ(changes(before),
+         "0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 0302:08 0303:01 "
+         "0304:03 0306:01 030B:01 0310:1A 0312:1A 0314:1A 0316:18");  // delay 3
 }
 
+// One frame of a status from a held and a newly pressed pad, with every
+// byte it changes: the record ($0300-), the facing ($4D), the step sound
+// timer ($53), the drawing's OAM entry ($0220-$0223), the frame's scroll
+// and the jump's sound request ($0681).
 struct Frame {
     const char* what;
     uint8_t status, held, pressed, facing, anim_start;
-    uint8_t status_after, facing_after, anim_start_after;
-    int drive_after;  // -1: not checked
-    uint8_t jump;     // speed_row after ($FC: a jump started)
+    const char* changes;
 };
 
-void run_frames(const std::vector<Frame>& frames, uint8_t acceleration) {
+void run_frames(const std::vector<Frame>& frames, uint8_t acceleration, uint8_t items = 0, uint8_t missiles = 0) {
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.what);
         load_machine();
@@ -132,19 +168,15 @@ void run_frames(const std::vector<Frame>& frames, uint8_t acceleration) {
         mem(pf::Drive) = 0x11;
         mem(game::PlayerFacing) = f.facing;
         mem(game::StepSoundTimer) = 5;
+        mem(game::ItemBits) = items;
+        mem(game::MissileCount) = missiles;
         cpu.ram[game::PadHeld] = f.held;
         cpu.ram[game::PadPressed] = f.pressed;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CC0D));
-        EXPECT_EQ(mem(pf::Status), f.status_after);
-        EXPECT_EQ(mem(game::PlayerFacing), f.facing_after);
-        EXPECT_EQ(mem(pf::AnimStart), f.anim_start_after);
-        if (f.drive_after >= 0) {
-            EXPECT_EQ(mem(pf::Drive), f.drive_after);
-        }
-        EXPECT_EQ(mem(pf::SpeedRow), f.jump);
-        EXPECT_EQ(sprites_drawn(), 1);
+        EXPECT_EQ(changes(before), f.changes);
         EXPECT_EQ(cpu.s, 0xFD);
-        EXPECT_EQ(mem(game::PlayerUpdateFlag), 0);
+        EXPECT_EQ(name_stack.depth, 0);
     }
 }
 
@@ -152,53 +184,78 @@ void run_frames(const std::vector<Frame>& frames, uint8_t acceleration) {
 TEST_F(Update, Standing) {
     run_frames(
         {
-            {"nothing", 0, 0x00, 0x00, 1, 0x44, 0, 1, 0x44, 0x11, 0},
-            {"Right: running, set up", 0, 0x01, 0x00, 1, 0x44, 1, 0, RUN_ANIMATION[0], DRIVE[0], 0},
-            {"Left and Right: Right", 0, 0x03, 0x00, 1, 0x44, 1, 0, RUN_ANIMATION[0], DRIVE[0], 0},
-            {"Down without the item: back to 0", 0, 0x04, 0x00, 1, 0x44, 0, 1, 0x07, 0, 0},
-            {"Up held: status 4", 0, 0x08, 0x00, 0, 0x44, 4, 0, 0x27, 0, 0},
-            {"A with Right: jump", 0, 0x81, 0x80, 1, 0x44, 2, 0, 0x0C, -1, 0xFC},
-            {"$FF, nothing", 0xFF, 0x00, 0x00, 0, 0x44, 0xFF, 0, 0x44, 0x11, 0},
-            {"$FF, Right", 0xFF, 0x01, 0x00, 1, 0x44, 1, 0, RUN_ANIMATION[0], DRIVE[0], 0},
+            {"nothing", 0, 0x00, 0x00, 1, 0x44,
+                 "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 "
+                 "0302:08 0303:01 0304:04 0306:01 030B:01 0310:1A 0311:11 0312:1A 0313:11 0314:1A "
+                 "0316:18"},
+            {"Right: running, set up", 0, 0x01, 0x00, 1, 0x44,
+                 "0027:24 0028:04 004D:00 0051:80 0052:80 0053:09 005B:24 0220:7F 0221:01 0222:20 "
+                 "0223:80 0300:01 0301:10 0302:08 0303:16 0304:04 0305:00 0306:08 030B:01 0310:1A "
+                 "0312:1A 0314:1A 0315:30 0316:18"},
+            {"Left and Right: Right", 0, 0x03, 0x00, 1, 0x44,
+                 "0027:24 0028:04 004D:00 0051:80 0052:80 0053:09 005B:24 0220:7F 0221:01 0222:20 "
+                 "0223:80 0300:01 0301:10 0302:08 0303:16 0304:04 0305:00 0306:08 030B:01 0310:1A "
+                 "0312:1A 0314:1A 0315:30 0316:18"},
+            {"Down without the item: back to 0", 0, 0x04, 0x00, 1, 0x44,
+                 "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 "
+                 "0302:08 0303:16 0304:04 0305:07 0306:08 030B:01 0310:1A 0312:1A 0314:1A 0315:00 "
+                 "0316:18"},
+            {"Up held: status 4", 0, 0x08, 0x00, 0, 0x44,
+                 "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0300:04 "
+                 "0301:10 0302:08 0303:36 0305:27 0306:27 030B:01 0310:1A 0312:1A 0314:1A 0315:00 "
+                 "0316:18"},
+            {"A with Right: jump", 0, 0x81, 0x80, 1, 0x44,
+                 "0027:24 0028:04 004D:00 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 "
+                 "0300:02 0301:10 0302:08 0303:16 0304:04 0305:0C 0306:0B 0308:FC 030B:01 0310:1A "
+                 "0312:1A 0314:18 0315:00 0316:18 0681:02"},
+            {"$FF, nothing", 0xFF, 0x00, 0x00, 0, 0x44,
+                 "005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 0302:08 0303:01 0304:04 0306:01 "
+                 "030B:01"},
+            {"$FF, Right", 0xFF, 0x01, 0x00, 1, 0x44,
+                 "0027:24 0028:04 004D:00 0051:80 0052:80 0053:09 005B:24 0220:7F 0221:01 0222:20 "
+                 "0223:80 0300:01 0301:10 0302:08 0303:16 0304:04 0305:00 0306:08 030B:01 0310:1A "
+                 "0312:1A 0314:1A 0315:30 0316:18"},
+            {"B: a plain shot in the first slot, the firing pose", 0, 0x00, 0x40, 1, 0x44,
+                 "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 "
+                 "0302:08 0303:1C 0304:04 0306:0A 030B:01 0310:1A 0311:11 0312:1A 0313:11 0314:1A "
+                 "0316:18 03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03DB:01 03DD:7A 03DE:80 03DF:0C "
+                 "05D2:01 0681:10"},
         },
         0);
-    // B fires.
-    load_machine();
-    cpu.ram[game::PadPressed] = 0x40;
-    ASSERT_FALSE(call(func_CC0D));
-    EXPECT_EQ(mem(0x03D0), 1);  // a plain shot in the first slot
-    EXPECT_EQ(mem(pf::AnimIndex), 10);  // the firing pose 9, then the frame's animation step
 }
 
-// Running on the ground.
+// Running on the ground; the jump from running sets the speed limits and
+// the acceleration: $18, or $12 with ItemBits bit 1 (the missile count
+// beside it aside).
 TEST_F(Update, RunningOnTheGround) {
     run_frames(
         {
-            {"Right, facing right", 1, 0x01, 0x00, 0, RUN_ANIMATION[0], 1, 0, RUN_ANIMATION[0], DRIVE[0], 0},
-            {"Left while facing right: turn, set up again", 1, 0x02, 0x00, 0, RUN_ANIMATION[0], 1, 1, RUN_ANIMATION[1], DRIVE[1], 0},
-            {"no direction: stop", 1, 0x00, 0x00, 0, RUN_ANIMATION[0], 0, 0, 0x07, 0, 0},
-            {"A: jump", 1, 0x81, 0x80, 0, RUN_ANIMATION[0], 1, 0, 0x0C, DRIVE[0], 0xFC},
+            {"Right, facing right", 1, 0x01, 0x00, 0, RUN_ANIMATION[0],
+                 "0027:01 0051:80 0052:80 0053:04 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+                 "0302:08 0303:01 0304:03 0306:01 030B:01 0310:1A 0311:30 0312:1A 0313:30 0314:1A "
+                 "0315:30 0316:18"},
+            {"Left while facing right: turn, set up again", 1, 0x02, 0x00, 0, RUN_ANIMATION[0],
+                 "0027:01 004D:01 0051:7F 0052:80 0053:09 005B:24 0220:7F 0221:01 0222:60 0223:77 "
+                 "0301:10 0302:08 0303:0D 0304:03 0305:29 0306:05 0309:FF 030B:01 030E:7F 0310:1A "
+                 "0311:D0 0312:1A 0313:D0 0314:1A 0315:D0 0316:18"},
+            {"no direction: stop", 1, 0x00, 0x00, 0, RUN_ANIMATION[0],
+                 "0027:01 0051:80 0052:80 0053:04 005B:24 0220:7F 0221:01 0222:20 0223:80 0300:00 "
+                 "0301:10 0302:08 0303:16 0304:03 0305:07 0306:08 030B:01 0310:1A 0312:1A 0314:1A "
+                 "0315:00 0316:18"},
+            {"A: jump", 1, 0x81, 0x80, 0, RUN_ANIMATION[0],
+                 "0027:01 0051:80 0052:7C 0053:04 005B:24 0220:7B 0221:01 0222:20 0223:80 0301:10 "
+                 "0302:08 0304:03 0305:0C 0306:0B 0308:FC 030B:01 030D:7C 030F:04 0310:18 0311:30 "
+                 "0312:18 0313:30 0314:18 0315:30 0316:12 0681:02"},
         },
         0);
-    // The jump from running sets the speed limits and the acceleration:
-    // $18, or $12 with ItemBits bit 1 (the missile count beside it aside).
-    const struct {
-        uint8_t items, missiles, acceleration;
-    } jumps[] = {{0x00, 0x00, 0x18}, {0x02, 0x00, 0x12}, {0x00, 0x02, 0x18}};
-    for (const auto& j : jumps) {
-        SCOPED_TRACE(int(j.items));
-        load_machine();
-        mem(pf::Status) = 1;
-        mem(game::ItemBits) = j.items;
-        mem(game::MissileCount) = j.missiles;
-        cpu.ram[game::PadHeld] = 0x81;
-        cpu.ram[game::PadPressed] = 0x80;
-        ASSERT_FALSE(call(func_CC0D));
-        EXPECT_EQ(mem(pf::SpeedRow), 0xFC);
-        EXPECT_EQ(mem(pf::Acceleration), j.acceleration);
-        EXPECT_EQ(mem(pf::SpeedLimits), 0x12);
-        EXPECT_EQ(mem(0x03D0), 0);  // no shot
-    }
+    run_frames({{"A with the item: jump, acceleration $12", 1, 0x81, 0x80, 0, RUN_ANIMATION[0],
+         "0027:01 0051:80 0052:7C 0053:04 005B:24 0220:7B 0221:01 0222:20 0223:80 0301:10 "
+         "0302:08 0304:03 0305:0C 0306:0B 0308:FC 030B:01 030D:7C 030F:04 0310:12 0311:30 "
+         "0312:12 0313:30 0314:12 0315:30 0316:12 0681:02"}}, 0, 0x02);
+    run_frames({{"A with missiles: jump, acceleration $18", 1, 0x81, 0x80, 0, RUN_ANIMATION[0],
+         "0027:01 0051:80 0052:7C 0053:04 005B:24 0220:7B 0221:01 0222:20 0223:80 0301:10 "
+         "0302:08 0304:03 0305:0C 0306:0B 0308:FC 030B:01 030D:7C 030F:04 0310:18 0311:30 "
+         "0312:18 0313:30 0314:18 0315:30 0316:12 0681:02"}}, 0, 0x00, 0x02);
 
     load_machine();
     mem(pf::Status) = 1;
@@ -207,6 +264,60 @@ TEST_F(Update, RunningOnTheGround) {
     cpu.ram[game::PadHeld] = 0x01;
     ASSERT_FALSE(call(func_CC0D));
     EXPECT_EQ(mem(pf::Drive), 0x11);
+}
+
+// The jump statuses in the air: steering with Right (which wins) or Left,
+// a turn restarting the animation from the turn tables (the entry after
+// the one the shown animation matches; status 6 its own table) with delay
+// 8, Up giving status 6; on the ground, status 2 lands and status 6 gives
+// status 4.
+TEST_F(Update, JumpSteeringAndLanding) {
+    run_frames(
+        {
+            {"2, Right, facing right: no turn", 2, 0x01, 0x00, 0, 0x44,
+                 "0027:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 0302:08 "
+                 "0303:01 0304:03 0306:01 030B:01 0310:18 0312:18"},
+            {"2, nothing held", 2, 0x00, 0x00, 0, 0x44,
+                 "0027:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 0302:08 "
+                 "0303:01 0304:03 0306:01 030B:01 0310:18 0312:18"},
+            {"2, Right, facing left: turn from the first entry", 2, 0x01, 0x00, 1, TURN[0],
+                 "0027:01 004D:00 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+                 "0302:08 0304:07 0305:0D 0306:0D 030B:01 0310:18 0312:18"},
+            {"2, Left and Right, facing left: Right wins", 2, 0x03, 0x00, 1, TURN[0],
+                 "0027:01 004D:00 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+                 "0302:08 0304:07 0305:0D 0306:0D 030B:01 0310:18 0312:18"},
+            {"2, Left, facing right: turn from the second entry", 2, 0x02, 0x00, 0, TURN[1],
+                 "0027:01 004D:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 "
+                 "0302:08 0304:07 0305:0E 0306:0E 030B:01 0310:18 0312:18"},
+            {"2, Left, facing right, another animation: restarted", 2, 0x02, 0x00, 0, TURN[0],
+                 "0027:01 004D:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 "
+                 "0302:08 0304:07 0306:0C 030B:01 0310:18 0312:18"},
+            {"6, Right, facing left", 6, 0x01, 0x00, 1, TURN_UP[0],
+                 "0027:01 004D:00 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+                 "0302:08 0304:07 0305:36 0306:36 030B:01 0310:18 0312:18"},
+            {"6, Left, facing right", 6, 0x02, 0x00, 0, TURN_UP[1],
+                 "0027:01 004D:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 "
+                 "0302:08 0304:07 0305:37 0306:37 030B:01 0310:18 0312:18"},
+            {"6, Left, facing right, another animation: restarted", 6, 0x02, 0x00, 0, TURN_UP[0],
+                 "0027:01 004D:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 "
+                 "0302:08 0304:07 0306:35 030B:01 0310:18 0312:18"},
+            {"2, Up: status 6", 2, 0x08, 0x00, 0, 0x44,
+                 "0027:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0300:06 0301:10 "
+                 "0302:08 0303:01 0304:03 0305:35 0306:01 030B:01 0310:18 0312:18"},
+        },
+        0x18);
+    run_frames(
+        {
+            {"2 on the ground: lands", 2, 0x00, 0x00, 0, 0x44,
+                 "0027:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0300:00 0301:10 "
+                 "0302:08 0303:16 0304:03 0305:07 0306:08 030B:01 0310:1A 0312:1A 0314:1A 0315:00 "
+                 "0316:18"},
+            {"6 on the ground: status 4, then the landing stands", 6, 0x00, 0x00, 0, TURN_UP[0],
+                 "0027:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0300:00 0301:10 "
+                 "0302:08 0303:16 0304:03 0305:07 0306:08 030B:01 0310:1A 0312:1A 0314:1A 0315:00 "
+                 "0316:18 0680:08"},
+        },
+        0);
 }
 
 // A step sound every ninth grounded frame; the timer reloads with 9.
@@ -238,13 +349,16 @@ TEST_F(Update, AimSwitchEndsTheFrame) {
     cpu.ram[game::PadHeld] = 0x09;
     mem(game::StepSoundTimer) = 5;
     mem(pf::FrameDelay) = 0;
+    const testsupport::RamSnapshot before;
     EXPECT_FALSE(call(func_CC0D));
     EXPECT_EQ(mem(pf::AnimStart), RUN_ANIMATION[1]);
-    EXPECT_EQ(mem(pf::AnimIndex), RUN_ANIMATION[1] + 1);  // one animation step from the new start,
-    EXPECT_EQ(mem(pf::FrameDelay), 3);                     // delay 3
-    EXPECT_EQ(sprites_drawn(), 1);
-    EXPECT_EQ(mem(game::StepSoundTimer), 5);  // the rest of the frame did not run
-    EXPECT_EQ(mem(game::PlayerUpdateFlag), 0);
+    EXPECT_EQ(mem(pf::AnimIndex), RUN_ANIMATION[1] + 1);  // one animation step from the new start
+    // Delay 3, one drawing, the step sound timer ($53) as it was: the rest
+    // of the frame did not run.
+    EXPECT_EQ(changes(before),
+         "0027:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 0302:08 "
+         "0303:3C 0304:03 0305:29 0306:2A 030B:01 0310:1A 0311:30 0312:1A 0313:30 0314:1A "
+         "0315:30 0316:18");
     EXPECT_EQ(cpu.s, 0xFD);
     EXPECT_EQ(name_stack.depth, 0);
     const std::string bail = testsupport::read_file(dir.file("bail_trace.log"));
@@ -252,19 +366,43 @@ TEST_F(Update, AimSwitchEndsTheFrame) {
     EXPECT_NE(bail.find(",$CD2B,"), std::string::npos) << bail;
 }
 
-// Running in the air: the jump animations by param and the rise cut.
+// Running in the air: the jump animations by param and the rise cut, each
+// frame with every byte it changes (the frame tail's delay 2 among them).
 TEST_F(Update, RunningInTheAir) {
     const struct {
         const char* what;
-        uint8_t param, speed_row, anim_start, held;
-        uint8_t anim_after, speed_after;
+        uint8_t param, speed_row, anim_start, held, pressed, jump_ready;
+        const char* changes;
     } cases[] = {
-        {"rising at $1F, A released", 0x1F, 0xFE, 0x00, 0x00, 0x0E, 0xFE},
-        {"rising at $20, A released: cut", 0x20, 0xFE, 0x00, 0x00, 0x0E, 0x00},
-        {"rising at $20, A held", 0x20, 0xFE, 0x00, 0x80, 0x0E, 0xFE},
-        {"rising at $20 with $20 shown, Up", 0x20, 0xFE, 0x20, 0x88, 0x35, 0xFE},
-        {"falling at $17", 0x17, 0x02, 0x00, 0x00, 0x0C, 0x02},
-        {"falling at $18, run animation", 0x18, 0x02, 0x00, 0x00, 0x0C, 0x02},
+        {"rising at $1F, A released", 0x1F, 0xFE, 0x00, 0x00, 0x00, 0,
+             "0027:01 0051:80 0052:7E 005B:24 0220:7D 0221:01 0222:20 0223:80 0301:10 0302:08 "
+             "0303:01 0304:02 0305:0E 0306:01 030B:01 030D:7E 030F:21 0310:18 0312:18"},
+        {"rising at $20, A released: cut", 0x20, 0xFE, 0x00, 0x00, 0x00, 0,
+             "0027:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 0302:08 "
+             "0303:01 0304:02 0305:0E 0306:01 0308:00 030B:01 0310:18 0312:18"},
+        {"rising at $20, A held", 0x20, 0xFE, 0x00, 0x80, 0x00, 0,
+             "0027:01 0051:80 0052:7E 005B:24 0220:7D 0221:01 0222:20 0223:80 0301:10 0302:08 "
+             "0303:01 0304:02 0305:0E 0306:01 030B:01 030D:7E 030F:22 0310:18 0312:18"},
+        {"rising at $20 with $20 shown, Up", 0x20, 0xFE, 0x20, 0x88, 0x00, 0,
+             "0027:01 0051:80 0052:7E 005B:24 0220:7D 0221:01 0222:20 0223:80 0301:10 0302:08 "
+             "0303:01 0304:02 0305:35 0306:01 030B:01 030D:7E 030F:22 0310:18 0312:18"},
+        {"falling at $17", 0x17, 0x02, 0x00, 0x00, 0x00, 0,
+             "0027:01 0051:80 0052:82 005B:24 0220:81 0221:01 0222:20 0223:80 0301:10 0302:08 "
+             "0303:01 0304:02 0305:0C 0306:01 030B:01 030D:82 030F:15 0310:18 0312:18"},
+        {"falling at $18, run animation", 0x18, 0x02, 0x00, 0x00, 0x00, 0,
+             "0027:01 0051:80 0052:82 005B:24 0220:81 0221:01 0222:20 0223:80 0301:10 0302:08 "
+             "0303:01 0304:02 0305:0C 0306:01 030B:01 030D:82 030F:16 0310:18 0312:18"},
+        {"falling at $17, another animation shown", 0x17, 0x02, 0x44, 0x00, 0x00, 0,
+             "0027:01 0051:80 0052:82 005B:24 0220:81 0221:01 0222:20 0223:80 0301:10 0302:08 "
+             "0303:01 0304:02 0305:0C 0306:01 030B:01 030D:82 030F:15 0310:18 0312:18"},
+        {"falling at $18, another animation shown", 0x18, 0x02, 0x44, 0x00, 0x00, 0,
+             "0027:01 0051:80 0052:82 005B:24 0220:81 0221:01 0222:20 0223:80 0301:10 0302:08 "
+             "0303:01 0304:02 0306:01 030B:01 030D:82 030F:16 0310:18 0312:18"},
+        // The param cleared by the jump, then four pixels up in the same frame.
+        {"JumpReady and a new A press: a new jump", 0x30, 0x02, 0x00, 0x80, 0x80, 1,
+             "0027:01 0051:80 0052:7C 005B:24 0064:00 0220:7B 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0304:03 0305:0C 0306:0B 0308:FC 030B:01 030D:7C 030F:04 0310:18 0312:18 "
+             "0316:12 0681:02"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,25 +412,81 @@ TEST_F(Update, RunningInTheAir) {
         mem(pf::Param) = c.param;
         mem(pf::SpeedRow) = c.speed_row;
         mem(pf::AnimStart) = c.anim_start;
+        mem(game::JumpReady) = c.jump_ready;
         cpu.ram[game::PadHeld] = c.held;
+        cpu.ram[game::PadPressed] = c.pressed;
         mem(pf::FrameDelay) = 0;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CC0D));
-        EXPECT_EQ(mem(pf::AnimStart), c.anim_after);
-        EXPECT_EQ(mem(pf::SpeedRow), c.speed_after);
-        EXPECT_EQ(mem(pf::FrameDelay), 2);  // frame tail, delay 2
+        EXPECT_EQ(changes(before), c.changes);
     }
-    // JumpReady and a new A press: a new jump.
-    load_machine();
-    mem(pf::Status) = 1;
-    mem(pf::Acceleration) = 0x18;
-    mem(pf::Param) = 0x30;
-    mem(pf::SpeedRow) = 0x02;
-    mem(game::JumpReady) = 1;
-    cpu.ram[game::PadPressed] = 0x80;
-    ASSERT_FALSE(call(func_CC0D));
-    EXPECT_EQ(mem(pf::SpeedRow), 0xFC);
-    EXPECT_EQ(mem(pf::Param), 4);  // cleared by the jump, then four pixels up in the same frame
-    EXPECT_EQ(mem(pf::SpeedLimits), 0x12);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace playertest;
+namespace pf = player;
+
+class SetUps : public PlayerTest {};
+
+// Status 3's set-up: kept with ItemBits bit 4 on the ground (animation from
+// index $13 looping at $16, the drive for the facing, $0686 = 1 and its
+// sound request); without the item or in the air, status 0.
+TEST_F(SetUps, ReducedStatus) {
+    const struct {
+        const char* what;
+        uint8_t items, acceleration, facing;
+        const char* changes;
+    } cases[] = {
+        {"item, on the ground, facing right", 0x10, 0x00, 0, "0305:16 0306:13 0315:30 0683:02 0686:01"},
+        {"item, on the ground, facing left", 0x10, 0x00, 1, "0305:16 0306:13 0315:D0 0683:02 0686:01"},
+        {"item, in the air", 0x10, 0x18, 0, "0300:00"},
+        {"no item", 0xEF, 0x00, 0, "0300:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_machine();
+        mem(pf::Status) = 3;
+        mem(game::ItemBits) = c.items;
+        mem(pf::Acceleration) = c.acceleration;
+        mem(game::PlayerFacing) = c.facing;
+        mem(pf::AnimStart) = 0x44;
+        mem(pf::AnimIndex) = 0x45;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_D0B5));
+        EXPECT_EQ(changes(before), c.changes);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+// The tile class: a wall below $70, below $80 in area $10; A kept, Y the
+// area number.
+TEST(TileClass, WallBoundByArea) {
+    const struct {
+        uint8_t area, tile, not_wall;
+    } cases[] = {
+        {0x00, 0x6F, 0}, {0x00, 0x70, 1}, {0x00, 0x7F, 1}, {0x00, 0x80, 1}, {0x11, 0x70, 1},
+        {0x10, 0x6F, 0}, {0x10, 0x70, 0}, {0x10, 0x7F, 0}, {0x10, 0x80, 1}, {0x10, 0xFF, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "area " << int(c.area) << " tile " << int(c.tile));
+        load_machine();
+        mem(game::AreaNumber) = c.area;
+        cpu.a = c.tile;
+        cpu.x = 0x5A;
+        cpu.y = 0xA5;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_D651));
+        EXPECT_EQ(cpu.c, c.not_wall);
+        EXPECT_EQ(cpu.a, c.tile);
+        EXPECT_EQ(cpu.x, 0x5A);
+        EXPECT_EQ(cpu.y, c.area);
+        EXPECT_EQ(changes(before), "");
+        testsupport::reset_runtime();
+    }
 }
 
 }  // namespace
