@@ -113,15 +113,6 @@ protected:
         put(game::ItemRecords + 8, 0x04, 0x04);
     }
 
-    // The expected values that differ from the snapshot: the changes a
-    // clean-up must make, and no others.
-    std::map<uint16_t, uint8_t> expected_changes() const {
-        std::map<uint16_t, uint8_t> c;
-        for (const auto& [addr, value] : expected)
-            if (value != (addr >= 0x6000 ? before.cart[addr - 0x6000] : before.ram[addr])) c[addr] = value;
-        return c;
-    }
-
     std::map<uint16_t, uint8_t> expected;
     testsupport::RamSnapshot before;
 };
@@ -140,7 +131,7 @@ TEST_F(Cleanup, EveryRecordOfTheNameTableIsFreed) {
             ASSERT_FALSE(call(func_EC9B));
             EXPECT_EQ(cpu.s, 0xFF);
             EXPECT_EQ(name_stack.depth, 0);
-            EXPECT_EQ(before.changes(), expected_changes());
+            EXPECT_EQ(before.changes(), before.differing(expected));
             ASSERT_EQ(hook_calls().size(), 1u);
             EXPECT_EQ(hook_calls()[0].addr, 0x95AE);
             EXPECT_EQ(hook_calls()[0].y, n);

@@ -126,12 +126,7 @@ TEST_F(MapPositions, EveryEntryTypeOfTheCellIsSetUp) {
                                                           {0x0441, 0x0C}, {0x6B34, 0x01}, {0x6B3B, nt}})
                 expected[a] = v;
         }
-        // Bytes that keep their value are no change.
-        for (auto it = expected.begin(); it != expected.end();)
-            it = it->second == (it->first >= 0x6000 ? before.cart[it->first - 0x6000] : before.ram[it->first])
-                     ? expected.erase(it)
-                     : std::next(it);
-        EXPECT_EQ(before.changes(), expected);
+        EXPECT_EQ(before.changes(), before.differing(expected));
         // Each hook once, Pointer0 at its entry, Y = 0, X as the group's loop
         // left it, then the offset the $95B7 hook returned (the kind routine
         // of the enemies' set-up left aside).
@@ -169,9 +164,7 @@ TEST_F(MapPositions, CellsWithoutEntriesEndTheSearch) {
         ASSERT_FALSE(call(func_ED98));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
-        std::map<uint16_t, uint8_t> pointer = {{0x0000, c.pointer_low}, {0x0001, MAP_LIST >> 8}};
-        if (c.pointer_low == before.ram[0x0000]) pointer.erase(0x0000);
-        EXPECT_EQ(before.changes(), pointer);
+        EXPECT_EQ(before.changes(), before.differing({{0x0000, c.pointer_low}, {0x0001, MAP_LIST >> 8}}));
         int ed97 = 0;
         for (const ReachedCall& s : reached_log()) ed97 += s.name == "func_ED97";
         EXPECT_EQ(ed97, c.through_ed97 ? 1 : 0);
