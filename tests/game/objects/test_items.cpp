@@ -169,9 +169,9 @@ TEST_F(Items, KeyPacking) {
     for (const Case& c : cases) {
         boot(testsupport::InesBuilder{});
         mem(0x06) = c.row, mem(0x07) = c.column, mem(0x09) = c.kind;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_DC67));
-        EXPECT_EQ(mem(0x06), c.low);
-        EXPECT_EQ(mem(0x07), c.high);
+        EXPECT_EQ(before.changes(), before.differing({{0x06, c.low}, {0x07, c.high}}));
         EXPECT_EQ(cpu.a, c.high);
     }
 }
@@ -188,17 +188,16 @@ TEST_F(Items, AppendBound) {
         mem(LENGTH) = c.length;
         mem(0x06) = 0x12, mem(0x07) = 0x34;
         cpu.x = 0x5A;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_DC54));
         const uint8_t want = c.written ? c.length + 2 : c.length;
-        EXPECT_EQ(mem(LENGTH), want);
+        std::map<uint16_t, uint8_t> expected;  // nothing past the list
+        if (c.written)
+            expected = {{LENGTH, want}, {LENGTH + 1 + c.length, 0x12}, {LENGTH + 2 + c.length, 0x34}};
+        EXPECT_EQ(before.changes(), expected);
         EXPECT_EQ(cpu.y, want);
         EXPECT_EQ(cpu.a, 0x34);
         EXPECT_EQ(cpu.x, 0x5A);
-        if (c.written) {
-            EXPECT_EQ(mem(LENGTH + 1 + c.length), 0x12);
-            EXPECT_EQ(mem(LENGTH + 2 + c.length), 0x34);
-        }
-        EXPECT_EQ(mem(0x6986), 0);  // never past the list
     }
 }
 
@@ -226,10 +225,12 @@ TEST_F(Items, KeyOfTheMapCell) {
         mem(0x08) = c.nt, mem(0x09) = 0x0A;
         cpu.a = 5;
         cpu.x = 0x33;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_DC1E));
-        EXPECT_EQ(mem(LENGTH), 2);
-        EXPECT_EQ(mem(LENGTH + 1), static_cast<uint8_t>((c.column << 5) | c.row));
-        EXPECT_EQ(mem(LENGTH + 2), static_cast<uint8_t>((c.column >> 3) | 0x28));
+        // The packed key in $06/$07 and appended to the list.
+        const uint8_t low = static_cast<uint8_t>((c.column << 5) | c.row), high = static_cast<uint8_t>((c.column >> 3) | 0x28);
+        EXPECT_EQ(before.changes(),
+                  before.differing({{0x06, low}, {0x07, high}, {LENGTH, 2}, {LENGTH + 1, low}, {LENGTH + 2, high}}));
         EXPECT_EQ(cpu.x, 0x33);
         EXPECT_EQ(name_stack.depth, 0);
     }
