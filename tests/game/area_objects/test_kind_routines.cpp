@@ -101,7 +101,7 @@ TEST_F(AreaKinds, FollowersArePlacedAroundTheLeaderByTheirStatus) {
         const Slot slots[] = {
             {0x50, 0, 0x00, 0x00, 0, true},   // free: renewed and placed, status 1
             {0x40, 2, 0x09, 0x02, 0, false},  // status 2: left alone
-            {0x30, 1, 0x0A, 0x02, 0, true},
+            {0x30, 1, 0x0A, 0x01, 0, true},   // flags bit 1 clear: renewed as a free slot is
             {0x20, 4, 0x09, 0x02, 1, true},   // status 4 with saved status 1
             {0x10, 4, 0x09, 0x02, 2, false},
         };
@@ -115,7 +115,7 @@ TEST_F(AreaKinds, FollowersArePlacedAroundTheLeaderByTheirStatus) {
         cpu.x = 0x00;
         EXPECT_FALSE(call(c.loop));
         EXPECT_EQ(cpu.x, 0x00);
-        EXPECT_EQ(setups, std::vector<uint8_t>{0x50});
+        EXPECT_EQ(setups, (std::vector<uint8_t>{0x50, 0x30}));
         for (const Slot& s : slots) {
             SCOPED_TRACE(s.slot);
             const int n = s.slot >> 4;
