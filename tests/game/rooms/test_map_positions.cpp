@@ -85,6 +85,10 @@ TEST_F(MapPositions, EveryEntryTypeOfTheCellIsSetUp) {
     for (uint8_t direction : {3, 0}) {
         SCOPED_TRACE(int(direction));
         prepare(list_image(), direction);
+        // The type-7 hook sets up the entry at offset 6, whose event key
+        // ($3F00) is collected, or at $0C, whose key is not.
+        const uint8_t record = direction ? 0x06 : 0x0C;
+        state_record_offset = record;
         ASSERT_FALSE(call(func_ED98));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
@@ -98,8 +102,6 @@ TEST_F(MapPositions, EveryEntryTypeOfTheCellIsSetUp) {
             {0x6BE4, 0x01}, {0x6BE9, SPECIAL_ANIMATION}, {0x6BEA, SPECIAL_ANIMATION},
             // lift
             {0x0320, 0x01}, {0x032F, 0x5C}, {0x032D, 0x83}, {0x032E, 0x80}, {0x0323, 0x23},
-            // the finished event record of the type-7 hook
-            {0x075E, 0x81}, {0x0763, 0x01}, {0x0761, 0x07},
             // door-like object: cell parity 0, side 1 -> slot $90
             {0x0390, 0x01}, {0x039E, DOOR_COLUMNS[1]}, {0x039D, 0x68},
         };
@@ -121,6 +123,9 @@ TEST_F(MapPositions, EveryEntryTypeOfTheCellIsSetUp) {
             {0x0009, 0x0A}, {0x000E, 0x01}, {0x0027, direction ? 0x40 : 0x01}};
         expected.insert(work.begin(), work.end());
         if (direction != 0) {
+            // the finished event record of the type-7 hook
+            for (auto [a, v] : std::map<uint16_t, uint8_t>{{0x075E, 0x81}, {0x0763, 0x01}, {0x0761, 0x07}})
+                expected[a] = v;
             // the entry after type 10: an enemy in slot $40, kind 5, position $00
             for (auto [a, v] : std::map<uint16_t, uint8_t>{{0x044F, 0x00}, {0x6B42, 0x05}, {0x0440, 0x08},
                                                           {0x0441, 0x0C}, {0x6B34, 0x01}, {0x6B3B, nt}})
@@ -137,7 +142,7 @@ TEST_F(MapPositions, EveryEntryTypeOfTheCellIsSetUp) {
         EXPECT_EQ(hooks, (std::vector<HookCall>{{0x95B1, CELL + 18, 0xF8, 0},
                                                 {0x95B4, CELL + 20, 0xF8, 0},
                                                 {0x95B7, CELL + 21, 0xF8, 0},
-                                                {0x95BA, CELL + 22, 0x06, 0}}));
+                                                {0x95BA, CELL + 22, record, 0}}));
         testsupport::reset_runtime();
     }
 }
