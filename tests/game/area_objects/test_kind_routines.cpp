@@ -180,9 +180,11 @@ TEST_F(AreaKinds, WakeUpsActOnTheirCounterValuesAndRetry) {
         cpu.ram[game::FrameCounter] = 0x02;
         EXPECT_FALSE(call(c.fn));
         EXPECT_EQ(cpu.ram[c.counter], 0x20);
-        // No slot in status 1 on an acting value: the value is tried again.
+        // No slot in status 1 on an acting value: the value is tried again
+        // (slot $F0, past the searched slots, is in status 1 and not looked at).
         const uint8_t value = static_cast<uint8_t>(*c.acting.begin());
         eext(c.first + 0x10, STATUS) = 2;
+        eext(0xF0, STATUS) = 1;
         cpu.ram[c.counter] = static_cast<uint8_t>(value + 1);
         cpu.ram[game::FrameCounter] = 0;
         EXPECT_FALSE(call(c.fn));
