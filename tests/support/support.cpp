@@ -204,6 +204,13 @@ std::map<uint16_t, uint8_t> RamSnapshot::changes(bool with_stack) const {
     return c;
 }
 
+std::map<uint16_t, uint8_t> RamSnapshot::differing(std::map<uint16_t, uint8_t> values) const {
+    std::erase_if(values, [this](const auto& e) {
+        return e.second == (e.first >= 0x6000 ? cart[(e.first - 0x6000) & 0x1FFF] : ram[e.first & 0x7FF]);
+    });
+    return values;
+}
+
 std::vector<BusAccess> bus_record_stop() {
     bus_observer = nullptr;
     return std::move(recorded);

@@ -78,6 +78,10 @@ struct RamSnapshot {
     RamSnapshot();
     void retake();
     std::map<uint16_t, uint8_t> changes(bool with_stack = false) const;
+    // The entries of `values` (bytes by 6502 address) that differ from the
+    // snapshot: what changes() must give when those bytes end with those
+    // values and nothing else changes.
+    std::map<uint16_t, uint8_t> differing(std::map<uint16_t, uint8_t> values) const;
 
     uint8_t s;
     uint8_t ram[0x800];

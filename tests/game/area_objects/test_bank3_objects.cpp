@@ -476,9 +476,9 @@ void cling_start() {
     for (int s = 0; s < 6; ++s) mem(static_cast<uint16_t>(game::ClingState + s)) = 0;
     mem(game::ReleaseSpeeds) = 0x11;
     mem(game::ReleaseSpeeds + 1) = 0xEE;
-    cpu.ram[0x030C] = 0;
+    cpu.ram[0x030C] = 1;  // the player: name table 1, row $80, column $90
     cpu.ram[0x030D] = 0x80;
-    cpu.ram[0x030E] = 0x80;
+    cpu.ram[0x030E] = 0x90;
     cpu.ram[game::SpriteAttributes] = 0x80;
 }
 
@@ -506,7 +506,8 @@ TEST_F(Bank3Objects, ClingingEnemyApproachesInTwelveSteps) {
             }
             const int step = n > 12 ? 12 : n;
             EXPECT_EQ(cpu.ram[0x0400 + kCling], 0x80 + step);
-            EXPECT_EQ(cpu.ram[0x0401 + kCling], from_the_right ? 0x80 + (12 - step) : 0x80 - (12 - step));
+            EXPECT_EQ(cpu.ram[0x0401 + kCling], from_the_right ? 0x90 + (12 - step) : 0x90 - (12 - step));
+            EXPECT_EQ(mem(0x6AFB + kCling), 1);  // the player's name table
             EXPECT_EQ(mem(game::ClingState + 1), (from_the_right ? 0x80 : 0) | (n >= 12 ? 12 : n + 1));
         }
         EXPECT_EQ(name_stack.depth, 0);

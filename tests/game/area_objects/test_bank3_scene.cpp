@@ -390,7 +390,7 @@ TEST_F(Bank3, CleanUpFreesTheObjectsOfOneNameTable) {
         cpu.ram[0x8F] = 0;
         cpu.ram[game::SceneState] = state;
         cpu.ram[game::SceneNameTable] = 1;
-        cpu.ram[game::CountdownShown] = 1;
+        cpu.ram[game::CountdownShown] = 2;  // shown (any value but 0), on name table 1
         cpu.ram[game::CountdownNameTable] = 1;
         cpu.ram[game::Countdown + 1] = 0x12;
         cpu.y = 1;
@@ -408,9 +408,12 @@ TEST_F(Bank3, CleanUpFreesTheObjectsOfOneNameTable) {
     start3(bank3_image());
     cpu.ram[game::SceneState] = 2;
     cpu.ram[game::SceneNameTable] = 1;
+    cpu.ram[game::CountdownShown] = 2;
+    cpu.ram[game::CountdownNameTable] = 1;
     cpu.y = 0;
     EXPECT_FALSE(call(func_9C6F_b3));
     EXPECT_EQ(cpu.ram[game::SceneState], 2);
+    EXPECT_EQ(cpu.ram[game::CountdownShown], 2);
 }
 
 }  // namespace

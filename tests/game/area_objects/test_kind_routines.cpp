@@ -101,7 +101,7 @@ TEST_F(AreaKinds, FollowersArePlacedAroundTheLeaderByTheirStatus) {
         const Slot slots[] = {
             {0x50, 0, 0x00, 0x00, 0, true},   // free: renewed and placed, status 1
             {0x40, 2, 0x09, 0x02, 0, false},  // status 2: left alone
-            {0x30, 1, 0x0A, 0x02, 0, true},
+            {0x30, 1, 0x0A, 0x01, 0, true},   // flags bit 1 clear: renewed as a free slot is
             {0x20, 4, 0x09, 0x02, 1, true},   // status 4 with saved status 1
             {0x10, 4, 0x09, 0x02, 2, false},
         };
@@ -115,7 +115,7 @@ TEST_F(AreaKinds, FollowersArePlacedAroundTheLeaderByTheirStatus) {
         cpu.x = 0x00;
         EXPECT_FALSE(call(c.loop));
         EXPECT_EQ(cpu.x, 0x00);
-        EXPECT_EQ(setups, std::vector<uint8_t>{0x50});
+        EXPECT_EQ(setups, (std::vector<uint8_t>{0x50, 0x30}));
         for (const Slot& s : slots) {
             SCOPED_TRACE(s.slot);
             const int n = s.slot >> 4;
@@ -180,9 +180,11 @@ TEST_F(AreaKinds, WakeUpsActOnTheirCounterValuesAndRetry) {
         cpu.ram[game::FrameCounter] = 0x02;
         EXPECT_FALSE(call(c.fn));
         EXPECT_EQ(cpu.ram[c.counter], 0x20);
-        // No slot in status 1 on an acting value: the value is tried again.
+        // No slot in status 1 on an acting value: the value is tried again
+        // (slot $F0, past the searched slots, is in status 1 and not looked at).
         const uint8_t value = static_cast<uint8_t>(*c.acting.begin());
         eext(c.first + 0x10, STATUS) = 2;
+        eext(0xF0, STATUS) = 1;
         cpu.ram[c.counter] = static_cast<uint8_t>(value + 1);
         cpu.ram[game::FrameCounter] = 0;
         EXPECT_FALSE(call(c.fn));

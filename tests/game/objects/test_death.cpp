@@ -2,6 +2,7 @@
 // limits, the retries of the special area with their cap, the guardian's
 // reward, and the missile add.
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "tests/game/objects/objects_fixture.h"
@@ -33,6 +34,8 @@ struct Start {
     uint8_t capacity = 10, property = 0, motion = 0;
 };
 
+testsupport::RamSnapshot before;  // taken by run() before the step
+
 void run(const Start& s) {
     boot(image(s.property, s.motion));
     mem(game::AreaNumber) = s.area;
@@ -46,6 +49,7 @@ void run(const Start& s) {
     mem(0x95) = s.missile_count, mem(0x96) = s.energy_count;
     mem(game::MissileCapacity) = s.capacity;
     cpu.x = SLOT;
+    before.retake();
     ASSERT_FALSE(call(func_DCFC));
     EXPECT_EQ(cpu.s, 0xFD);
     EXPECT_EQ(name_stack.depth, 0);
@@ -58,6 +62,7 @@ TEST_F(Death, Outcomes) {
         const char* what;
         Start start;
         uint8_t status, frame, kind, countdown, missile_count, energy_count;
+        int limits = -1;  // both drop limits after (-1: as they were); a retry of the special area sets 1
     } cases[] = {
         {"special area, kind 4: only freed", {.area = 0x13, .kind = 4, .flags_c = 0x40}, 0, 0xF0, 4, 0, 0, 0},
         {"special area, kind 2: only freed", {.area = 0x13, .kind = 2}, 0, 0xF0, 2, 0, 0, 0},
@@ -72,20 +77,18 @@ TEST_F(Death, Outcomes) {
         {"frame $89 refused without property bit 0", {.seed = 0x12}, 0, 0x89, 0, 0x60, 0, 1},
         {"frame $89 with property bit 0", {.seed = 0x12, .property = 0x01}, 5, 0x89, 0, 0x60, 0, 1},
         {"special area retry accepts the missile drop",
-         {.area = 0x13, .kind = 1, .seed = 0x10, .missile_limit = 3, .missile_count = 3}, 5, 0x80, 0, 0x60, 1, 0},
+         {.area = 0x13, .kind = 1, .seed = 0x10, .missile_limit = 3, .missile_count = 3}, 5, 0x80, 0, 0x60, 1, 0, 1},
         {"special area, frame $89 tests the next property bit",
-         {.area = 0x13, .kind = 1, .seed = 0x12, .property = 0x04}, 5, 0x89, 0, 0x60, 0, 1},
+         {.area = 0x13, .kind = 1, .seed = 0x12, .property = 0x04}, 5, 0x89, 0, 0x60, 0, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         run(c.start);
-        EXPECT_EQ(mem(STATUS), c.status);
-        EXPECT_EQ(mem(FRAME), c.frame);
-        EXPECT_EQ(mem(KIND), c.kind);
-        EXPECT_EQ(mem(COUNTDOWN), c.countdown);
-        EXPECT_EQ(mem(0x95), c.missile_count);
-        EXPECT_EQ(mem(0x96), c.energy_count);
-        EXPECT_EQ(mem(0x0684), 0);
+        std::map<uint16_t, uint8_t> expected = {{STATUS, c.status},       {FRAME, c.frame},
+                                                {KIND, c.kind},           {COUNTDOWN, c.countdown},
+                                                {0x95, c.missile_count},  {0x96, c.energy_count}};
+        if (c.limits >= 0) expected[0x93] = expected[0x94] = static_cast<uint8_t>(c.limits);
+        EXPECT_EQ(before.changes(), before.differing(expected));
         EXPECT_EQ(cpu.x, SLOT);
     }
 }
@@ -134,21 +137,21 @@ TEST_F(Death, GuardianReward) {
         mem(game::MissileCount) = c.count;
         mem(0x0684) = 0x01;
         cpu.x = SLOT;
+        before.retake();
         ASSERT_FALSE(call(func_DCFC));
-        EXPECT_EQ(mem(0x0684), 0x41);
-        EXPECT_EQ(mem(0x0108), c.pause);
+        EXPECT_EQ(mem(0x0108), c.pause);  // the stack page, left out of the snapshot
+        std::map<uint16_t, uint8_t> expected = {{0x0684, 0x41},
+                                                {game::MissileCount, c.missile_count},
+                                                {game::MissileCapacity, c.new_capacity},
+                                                {STATUS, c.status}};
         const uint8_t y = (c.area & 0x0F) >> 1;
-        if (y != 0) {
-            EXPECT_EQ(mem(0x687A + y), c.byte_at);
-        }
-        EXPECT_EQ(mem(game::MissileCount), c.missile_count);
-        EXPECT_EQ(mem(game::MissileCapacity), c.new_capacity);
-        EXPECT_EQ(mem(STATUS), c.status);
+        if (y != 0) expected[static_cast<uint16_t>(0x687A + y)] = c.byte_at;
         if (c.area == 0x13) {
-            EXPECT_EQ(mem(FRAME), 0x80);
-            EXPECT_EQ(mem(0x95), 1);
-            EXPECT_EQ(mem(0x93), 1);
+            // The drop after it, with both limits renewed.
+            for (auto [a, v] : std::map<uint16_t, uint8_t>{{FRAME, 0x80}, {0x93, 1}, {0x94, 1}, {0x95, 1}})
+                expected[a] = v;
         }
+        EXPECT_EQ(before.changes(), before.differing(expected));
         EXPECT_EQ(cpu.x, SLOT);
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);

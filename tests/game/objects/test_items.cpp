@@ -1,6 +1,7 @@
 // Items: the walk over both records with each kind's pickup, the cases that
 // leave an item alone, the key of a map cell, its packing and the bounded
 // append to the collected list.
+#include <map>
 #include <vector>
 
 #include "tests/game/objects/objects_fixture.h"
@@ -9,7 +10,8 @@ namespace {
 
 using namespace objtest;
 
-constexpr uint16_t TILE = 0x6000 + 16 * 32 + 16;  // under row $80, column $80, name table 0
+constexpr uint8_t COLUMN = 0x88;                   // of the item; the player stands at column $80
+constexpr uint16_t TILE = 0x6000 + 16 * 32 + 17;  // under row $80, column $88, name table 0
 constexpr uint16_t LENGTH = game::CollectedList;
 
 testsupport::InesBuilder image() {
@@ -31,7 +33,8 @@ void set_up(const Item& it, int record) {
     boot(image());
     for (int r = 0; r < 16; ++r) mem(game::ItemRecords + r) = 0xFF;
     const uint16_t rec = static_cast<uint16_t>(game::ItemRecords + record);
-    mem(rec) = it.kind, mem(rec + 1) = it.row, mem(rec + 2) = 0x80, mem(rec + 3) = 0;
+    mem(rec) = it.kind, mem(rec + 1) = it.row, mem(rec + 2) = COLUMN, mem(rec + 3) = 0;
+    mem(0x034C) = 0x5A;  // the item object's name table from another frame
     mem(TILE) = it.tile;
     mem(game::ScrollY) = 0x20;
     mem(game::MapRow) = 3, mem(game::MapColumn) = 9;
@@ -52,36 +55,62 @@ TEST_F(Items, Pickups) {
         Item item;
         bool drawn, taken, keyed;
         uint8_t item_bits, second_attribute;
+        std::map<uint16_t, uint8_t> effect;  // the kind's own bytes
     } cases[] = {
-        {"bit item", {.kind = 3}, true, true, true, 0x08, 0x00},
-        {"tile $9F hides it", {.kind = 3, .tile = 0x9F}, false, false, false, 0x00, 0},
-        {"off screen", {.kind = 3, .row = 0x10}, false, false, false, 0x00, 0},
-        {"out of reach", {.kind = 3, .player_column = 0x20}, true, false, false, 0x00, 0x00},
-        {"kind 7", {.kind = 7, .item_bits = 0x4F}, true, true, false, 0x8F, 0x01},
-        {"kind 6", {.kind = 6, .item_bits = 0x8F}, true, true, false, 0x4F, 0x00},
-        {"kind 2", {.kind = 2, .item_bits = 0x01}, true, true, false, 0x05, 0x00},
-        {"kind 8", {.kind = 8}, true, true, true, 0x00, 0x00},
-        {"kind 9", {.kind = 9}, true, true, true, 0x00, 0x00},
+        {"bit item", {.kind = 3}, true, true, true, 0x08, 0x00, {}},
+        {"tile $9F hides it", {.kind = 3, .tile = 0x9F}, false, false, false, 0x00, 0, {}},
+        {"off screen", {.kind = 3, .row = 0x10}, false, false, false, 0x00, 0, {}},
+        {"out of reach", {.kind = 3, .player_column = 0x20}, true, false, false, 0x00, 0x00, {}},
+        {"kind 7", {.kind = 7, .item_bits = 0x4F}, true, true, false, 0x8F, 0x01, {}},
+        {"kind 6", {.kind = 6, .item_bits = 0x8F}, true, true, false, 0x4F, 0x00, {}},
+        {"kind 2", {.kind = 2, .item_bits = 0x01}, true, true, false, 0x05, 0x00, {}},
+        {"kind 8", {.kind = 8}, true, true, true, 0x00, 0x00, {{game::EnergyTanks, 0x03}}},
+        {"kind 9", {.kind = 9}, true, true, true, 0x00, 0x00,
+         {{game::MissileCount, 0x15}, {game::MissileCapacity, 0x25}}},
     };
     for (int record : {0, 8}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (record ? " in record 8" : " in record 0"));
             set_up(c.item, record);
+            const testsupport::RamSnapshot before;
             ASSERT_FALSE(call(func_DB37));
-            EXPECT_EQ(mem(game::ObjectSlot), 0x40);
-            EXPECT_EQ(mem(game::OamIndex), c.drawn ? 0x18 : 0x10);
+            // ObjectSlot, ItemRecordOffset (record 8 is walked last), the
+            // item object's row, column and name table.
+            std::map<uint16_t, uint8_t> expected = {{game::ObjectSlot, 0x40}, {0x004C, 0x08}, {0x034D, c.item.row},
+                                                    {0x034E, COLUMN}, {0x034C, 0x00}};
             if (c.drawn) {
-                EXPECT_EQ(mem(0x0216), c.second_attribute);
+                // The frame and its two sprites (OAM $10-$17), the half sizes
+                // and the flags the frame header set.
+                const std::map<uint16_t, uint8_t> drawn = {
+                    {0x0343, uint8_t(0x50 | c.item.kind)}, {game::OamIndex, 0x18}, {0x0210, 0x5F}, {0x0211, 0x10},
+                    {0x0213, 0x88}, {0x0214, 0x5F}, {0x0215, 0x10}, {0x0217, 0x90}, {0x0341, 0x04}, {0x0342, 0x04},
+                    {0x034B, 0x01}};
+                expected.insert(drawn.begin(), drawn.end());
+                if (c.second_attribute) expected[0x0216] = c.second_attribute;
             }
-            EXPECT_EQ(mem(game::ItemRecords + record), c.taken ? 0xFF : c.item.kind);
-            EXPECT_EQ(mem(0x0109), c.taken ? 0xFF : 0x00);
-            EXPECT_EQ(mem(0x0684), c.taken ? 0x40 : 0x00);
-            EXPECT_EQ(mem(LENGTH), c.keyed ? 2 : 0);
+            if (c.taken) {
+                expected[0x0684] = 0x40;  // the pickup sound
+                expected[static_cast<uint16_t>(game::ItemRecords + record)] = 0xFF;
+            }
             if (c.keyed) {
-                EXPECT_EQ(mem(LENGTH + 1), 0x23);                           // row 3, column 9
-                EXPECT_EQ(mem(LENGTH + 2), 0x01 | ((c.item.kind << 2) & 0xFF));
+                // The key (row 3, column 9 and the kind) in $06/$07 and in the list.
+                const uint8_t high = static_cast<uint8_t>(0x01 | (c.item.kind << 2));
+                const std::map<uint16_t, uint8_t> key = {{0x0006, 0x23}, {0x0007, high}, {0x0009, c.item.kind},
+                                                         {LENGTH, 2}, {LENGTH + 1, 0x23}, {LENGTH + 2, high}};
+                expected.insert(key.begin(), key.end());
             }
-            EXPECT_EQ(mem(game::ItemBits), c.item_bits);
+            if (c.item_bits != c.item.item_bits) expected[game::ItemBits] = c.item_bits;
+            expected.insert(c.effect.begin(), c.effect.end());
+            // Left out: the work bytes of the callees (the room-RAM address
+            // and on-screen test $00-$05, the drawer's $0E-$10 and $1C, the
+            // reach test's $06-$09 where no key is made).
+            std::map<uint16_t, uint8_t> changes = before.changes();
+            std::erase_if(changes, [&](const auto& e) {
+                const uint16_t a = e.first;
+                return a <= 0x05 || (a >= 0x0E && a <= 0x10) || a == 0x1C || (!c.keyed && a >= 0x06 && a <= 0x09);
+            });
+            EXPECT_EQ(changes, expected);
+            EXPECT_EQ(mem(0x0109), c.taken ? 0xFF : 0x00);  // the stack page, left out of the snapshot
             EXPECT_EQ(cpu.s, 0xFD);
             EXPECT_EQ(name_stack.depth, 0);
         }
@@ -118,7 +147,7 @@ TEST_F(Items, KindEffects) {
 // Both records in one frame: each is taken; none: nothing drawn.
 TEST_F(Items, BothRecords) {
     set_up({.kind = 0}, 0);
-    mem(game::ItemRecords + 8) = 1, mem(game::ItemRecords + 9) = 0x80, mem(game::ItemRecords + 10) = 0x80;
+    mem(game::ItemRecords + 8) = 1, mem(game::ItemRecords + 9) = 0x80, mem(game::ItemRecords + 10) = COLUMN;
     mem(game::ItemRecords + 11) = 0;
     ASSERT_FALSE(call(func_DB37));
     EXPECT_EQ(mem(game::ItemBits), 0x03);
@@ -140,9 +169,9 @@ TEST_F(Items, KeyPacking) {
     for (const Case& c : cases) {
         boot(testsupport::InesBuilder{});
         mem(0x06) = c.row, mem(0x07) = c.column, mem(0x09) = c.kind;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_DC67));
-        EXPECT_EQ(mem(0x06), c.low);
-        EXPECT_EQ(mem(0x07), c.high);
+        EXPECT_EQ(before.changes(), before.differing({{0x06, c.low}, {0x07, c.high}}));
         EXPECT_EQ(cpu.a, c.high);
     }
 }
@@ -159,17 +188,16 @@ TEST_F(Items, AppendBound) {
         mem(LENGTH) = c.length;
         mem(0x06) = 0x12, mem(0x07) = 0x34;
         cpu.x = 0x5A;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_DC54));
         const uint8_t want = c.written ? c.length + 2 : c.length;
-        EXPECT_EQ(mem(LENGTH), want);
+        std::map<uint16_t, uint8_t> expected;  // nothing past the list
+        if (c.written)
+            expected = {{LENGTH, want}, {LENGTH + 1 + c.length, 0x12}, {LENGTH + 2 + c.length, 0x34}};
+        EXPECT_EQ(before.changes(), expected);
         EXPECT_EQ(cpu.y, want);
         EXPECT_EQ(cpu.a, 0x34);
         EXPECT_EQ(cpu.x, 0x5A);
-        if (c.written) {
-            EXPECT_EQ(mem(LENGTH + 1 + c.length), 0x12);
-            EXPECT_EQ(mem(LENGTH + 2 + c.length), 0x34);
-        }
-        EXPECT_EQ(mem(0x6986), 0);  // never past the list
     }
 }
 
@@ -197,10 +225,12 @@ TEST_F(Items, KeyOfTheMapCell) {
         mem(0x08) = c.nt, mem(0x09) = 0x0A;
         cpu.a = 5;
         cpu.x = 0x33;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_DC1E));
-        EXPECT_EQ(mem(LENGTH), 2);
-        EXPECT_EQ(mem(LENGTH + 1), static_cast<uint8_t>((c.column << 5) | c.row));
-        EXPECT_EQ(mem(LENGTH + 2), static_cast<uint8_t>((c.column >> 3) | 0x28));
+        // The packed key in $06/$07 and appended to the list.
+        const uint8_t low = static_cast<uint8_t>((c.column << 5) | c.row), high = static_cast<uint8_t>((c.column >> 3) | 0x28);
+        EXPECT_EQ(before.changes(),
+                  before.differing({{0x06, low}, {0x07, high}, {LENGTH, 2}, {LENGTH + 1, low}, {LENGTH + 2, high}}));
         EXPECT_EQ(cpu.x, 0x33);
         EXPECT_EQ(name_stack.depth, 0);
     }

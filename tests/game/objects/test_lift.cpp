@@ -1,6 +1,7 @@
 // The lift: the start of a ride, the scroll-axis switch, the row moves of
 // 240 frames, the one-frame statuses, the end of play, the release, the
 // drawing on odd frames, the status without a handler and the music request.
+#include <map>
 #include <string>
 
 #include "tests/game/objects/objects_fixture.h"
@@ -24,7 +25,28 @@ void boot_lift(uint8_t status, uint8_t code) {
     mem(game::FrameCounter) = 1;
 }
 
-bool frame() { return call(func_D7B3); }
+testsupport::RamSnapshot before;  // taken by frame() before the lift's step
+
+bool frame() {
+    before.retake();
+    return call(func_D7B3);
+}
+
+// What a frame must change: `bytes` and, in every frame, ObjectSlot and the
+// jump-table call's copy of X (the lift's slot).
+std::map<uint16_t, uint8_t> frame_changes(std::map<uint16_t, uint8_t> bytes) {
+    bytes[game::ObjectSlot] = 0x20;
+    bytes[0x0027] = 0x20;
+    return before.differing(bytes);
+}
+
+// The changes of a frame that draws the lift, less the drawing's own bytes
+// (OAM, OamIndex, its work bytes $00-$11): the drawing tests read those.
+std::map<uint16_t, uint8_t> changes_besides_drawing() {
+    std::map<uint16_t, uint8_t> c = before.changes();
+    std::erase_if(c, [](const auto& e) { return e.first <= 0x11 || e.first == game::OamIndex || (e.first >> 8) == 2; });
+    return c;
+}
 
 using Lift = ObjectsTest;
 
@@ -47,13 +69,11 @@ TEST_F(Lift, RideStart) {
         mem(game::PadHeld) = c.pad;
         mem(0x0328) = 0x55, mem(0x0304) = 0x55;
         ASSERT_FALSE(frame());
-        EXPECT_EQ(mem(STATUS), c.starts ? 2 : 1);
-        EXPECT_EQ(mem(0x0300), c.starts ? 9 : 0);
-        EXPECT_EQ(mem(0x0328), c.starts ? 0 : 0x55);
-        EXPECT_EQ(mem(0x030D), c.starts ? 0x70 : 0);
-        EXPECT_EQ(mem(0x030E), c.starts ? 0x80 : 0);
-        EXPECT_EQ(mem(0x0305), c.starts ? 4 : 0);  // player animation 4
-        EXPECT_EQ(mem(game::ObjectSlot), 0x20);
+        // The ride: status 2, the player rides (status 9, frame delay and
+        // lift speed 0, animation 4 started, placed at $70, $80).
+        const std::map<uint16_t, uint8_t> ride = {{STATUS, 2},    {0x0300, 9},    {0x0304, 0},    {0x0328, 0},
+                                                  {0x0305, 4},    {0x0306, 4},    {0x030D, 0x70}, {0x030E, 0x80}};
+        EXPECT_EQ(before.changes(), frame_changes(c.starts ? ride : std::map<uint16_t, uint8_t>{}));
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
     }
@@ -64,9 +84,7 @@ TEST_F(Lift, AxisSwitchAtScrollStart) {
     mem(game::ScrollDirection) = 3;
     mem(0x00FA) = 0x01;
     ASSERT_FALSE(frame());
-    EXPECT_EQ(mem(STATUS), 3);
-    EXPECT_EQ(mem(game::ScrollDirection), 1);
-    EXPECT_EQ(mem(0x00FA), 0x09);
+    EXPECT_EQ(before.changes(), frame_changes({{STATUS, 3}, {game::ScrollDirection, 1}, {0x00FA, 0x09}}));
 }
 
 // 240 frames a move, back at $83 on the other name table, one toggle.
@@ -82,9 +100,15 @@ TEST_F(Lift, RowMoves) {
                 seen_f0 |= mem(ROW) == 0xF0;
                 ++frames;
                 if (frames == 1) {
-                    EXPECT_EQ(mem(ROW), code & 0x80 ? 0x82 : 0x84);
+                    EXPECT_EQ(before.changes(), frame_changes({{ROW, code & 0x80 ? 0x82 : 0x84}}));
                 }
             }
+            // The last frame: back at the row it started from, on the other
+            // name table, the next status (and, riding up, the jump-table
+            // call's copy of Y).
+            std::map<uint16_t, uint8_t> last = {{ROW, 0x83}, {NT, 1}, {STATUS, status + 1}};
+            if (code & 0x80) last[0x0028] = 0x84;
+            EXPECT_EQ(before.changes(), before.differing(last));
             EXPECT_EQ(frames, 240);
             EXPECT_EQ(mem(ROW), 0x83);
             EXPECT_EQ(mem(NT), 1);
@@ -97,24 +121,18 @@ TEST_F(Lift, RowMoves) {
 TEST_F(Lift, OneFrameSteps) {
     boot_lift(4, 0x02);
     ASSERT_FALSE(frame());
-    EXPECT_EQ(mem(STATUS), 5);
-    EXPECT_EQ(mem(0x0305), 0x4E);
-    EXPECT_EQ(mem(0x0306), 0x41);
-    EXPECT_EQ(mem(0x0325), 0x5D);
-    EXPECT_EQ(mem(0x0326), 0x50);
-    EXPECT_EQ(mem(0x002A), 0x40);
+    EXPECT_EQ(before.changes(), frame_changes({{STATUS, 5}, {0x0305, 0x4E}, {0x0306, 0x41}, {0x0325, 0x5D},
+                                               {0x0326, 0x50}, {0x002A, 0x40}}));
 
     mem(0x0324) = 0;
-    ASSERT_FALSE(frame());  // 5: the animation steps with delay 1
-    EXPECT_EQ(mem(STATUS), 6);
-    EXPECT_EQ(mem(0x0324), 1);
-    EXPECT_EQ(mem(0x0326), 0x51);
+    ASSERT_FALSE(frame());  // 5: the animation steps with delay 1, the lift is drawn
+    EXPECT_EQ(changes_besides_drawing(),
+              before.differing({{STATUS, 6}, {0x0324, 1}, {0x0326, 0x51}, {0x0323, 0x00}, {0x032B, 0x01}}));
 
     boot_lift(7, 0x02);
     ASSERT_FALSE(frame());
-    EXPECT_EQ(mem(STATUS), 8);
-    EXPECT_EQ(mem(0x0323), 0x23);
-    EXPECT_EQ(mem(0x0305), 4);
+    EXPECT_EQ(changes_besides_drawing(), frame_changes({{STATUS, 8}, {0x0323, 0x23}, {0x0305, 4}, {0x0306, 4},
+                                                        {0x032B, 0x01}}));
 }
 
 // Statuses 4 and 9 scroll one line a frame in the ride's direction while
@@ -155,12 +173,8 @@ TEST_F(Lift, EndOfPlay) {
     mem(0x6883) = 2;
     mem(0x0033) = 0x44;
     ASSERT_FALSE(frame());
-    EXPECT_EQ(mem(game::GameState), 7);
-    EXPECT_EQ(mem(0x6883), 3);
-    EXPECT_EQ(mem(0x0033), 0);
-    EXPECT_EQ(mem(game::BankRequest), 1);
-    EXPECT_EQ(mem(game::TitleState), 0x1D);
-    EXPECT_EQ(mem(STATUS), 6);
+    EXPECT_EQ(before.changes(), frame_changes({{game::GameState, 7}, {0x6883, 3}, {0x0033, 0},
+                                               {game::BankRequest, 1}, {game::TitleState, 0x1D}}));
     EXPECT_EQ(cpu.s, 0xFD);
 }
 
@@ -178,11 +192,12 @@ TEST_F(Lift, Release) {
         mem(game::ScrollDirection) = 1;
         mem(0x00FA) = 0x08;
         ASSERT_FALSE(frame());
-        EXPECT_EQ(mem(STATUS), 1);
-        EXPECT_EQ(mem(CODE), c.new_code);
-        EXPECT_NE(mem(0x0300), 9);
-        EXPECT_EQ(mem(game::ScrollDirection), c.axis_back ? 2 : 1);
-        EXPECT_EQ(mem(0x00FA), c.axis_back ? 0x00 : 0x08);
+        // Status 1, the new code, the player standing (status 0, animation
+        // 7) and the sound request $08.
+        std::map<uint16_t, uint8_t> expected = {{STATUS, 1},      {CODE, c.new_code}, {0x0300, 0},
+                                                {0x0305, 0x07},   {0x0306, 0x07},     {0x0680, 0x08}};
+        if (c.axis_back) expected.insert({{game::ScrollDirection, 2}, {0x00FA, 0x00}});
+        EXPECT_EQ(before.changes(), frame_changes(expected));
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
     }
@@ -235,9 +250,10 @@ TEST_F(Lift, MusicRequest) {
         mem(STATUS) = c.status, mem(CODE) = c.code;
         mem(game::SpecialRoomState) = c.special;
         mem(0x0685) = c.before;
+        const testsupport::RamSnapshot snapshot;
         ASSERT_FALSE(call(func_D92C));
-        EXPECT_EQ(mem(0x0685), c.request);
-        EXPECT_EQ(mem(game::SpecialRoomState), c.special_after);
+        EXPECT_EQ(snapshot.changes(),
+                  snapshot.differing({{0x0685, c.request}, {game::SpecialRoomState, c.special_after}}));
     }
 }
 

@@ -15,7 +15,8 @@ testsupport::InesBuilder image() {
     testsupport::InesBuilder b;
     const int f = b.fixed_bank();
     b.put(f, 0xDA39, {0x88, 0x68, 0x65, 0x66});
-    b.put(f, 0xDAD2, {0x00, 0x01, 0x02, 0x03, 0x60, 0x60, 0x60, 0x60});
+    // Room-RAM addresses of the four blocks: low bytes, then high bytes.
+    b.put(f, 0xDAD2, {0x04, 0x25, 0x46, 0x67, 0x60, 0x61, 0x62, 0x63});
     b.put(AREA_BANK, 0x97AF + 2 * 9, {0x00, 0x9A});
     b.put(AREA_BANK, 0x9A00, {0x11, TILE});
     b.put(AREA_BANK, 0x860B + 2 * 0x65, {0x00, 0x9B});  // half 0: one tile
@@ -37,7 +38,7 @@ void boot_pair(uint8_t status, uint8_t flag0, uint8_t flag1) {
 }
 
 bool frame() { return call(func_D9D4); }
-bool written(int block) { return mem(static_cast<uint16_t>(0x6000 + block)) == TILE; }
+bool written(int block) { return mem(static_cast<uint16_t>(0x6004 + 0x121 * block)) == TILE; }
 
 using Pair = ObjectsTest;
 

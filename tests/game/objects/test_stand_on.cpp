@@ -1,5 +1,6 @@
 // The stand-on test against enemies in status 4 and the lift: the two counts
 // and the player's contact byte.
+#include <map>
 #include <vector>
 
 #include "tests/game/objects/objects_fixture.h"
@@ -37,10 +38,15 @@ void run(const Case& c) {
         mem(0x0320) = 1;
         mem(0x0321) = 8, mem(0x0322) = 8, mem(0x032D) = c.lift_row, mem(0x032E) = 0x80;
     }
+    const testsupport::RamSnapshot before;
     ASSERT_FALSE(call(func_D976));
-    EXPECT_EQ(mem(0x007D), c.on_enemy);
-    EXPECT_EQ(mem(0x0307), c.on_lift);
-    EXPECT_EQ(mem(0x030A), c.contact);
+    // Every byte written, less the work bytes $00-$11 of the collision
+    // helpers (their own tests read them).
+    std::map<uint16_t, uint8_t> changes = before.changes();
+    std::erase_if(changes, [](const auto& e) { return e.first <= 0x11; });
+    std::map<uint16_t, uint8_t> expected = {{0x007D, c.on_enemy}, {0x0307, c.on_lift}};
+    if (c.contact != 0xA7) expected[0x030A] = c.contact;
+    EXPECT_EQ(changes, expected);
     EXPECT_EQ(cpu.s, 0xFD);
     EXPECT_EQ(name_stack.depth, 0);
 }

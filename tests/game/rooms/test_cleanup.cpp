@@ -3,7 +3,6 @@
 // the door-like slots' release on its own; the area hook at the end.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -45,11 +44,13 @@ protected:
         const uint8_t masks[4] = {0xFC, 0x03, 0x02, 0x01};
         put(static_cast<uint16_t>(game::DoorBits + n), 0xFF, masks[direction]);
         put(static_cast<uint16_t>(game::DoorBits + other), 0xFF, 0x00);
-        // Enemies $50-$00 (bit-0 match, not active) and $60 (never looked at).
+        // Enemies $50-$00 (bit-0 match, not active; $10 on the other name
+        // table) and $60 (never looked at).
         const struct {
             uint8_t slot, nt, flags, after;
         } enemies[] = {{0x50, uint8_t(n), 0x01, 0x00}, {0x40, also_n, 0x00, 0x00}, {0x30, uint8_t(n), 0x02, 0x03},
-                       {0x20, other, 0x00, 0x03},     {0x00, uint8_t(n), 0xFD, 0x00}, {0x60, uint8_t(n), 0x00, 0x03}};
+                       {0x20, other, 0x00, 0x03},     {0x10, other, 0x01, 0x03}, {0x00, uint8_t(n), 0xFD, 0x00},
+                       {0x60, uint8_t(n), 0x00, 0x03}};
         for (const auto& e : enemies) {
             set(static_cast<uint16_t>(0x6AFB + e.slot), e.nt);
             set(static_cast<uint16_t>(0x0405 + e.slot), e.flags);
@@ -112,13 +113,8 @@ protected:
         put(game::ItemRecords + 8, 0x04, 0x04);
     }
 
-    std::map<uint16_t, uint8_t> results() const {
-        std::map<uint16_t, uint8_t> r;
-        for (const auto& [addr, value] : expected) r[addr] = addr >= 0x6000 ? cart(addr) : ram(addr);
-        return r;
-    }
-
     std::map<uint16_t, uint8_t> expected;
+    testsupport::RamSnapshot before;
 };
 
 TEST_F(Cleanup, EveryRecordOfTheNameTableIsFreed) {
@@ -131,10 +127,11 @@ TEST_F(Cleanup, EveryRecordOfTheNameTableIsFreed) {
             ram(game::ScrollDirection) = static_cast<uint8_t>(direction);
             expected.clear();
             fill(n, direction);
+            before.retake();
             ASSERT_FALSE(call(func_EC9B));
             EXPECT_EQ(cpu.s, 0xFF);
             EXPECT_EQ(name_stack.depth, 0);
-            EXPECT_EQ(results(), expected);
+            EXPECT_EQ(before.changes(), before.differing(expected));
             ASSERT_EQ(hook_calls().size(), 1u);
             EXPECT_EQ(hook_calls()[0].addr, 0x95AE);
             EXPECT_EQ(hook_calls()[0].y, n);
@@ -152,14 +149,10 @@ TEST_F(Cleanup, DoorLikeSlotsAlone) {
     ram(game::ScrollDirection) = 0x03;
     expected.clear();
     fill(1, 3);
-    uint8_t before[0x800];
-    std::memcpy(before, cpu.ram, sizeof before);
+    before.retake();
     ASSERT_FALSE(call(func_ED65));
     EXPECT_EQ(cpu.x, 0x70);
-    std::map<uint16_t, uint8_t> changed;
-    for (int a = 0x200; a < 0x800; ++a)
-        if (cpu.ram[a] != before[a]) changed[static_cast<uint16_t>(a)] = cpu.ram[a];
-    EXPECT_EQ(changed, (std::map<uint16_t, uint8_t>{{0x03B0, 0x00}, {0x0380, 0x00}}));
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{0x03B0, 0x00}, {0x0380, 0x00}}));
     EXPECT_TRUE(hook_calls().empty());
 }
 

@@ -74,29 +74,21 @@ protected:
         const uint8_t keys[] = {0x25, 0x0D, 0x00, 0x38, 0x00, 0x3F};  // item kind 3 here, $3800, $3F00
         std::memcpy(cart_ram.data + (game::CollectedList + 1 - 0x6000), keys, 6);
         state_record_offset = 0x06;
-        std::memcpy(ram_before, cpu.ram, sizeof ram_before);
-        std::memcpy(cart_before, cart_ram.data, sizeof cart_before);
-    }
-
-    // Bytes of pages 3-7 and of cartridge RAM that changed.
-    std::map<uint16_t, uint8_t> changes() const {
-        std::map<uint16_t, uint8_t> c;
-        for (int a = 0x300; a < 0x800; ++a)
-            if (cpu.ram[a] != ram_before[a]) c[static_cast<uint16_t>(a)] = cpu.ram[a];
-        for (int a = 0; a < 0x2000; ++a)
-            if (cart_ram.data[a] != cart_before[a]) c[static_cast<uint16_t>(0x6000 + a)] = cart_ram.data[a];
-        return c;
+        before.retake();
     }
 
     testsupport::TempDir dir;
-    uint8_t ram_before[0x800];
-    uint8_t cart_before[0x2000];
+    testsupport::RamSnapshot before;
 };
 
 TEST_F(MapPositions, EveryEntryTypeOfTheCellIsSetUp) {
     for (uint8_t direction : {3, 0}) {
         SCOPED_TRACE(int(direction));
         prepare(list_image(), direction);
+        // The type-7 hook sets up the entry at offset 6, whose event key
+        // ($3F00) is collected, or at $0C, whose key is not.
+        const uint8_t record = direction ? 0x06 : 0x0C;
+        state_record_offset = record;
         ASSERT_FALSE(call(func_ED98));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
@@ -110,47 +102,47 @@ TEST_F(MapPositions, EveryEntryTypeOfTheCellIsSetUp) {
             {0x6BE4, 0x01}, {0x6BE9, SPECIAL_ANIMATION}, {0x6BEA, SPECIAL_ANIMATION},
             // lift
             {0x0320, 0x01}, {0x032F, 0x5C}, {0x032D, 0x83}, {0x032E, 0x80}, {0x0323, 0x23},
-            // the finished event record of the type-7 hook
-            {0x075E, 0x81}, {0x0763, 0x01}, {0x0761, 0x07},
             // door-like object: cell parity 0, side 1 -> slot $90
             {0x0390, 0x01}, {0x039E, DOOR_COLUMNS[1]}, {0x039D, 0x68},
         };
-        for (uint16_t a : {0x6AFB + 0x30, 0x074B, 0x0753, 0x032C, 0x039C})
-            if (ram_before[a & 0x7FF] != nt || a >= 0x6000) expected[static_cast<uint16_t>(a)] = nt;
+        // Group: $8A from $F0 + $20 (carry out 1), entries $18, $08, $00;
+        // the busy entry $10 keeps its bytes.
+        const uint8_t zp[] = {0x01, 0x44, 0x24, nt, 0, 0, 0, 0, 0x01, 0x2A, 0x0A, nt, 0, 0, 0, 0,
+                              0x62, 0x62, 0x62, 0x62, 0, 0, 0, 0, 0x01, 0x29, 0x09, nt};
+        for (size_t i = 0; i < sizeof zp; ++i) expected[static_cast<uint16_t>(game::ZpObjectTable + i)] = zp[i];
+        expected[game::GroupSeed] = 0x87;
+        expected[game::AreaEventStage] = 0x08;
+        expected[0x0099] = 0x00;
+        expected[game::CellScrollDirection] = direction;
+        expected[static_cast<uint16_t>(game::DoorBits + (nt ^ 1))] = DOOR_SIDE_BITS[1];  // the other name table's byte
+        for (uint16_t a : {0x6AFB + 0x30, 0x074B, 0x0753, 0x032C, 0x039C}) expected[a] = nt;
+        // The walk's work bytes: Pointer0 where it stopped, the key bytes and
+        // kind of the item search, and the X the jump-table call kept.
+        const std::map<uint16_t, uint8_t> work = {
+            {0x0000, direction ? 0x48 : 0x4E}, {0x0001, 0x9B}, {0x0006, 0x05}, {0x0007, 0x29},
+            {0x0009, 0x0A}, {0x000E, 0x01}, {0x0027, direction ? 0x40 : 0x01}};
+        expected.insert(work.begin(), work.end());
         if (direction != 0) {
+            // the finished event record of the type-7 hook
+            for (auto [a, v] : std::map<uint16_t, uint8_t>{{0x075E, 0x81}, {0x0763, 0x01}, {0x0761, 0x07}})
+                expected[a] = v;
             // the entry after type 10: an enemy in slot $40, kind 5, position $00
             for (auto [a, v] : std::map<uint16_t, uint8_t>{{0x044F, 0x00}, {0x6B42, 0x05}, {0x0440, 0x08},
                                                           {0x0441, 0x0C}, {0x6B34, 0x01}, {0x6B3B, nt}})
                 expected[a] = v;
         }
-        std::map<uint16_t, uint8_t> got = changes();
-        for (auto it = expected.begin(); it != expected.end();)
-            it = it->second == (it->first >= 0x6000 ? cart_before[it->first - 0x6000] : ram_before[it->first])
-                     ? expected.erase(it)
-                     : std::next(it);
-        EXPECT_EQ(got, expected);
-
-        // Group: $8A from $F0 + $20 (carry out 1), entries $18, $08, $00;
-        // the busy entry $10 keeps its bytes.
-        const uint8_t zp[] = {0x01, 0x44, 0x24, nt, 0, 0, 0, 0, 0x01, 0x2A, 0x0A, nt, 0, 0, 0, 0,
-                              0x62, 0x62, 0x62, 0x62, 0, 0, 0, 0, 0x01, 0x29, 0x09, nt};
-        EXPECT_EQ(std::vector<uint8_t>(cpu.ram + 0xB0, cpu.ram + 0xB0 + sizeof zp),
-                  std::vector<uint8_t>(zp, zp + sizeof zp));
-        EXPECT_EQ(ram(game::GroupSeed), 0x87);
-        EXPECT_EQ(ram(game::AreaEventStage), 0x08);
-        EXPECT_EQ(ram(0x99), 0x00);
-        EXPECT_EQ(ram(game::CellScrollDirection), direction);
-        EXPECT_EQ(ram(game::DoorBits + (nt ^ 1)), DOOR_SIDE_BITS[1]);  // the other name table's byte
-        // Each hook once, Pointer0 at its entry, Y = 0 (the kind routine of
-        // the enemies' set-up left aside).
+        EXPECT_EQ(before.changes(), before.differing(expected));
+        // Each hook once, Pointer0 at its entry, Y = 0, X as the group's loop
+        // left it, then the offset the $95B7 hook returned (the kind routine
+        // of the enemies' set-up left aside).
         std::vector<HookCall> hooks;
         for (const HookCall& c : hook_calls())
             if (c.addr != 0x80B0) hooks.push_back(c);
         ASSERT_EQ(hooks.size(), 4u);
-        EXPECT_EQ(hooks, (std::vector<HookCall>{{0x95B1, CELL + 18, hooks[0].x, 0},
-                                                {0x95B4, CELL + 20, hooks[1].x, 0},
-                                                {0x95B7, CELL + 21, hooks[2].x, 0},
-                                                {0x95BA, CELL + 22, hooks[3].x, 0}}));
+        EXPECT_EQ(hooks, (std::vector<HookCall>{{0x95B1, CELL + 18, 0xF8, 0},
+                                                {0x95B4, CELL + 20, 0xF8, 0},
+                                                {0x95B7, CELL + 21, 0xF8, 0},
+                                                {0x95BA, CELL + 22, record, 0}}));
         testsupport::reset_runtime();
     }
 }
@@ -163,11 +155,12 @@ TEST_F(MapPositions, CellsWithoutEntriesEndTheSearch) {
     const struct {
         std::vector<uint8_t> list;
         bool through_ed97;
+        uint8_t pointer_low;  // Pointer0 left on the row record or past it
     } cases[] = {
-        {{0x06, 0xFF, 0xFF, 0x09, 0xFF, 0x02, 0x02, 0x37, 0x00}, true},
-        {{0x04, 0xFF, 0xFF, 0x09, 0xFF, 0x02, 0x02, 0x37, 0x00}, true},
-        {{0x05, 0xFF, 0xFF, 0x0A, 0xFF, 0x02, 0x02, 0x37, 0x00}, true},
-        {{0x05, 0xFF, 0xFF, 0x08, 0xFF, 0x02, 0x02, 0x37, 0x00}, false},
+        {{0x06, 0xFF, 0xFF, 0x09, 0xFF, 0x02, 0x02, 0x37, 0x00}, true, 0x00},
+        {{0x04, 0xFF, 0xFF, 0x09, 0xFF, 0x02, 0x02, 0x37, 0x00}, true, 0x00},
+        {{0x05, 0xFF, 0xFF, 0x0A, 0xFF, 0x02, 0x02, 0x37, 0x00}, true, 0x03},
+        {{0x05, 0xFF, 0xFF, 0x08, 0xFF, 0x02, 0x02, 0x37, 0x00}, false, 0x03},
     };
     for (const auto& c : cases) {
         testsupport::InesBuilder image = base_image();
@@ -176,7 +169,7 @@ TEST_F(MapPositions, CellsWithoutEntriesEndTheSearch) {
         ASSERT_FALSE(call(func_ED98));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
-        EXPECT_TRUE(changes().empty());
+        EXPECT_EQ(before.changes(), before.differing({{0x0000, c.pointer_low}, {0x0001, MAP_LIST >> 8}}));
         int ed97 = 0;
         for (const ReachedCall& s : reached_log()) ed97 += s.name == "func_ED97";
         EXPECT_EQ(ed97, c.through_ed97 ? 1 : 0);
@@ -194,7 +187,7 @@ TEST_F(MapPositions, SelfChainedListEndsTheSearch) {
     ASSERT_FALSE(call(func_ED98));
     EXPECT_EQ(cpu.s, 0xFF);
     EXPECT_EQ(name_stack.depth, 0);
-    EXPECT_TRUE(changes().empty());
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{0x0001, MAP_LIST >> 8}}));  // Pointer0 = $9B00
 }
 
 // The key search: newest first, carry set when found; an empty list finds
@@ -217,9 +210,11 @@ TEST_F(MapPositions, KeySearch) {
         ram(0x07) = c.high;
         cpu.x = 0x77;
         cpu.c = !c.found;
+        before.retake();
         ASSERT_FALSE(call(func_EE4A));
         EXPECT_EQ(cpu.c, c.found);
         EXPECT_EQ(cpu.x, 0x77);
+        EXPECT_TRUE(before.changes().empty());
         testsupport::reset_runtime();
     }
 }

@@ -3,7 +3,6 @@
 // marker, and the types that end the walk or have no handler.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -52,8 +51,7 @@ protected:
         ram(game::RespawnTable + 0x18) = 0x07;
         ram(game::PairObjectState) = 0x99;
         if (setup) setup();
-        std::memcpy(ram_before, cpu.ram, sizeof ram_before);
-        std::memcpy(cart_before, cart_ram.data, sizeof cart_before);
+        before.retake();
         misses_before = dispatch_miss_info().miss_count;
         ram(game::Pointer0) = static_cast<uint8_t>(LIST);
         ram(game::Pointer0 + 1) = LIST >> 8;
@@ -66,18 +64,19 @@ protected:
         EXPECT_EQ(name_stack.depth, 0);
     }
 
+    // What the walk changed, less the write buffer (the first strip's
+    // bytes, read on their own) and the work bytes $00-$1F and $27
+    // (Pointer0, the strip loader's and the collision pass's).
     std::map<uint16_t, uint8_t> changes() const {
-        std::map<uint16_t, uint8_t> c;
-        for (int a = 0x300; a < 0x800; ++a)  // the write buffer apart
-            if (cpu.ram[a] != ram_before[a] && (a < 0x07A0 || a > 0x07EF)) c[static_cast<uint16_t>(a)] = cpu.ram[a];
-        for (int a = 0; a < 0x2000; ++a)
-            if (cart_ram.data[a] != cart_before[a]) c[static_cast<uint16_t>(0x6000 + a)] = cart_ram.data[a];
+        std::map<uint16_t, uint8_t> c = before.changes();
+        std::erase_if(c, [](const auto& e) {
+            return e.first <= 0x1F || e.first == 0x27 || (e.first >= 0x07A0 && e.first <= 0x07EF);
+        });
         return c;
     }
 
     testsupport::TempDir dir;
-    uint8_t ram_before[0x800];
-    uint8_t cart_before[0x2000];
+    testsupport::RamSnapshot before;
     uint32_t misses_before = 0;
     bool unwound = false;
 };
@@ -107,14 +106,13 @@ TEST_F(ObjectList, EveryHandledTypeFillsItsRecord) {
         {0x036C, 0x01}, {0x0370, 0x40}, {0x036F, 0x50}, {0x0360, 0x01},
         // respawn record: entry $10
         {0x0739, 0x40}, {0x0738, 0xC9}, {0x073A, 0x58}, {0x073B, 0xA0}, {0x073C, 0x01},
+        // the door's side bit, the pair object's state, the end of the room
+        {game::DoorBits, DOOR_SIDE_BITS[1]}, {game::PairObjectState, 0x00}, {game::RoomNumber, 0xF0},
+        {game::LastScrollDirection, 0x03},
     };
     EXPECT_FALSE(unwound);
     EXPECT_EQ(changes(), expected);
-    EXPECT_EQ(ram(game::DoorBits), DOOR_SIDE_BITS[1]);
-    EXPECT_EQ(ram(game::PairObjectState), 0x00);
     EXPECT_EQ(bail_lines(0xEB19), 1);
-    EXPECT_EQ(ram(game::RoomNumber), 0xF0);
-    EXPECT_EQ(ram(game::LastScrollDirection), 0x03);
     EXPECT_EQ(ram(0x07A0), 33);  // the first column strip
 }
 
@@ -140,10 +138,10 @@ TEST_F(ObjectList, OnceOnlyPlacedAndBusyRecordsDropped) {
         {0x043F, 0x40}, {0x6B32, 0x06}, {0x0430, 0x18}, {0x0431, 0x2C}, {0x6B24, 0x01}, {0x6B2B, 0x01},
         {0x6987, 0x01},
         {0x6B22, 0x05}, {0x0420, 0x08}, {0x0421, 0x0C}, {0x6B14, 0x01}, {0x6B1B, 0x01},
+        {game::RoomNumber, 0xF0}, {game::LastScrollDirection, 0x03},
     };
     EXPECT_EQ(changes(), expected);
     EXPECT_EQ(bail_lines(0xEB19), 0);
-    EXPECT_EQ(ram(game::RoomNumber), 0xF0);
 }
 
 // Types 0, 3 and 5 end the walk without the end of the room; type 8 runs
@@ -160,10 +158,11 @@ TEST_F(ObjectList, TypesThatEndTheWalk) {
             ram(game::PendingDamage) = 0x01;
             ram(game::PendingDamage + 1) = 0x00;
         });
-        EXPECT_TRUE(changes().empty());  // the enemy after it is not read
-        EXPECT_EQ(ram(game::RoomNumber), 0x33);
-        EXPECT_EQ(ram(game::LastScrollDirection), 0x00);
-        EXPECT_EQ(ram(game::PendingDamage), c.collision ? 0x00 : 0x01);
+        // The enemy after it is not read, the room not ended; the damage
+        // step takes the pending damage.
+        std::map<uint16_t, uint8_t> expected;
+        if (c.collision) expected[game::PendingDamage] = 0x00;
+        EXPECT_EQ(changes(), expected);
         EXPECT_EQ(ram(0x07A0), 0);  // no strip
         EXPECT_EQ(dispatch_miss_info().miss_count - misses_before, static_cast<uint32_t>(c.misses));
         EXPECT_EQ(unwound, c.misses == 1);

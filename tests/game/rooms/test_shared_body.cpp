@@ -127,13 +127,14 @@ protected:
         return states;
     }
 
-    // Records outside RoomRam and the write buffer that changed.
-    std::map<uint16_t, uint8_t> records(const uint8_t* ram_before, const uint8_t* cart_before) const {
-        std::map<uint16_t, uint8_t> c;
-        for (int a = 0x300; a < 0x7A0; ++a)
-            if (cpu.ram[a] != ram_before[a]) c[static_cast<uint16_t>(a)] = cpu.ram[a];
-        for (int a = 0x800; a < 0x2000; ++a)
-            if (cart_ram.data[a] != cart_before[a]) c[static_cast<uint16_t>(0x6000 + a)] = cart_ram.data[a];
+    // Records that changed since `before`: RoomRam, the write buffer and
+    // pages 0-2 (the walks' pointers and work bytes differ by where the
+    // list starts) left out.
+    static std::map<uint16_t, uint8_t> records(const testsupport::RamSnapshot& before) {
+        std::map<uint16_t, uint8_t> c = before.changes();
+        std::erase_if(c, [](const auto& e) {
+            return e.first < 0x300 || (e.first >= 0x7A0 && e.first < 0x800) || (e.first >= 0x6000 && e.first < 0x6800);
+        });
         return c;
     }
 
@@ -212,14 +213,12 @@ TEST_F(SharedBody, WalkAfterAStructureMatchesTheWalkOfItsOwn) {
             cart(0x687B) = 0x01;  // the area's once-only flag byte: set
             ram(0x0450) = 0x11;
             ram(0x0455) = 0x02;
-            uint8_t ram_before[0x800], cart_before[0x2000];
-            std::memcpy(ram_before, cpu.ram, sizeof ram_before);
-            std::memcpy(cart_before, cart_ram.data, sizeof cart_before);
+            const testsupport::RamSnapshot snapshot;
             const uint32_t before = dispatch_miss_info().miss_count;
             testsupport::bus_record_start();
             (void)call(func_EA2B);
             const auto accesses = testsupport::bus_record_stop();
-            found[via_body] = records(ram_before, cart_before);
+            found[via_body] = records(snapshot);
             misses[via_body] = dispatch_miss_info().miss_count - before;
             bail_log_flush();
             sites[via_body] = bail_sites();
