@@ -195,6 +195,15 @@ std::map<uint16_t, uint8_t> RamSnapshot::changes(bool with_stack_page) const {
     return c;
 }
 
+std::map<uint16_t, uint8_t> RamSnapshot::differing(const std::map<uint16_t, uint8_t>& values) const {
+    std::map<uint16_t, uint8_t> c;
+    for (const auto& [addr, value] : values) {
+        const uint8_t was = addr >= 0x6000 ? cart[addr - 0x6000] : ram[addr & 0x7FF];
+        if (value != was) c[addr] = value;
+    }
+    return c;
+}
+
 std::vector<BusAccess> bus_record_stop() {
     bus_observer = nullptr;
     return std::move(recorded);

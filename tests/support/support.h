@@ -72,6 +72,9 @@ struct RamSnapshot {
     RamSnapshot();
     void retake();
     std::map<uint16_t, uint8_t> changes(bool with_stack_page = false) const;
+    // The given bytes' expected values less those the snapshot already
+    // holds: what changes() gives when a call leaves exactly these values.
+    std::map<uint16_t, uint8_t> differing(const std::map<uint16_t, uint8_t>& values) const;
 
     uint8_t ram[0x800];
     uint8_t cart[0x2000];
