@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,15 +80,16 @@ TEST_F(DoorCheck, Hits) {
         mem(game::ObjectTable + SHOT + 0x5) = k.shot_anim_start;
         set_tile_pointer(k.tile);
         cpu.c = 1;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_E81E));
         EXPECT_EQ(cpu.c, 0);
-        EXPECT_EQ(mem(0x03AA), k.contact_a0);
-        EXPECT_EQ(mem(0x039A), k.contact_90);
-        EXPECT_EQ(mem(0x03BA), k.contact_b0);
-        EXPECT_EQ(mem(0x0681), k.sound_0681);
-        EXPECT_EQ(mem(0x0683), k.sound_0683);
-        EXPECT_EQ(mem(game::PairHitCounters), k.half_60);
-        EXPECT_EQ(mem(game::PairHitCounters + 1), k.half_61);
+        EXPECT_EQ(before.changes(), before.differing({{0x03AA, k.contact_a0},
+                                                      {0x039A, k.contact_90},
+                                                      {0x03BA, k.contact_b0},
+                                                      {0x0681, k.sound_0681},
+                                                      {0x0683, k.sound_0683},
+                                                      {game::PairHitCounters, k.half_60},
+                                                      {game::PairHitCounters + 1, k.half_61}}));
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
     }
@@ -140,21 +142,20 @@ TEST_F(Records, RecordOfATile) {
         set_tile_pointer(k.tile_pointer);
         cpu.a = k.tile;
         cpu.c = 1;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_E9BE));
         EXPECT_EQ(cpu.c, 0);
         EXPECT_EQ(cpu.y, k.tile);
         EXPECT_EQ(animtest::hook_calls.size(), 1u);
         EXPECT_EQ(animtest::hook_calls[0].a, k.tile);
         EXPECT_EQ(animtest::hook_calls[0].y, k.tile);
-        if (k.record < 0) {
-            for (int r = 0; r < 0xD0; r += 0x10) EXPECT_EQ(status(r), 0);
-        } else {
+        std::map<uint16_t, uint8_t> record;
+        if (k.record >= 0) {
             EXPECT_EQ(cpu.x, k.record);
-            EXPECT_EQ(status(k.record), 1);
-            EXPECT_EQ(field(k.record, 8), k.address_low);
-            EXPECT_EQ(field(k.record, 9), k.tile_pointer >> 8);
-            EXPECT_EQ(field(k.record, 0xA), k.kind);
+            const auto at = [&](int f) { return static_cast<uint16_t>(game::AuxObjectTable + k.record + f); };
+            record = {{at(0), 1}, {at(8), k.address_low}, {at(9), k.tile_pointer >> 8}, {at(0xA), k.kind}};
         }
+        EXPECT_EQ(before.changes(), before.differing(record));
         EXPECT_EQ(cpu.s, 0xFD);
     }
 }

@@ -1,6 +1,7 @@
 // Pad reading (pressed, held, repeat, the B rule) and the countdown timers.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,14 +66,19 @@ TEST_F(Pads, PressedRepeatAndTheBRule) {
     for (const Scenario& sc : scenarios) {
         SCOPED_TRACE(sc.name);
         SetUp();
+        cpu.ram[PadRepeatTimer + 1] = 0x41;
         for (size_t k = 0; k < sc.reads.size(); ++k) {
             SCOPED_TRACE(k + 1);
             const Read& r = sc.reads[k];
+            const testsupport::RamSnapshot before;
             read(r.held);
-            EXPECT_EQ(cpu.ram[PadHeld], r.held);
-            EXPECT_EQ(cpu.ram[PadPressed], r.pressed);
-            EXPECT_EQ(cpu.ram[PadRepeat], r.repeat);
-            EXPECT_EQ(cpu.ram[PadRepeatTimer], r.timer);
+            // Pad 2 stays idle: its countdown runs; the work bytes end on
+            // pad 2 (index 1, its old held byte 0).
+            EXPECT_EQ(before.changes(),
+                      before.differing({{PadHeld, r.held}, {PadPressed, r.pressed}, {PadRepeat, r.repeat},
+                                        {PadRepeatTimer, r.timer},
+                                        {PadRepeatTimer + 1, static_cast<uint8_t>(0x40 - k)},
+                                        {0x00, 0x00}, {0x01, 0x01}}));
         }
     }
 }
@@ -103,17 +109,24 @@ TEST_F(Pads, CountdownAtZeroWrapsTo255) {
 }
 
 TEST_F(Pads, BothPadsStrobedAndReadInTurn) {
-    cpu.ram[PadHeld + 1] = PAD_START;
+    cpu.ram[PadHeld + 1] = PAD_START | PAD_B;
+    cpu.ram[PadRepeatTimer] = 0x11;
+    const testsupport::RamSnapshot before;
     testsupport::bus_record_start();
     read(PAD_A, PAD_LEFT | PAD_START);
     const std::vector<testsupport::BusAccess> accesses = testsupport::bus_record_stop();
 
-    EXPECT_EQ(cpu.ram[PadHeld], PAD_A);
-    EXPECT_EQ(cpu.ram[PadPressed], PAD_A);
-    EXPECT_EQ(cpu.ram[PadHeld + 1], PAD_LEFT | PAD_START);
-    EXPECT_EQ(cpu.ram[PadPressed + 1], PAD_LEFT);
-    EXPECT_EQ(cpu.ram[PadRepeat + 1], PAD_LEFT);
-    EXPECT_EQ(cpu.ram[PadRepeatTimer + 1], 32);
+    // $00 ends as pad 2's old held byte without B.
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{0x00, PAD_START},
+                                                             {0x01, 0x01},
+                                                             {PadPressed, PAD_A},
+                                                             {PadPressed + 1, PAD_LEFT},
+                                                             {PadHeld, PAD_A},
+                                                             {PadHeld + 1, PAD_LEFT | PAD_START},
+                                                             {PadRepeat, PAD_A},
+                                                             {PadRepeat + 1, PAD_LEFT},
+                                                             {PadRepeatTimer, 32},
+                                                             {PadRepeatTimer + 1, 32}}));
     EXPECT_EQ(cpu.a, PAD_LEFT | PAD_START);  // pad 2's held byte
     EXPECT_EQ(cpu.x, 1);
 
@@ -158,11 +171,12 @@ TEST_F(Pads, TimersCountDownAndSlowTimerStepsOnceInTen) {
         cpu.ram[FrameTimerA] = k.timer_a;
         cpu.ram[FrameTimerB] = k.timer_b;
         cpu.ram[SlowTimer] = k.slow;
+        const testsupport::RamSnapshot before;
         for (int n = 0; n < k.calls; ++n) timers_step();
-        EXPECT_EQ(cpu.ram[TimerDivider], k.divider_after);
-        EXPECT_EQ(cpu.ram[FrameTimerA], k.timer_a_after);
-        EXPECT_EQ(cpu.ram[FrameTimerB], k.timer_b_after);
-        EXPECT_EQ(cpu.ram[SlowTimer], k.slow_after);
+        EXPECT_EQ(before.changes(), before.differing({{TimerDivider, k.divider_after},
+                                                      {FrameTimerA, k.timer_a_after},
+                                                      {FrameTimerB, k.timer_b_after},
+                                                      {SlowTimer, k.slow_after}}));
     }
 }
 

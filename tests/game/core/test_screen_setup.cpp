@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,11 @@ TEST_F(GameScreenSetup, TableFillWritesOneNameTableUnderEitherMirroring) {
             set_ram(0x00, static_cast<uint8_t>(0x20 + table));
             set_ram(0x01, static_cast<uint8_t>(table));
             const uint8_t s = cpu.s;
+            const testsupport::RamSnapshot before;
             coretest::record_start();
             EXPECT_FALSE(call(func_C175));
             const std::vector<Access> rec = coretest::record_stop();
+            EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{game::PpuCtrlShadow, 0x10}}));
 
             const int target = physical_table(table, mirroring);
             EXPECT_TRUE(table_holds(target, static_cast<uint8_t>(0x20 + table)));
@@ -101,14 +104,14 @@ TEST_F(GameScreenSetup, FirstTableFilledWithFF) {
         SCOPED_TRACE("mirroring " + std::to_string(mirroring));
         load_with_mirroring(mirroring);
         const uint8_t s = cpu.s;
+        const testsupport::RamSnapshot before;
         coretest::record_start();
         EXPECT_FALSE(call(func_C16D));
         const std::vector<Access> rec = coretest::record_stop();
         EXPECT_TRUE(table_holds(0, 0xFF));
         EXPECT_TRUE(table_holds(1, 0x55));
         EXPECT_EQ(coretest::writes_to(rec, 0x2006, 0x2006), (std::vector<uint8_t>{0x20, 0x00}));
-        EXPECT_EQ(ram(0x00), 0xFF);
-        EXPECT_EQ(ram(0x01), 1);
+        EXPECT_EQ(before.changes(), before.differing({{game::PpuCtrlShadow, 0x10}, {0x00, 0xFF}, {0x01, 0x01}}));
         expect_clean_return(s);
     }
 }
@@ -128,9 +131,13 @@ TEST_F(GameScreenSetup, ScreenFillChoosesTheSecondTable) {
             set_ram(game::TitleMode, c.title_mode);
             set_ram(game::TitleState, c.title_state);
             const uint8_t s = cpu.s;
+            const testsupport::RamSnapshot before;
             coretest::record_start();
             EXPECT_FALSE(call(func_C158));
             const std::vector<Access> rec = coretest::record_stop();
+            EXPECT_EQ(before.changes(), before.differing({{game::PpuCtrlShadow, 0x10},
+                                                          {0x00, 0xFF},
+                                                          {0x01, static_cast<uint8_t>(c.second)}}));
 
             EXPECT_EQ(coretest::writes_to(rec, 0x2006, 0x2006),
                       (std::vector<uint8_t>{0x20, 0x00, static_cast<uint8_t>(0x1C + 4 * c.second), 0x00}));
@@ -138,10 +145,6 @@ TEST_F(GameScreenSetup, ScreenFillChoosesTheSecondTable) {
             const bool both = physical_table(1, mirroring) != physical_table(c.second, mirroring);
             EXPECT_TRUE(table_holds(0, 0xFF));
             EXPECT_TRUE(table_holds(1, both ? 0xFF : 0x55));
-            EXPECT_EQ(ram(game::PpuCtrlShadow) & 0x04, 0);
-            EXPECT_EQ(ram(0x00), 0xFF);
-            EXPECT_EQ(ram(0x01), c.second);
-            EXPECT_EQ(ram(game::TitleMode), c.title_mode);
             expect_clean_return(s);
         }
     }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -161,10 +162,11 @@ TEST_F(StateDispatch, StartSwitchesBetweenPlayAndPause) {
         cpu.ram[game::PadPressed] = t.pressed;
         cpu.ram[game::PauseFlag] = t.pause;
         cpu.ram[game::SlowTimer] = 1;  // state 9 keeps waiting
+        cpu.ram[game::SoundRequests] = 0x20;
         func_C114();
         EXPECT_EQ(cpu.ram[game::GameState], t.want_state);
         EXPECT_EQ(cpu.ram[game::PauseFlag], t.want_pause);
-        EXPECT_EQ((cpu.ram[game::SoundRequests] & 0x02) != 0, t.sound);
+        EXPECT_EQ(cpu.ram[game::SoundRequests], t.sound ? 0x22 : 0x20);
     }
 }
 
@@ -172,9 +174,12 @@ TEST_F(StateDispatch, StartSwitchesBetweenPlayAndPause) {
 TEST_F(StateDispatch, EntryAtTheStateTestSwitchesWithoutStart) {
     cpu.ram[game::GameState] = 3;
     cpu.ram[game::PadPressed] = 0;
+    cpu.ram[game::PauseFlag] = 0;
+    cpu.ram[game::SoundRequests] = 0x20;
     func_C121();
     EXPECT_EQ(cpu.ram[game::GameState], 5);
     EXPECT_EQ(cpu.ram[game::PauseFlag], 1);
+    EXPECT_EQ(cpu.ram[game::SoundRequests], 0x22);
 }
 
 TEST_F(StateDispatch, JumpTableSavesXAndY) {
@@ -211,8 +216,9 @@ TEST_F(StateDispatch, StateWithoutHandlerIsAnInlineMiss) {
 TEST_F(StateDispatch, StateSevenStepsToEight) {
     cpu.ram[game::GameState] = 7;
     cpu.a = 0x44;
+    const testsupport::RamSnapshot before;
     func_C155();
-    EXPECT_EQ(cpu.ram[game::GameState], 8);
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{game::GameState, 8}}));
     EXPECT_EQ(cpu.a, 0x44);
     EXPECT_EQ(cpu.s, 0xF2);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "game/ram.h"
@@ -70,24 +71,35 @@ TEST_F(SpeedSteps, VerticalStandingGravityAndLimits) {
             ram(LIFT + 0x0E) = 0x80;
         }
         ram(game::EnemyStandCount) = 0;
+        ram(0x00) = 0x5A;
+        ram(P + 0x07) = 0x55;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_E37A));
         EXPECT_EQ(cpu.s, 0xFF);
-        EXPECT_EQ(ram(P + 0x14), c.accel_after);
-        EXPECT_EQ(ram(P + 0x08), c.speed_after);
-        EXPECT_EQ(ram(P + 0x12), c.fraction_after);
-        EXPECT_EQ(ram(0x00), c.pixels);
-        EXPECT_EQ(ram(P + 0x16), c.accel ? 0x33 : 0x18);
+        // $01-$11 are work bytes of the tile test and the stand-on test,
+        // whose own tests read them; $0307 is the stand-on test's answer
+        // (asked only when standing and not on a blocking tile).
+        std::map<uint16_t, uint8_t> changes = before.changes();
+        changes.erase(changes.upper_bound(0x00), changes.lower_bound(0x12));
+        EXPECT_EQ(changes, before.differing({{P + 0x07, c.accel || c.blocked ? 0x55 : c.lift ? 0x01 : 0x00},
+                                             {P + 0x14, c.accel_after},
+                                             {P + 0x08, c.speed_after},
+                                             {P + 0x12, c.fraction_after},
+                                             {P + 0x10, c.fraction_after},
+                                             {0x00, c.pixels},
+                                             {P + 0x16, c.accel ? 0x33 : 0x18}}));
     }
 }
 
 TEST_F(SpeedSteps, HorizontalLimit) {
     const struct {
         uint8_t limit, speed, fraction, accel, speed_after, fraction_after;
+        bool negative;  // the speed before the limit
     } cases[] = {
-        {0x18, 0x01, 0x70, 0x20, 0x01, 0x80}, {0x18, 0xFE, 0x80, 0x00, 0xFE, 0x80},
-        {0x18, 0x01, 0x00, 0x20, 0x01, 0x20}, {0x18, 0xFE, 0x90, 0xE0, 0xFE, 0x80},
-        {0x00, 0x00, 0x40, 0x00, 0x00, 0x00}, {0x00, 0xFF, 0xC0, 0x00, 0x00, 0x00},
-        {0x2C, 0x03, 0x00, 0x00, 0x02, 0xC0},
+        {0x18, 0x01, 0x70, 0x20, 0x01, 0x80, false}, {0x18, 0xFE, 0x80, 0x00, 0xFE, 0x80, true},
+        {0x18, 0x01, 0x00, 0x20, 0x01, 0x20, false}, {0x18, 0xFE, 0x90, 0xE0, 0xFE, 0x80, true},
+        {0x00, 0x00, 0x40, 0x00, 0x00, 0x00, false}, {0x00, 0xFF, 0xC0, 0x00, 0x00, 0x00, true},
+        {0x2C, 0x03, 0x00, 0x00, 0x02, 0xC0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.speed) << "." << int(c.fraction) << " + " << int(c.accel));
@@ -96,12 +108,21 @@ TEST_F(SpeedSteps, HorizontalLimit) {
         ram(P + 0x13) = c.fraction;
         ram(P + 0x15) = c.accel;
         ram(P + 0x11) = 0xC0;
+        for (uint16_t k = 0; k < 4; ++k) ram(k) = static_cast<uint8_t>(0x71 + 3 * k);
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_E3E5));
-        EXPECT_EQ(ram(P + 0x09), c.speed_after);
-        EXPECT_EQ(ram(P + 0x13), c.fraction_after);
         const unsigned sum = 0xC0u + c.fraction_after;
-        EXPECT_EQ(ram(P + 0x11), static_cast<uint8_t>(sum));
-        EXPECT_EQ(ram(0x00), static_cast<uint8_t>(c.speed_after + (sum > 0xFF)));
+        // $02/$03 hold the limit; $01 too, negated with $00 for a leftward speed.
+        const uint8_t whole = c.limit >> 4, fraction = static_cast<uint8_t>(c.limit << 4);
+        const unsigned negated = (0x10000u - (whole << 8 | fraction)) & 0xFFFF;
+        EXPECT_EQ(before.changes(),
+                  before.differing({{P + 0x09, c.speed_after},
+                                    {P + 0x13, c.fraction_after},
+                                    {P + 0x11, static_cast<uint8_t>(sum)},
+                                    {0x00, static_cast<uint8_t>(c.speed_after + (sum > 0xFF))},
+                                    {0x01, c.negative ? static_cast<uint8_t>(negated >> 8) : whole},
+                                    {0x02, fraction},
+                                    {0x03, whole}}));
     }
 }
 
@@ -112,9 +133,9 @@ TEST_F(SpeedSteps, NegationAndItsBankCopies) {
     for (const auto& c : cases) {
         ram(0x00) = c.lo;
         ram(0x01) = c.hi;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_E449));
-        EXPECT_EQ(ram(0x00), c.lo_after);
-        EXPECT_EQ(ram(0x01), c.hi_after);
+        EXPECT_EQ(before.changes(), before.differing({{0x00, c.lo_after}, {0x01, c.hi_after}}));
     }
     const RoutineFn copies[] = {func_E449, func_E449_b1, func_E449_b2, func_E449_b3, func_E449_b4, func_E449_b5,
                                 func_E449, func_E449};
