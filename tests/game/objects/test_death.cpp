@@ -139,8 +139,8 @@ TEST_F(Death, GuardianReward) {
         cpu.x = SLOT;
         before.retake();
         ASSERT_FALSE(call(func_DCFC));
-        EXPECT_EQ(mem(0x0108), c.pause);  // the stack page, left out of the snapshot
-        std::map<uint16_t, uint8_t> expected = {{0x0684, 0x41},
+        std::map<uint16_t, uint8_t> expected = {{0x0108, c.pause},
+                                                {0x0684, 0x41},
                                                 {game::MissileCount, c.missile_count},
                                                 {game::MissileCapacity, c.new_capacity},
                                                 {STATUS, c.status}};

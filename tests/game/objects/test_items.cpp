@@ -64,7 +64,8 @@ TEST_F(Items, Pickups) {
         {"kind 7", {.kind = 7, .item_bits = 0x4F}, true, true, false, 0x8F, 0x01, {}},
         {"kind 6", {.kind = 6, .item_bits = 0x8F}, true, true, false, 0x4F, 0x00, {}},
         {"kind 2", {.kind = 2, .item_bits = 0x01}, true, true, false, 0x05, 0x00, {}},
-        {"kind 8", {.kind = 8}, true, true, true, 0x00, 0x00, {{game::EnergyTanks, 0x03}}},
+        {"kind 8", {.kind = 8}, true, true, true, 0x00, 0x00, 
+         {{game::EnergyTanks, 0x03}, {game::PlayerEnergy, 0x99}, {game::PlayerEnergy + 1, 0x39}}},
         {"kind 9", {.kind = 9}, true, true, true, 0x00, 0x00,
          {{game::MissileCount, 0x15}, {game::MissileCapacity, 0x25}}},
     };
@@ -101,6 +102,7 @@ TEST_F(Items, Pickups) {
             }
             if (c.item_bits != c.item.item_bits) expected[game::ItemBits] = c.item_bits;
             expected.insert(c.effect.begin(), c.effect.end());
+            if (c.taken) expected[0x0109] = 0xFF;
             // Left out: the work bytes of the callees (the room-RAM address
             // and on-screen test $00-$05, the drawer's $0E-$10 and $1C, the
             // reach test's $06-$09 where no key is made).
@@ -110,7 +112,7 @@ TEST_F(Items, Pickups) {
                 return a <= 0x05 || (a >= 0x0E && a <= 0x10) || a == 0x1C || (!c.keyed && a >= 0x06 && a <= 0x09);
             });
             EXPECT_EQ(changes, expected);
-            EXPECT_EQ(mem(0x0109), c.taken ? 0xFF : 0x00);  // the stack page, left out of the snapshot
+            EXPECT_EQ(mem(0x0109), c.taken ? 0xFF : 0x00);
             EXPECT_EQ(cpu.s, 0xFD);
             EXPECT_EQ(name_stack.depth, 0);
         }
