@@ -64,7 +64,7 @@ TEST_F(Items, Pickups) {
         {"kind 7", {.kind = 7, .item_bits = 0x4F}, true, true, false, 0x8F, 0x01, {}},
         {"kind 6", {.kind = 6, .item_bits = 0x8F}, true, true, false, 0x4F, 0x00, {}},
         {"kind 2", {.kind = 2, .item_bits = 0x01}, true, true, false, 0x05, 0x00, {}},
-        {"kind 8", {.kind = 8}, true, true, true, 0x00, 0x00, 
+        {"kind 8", {.kind = 8}, true, true, true, 0x00, 0x00,
          {{game::EnergyTanks, 0x03}, {game::PlayerEnergy, 0x99}, {game::PlayerEnergy + 1, 0x39}}},
         {"kind 9", {.kind = 9}, true, true, true, 0x00, 0x00,
          {{game::MissileCount, 0x15}, {game::MissileCapacity, 0x25}}},
