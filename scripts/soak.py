@@ -38,6 +38,10 @@ other status, prints a sanitizer report, or outlives its time limit without
 a watchdog report. A hang the watchdog answered (more than 10 s of processor
 time in one frame) passes and is stopped at the limit. Programs of the
 sanitizer build abort at their first report.
+
+Every soak ends with its verdict on the last line, "soak passed: 0 failures"
+or "soak failed: N failures" (the runs that failed, or the problems a play
+soak found), and exits with 0 or 1 to match.
 """
 import argparse
 import glob
