@@ -3,9 +3,12 @@
 #   ./run.sh path/to/game.nes [options]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-"$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRIK_BUILD_TESTS=OFF -DTOVRIK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$here/build"
+# What installing and building print goes to stderr: stdout is the game's.
+{
+  "$here/scripts/install-deps.sh"
+  cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRIK_BUILD_TESTS=OFF -DTOVRIK_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$here/build"
+} >&2
 if [ ! -x "$here/build/tovrik" ]; then
   echo "run.sh: the game's routines are not part of this build yet; nothing to run" >&2
   exit 1

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "host/host.h"
 #include "host/keybinds.h"
@@ -55,9 +56,10 @@ enum class Takes {
     Nothing,  // sets *number to 1
     Path,     // the next entry, whatever it is, into *path
     Count,    // the next entry, read by parse_count, into *number
-    // The debug options, which debug_parse_option stores: the next entry
-    // when it is no option ('-' first) and they take it.
+    // The debug options, which debug_parse_option stores: "--tcp-port" with
+    // the next entry when it is no option ('-' first), the modes alone.
     DebugWord,
+    DebugFlag,
 };
 
 struct Option {
@@ -78,8 +80,8 @@ const Option OPTIONS[] = {
     {"--smoke-output", Takes::Path, &smoke_state.output, nullptr},
     {"--debug", Takes::Nothing, nullptr, &runner_options.debug},
     {"--tcp-port", Takes::DebugWord, nullptr, nullptr},
-    {"--verify", Takes::DebugWord, nullptr, nullptr},
-    {"--emulated", Takes::DebugWord, nullptr, nullptr},
+    {"--verify", Takes::DebugFlag, nullptr, nullptr},
+    {"--emulated", Takes::DebugFlag, nullptr, nullptr},
 };
 
 const Option* find_option(const char* name) {
@@ -91,6 +93,7 @@ const Option* find_option(const char* name) {
 }  // namespace
 
 int runner_parse_options(int argc, char** argv) {
+    bool given[std::size(OPTIONS)] = {};
     int k = 2;
     while (k < argc) {
         const char* opt = argv[k];
@@ -102,11 +105,17 @@ int runner_parse_options(int argc, char** argv) {
             k += 1;
             continue;
         }
+        given[o - OPTIONS] = true;
+        if (o->takes == Takes::DebugFlag) {
+            debug_parse_option(opt, nullptr);
+            k += 1;
+            continue;
+        }
         if (o->takes == Takes::DebugWord) {
             const char* word = next && next[0] != '-' ? next : nullptr;
             const bool taken = debug_parse_option(opt, word) != 0;
-            if (!taken && !word) std::fprintf(stderr, "[Runner] %s without a value ignored\n", opt);
-            k += taken && word ? 2 : 1;
+            if (!taken) std::fprintf(stderr, "[Runner] %s without a value ignored\n", opt);
+            k += taken ? 2 : 1;
             continue;
         }
         if (o->takes == Takes::Nothing) {
@@ -125,6 +134,12 @@ int runner_parse_options(int argc, char** argv) {
             return 0;
         k += 2;
     }
+    // The report's options only shape a smoke run; elsewhere the run goes on
+    // without them.
+    if (smoke_state.frames == 0)
+        for (const char* name : {"--smoke-interval", "--smoke-output"})
+            if (given[find_option(name) - OPTIONS])
+                std::fprintf(stderr, "[Runner] %s has no effect without --smoke\n", name);
     if (runner_options.debug) std::printf("[Debug] OAM debug window enabled\n");
     return 1;
 }

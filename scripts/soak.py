@@ -38,6 +38,10 @@ other status, prints a sanitizer report, or outlives its time limit without
 a watchdog report. A hang the watchdog answered (more than 10 s of processor
 time in one frame) passes and is stopped at the limit. Programs of the
 sanitizer build abort at their first report.
+
+Every soak ends with its verdict on the last line, "soak passed: 0 failures"
+or "soak failed: N failures" (the runs that failed, or the problems a play
+soak found), and exits with 0 or 1 to match.
 """
 import argparse
 import glob
@@ -395,18 +399,26 @@ def file_size(path):
     return os.path.getsize(path) if os.path.exists(path) else 0
 
 
+def verdict(failures):
+    """The soak's last line, and its exit status."""
+    print("soak %s: %d failure%s" % ("failed" if failures else "passed", failures, "" if failures == 1 else "s"))
+    return 1 if failures else 0
+
+
 def play(args):
     workdir = tempfile.mkdtemp(prefix="tovrik-play-")
     try:
-        return play_in(args, workdir)
+        failures = play_in(args, workdir)
     finally:
         if not args.keep:
             shutil.rmtree(workdir, ignore_errors=True)
         else:
             print("kept %s" % workdir)
+    return verdict(failures)
 
 
 def play_in(args, workdir):
+    """Plays the boot image; the number of problems found."""
     image = os.path.join(workdir, "boot.nes")
     made = subprocess.run([args.image_writer, image], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     if made.returncode != 0:
@@ -482,7 +494,7 @@ def play_in(args, workdir):
         print("FAILED: " + problem)
     print("play: frames=%d in_play=%d paused=%d hashes=%d misses=%d bails=%d watchdog=%d"
           % (args.frames, in_play, paused, len(digests), len(misses), bails, watchdog))
-    return 1 if problems else 0
+    return len(problems)
 
 
 SELF_TEST_CASES = (
@@ -576,13 +588,26 @@ RUN_SELF_TEST_CASES = (
 )
 
 
+# Whole soaks of stand-in programs (the bodies of SELF_TEST_CASES by index):
+# (what, options, exit status, last line).
+WHOLE_SOAK_CASES = (
+    ("two runs that pass", ["--images", "2", "--program", 0], 0, "soak passed: 0 failures"),
+    ("two runs that fail", ["--images", "2", "--program", 2], 1, "soak failed: 2 failures"),
+    ("a play soak without its image, kept", ["--play", "--keep", "--program", 0, "--image-writer", 1], 1,
+     "soak failed: 1 failure"),
+)
+
+
 def self_test():
-    """Runs stand-in programs through run_one and stand-in play runs through
-    the play judgement: each verdict must be the expected one."""
+    """Runs stand-in programs through run_one and through whole soaks, and
+    stand-in play runs through the play judgement: each verdict must be the
+    expected one."""
     wrong = 0
     with tempfile.TemporaryDirectory(prefix="tovrik-soak-test-") as workdir:
+        programs = []
         for k, (body, passes) in enumerate(SELF_TEST_CASES):
             program = os.path.join(workdir, "program-%d.sh" % k)
+            programs.append(program)
             with open(program, "w") as f:
                 f.write("#!/bin/sh\n" + body + "\n")
             os.chmod(program, 0o755)
@@ -591,6 +616,17 @@ def self_test():
             if result.startswith("ok") != passes:
                 wrong += 1
                 print("wrong verdict for %r: %s" % (body, result))
+        for what, options, status, last in WHOLE_SOAK_CASES:
+            command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", "5"] + \
+                [programs[o] if isinstance(o, int) else o for o in options]
+            done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            lines = done.stdout.decode("utf-8", "replace").splitlines()
+            for line in lines:
+                if line.startswith("kept "):
+                    shutil.rmtree(line[len("kept "):], ignore_errors=True)
+            if done.returncode != status or not lines or lines[-1] != last:
+                wrong += 1
+                print("wrong verdict for %s: status %d, %s" % (what, done.returncode, lines[-1:] or "no output"))
     verdicts = []
     for what, legs, stderr, expected in PLAY_SELF_TEST_CASES:
         frames, samples = stand_in_samples(legs)
@@ -645,8 +681,7 @@ def main():
             ok = result.startswith("ok")
             failures += 0 if ok else 1
             print("%-24s %s" % (name, result if ok else "FAILED: " + result), flush=True)
-    print("%d run(s) failed" % failures if failures else "all runs passed")
-    return 1 if failures else 0
+    return verdict(failures)
 
 
 if __name__ == "__main__":

@@ -82,7 +82,8 @@ bool own_descriptor_directory(const std::string& dir) {
     const size_t task = r.rfind("/task/");
     if (task != std::string::npos && r.find('/', task + 6) == std::string::npos && descriptor_number(r) >= 0)
         r.resize(task);
-    const std::string pid = "/" + std::to_string(getpid());
+    std::string pid = "/";
+    pid += std::to_string(getpid());
     return r.size() >= pid.size() && r.compare(r.size() - pid.size(), pid.size(), pid) == 0;
 }
 

@@ -821,25 +821,16 @@ TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
             (void)!write(ready[1], "r", 1);
             for (;;) cpu_add_cycles(100);
         }
+        const testsupport::OwnedProcess run(pid);
         close(ready[1]);
         char byte = 0;
         ASSERT_EQ(read(ready[0], &byte, 1), 1);
         close(ready[0]);
         kill(pid, signal);
         // A guard against a run that never ends, far above the second it takes.
-        int wstatus = 0;
-        pid_t done = 0;
-        for (int k = 0; k < 600 && done == 0; ++k) {
-            done = waitpid(pid, &wstatus, WNOHANG);
-            if (done == 0) usleep(50000);
-        }
-        if (done == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &wstatus, 0);
-        }
-        ASSERT_NE(done, 0) << "signal " << signal << ": the run did not end";
-        ASSERT_TRUE(WIFEXITED(wstatus)) << "signal " << signal << " killed it";
-        EXPECT_EQ(WEXITSTATUS(wstatus), 1) << "signal " << signal;
+        const int status = testsupport::wait_process(run, 30000);
+        ASSERT_NE(status, -1) << "signal " << signal << ": the run did not end";
+        EXPECT_EQ(status, 1) << "signal " << signal;
         EXPECT_EQ(testsupport::read_file(dir.file("err")),
                   "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n")
             << "signal " << signal;

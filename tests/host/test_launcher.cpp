@@ -252,9 +252,9 @@ TEST(Smoke, DefaultIntervalAndStdout) {
 // Each command line's status and the whole of its stderr: a smoke count that
 // is not a whole number from 1 to 2^31-1 is refused at start, before
 // anything runs; a script that cannot be read fails the run; an unknown
-// option, or a word no option takes, is named and ignored; a script in a
-// smoke run is said not to run. No run changes a file in the directory (the
-// report goes to stdout).
+// option, or a word no option takes, is named and ignored, and so are the
+// report's options without a smoke run; a script in a smoke run is said not
+// to run. No run changes a file in the directory (the report goes to stdout).
 TEST(Runner, StatusOfEachCommandLine) {
     TempDir dir;
     test_image().write(dir.file("game.nes"));
@@ -263,13 +263,17 @@ TEST(Runner, StatusOfEachCommandLine) {
         std::vector<std::string> options;
         int status;
         std::string err;     // the whole of stderr
-        int frames_run;      // in the report on stdout, -1 for no smoke run at all
+        int frames_run;      // in the report on stdout, NO_RUN for no run at all, WINDOW for a window run
         std::string out;     // a line also on stdout; "[Debug]" is not, unless here
         const char* debug_ini = nullptr;  // the file's text, none when null
     };
+    // A run without "--smoke" opens its window, which the unknown video
+    // driver fails at once: its stderr is the case's lines, then SDL's.
+    constexpr int NO_RUN = -1, WINDOW = -2;
     auto refused = [](const std::string& option, const std::string& value) {
         return Case{{option, value}, 1,
-                    "[Runner] " + option + " takes a whole number from 1 to 2147483647, not '" + value + "'\n", -1, ""};
+                    "[Runner] " + option + " takes a whole number from 1 to 2147483647, not '" + value + "'\n", NO_RUN,
+                    ""};
     };
     auto unknown = [](const std::string& option) { return "[Runner] Unknown option ignored: " + option + "\n"; };
     std::vector<Case> cases;
@@ -292,18 +296,31 @@ TEST(Runner, StatusOfEachCommandLine) {
                      "[Script] Cannot open: /nonexistent\n" + not_run + "/nonexistent is not run\n", 10, ""});
     // An option with its value missing at the end is not dropped unseen.
     for (const char* option : {"--smoke", "--smoke-interval", "--smoke-output", "--record", "--script", "--loadstate"})
-        cases.push_back({{"--smoke", "2", option}, 1, std::string("[Runner] ") + option + " needs a value\n", -1, ""});
+        cases.push_back(
+            {{"--smoke", "2", option}, 1, std::string("[Runner] ") + option + " needs a value\n", NO_RUN, ""});
     // "--script" takes the next entry whatever it is.
     cases.push_back({{"--script", "--debug", "--smoke", "1"}, 1,
                      "[Script] Cannot open: --debug\n" + not_run + "--debug is not run\n", 1, ""});
-    // Unknown options are named and ignored, and so is the word after one;
-    // the debug options are known, "--tcp-port" without a port is ignored.
+    // Unknown options are named and ignored, and so is the word after one
+    // or after any option: the debug modes take no word, "--tcp-port" one,
+    // and without a port it is ignored.
     cases.push_back({{"--smoke", "5", "--smoke-ouput", "r.json"}, 0,
                      unknown("--smoke-ouput") + "[Runner] Argument ignored: r.json\n", 5, ""});
-    cases.push_back({{"--smoke", "2", "--tcp-port", "7000", "--verify", "x", "--emulated", "-"}, 0,
-                     unknown("-") + "[verify] Nestopia not compiled in, falling back to native\n", 2,
-                     "[Verify] Nestopia emulated mode asked for (not in this build)\n"});
+    cases.push_back({{"--smoke", "2", "--tcp-port", "7000", "w", "--verify", "x", "--emulated", "y", "-"}, 0,
+                     "[Runner] Argument ignored: w\n[Runner] Argument ignored: x\n[Runner] Argument ignored: y\n" +
+                         unknown("-") + "[verify] Nestopia not compiled in, falling back to native\n",
+                     2,
+                     "[Verify] Dual-execution verify mode asked for (not in this build)\n[Verify] Nestopia emulated mode "
+                     "asked for (not in this build)\n"});
     cases.push_back({{"--smoke", "2", "--tcp-port"}, 0, "[Runner] --tcp-port without a value ignored\n", 2, ""});
+    // The report's options without a smoke run are named, and the run goes on.
+    const std::string no_effect = " has no effect without --smoke\n";
+    cases.push_back({{"--smoke-output", "r.json"}, 1, "[Runner] --smoke-output" + no_effect, WINDOW, ""});
+    cases.push_back({{"--smoke-output", "r.json", "--debug", "--smoke-interval", "5", "--smoke-output", "s.json"},
+                     1,
+                     "[Runner] --smoke-interval" + no_effect + "[Runner] --smoke-output" + no_effect,
+                     WINDOW,
+                     "[Debug] OAM debug window enabled\n"});
     // Given twice, the last one counts.
     cases.push_back({{"--smoke", "9", "--smoke", "3", "--debug", "--debug"}, 0, "", 3,
                      "[Debug] OAM debug window enabled\n"});
@@ -323,13 +340,19 @@ TEST(Runner, StatusOfEachCommandLine) {
         const auto before = testsupport::tree_snapshot(dir.path());
         ProcessResult r = run(dir, args, {"SDL_VIDEODRIVER=no-such-driver"});
         EXPECT_EQ(r.status, c.status) << what;
-        EXPECT_EQ(r.err, c.err) << what;
+        if (c.frames_run == WINDOW) {
+            EXPECT_EQ(r.err.substr(0, c.err.size() + 10), c.err + "SDL_Init: ") << what;
+        } else {
+            EXPECT_EQ(r.err, c.err) << what;
+        }
         if (c.out.find("[Debug]") == std::string::npos) {
             EXPECT_EQ(r.out.find("[Debug]"), std::string::npos) << what << ": debug stays off";
         }
         EXPECT_NE(r.out.find(c.out), std::string::npos) << what << r.out;
-        if (c.frames_run < 0) {
+        if (c.frames_run == NO_RUN) {
             EXPECT_EQ(r.out, "") << what;
+        } else if (c.frames_run == WINDOW) {
+            EXPECT_EQ(r.out.find("\"frames_run\""), std::string::npos) << what;
         } else {
             EXPECT_NE(r.out.find("\"frames_run\": " + std::to_string(c.frames_run) + ","), std::string::npos)
                 << what << r.out;

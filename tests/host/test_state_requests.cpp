@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "host/host.h"
 #include "host/keybinds.h"
@@ -214,14 +216,19 @@ TEST_F(StateRequests, EveryLoadNotDoneIsCountedOnce) {
 }
 
 // A load whose file's last save failed is not done, whether the two wait
-// for the main loop or are carried out at once: the file holds an older
-// game. A save that works lets the file load again.
+// for the main loop or are carried out at once, and whichever way the load
+// names the file: the file holds an older game. A save that works lets the
+// file load again.
 TEST_F(StateRequests, LoadAfterAFailedSaveOfItsFileIsNotDone) {
     open_at_wait();
     const uint8_t wait_s = cpu.s;
-    testsupport::write_file(dir_->file("s.script"), "SAVE_STATE old.sav\nLOAD_STATE old.sav\nWAIT 1000\n");
-    for (const bool at_once : {true, false}) {
-        const char* what = at_once ? "at once" : "queued";
+    std::filesystem::create_directory(dir_->file("d"));
+    ASSERT_EQ(symlink("old.sav", dir_->file("link.sav").c_str()), 0);
+    for (const auto& [at_once, load] : {std::pair{true, "old.sav"}, std::pair{false, "old.sav"},
+                                        std::pair{true, "./d/../old.sav"}, std::pair{false, "link.sav"}}) {
+        const std::string what = std::string(at_once ? "at once, " : "queued, ") + load;
+        testsupport::write_file(dir_->file("s.script"),
+                                std::string("SAVE_STATE old.sav\nLOAD_STATE ") + load + "\nWAIT 1000\n");
         frame_timing.frame_counter = 10;
         state_wait_reset_for_tests();
         cpu.s = wait_s;
@@ -247,8 +254,8 @@ TEST_F(StateRequests, LoadAfterAFailedSaveOfItsFileIsNotDone) {
         const std::string err = testing::internal::GetCapturedStderr();
         // Queued, the save is tried at the next callback, a frame later.
         const std::string past = at_once ? "2147483648" : "2147483649";
-        EXPECT_EQ(err, "[SaveState] Frame " + past + " is past the last frame a state holds: old.sav not saved\n"
-                       "[SaveState] The save to old.sav before this load failed: not loaded\n")
+        EXPECT_EQ(err, "[SaveState] Frame " + past + " is past the last frame a state holds: old.sav not saved\n" +
+                           "[SaveState] The save to " + load + " before this load failed: not loaded\n")
             << what;
         EXPECT_EQ(run_failures, 2) << what << ": the save and the load, once each";
         EXPECT_EQ(out.find("Loaded from"), std::string::npos) << what;

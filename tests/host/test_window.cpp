@@ -75,17 +75,13 @@ bool wait_output(const Child& c, const std::string& text, int timeout_ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < deadline) {
         if (testsupport::read_file(c.out_path).find(text) != std::string::npos) return true;
-        int status = 0;
-        if (waitpid(c.pid, &status, WNOHANG) != 0) return false;
+        if (!c.running()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
 }
 
-bool still_running(const Child& c) {
-    int status = 0;
-    return waitpid(c.pid, &status, WNOHANG) == 0;
-}
+bool still_running(const Child& c) { return c.running(); }
 
 // The picture of an X window dump (XWD file, 24- or 32-bit TrueColor).
 struct XwdImage {
@@ -190,13 +186,13 @@ size_t count(const std::string& text, const std::string& word) {
 // An X server of the test's own: a window another test opens on a shared
 // display takes the keyboard focus. Empty display when it cannot start.
 struct OwnDisplay {
-    pid_t pid = -1;
+    testsupport::OwnedProcess server;
     std::string display;
 
     OwnDisplay() {
         int fds[2];
         if (pipe(fds) != 0) return;
-        pid = fork();
+        const pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
             const int quiet = open("/dev/null", O_WRONLY);
@@ -207,6 +203,7 @@ struct OwnDisplay {
                   static_cast<char*>(nullptr));
             _exit(127);
         }
+        server = testsupport::OwnedProcess(pid);
         close(fds[1]);
         // The server writes its display number once it takes connections.
         char c;
@@ -215,10 +212,11 @@ struct OwnDisplay {
         close(fds[0]);
         if (!number.empty()) display = ":" + number;
     }
+    // Asked to end first, so that it removes its socket and lock file.
     ~OwnDisplay() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        if (server.pid <= 0) return;
+        kill(server.pid, SIGTERM);
+        testsupport::wait_process(server, 60000);
     }
 };
 

@@ -3,11 +3,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -267,61 +269,118 @@ std::string product_path() {
     return (std::filesystem::path(buffer).parent_path().parent_path() / "tovrik").string();
 }
 
-StartedProcess start_process(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& cwd, const std::vector<std::string>& env,
-                             const std::string& out_path, const std::string& err_path) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-        if (chdir(cwd.c_str()) != 0) _exit(127);
-        for (const std::string& e : env) putenv(strdup(e.c_str()));
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    return {pid, out_path, err_path};
+OwnedProcess::OwnedProcess(OwnedProcess&& other) noexcept
+    : pid(other.pid), reaped_(other.reaped_), wait_status_(other.wait_status_) {
+    other.pid = -1;
 }
 
-int wait_process(const StartedProcess& process, int timeout_ms) {
+OwnedProcess& OwnedProcess::operator=(OwnedProcess&& other) noexcept {
+    if (this != &other) {
+        kill_and_reap();
+        pid = other.pid;
+        reaped_ = other.reaped_;
+        wait_status_ = other.wait_status_;
+        other.pid = -1;
+    }
+    return *this;
+}
+
+bool OwnedProcess::running() const {
+    if (pid <= 0 || reaped_) return false;
+    if (waitpid(pid, &wait_status_, WNOHANG) == 0) return true;
+    reaped_ = true;
+    return false;
+}
+
+void OwnedProcess::kill_and_reap() const {
+    if (pid <= 0 || reaped_) return;
+    // The group first: a shell's commands are children of the child.
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    while (waitpid(pid, &wait_status_, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+}
+
+int wait_process(const OwnedProcess& process, int timeout_ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    int status = 0;
-    while (waitpid(process.pid, &status, WNOHANG) == 0) {
+    while (process.running()) {
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(process.pid, SIGKILL);
-            waitpid(process.pid, &status, 0);
+            process.kill_and_reap();
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    const int status = process.wait_status_;
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+
+// In the child after fork(): stdout and stderr onto out and err, no other
+// descriptor past 2 (the test's own files and pipes stay the test's), a
+// process group of its own, killed when the test process ends; then the
+// program. Never returns.
+[[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& cwd, const std::vector<std::string>& env, int out, int err,
+                             pid_t test_process) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != test_process) _exit(127);
+    setpgid(0, 0);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    close_range(3, ~0U, 0);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) putenv(strdup(e.c_str()));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+// fork() for a child that runs exec_child, owned from the start.
+template <typename Child>
+OwnedProcess fork_owned(Child child) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t test_process = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        child(test_process);
+        _exit(127);
+    }
+    // Also here, so that the group is there before the first kill of it.
+    setpgid(pid, pid);
+    return OwnedProcess(pid);
+}
+
+}  // namespace
+
+StartedProcess start_process(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& cwd, const std::vector<std::string>& env,
+                             const std::string& out_path, const std::string& err_path) {
+    OwnedProcess child = fork_owned([&](pid_t test_process) {
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        exec_child(program, args, cwd, env, out, err, test_process);
+    });
+    return StartedProcess{{std::move(child)}, out_path, err_path};
 }
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::string& cwd, const std::vector<std::string>& env, int timeout_seconds) {
     int out_pipe[2], err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out_pipe[1], 1);
-        dup2(err_pipe[1], 2);
+    if (pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(err_pipe, O_CLOEXEC) != 0) {
         close(out_pipe[0]);
-        close(err_pipe[0]);
-        if (chdir(cwd.c_str()) != 0) _exit(127);
-        for (const std::string& e : env) putenv(strdup(e.c_str()));
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        close(out_pipe[1]);
+        throw std::runtime_error("pipe failed");
     }
+    OwnedProcess child = fork_owned([&](pid_t test_process) {
+        exec_child(program, args, cwd, env, out_pipe[1], err_pipe[1], test_process);
+    });
     close(out_pipe[1]);
     close(err_pipe[1]);
     ProcessResult result{-1, "", ""};
@@ -329,12 +388,13 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     int open_fds = 2;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
     char buf[4096];
+    bool timed_out = false;
     while (open_fds > 0) {
         int left = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
                 .count());
         if (left <= 0) {
-            kill(pid, SIGKILL);
+            timed_out = true;
             break;
         }
         if (poll(fds, 2, left) <= 0) continue;
@@ -352,9 +412,13 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     }
     for (auto& fd : fds)
         if (fd.fd >= 0) close(fd.fd);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (timed_out) {
+        child.kill_and_reap();
+        return result;
+    }
+    // Both outputs closed: the end is near, within the same cap.
+    wait_process(child, timeout_seconds * 1000);
+    result.status = WIFEXITED(child.wait_status()) ? WEXITSTATUS(child.wait_status()) : -1;
     return result;
 }
 

@@ -118,22 +118,48 @@ struct ProcessResult {
     std::string out;
     std::string err;
 };
+// A child process of the test, from fork() on: when its owner goes, however
+// the test ends (a failed assertion, an exception, a hang cap), the child
+// and the processes of its group are killed (SIGKILL) and the child reaped,
+// unless it was reaped before. Every test that starts a process holds it in
+// one. Moved, never copied.
+class OwnedProcess {
+public:
+    OwnedProcess() = default;
+    explicit OwnedProcess(int pid) : pid(pid) {}
+    OwnedProcess(OwnedProcess&& other) noexcept;
+    OwnedProcess& operator=(OwnedProcess&& other) noexcept;
+    ~OwnedProcess() { kill_and_reap(); }
+    // True while it runs; once it has ended it is reaped here.
+    bool running() const;
+    void kill_and_reap() const;
+    // What waitpid() gave once it was reaped.
+    int wait_status() const { return wait_status_; }
+
+    int pid = -1;  // -1 for none
+
+private:
+    friend int wait_process(const OwnedProcess& process, int timeout_ms);
+    mutable bool reaped_ = false;
+    mutable int wait_status_ = 0;
+};
 // A program started and left running, its stdout and stderr in files.
-struct StartedProcess {
-    int pid;
+struct StartedProcess : OwnedProcess {
     std::string out_path;
     std::string err_path;
 };
 // Starts a program with arguments in a directory, with extra environment
 // entries ("NAME=value"), its stdout and stderr written to the two files.
+// The program gets descriptors 0, 1 and 2 and no other, in a process group
+// of its own; it is killed when the test process ends.
 StartedProcess start_process(const std::string& program, const std::vector<std::string>& args,
                              const std::string& cwd, const std::vector<std::string>& env,
                              const std::string& out_path, const std::string& err_path);
 // Its exit status (128 + the signal when a signal ended it), or -1 when it
-// had to be killed after the timeout.
-int wait_process(const StartedProcess& process, int timeout_ms);
-// Runs a program with arguments in a directory, with extra environment
-// entries ("NAME=value"), capturing stdout and stderr.
+// had to be killed after the timeout. Reaped either way.
+int wait_process(const OwnedProcess& process, int timeout_ms);
+// Runs a program as start_process does, capturing stdout and stderr; killed
+// after the timeout (status -1 then).
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::string& cwd, const std::vector<std::string>& env = {},
                           int timeout_seconds = 60);

@@ -38,8 +38,10 @@ inline ChildResult run_with_limit(int resource, rlim_t limit, const std::string&
         std::fflush(stderr);
         _exit(r);
     }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    const testsupport::OwnedProcess child(pid);
+    // The child's alarm ends it first; this cap only keeps a test from hanging.
+    testsupport::wait_process(child, 60000);
+    const int wstatus = child.wait_status();
     return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, testsupport::read_file(err_path)};
 }
 

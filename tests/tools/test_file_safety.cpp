@@ -27,6 +27,7 @@
 #include "tests/tools/png_build.h"
 #include "tools/chr.h"
 #include "tools/debug.h"
+#include "tools/files.h"
 #include "tools/output_guard.h"
 #include "tools/recorder.h"
 #include "tools/savestate.h"
@@ -147,6 +148,47 @@ TEST(OutputFiles, FailedWritesNameTheFileAndLeaveNothing) {
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), w.failure + w.targets[0] + "\n") << w.what;
         EXPECT_EQ(listing(), before) << w.what;
+    }
+}
+
+// A name too long for ".tmp" and six letters after it is cut for the
+// temporary file, between two UTF-8 characters: names of 250 bytes of two-
+// and three-byte characters (and one ASCII letter) where the directory takes
+// 255, so the temporary name is a full entry or one or two bytes short.
+TEST(OutputFiles, LongNamesAreCutBetweenCharactersForTheTemporaryFile) {
+    TempDir dir;
+    if (pathconf(".", _PC_NAME_MAX) != 255) GTEST_SKIP() << "the cases are for names of at most 255 bytes";
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int k = 0; k < n; ++k) out += s;
+        return out;
+    };
+    const std::string two = "\xC3\xA9", three = "\xE2\x82\xAC";  // U+00E9, U+20AC
+    const struct {
+        std::string name;
+        size_t kept;  // bytes of the name before ".tmp"
+    } cases[] = {
+        {times(two, 125), 244},
+        {times(three, 83) + "x", 243},
+        {"x" + times(three, 83), 244},
+        {times(two + three, 50), 245},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.name.size(), 250u);
+        std::string temp;
+        const int written = write_file_replacing(
+            c.name.c_str(), nullptr,
+            [&](FILE*) {
+                for (const auto& entry : fs::directory_iterator("."))
+                    if (entry.path().filename() != c.name) temp = entry.path().filename().string();
+                return true;
+            },
+            GUARD_ALL, Failure::NotCounted);
+        EXPECT_EQ(written, 1) << c.kept;
+        EXPECT_EQ(temp.size(), c.kept + 10) << temp;
+        EXPECT_EQ(temp.substr(0, c.kept + 4), c.name.substr(0, c.kept) + ".tmp") << c.kept;
+        EXPECT_TRUE(fs::is_regular_file(c.name)) << c.kept;
+        fs::remove(c.name);
     }
 }
 

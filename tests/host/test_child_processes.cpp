@@ -1,0 +1,119 @@
+// The processes a test starts: they see only the standard descriptors, and
+// they end with the test that started them, however it ends.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "tests/support/support.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+// The descriptors a shell started this way holds, one number a line (the
+// listing runs in a process of its own).
+const std::vector<std::string> LIST_DESCRIPTORS = {"-c", "ls /proc/$$/fd; true"};
+
+void expect_standard_descriptors_only(const std::string& listing, const std::string& what) {
+    std::istringstream lines(listing);
+    std::set<std::string> seen;
+    for (std::string line; std::getline(lines, line);) seen.insert(line);
+    EXPECT_TRUE(seen.count("1") && seen.count("2")) << what << ": " << listing;
+    for (const std::string& fd : seen) EXPECT_TRUE(fd == "0" || fd == "1" || fd == "2") << what << ": " << fd;
+}
+
+// True once the process is gone or a zombie that its new parent has yet to
+// reap: it runs no more. Waits at most a hang cap for it.
+bool ended(int pid) {
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    for (int k = 0; k < 600; ++k) {
+        const std::string text = testsupport::read_file(stat);
+        const size_t paren = text.rfind(") ");
+        if (text.empty() || (paren != std::string::npos && text.compare(paren + 2, 1, "Z") == 0)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Descriptors the test holds, its own or those the support opens to take a
+// child's output, never reach the child.
+TEST(ChildProcesses, SeeOnlyTheStandardDescriptors) {
+    TempDir dir;
+    const int held = open("/dev/null", O_RDONLY);
+    ASSERT_GE(held, 3);
+    const testsupport::ProcessResult r = testsupport::run_process("/bin/sh", LIST_DESCRIPTORS, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    expect_standard_descriptors_only(r.out, "run_process");
+    const testsupport::StartedProcess started = testsupport::start_process(
+        "/bin/sh", LIST_DESCRIPTORS, dir.path(), {}, dir.file("out.txt"), dir.file("err.txt"));
+    EXPECT_EQ(testsupport::wait_process(started, 60000), 0);
+    expect_standard_descriptors_only(testsupport::read_file(dir.file("out.txt")), "start_process");
+    close(held);
+}
+
+// A shell that leaves a command in the background and then waits: its
+// owner, the run's timeout or the end of the test process ends both.
+TEST(ChildProcesses, EndWithTheTestThatStartedThem) {
+    TempDir dir;
+    const std::vector<std::string> shell = {"-c", "sleep 1000 & echo $! >bg.pid; exec sleep 1000"};
+    auto background = [&] {
+        for (int k = 0; k < 600 && testsupport::read_file(dir.file("bg.pid")).empty(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::string pid = testsupport::read_file(dir.file("bg.pid"));
+        std::filesystem::remove(dir.file("bg.pid"));
+        return pid.empty() ? -1 : std::stoi(pid);
+    };
+
+    // A test that gives up by an exception (a failed assertion returns the
+    // same way): the child is reaped, its group gone.
+    int child = -1, left = -1;
+    try {
+        const testsupport::StartedProcess p =
+            testsupport::start_process("/bin/sh", shell, dir.path(), {}, dir.file("out.txt"), dir.file("err.txt"));
+        child = p.pid;
+        left = background();
+        throw std::runtime_error("given up");
+    } catch (const std::runtime_error&) {
+    }
+    ASSERT_GT(left, 0);
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(child))) << "killed and reaped";
+    EXPECT_TRUE(ended(left));
+
+    // A run past its timeout (the background command holds its outputs).
+    const testsupport::ProcessResult r = testsupport::run_process("/bin/sh", shell, dir.path(), {}, 1);
+    EXPECT_EQ(r.status, -1);
+    left = background();
+    ASSERT_GT(left, 0);
+    EXPECT_TRUE(ended(left));
+
+    // The test process itself ends without a word (here a stand-in for it
+    // that leaves at once): its child goes with it.
+    int pids[2];
+    ASSERT_EQ(pipe(pids), 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t test_process = fork();
+    if (test_process == 0) {
+        const testsupport::StartedProcess p =
+            testsupport::start_process("/bin/sleep", {"1000"}, dir.path(), {}, dir.file("out.txt"), dir.file("err.txt"));
+        (void)!write(pids[1], &p.pid, sizeof p.pid);
+        _exit(0);
+    }
+    const testsupport::OwnedProcess stand_in(test_process);
+    close(pids[1]);
+    int orphan = -1;
+    ASSERT_EQ(read(pids[0], &orphan, sizeof orphan), static_cast<ssize_t>(sizeof orphan));
+    close(pids[0]);
+    EXPECT_EQ(testsupport::wait_process(stand_in, 60000), 0);
+    EXPECT_TRUE(ended(orphan));
+}
+
+}  // namespace
