@@ -2,6 +2,7 @@
 // test-game program driven by scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -293,7 +294,7 @@ TEST_F(ScriptStep, WaitRam8PassesAtOnceOrTimesOut) {
 
 TEST_F(ScriptStep, RamCommandsAndChecks) {
     for (int k = 0; k < 2048; ++k) cpu.ram[k] = static_cast<uint8_t>(k);
-    load("DUMP_RAM 7F8 0\nWRITE_SRAM8 6000 AB\nWRITE_SRAM8 1 CD\nWRITE_SRAM8 0 EF\nWRITE_RAM8 10 99\n"
+    load("DUMP_RAM 7F8 0\nWRITE_SRAM8 6000 AB\nWRITE_SRAM8 1 CD\nWRITE_SRAM8 0 EF\nWRITE_RAM8 1810 99\n"
          "ASSERT_RAM8 10 99 written\nASSERT_RAM8 11 0 wrong\n");
     cart_ram.data[0x1FFF] = 0x11;
     testing::internal::CaptureStderr();
@@ -309,6 +310,15 @@ TEST_F(ScriptStep, RamCommandsAndChecks) {
     EXPECT_EQ(cart_ram.data[0x1FFF], 0x11);
     EXPECT_EQ(script_exit_status(), 1) << "a failed check turns completion into 1";
 
+    // A count of 0 dumps 256 bytes; a mirror's address names work RAM.
+    load("DUMP_RAM 1F00 0\n");
+    const std::string dump = step(3);
+    EXPECT_EQ(dump.substr(0, dump.find('\n')), "[Script] DUMP_RAM $700-7FF:");
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '$'), 1 + 16);
+    EXPECT_NE(dump.find("\n  $7F0: F0 F1 F2 F3 F4 F5 F6 F7 F8 F9 FA FB FC FD FE FF\n[Script] Script complete"),
+              std::string::npos)
+        << dump;
+
     load("ASSERT_RAM8 0 1\nEXIT 0\n");
     testing::internal::CaptureStderr();
     step(0);
@@ -319,6 +329,17 @@ TEST_F(ScriptStep, RamCommandsAndChecks) {
     step(0);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(script_exit_status(), 3) << "a non-zero code is kept";
+}
+
+// What a script names reaches the terminal with its control bytes escaped.
+TEST_F(ScriptStep, OutsideTextIsShownEscaped) {
+    const Loaded l =
+        load_script(dir_, "HOLD \x1B\nWAIT 1\x7F\nLOG a\x1B" "b\\c\nASSERT_RAM8 0 0 \x07ok\nSCREENSHOT \x7F.png\n");
+    EXPECT_EQ(l.err, "[Script] Unknown button: \\x1B\n[Script] Line 2: bad argument: 1\\x7F\n[Script] 2 line(s) of " +
+                         dir_.file("t.script") +
+                         " had errors: the run will end with status 1, or with the script's non-zero EXIT status\n");
+    EXPECT_EQ(step(0), "[Script] HOLD 00 (held=00)\n[Script] a\\x1Bb\\\\c\n[Script] ASSERT OK: $000==00 \\x07ok\n"
+                       "[Script] SCREENSHOT -> \\x7F.png\n[Script] Script complete at frame 0\n");
 }
 
 TEST_F(ScriptStep, ScreenshotsTurboAndTrigger) {
@@ -388,8 +409,12 @@ TEST_F(ScriptRun, ExitStatusShotsAndStates) {
         {"TURBO ON\nWAIT two\n", 1},
         {"TURBO ON\nHOLD X\n", 1},
         {"TURBO ON\nWRITE_SRAM8 6000 1\nWRITE_SRAM8 1FFF 2\n", 0},
+        {"TURBO ON\nWRITE_RAM8 1810 AB\nASSERT_RAM8 10 AB\nDUMP_RAM 0 0\n", 0},
+        {"TURBO ON\nWRITE_RAM8 10 0\nASSERT_RAM8 10 100\n", 1},
+        {"TURBO ON\nSAVE_STATE \"a.sav\nSAVE_STATE a\"b.sav\nSAVE_STATE \"\"\nWAIT 3\n", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.script).status, c.status) << c.script;
+    for (const char* name : {"\"a.sav", "a\"b.sav"}) EXPECT_FALSE(std::filesystem::exists(dir_.file(name))) << name;
 }
 
 // A state saved on the image loads only into that image: into one that
@@ -510,7 +535,7 @@ TEST(ScriptParser, RandomTextsLoadOnlyCommandsTheRunnerCanHold) {
     std::mt19937 rng(7);
     const std::string fragments[] = {"WAIT ", "HOLD ", "EXIT ", "WAIT_RAM8 ", "DUMP_RAM ", "LOG ", "TRIGGER ", "$",
                                   "0x", "-", "7FF", "99999999999", "#", "\n", "\r\n", " ", "\t", "A",
-                                  std::string(130, 'z'), "WRITE_SRAM8 "};
+                                  std::string(130, 'z'), "WRITE_SRAM8 ", "SAVE_STATE ", "\""};
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     for (int run = 0; run < 2000; ++run) {
