@@ -18,6 +18,7 @@
 #include "runtime/input.h"
 #include "runtime/names.h"
 #include "runtime/ppu.h"
+#include "runtime/printable.h"
 #include "tools/debug.h"
 #include "tools/files.h"
 #include "tools/output_guard.h"
@@ -142,7 +143,7 @@ void on_stop_alarm(int) {
         n = append(line, n, sizeof line, "[");
         n = append(line, n, sizeof line, final_output_tag);
         n = append(line, n, sizeof line, "] Not written whole within a second of the stop: ");
-        n = append(line, n, sizeof line, path);
+        n = append_printable(line, n, sizeof line, path);
         n = append(line, n, sizeof line, "\n");
     } else if (run_ending) {
         n = append(line, n, sizeof line, "[Runner] The run did not end within a second of the stop\n");

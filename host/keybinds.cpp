@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "runtime/input.h"
 #include "runtime/ppu.h"
+#include "runtime/printable.h"
 #include "tools/files.h"
 #include "tools/output_guard.h"
 
@@ -268,13 +269,14 @@ void keybinds_init(const char* program_path) {
     if (FILE* f = fopen_regular(keybinds.path)) {
         keybinds_read(f);
         std::fclose(f);
-        std::printf("[Keybinds] Loaded %s\n", keybinds.path);
+        std::printf("[Keybinds] Loaded %s\n", printable(keybinds.path).c_str());
         return;
     }
     struct stat st;
     if (lstat(keybinds.path, &st) == 0 || errno != ENOENT) {
         // Unreadable, or no regular file: the user's file stays as it is.
-        std::fprintf(stderr, "[Keybinds] Cannot read %s: using the default bindings\n", keybinds.path);
+        std::fprintf(stderr, "[Keybinds] Cannot read %s: using the default bindings\n",
+                     printable(keybinds.path).c_str());
         return;
     }
     if (!write_file_replacing(
@@ -285,7 +287,7 @@ void keybinds_init(const char* program_path) {
             },
             GUARD_ALL & ~GUARD_KEYBINDS, Failure::NotCounted))
         return;
-    std::printf("[Keybinds] Generated %s\n", keybinds.path);
+    std::printf("[Keybinds] Generated %s\n", printable(keybinds.path).c_str());
 }
 
 void keybinds_read(FILE* f) {
@@ -298,11 +300,12 @@ void keybinds_read(FILE* f) {
         number += 1;
         if (got == TextLine::TooLong) {
             std::fprintf(stderr, "[Keybinds] Line %d of %s is longer than %d characters; skipped\n", number,
-                         keybinds.path, LINE_CAPACITY - 1);
+                         printable(keybinds.path).c_str(), LINE_CAPACITY - 1);
             continue;
         }
         if (got == TextLine::HasNul) {
-            std::fprintf(stderr, "[Keybinds] Line %d of %s holds a NUL byte; skipped\n", number, keybinds.path);
+            std::fprintf(stderr, "[Keybinds] Line %d of %s holds a NUL byte; skipped\n", number,
+                         printable(keybinds.path).c_str());
             continue;
         }
         keybinds_trim(line);
@@ -417,7 +420,7 @@ void controller_open(int device_index) {
     controller_slots.controller[slot] = c;
     controller_slots.instance_id[slot] = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
     controller_slots.count += 1;
-    std::printf("[Controller] P%d connected: %s\n", slot + 1, controller_name(c));
+    std::printf("[Controller] P%d connected: %s\n", slot + 1, printable(controller_name(c)).c_str());
     std::fflush(stdout);
 }
 
@@ -430,7 +433,7 @@ void controllers_handle_event(const SDL_Event* event) {
         for (int s = 0; s < CONTROLLER_SLOTS; ++s) {
             SDL_GameController* c = controller_slots.controller[s];
             if (!c || controller_slots.instance_id[s] != event->cdevice.which) continue;
-            std::printf("[Controller] P%d disconnected: %s\n", s + 1, controller_name(c));
+            std::printf("[Controller] P%d disconnected: %s\n", s + 1, printable(controller_name(c)).c_str());
             std::fflush(stdout);
             SDL_GameControllerClose(c);
             controller_slots.controller[s] = nullptr;

@@ -13,6 +13,7 @@
 
 #include "host/host.h"
 #include "runtime/crc32.h"
+#include "runtime/printable.h"
 #include "tools/files.h"
 #include "tools/output_guard.h"
 
@@ -62,7 +63,7 @@ int rom_check_crc(uint32_t expected) {
     if (expected == 0) return 1;
     FILE* f = fopen_regular(launcher_path.c_str());
     if (!f) {
-        std::fprintf(stderr, "[Launcher] Cannot open '%s'\n", launcher_path.c_str());
+        std::fprintf(stderr, "[Launcher] Cannot open '%s'\n", printable(launcher_path).c_str());
         return 0;
     }
     std::fseek(f, 0, SEEK_END);
@@ -108,7 +109,7 @@ int launcher_main(int argc, char** argv) {
         launcher_path = argv[1];
         if (expected != 0 && !rom_check_crc(expected))
             std::fprintf(stderr, "[Launcher] Warning: CRC mismatch for '%s' \xE2\x80\x94 continuing anyway\n",
-                         launcher_path.c_str());
+                         printable(launcher_path).c_str());
         first_option = 2;
     } else {
         char cfg[16];
@@ -126,7 +127,7 @@ int launcher_main(int argc, char** argv) {
             write_file_replacing(
                 cfg, "Launcher", [](FILE* w) { return std::fprintf(w, "%s\n", launcher_path.c_str()) > 0; },
                 GUARD_ALL & ~GUARD_ROM_CFG, Failure::NotCounted);
-        std::printf("[Launcher] ROM: %s\n", launcher_path.c_str());
+        std::printf("[Launcher] ROM: %s\n", printable(launcher_path).c_str());
         first_option = 1;
     }
     // Every option is passed on, however many there are.

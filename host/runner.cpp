@@ -14,6 +14,7 @@
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ppu.h"
+#include "runtime/printable.h"
 #include "tools/debug.h"
 #include "tools/files.h"
 #include "tools/output_guard.h"
@@ -47,7 +48,8 @@ bool parse_count(const char* option, const char* value, int* out) {
         *out = static_cast<int>(n);
         return true;
     }
-    std::fprintf(stderr, "[Runner] %s takes a whole number from 1 to %d, not '%s'\n", option, SMOKE_COUNT_MAX, value);
+    std::fprintf(stderr, "[Runner] %s takes a whole number from 1 to %d, not '%s'\n", option, SMOKE_COUNT_MAX,
+                 printable(value).c_str());
     return false;
 }
 
@@ -101,7 +103,8 @@ int runner_parse_options(int argc, char** argv) {
         const Option* o = find_option(opt);
         if (!o) {
             // A word that no option took is ignored as an unknown option is.
-            std::fprintf(stderr, "[Runner] %s ignored: %s\n", opt[0] == '-' ? "Unknown option" : "Argument", opt);
+            std::fprintf(stderr, "[Runner] %s ignored: %s\n", opt[0] == '-' ? "Unknown option" : "Argument",
+                         printable(opt).c_str());
             k += 1;
             continue;
         }
@@ -157,7 +160,7 @@ int runner_read_image(FILE* f, const char* path) {
     std::printf("[Runner] ROM: %d PRG banks x 16KB, %d CHR banks x 8KB, Mapper %d\n", cartridge.prg_banks,
                 cartridge.chr_banks, cartridge.mapper);
     if (cartridge.prg_banks == 0) {
-        std::fprintf(stderr, "[Runner] %s: the ROM image has no PRG banks\n", path);
+        std::fprintf(stderr, "[Runner] %s: the ROM image has no PRG banks\n", printable(path).c_str());
         return 1;
     }
     if (header[6] & 0x04) std::fseek(f, 512, SEEK_CUR);
@@ -186,7 +189,7 @@ void load_image(const char* path) {
     // Only a regular file: a pipe or a device would never end.
     FILE* f = fopen_regular(path);
     if (!f) {
-        std::fprintf(stderr, "Cannot open %s\n", path);
+        std::fprintf(stderr, "Cannot open %s\n", printable(path).c_str());
         std::exit(1);
     }
     const int status = runner_read_image(f, path);
@@ -256,7 +259,8 @@ int runner_main(int argc, char** argv) {
     // The smoke run feeds no input: a script there is loaded (and checked)
     // but never run.
     if (runner_options.script_path && smoke_state.frames != 0)
-        std::fprintf(stderr, "[Smoke] Scripts do not run in a smoke run: %s is not run\n", runner_options.script_path);
+        std::fprintf(stderr, "[Smoke] Scripts do not run in a smoke run: %s is not run\n",
+                     printable(runner_options.script_path).c_str());
 
     if (smoke_state.frames != 0) {
         std::printf("[Smoke] Headless mode: running %d frames, hashing every %d\n", smoke_state.frames,

@@ -18,6 +18,7 @@
 #include "runtime/names.h"
 #include "runtime/palette.h"
 #include "runtime/ppu.h"
+#include "runtime/printable.h"
 #include "tools/debug.h"
 #include "tools/png.h"
 #include "tools/recorder.h"
@@ -312,7 +313,7 @@ int host_write_screenshot(const char* path) {
     // goes (a name with ".." resolves through it).
     if (std::strncmp(path, "C:/temp/", 8) == 0) host_make_temp_dir();
     if (!framebuffer_to_png(path, "Shot")) return 0;
-    std::printf("[Shot] %s\n", path);
+    std::printf("[Shot] %s\n", printable(path).c_str());
     return 1;
 }
 

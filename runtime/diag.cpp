@@ -15,6 +15,7 @@
 #include "runtime/hooks.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
+#include "runtime/printable.h"
 
 NameStack name_stack = {{}, 0, "(none)"};
 int32_t run_failures = 0;
@@ -279,7 +280,7 @@ void brk_policy_read_env() {
         brk_state.policy = 0;
         std::fprintf(stderr,
                      "[runtime] TOVRIK_BRK='%s' not recognized (expected diag|fatal|trap); using diag\n",
-                     value);
+                     printable(value).c_str());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/hooks.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
+#include "runtime/printable.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ void dispatch_policy_read_env() {
         std::fprintf(stderr,
                      "[runtime] TOVRIK_DISPATCH_MISS='%s' not recognized (expected log-return|fatal|trap); "
                      "using log-return\n",
-                     value);
+                     printable(value).c_str());
     }
 }
 

@@ -1,5 +1,6 @@
 // Output palettes and the conversion of rendered frames for the window.
 #include "runtime/palette.h"
+#include "runtime/printable.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +72,7 @@ void palette_init() {
         palette_fill(palette_qmv);
     } else {
         std::fprintf(stderr, "[color_lut] unknown TOVRIK_PALETTE='%s' (raw|2c02|qmv); using raw\n",
-                     name);
+                     printable(name).c_str());
         palette_fill(palette_canonical);
     }
 }

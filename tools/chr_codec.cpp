@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/printable.h"
 #include "tools/chr.h"
 #include "tools/files.h"
 #include "tools/png.h"
@@ -126,36 +127,41 @@ int chr_png_bytes_to_tiles(const uint8_t* bytes, size_t length, const char* path
                            int* out_size) {
     int w = 0, h = 0, comp = 0;
     if (length > INT32_MAX || !chunks_fit(bytes, length)) {
-        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n", path, "chunk longer than the file");
+        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n",
+                     printable(path).c_str(), "chunk longer than the file");
         return -1;
     }
     const int len = static_cast<int>(length);
     if (!stbi_info_from_memory(bytes, len, &w, &h, &comp)) {
-        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n", path, stbi_failure_reason());
+        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n",
+                     printable(path).c_str(), stbi_failure_reason());
         return -1;
     }
     if (static_cast<long long>(w) * h > MAX_PIXELS) {
-        std::fprintf(stderr, "[ChrCodec] PNG %dx%d holds more tiles than pattern memory (512): %s\n", w, h, path);
+        std::fprintf(stderr, "[ChrCodec] PNG %dx%d holds more tiles than pattern memory (512): %s\n",
+                     w, h, printable(path).c_str());
         return -1;
     }
     if (w % 8 != 0 || h % 8 != 0) {
-        std::fprintf(stderr, "[ChrCodec] PNG dimensions %dx%d must be multiples of 8: %s\n", w, h, path);
+        std::fprintf(stderr, "[ChrCodec] PNG dimensions %dx%d must be multiples of 8: %s\n",
+                     w, h, printable(path).c_str());
         return -1;
     }
     if (!image_data_fits(bytes, length)) {
-        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n", path,
+        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n", printable(path).c_str(),
                      "image data corrupt or larger than the picture");
         return -1;
     }
     uint8_t* rgb = stbi_load_from_memory(bytes, len, &w, &h, &comp, 3);
     if (!rgb) {
-        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n", path, stbi_failure_reason());
+        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n",
+                     printable(path).c_str(), stbi_failure_reason());
         return -1;
     }
     auto* values = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(w) * h + 1));
     if (!values) {
         stbi_image_free(rgb);
-        std::fprintf(stderr, "[ChrCodec] Quantization failed: %s\n", path);
+        std::fprintf(stderr, "[ChrCodec] Quantization failed: %s\n", printable(path).c_str());
         return -1;
     }
     for (int i = 0; i < w * h; ++i) values[i] = quantise(rgb + 3 * i);
@@ -165,7 +171,7 @@ int chr_png_bytes_to_tiles(const uint8_t* bytes, size_t length, const char* path
     auto* tiles = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size) + 1, 1));
     if (!tiles) {
         std::free(values);
-        std::fprintf(stderr, "[ChrCodec] CHR encode failed: %s\n", path);
+        std::fprintf(stderr, "[ChrCodec] CHR encode failed: %s\n", printable(path).c_str());
         return -1;
     }
     for (int t = 0; t < columns * rows; ++t) {
@@ -191,7 +197,7 @@ int chr_png_to_tiles(const char* path, uint8_t** out_tiles, int* out_size) {
     uint8_t* bytes = nullptr;
     const long size = read_whole_file(path, &bytes);
     if (size < 0) {
-        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n", path, "can't fopen");
+        std::fprintf(stderr, "[ChrCodec] Failed to load PNG: %s (%s)\n", printable(path).c_str(), "can't fopen");
         return -1;
     }
     const int r = chr_png_bytes_to_tiles(bytes, static_cast<size_t>(size), path, out_tiles, out_size);
@@ -210,15 +216,16 @@ int chr_png_cached(const char* path, uint8_t** out_tiles, int* out_size) {
     const long long png_time = file_mtime(path);
     const long long cache_time = file_mtime(cache);
     if (cache_time > 0 && cache_time >= png_time && read_cache(cache, out_tiles, out_size)) {
-        std::printf("[ChrCodec] Loaded cached: %s (%d bytes)\n", cache.c_str(), *out_size);
+        std::printf("[ChrCodec] Loaded cached: %s (%d bytes)\n", printable(cache).c_str(), *out_size);
         return 0;
     }
     const int r = chr_png_to_tiles(path, out_tiles, out_size);
     if (r != 0) return r;
     if (write_file_atomically(cache, *out_tiles, static_cast<size_t>(*out_size), "ChrCodec"))
-        std::printf("[ChrCodec] Converted + cached: %s -> %s (%d bytes)\n", path, cache.c_str(), *out_size);
+        std::printf("[ChrCodec] Converted + cached: %s -> %s (%d bytes)\n",
+                    printable(path).c_str(), printable(cache).c_str(), *out_size);
     else
-        std::printf("[ChrCodec] Converted: %s (%d bytes) [cache write failed]\n", path, *out_size);
+        std::printf("[ChrCodec] Converted: %s (%d bytes) [cache write failed]\n", printable(path).c_str(), *out_size);
     return 0;
 }
 
@@ -246,7 +253,7 @@ int chr_tiles_to_png(const char* path, const uint8_t* tiles, int size) {
     const int ok = png_write_rgb(path, width, height, rgb, 3 * width);
     std::free(rgb);
     if (!ok) {
-        std::fprintf(stderr, "[ChrCodec] Failed to write PNG: %s\n", path);
+        std::fprintf(stderr, "[ChrCodec] Failed to write PNG: %s\n", printable(path).c_str());
         return -1;
     }
     return 0;

@@ -16,6 +16,7 @@
 #include "runtime/hooks.h"
 #include "runtime/mapper.h"
 #include "runtime/ppu.h"
+#include "runtime/printable.h"
 #include "tools/chr.h"
 #include "tools/files.h"
 
@@ -276,11 +277,12 @@ struct Parsed {
 bool build_entry(const Parsed& p, const std::string& base_dir, ChrOverrideEntry* e) {
     const std::string file = forward_slashes(p.file);
     if (!file_name_allowed(file)) {
-        std::fprintf(stderr, "[ChrOverride] Refusing a file outside the manifest's directory: %s\n", p.file.c_str());
+        std::fprintf(stderr, "[ChrOverride] Refusing a file outside the manifest's directory: %s\n",
+                     printable(p.file).c_str());
         return false;
     }
     if (p.lead < 0 || p.lead > 15 || p.trail < 0 || p.trail > 15) {
-        std::fprintf(stderr, "[ChrOverride] lead_bytes and trail_bytes must be 0-15: %s\n", p.file.c_str());
+        std::fprintf(stderr, "[ChrOverride] lead_bytes and trail_bytes must be 0-15: %s\n", printable(p.file).c_str());
         return false;
     }
     *e = ChrOverrideEntry{};
@@ -300,7 +302,7 @@ bool build_entry(const Parsed& p, const std::string& base_dir, ChrOverrideEntry*
     for (const std::string& read : reads) {
         if (inside_folder(read, base_dir)) continue;
         std::fprintf(stderr, "[ChrOverride] Refusing a file outside the manifest's directory: %s\n",
-                     read == e->path ? p.file.c_str() : read.c_str());
+                     printable(read == e->path ? p.file : read).c_str());
         return false;
     }
     if (picture) {
@@ -330,10 +332,10 @@ bool build_entry(const Parsed& p, const std::string& base_dir, ChrOverrideEntry*
                 if (bin_size < 0)
                     std::fprintf(stderr,
                                  "[ChrOverride] Need companion .bin for non-tile-aligned asset but not found: %s\n",
-                                 companion.c_str());
+                                 printable(companion).c_str());
                 else
                     std::fprintf(stderr, "[ChrOverride] Companion .bin too short, using the tiles alone: %s\n",
-                                 companion.c_str());
+                                 printable(companion).c_str());
                 // The tiles alone, at their own place; lead and trail stay as written.
                 e->data = tiles;
                 e->data_size = tile_size;
@@ -346,14 +348,14 @@ bool build_entry(const Parsed& p, const std::string& base_dir, ChrOverrideEntry*
         const long size = data ? read_head(e->path, data, PATTERN_END) : -1;
         if (size <= 0) {
             std::free(data);
-            std::fprintf(stderr, "[ChrOverride] Cannot open: %s\n", e->path.c_str());
+            std::fprintf(stderr, "[ChrOverride] Cannot open: %s\n", printable(e->path).c_str());
             return false;
         }
         e->data = data;
         e->data_size = static_cast<int32_t>(size);
     }
     e->mtime = file_mtime(e->path);
-    std::printf("[ChrOverride] Override: %s -> ppu_addr=$%04X", e->file.c_str(), e->ppu_addr);
+    std::printf("[ChrOverride] Override: %s -> ppu_addr=$%04X", printable(e->file).c_str(), e->ppu_addr);
     if (e->length != 0) std::printf(", len=%d", e->length);
     if (e->crc != 0) std::printf(", crc=0x%08X", e->crc);
     std::printf(" (%d bytes)\n", e->data_size);
@@ -475,14 +477,14 @@ int load_manifest(bool quiet) {
     if (size < 0) {
         if (!quiet)
             std::fprintf(stderr, "[ChrOverride] Cannot read %s; overrides unchanged\n",
-                         chr_state.manifest_path.c_str());
+                         printable(chr_state.manifest_path).c_str());
         return -1;
     }
     const int n = parse_manifest(reinterpret_cast<const char*>(text), static_cast<size_t>(size), chr_state.base_dir);
     std::free(text);
     if (n < 0) {
         std::fprintf(stderr, "[ChrOverride] %s is not a JSON object; overrides unchanged\n",
-                     chr_state.manifest_path.c_str());
+                     printable(chr_state.manifest_path).c_str());
         return -1;
     }
     return n;
@@ -588,7 +590,7 @@ int chr_override_load_dir(const char* directory) {
     bool found = false;
     const long long mtime = file_mtime(chr_state.manifest_path, &found);
     if (!found) {
-        std::printf("[ChrOverride] No manifest at %s\n", chr_state.manifest_path.c_str());
+        std::printf("[ChrOverride] No manifest at %s\n", printable(chr_state.manifest_path).c_str());
         chr_state.base_dir = old_base;
         chr_state.manifest_path = old_manifest;
         return 0;
@@ -600,7 +602,7 @@ int chr_override_load_dir(const char* directory) {
         return -1;
     }
     chr_state.manifest_mtime = mtime;
-    std::printf("[ChrOverride] Loaded %d override(s) from %s\n", n, chr_state.manifest_path.c_str());
+    std::printf("[ChrOverride] Loaded %d override(s) from %s\n", n, printable(chr_state.manifest_path).c_str());
     return n;
 }
 
@@ -634,7 +636,7 @@ void chr_override_reload() {
 int chr_override_preconvert(const char* directory) {
     DIR* dir = opendir(directory);
     if (!dir) {
-        std::fprintf(stderr, "[ChrOverride] Cannot open %s\n", directory);
+        std::fprintf(stderr, "[ChrOverride] Cannot open %s\n", printable(directory).c_str());
         return -1;
     }
     int converted = 0;

@@ -15,6 +15,7 @@
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ppu.h"
+#include "runtime/printable.h"
 #include "tools/debug.h"
 #include "tools/files.h"
 #include "tools/script.h"
@@ -46,7 +47,7 @@ int debug_parse_option(const char* option, const char* value) {
         if (!value) return 0;
         const int32_t port = parse_port(value);
         if (port < 0) {
-            std::fprintf(stderr, "[Debug] Invalid --tcp-port %s: not a port 1-65535\n", value);
+            std::fprintf(stderr, "[Debug] Invalid --tcp-port %s: not a port 1-65535\n", printable(value).c_str());
             return 1;
         }
         debug_state.tcp_port = port;

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "runtime/names.h"
+#include "runtime/printable.h"
 #include "tools/files.h"
 #include "tools/output_guard.h"
 
@@ -56,7 +57,7 @@ int create_temp_beside(const std::string& path, std::string* temp) {
 
 // Null after the message (with a tag) and, when it counts, a failure of the run.
 FILE* refuse(const char* tag, const char* what, const char* path, Failure failure) {
-    if (tag) std::fprintf(stderr, "[%s] %s: %s\n", tag, what, path);
+    if (tag) std::fprintf(stderr, "[%s] %s: %s\n", tag, what, printable(path).c_str());
     if (failure == Failure::Counted) run_failures += 1;
     return nullptr;
 }
@@ -98,7 +99,7 @@ FILE* open_descriptor(int fd, const char* path, const char* tag, Failure failure
 bool refused_by_guard(const char* path, const char* tag, int guard, Failure failure) {
     const char* guarded = guarded_file(path, guard);
     if (!guarded) return false;
-    if (tag) std::fprintf(stderr, "[%s] Refusing to write over %s: %s\n", tag, guarded, path);
+    if (tag) std::fprintf(stderr, "[%s] Refusing to write over %s: %s\n", tag, guarded, printable(path).c_str());
     if (failure == Failure::Counted) run_failures += 1;
     return true;
 }
@@ -198,7 +199,7 @@ FILE* open_input(const char* path, const char* tag) {
     if (f) return f;
     struct stat st;
     const bool other = stat(path, &st) == 0 && !S_ISREG(st.st_mode);
-    std::fprintf(stderr, "[%s] %s: %s\n", tag, other ? "Not a regular file" : "Cannot open", path);
+    std::fprintf(stderr, "[%s] %s: %s\n", tag, other ? "Not a regular file" : "Cannot open", printable(path).c_str());
     return nullptr;
 }
 

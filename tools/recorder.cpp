@@ -11,6 +11,7 @@
 #include <string>
 
 #include "runtime/names.h"
+#include "runtime/printable.h"
 #include "tools/files.h"
 #include "tools/output_guard.h"
 #include "tools/recorder.h"
@@ -27,7 +28,7 @@ void check(bool ok) {
     if (ok || r.write_failed) return;
     r.write_failed = 1;
     run_failures += 1;
-    std::fprintf(stderr, "[Record] Write failed: %s\n", r.path);
+    std::fprintf(stderr, "[Record] Write failed: %s\n", printable(r.path).c_str());
 }
 
 void put_line(const char* line) { check(std::fputs(line, recorder_state.file) >= 0); }
@@ -76,7 +77,8 @@ int recorder_start(const char* path) {
     RecorderState& r = recorder_state;
     // Every copy a LOAD_STATE line may name must read back as the same file.
     if (script_file_word(std::string(path) + "." + std::to_string(INT32_MAX) + ".sav").empty()) {
-        std::fprintf(stderr, "[Record] A script line cannot name this path's state copies: %s\n", path);
+        std::fprintf(stderr, "[Record] A script line cannot name this path's state copies: %s\n",
+                     printable(path).c_str());
         run_failures += 1;
         return 0;
     }
@@ -92,7 +94,7 @@ int recorder_start(const char* path) {
     r.stream = output_target(path).kind != OutputKind::File;
     put_line("# NES input recording\n");
     flush();
-    std::printf("[Record] Recording to %s\n", path);
+    std::printf("[Record] Recording to %s\n", printable(path).c_str());
     return 1;
 }
 

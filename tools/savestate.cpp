@@ -13,6 +13,7 @@
 #include "runtime/mapper.h"
 #include "runtime/names.h"
 #include "runtime/ppu.h"
+#include "runtime/printable.h"
 #include "tools/files.h"
 #include "tools/output_guard.h"
 #include "tools/savestate.h"
@@ -194,7 +195,7 @@ void put_u32(uint8_t* p, uint32_t v) {
 int savestate_write(const char* path) {
     if (frame_timing.frame_counter >= SAVESTATE_FRAME_LIMIT) {
         std::fprintf(stderr, "[SaveState] Frame %llu is past the last frame a state holds: %s not saved\n",
-                     static_cast<unsigned long long>(frame_timing.frame_counter), path);
+                     static_cast<unsigned long long>(frame_timing.frame_counter), printable(path).c_str());
         run_failures += 1;
         return 0;
     }
@@ -215,40 +216,40 @@ int savestate_write(const char* path) {
     int guard = GUARD_ALL & ~GUARD_QUICKSAVE;
     if (guarded_file(path, GUARD_QUICKSAVE)) guard &= ~GUARD_LOADED_STATE;
     if (!write_file_atomically(path, file.data(), file.size(), "SaveState", guard)) return 0;
-    std::printf("[SaveState] Saved to %s (frame %llu)\n", path,
+    std::printf("[SaveState] Saved to %s (frame %llu)\n", printable(path).c_str(),
                 static_cast<unsigned long long>(frame_timing.frame_counter));
     return 1;
 }
 
 int savestate_check(const uint8_t* data, size_t size, const char* name) {
     if (size < 4 || std::memcmp(data, SAVESTATE_MAGIC, 4) != 0) {
-        std::fprintf(stderr, "[SaveState] Bad magic in %s\n", name);
+        std::fprintf(stderr, "[SaveState] Bad magic in %s\n", printable(name).c_str());
         return 0;
     }
     if (size < 5 || data[4] != VERSION) {
-        std::fprintf(stderr, "[SaveState] Version mismatch in %s\n", name);
+        std::fprintf(stderr, "[SaveState] Version mismatch in %s\n", printable(name).c_str());
         return 0;
     }
     // A record followed by a chunk without all its bytes is cut short too.
     const Chunks chunks = find_chunks(data, size);
     if (size < SAVESTATE_FILE_BYTES || chunks.cut) {
-        std::fprintf(stderr, "[SaveState] Truncated data in %s\n", name);
+        std::fprintf(stderr, "[SaveState] Truncated data in %s\n", printable(name).c_str());
         return 0;
     }
     // A second chunk of a kind would hide what follows it (the image check).
     if (chunks.repeated) {
-        std::fprintf(stderr, "[SaveState] Invalid data in %s\n", name);
+        std::fprintf(stderr, "[SaveState] Invalid data in %s\n", printable(name).c_str());
         return 0;
     }
     // The routines that run it are those of the image loaded: a state of
     // another one would go on in code that is not its own.
     const uint8_t* image = chunks.data[CHUNK_IMAGE];
     if (image && static_cast<uint32_t>(get_i32(image)) != image_checksum()) {
-        std::fprintf(stderr, "[SaveState] %s was saved on another image\n", name);
+        std::fprintf(stderr, "[SaveState] %s was saved on another image\n", printable(name).c_str());
         return 0;
     }
     if (!record_is_valid(data + SAVESTATE_HEADER_BYTES)) {
-        std::fprintf(stderr, "[SaveState] Invalid data in %s\n", name);
+        std::fprintf(stderr, "[SaveState] Invalid data in %s\n", printable(name).c_str());
         return 0;
     }
     return 1;
@@ -259,7 +260,7 @@ void savestate_apply(const uint8_t* data, size_t size, const char* name) {
     // A state without the chunk (an older file) leaves cartridge RAM as it is.
     if (const uint8_t* ram = find_chunks(data, size).data[CHUNK_CART_RAM])
         std::memcpy(cart_ram.data, ram, sizeof cart_ram.data);
-    std::printf("[SaveState] Loaded from %s (frame %llu)\n", name,
+    std::printf("[SaveState] Loaded from %s (frame %llu)\n", printable(name).c_str(),
                 static_cast<unsigned long long>(frame_timing.frame_counter));
 }
 
@@ -288,7 +289,7 @@ int savestate_read(const char* path, std::vector<uint8_t>* data) {
     std::fclose(f);
     data->resize(got);
     if (failed) {
-        std::fprintf(stderr, "[SaveState] Cannot read: %s\n", path);
+        std::fprintf(stderr, "[SaveState] Cannot read: %s\n", printable(path).c_str());
         return 0;
     }
     return savestate_check(data->data(), data->size(), path);

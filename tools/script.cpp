@@ -9,6 +9,7 @@
 
 #include "runtime/cpu.h"
 #include "runtime/input.h"
+#include "runtime/printable.h"
 #include "tools/files.h"
 #include "tools/script.h"
 #include "tools/state_wait.h"
@@ -82,6 +83,8 @@ struct ParsedLine {
     char cmd[LINE_MAX_CHARS + 1];
     char arg[2][LINE_MAX_CHARS + 1];
     int words;
+    // What is wrong with the quotes of each word (null when nothing is).
+    const char* quote_error[3];
     const char* after_first_space;  // the LOG text
     const char* after_third_word;   // the ASSERT_RAM8 label
 };
@@ -96,8 +99,18 @@ const char* quoted_end(const char* p) {
     return close && (!close[1] || is_space(close[1])) ? close + 1 : nullptr;
 }
 
+// Quotes must enclose a whole word: one that opens and is not closed at the
+// word's end, or one inside a word, is an error of that word.
+const char* quote_error(const char* start, const char* stop) {
+    const void* quote = std::memchr(start, '"', static_cast<size_t>(stop - start));
+    if (!quote) return nullptr;
+    if (quote == start && !std::memchr(start + 1, '"', static_cast<size_t>(stop - start - 1)))
+        return "unclosed quote";
+    return "quote inside a word";
+}
+
 // Splits the cleaned line into up to three words; a quoted word loses its
-// quotes.
+// quotes, any other keeps them (and its quote error).
 void split(const char* line, ParsedLine* out) {
     out->words = 0;
     out->cmd[0] = out->arg[0][0] = out->arg[1][0] = 0;
@@ -111,6 +124,7 @@ void split(const char* line, ParsedLine* out) {
         if (!*p) break;
         const char* start = p;
         const char* stop;
+        out->quote_error[w] = nullptr;
         if (const char* end = quoted_end(p)) {
             start = p + 1;
             stop = end - 1;
@@ -118,6 +132,7 @@ void split(const char* line, ParsedLine* out) {
         } else {
             while (*p && !is_space(*p)) ++p;
             stop = p;
+            out->quote_error[w] = quote_error(start, stop);
         }
         char* dest = w == 0 ? out->cmd : out->arg[w - 1];
         std::memcpy(dest, start, static_cast<size_t>(stop - start));
@@ -137,7 +152,7 @@ struct Loader {
 };
 
 void reject(Loader& ld, const char* what, const char* word) {
-    std::fprintf(stderr, "[Script] Line %d: %s: %s\n", ld.line_number, what, word);
+    std::fprintf(stderr, "[Script] Line %d: %s: %s\n", ld.line_number, what, printable(word).c_str());
     ld.errors += 1;
 }
 
@@ -154,6 +169,7 @@ bool build_command(Loader& ld, const char* line, ScriptCommand* c) {
     to_upper(w.cmd);
     std::memset(c, 0, sizeof *c);
     const char* cmd = w.cmd;
+    // The text of LOG is free: its quotes are its own.
     const bool is_log = std::strcmp(cmd, "LOG") == 0;
     if (!is_log) {
         for (int k = 0; k + 1 < w.words; ++k)
@@ -161,9 +177,14 @@ bool build_command(Loader& ld, const char* line, ScriptCommand* c) {
                 reject(ld, "word over 127 characters", w.arg[k]);
                 return false;
             }
+        for (int k = 0; k < w.words; ++k)
+            if (w.quote_error[k]) {
+                reject(ld, w.quote_error[k], k == 0 ? w.cmd : w.arg[k - 1]);
+                return false;
+            }
     }
     auto unknown = [&] {
-        std::fprintf(stderr, "[Script] Unknown command: %s\n", cmd);
+        std::fprintf(stderr, "[Script] Unknown command: %s\n", printable(cmd).c_str());
         ld.errors += 1;
         return false;
     };
@@ -177,20 +198,38 @@ bool build_command(Loader& ld, const char* line, ScriptCommand* c) {
         to_upper(w.arg[0]);
         const int mask = button_mask(w.arg[0]);
         if (mask < 0) {
-            std::fprintf(stderr, "[Script] Unknown button: %s\n", w.arg[0]);
+            std::fprintf(stderr, "[Script] Unknown button: %s\n", printable(w.arg[0]).c_str());
             ld.errors += 1;
         }
         c->data = static_cast<uint8_t>(mask < 0 ? 0 : mask);
         return true;
     };
-    // Address and value commands: hexadecimal, the address masked.
+    // Address and value commands: hexadecimal, the address masked. Work RAM
+    // by an address of it or of its mirrors (0-1FFF), cartridge RAM by its
+    // bus address or by its offset; a value is a byte, a dump's count 0-100
+    // (0 for 256) with every byte it names below 2000.
     auto address_value = [&](ScriptKind kind, int32_t mask) {
         int64_t addr = 0, value = 0;
         if (w.words < 3) return unknown();
         if (!number(0, 16, &addr) || !number(1, 16, &value)) return false;
-        // Cartridge RAM by its bus address or by its offset, nothing else.
         if (kind == SCRIPT_WRITE_SRAM8 && !(addr >= 0x6000 && addr <= 0x7FFF) && !(addr >= 0 && addr <= 0x1FFF)) {
             reject(ld, "address outside 6000-7FFF and 0-1FFF", w.arg[0]);
+            return false;
+        }
+        if (kind != SCRIPT_WRITE_SRAM8 && !(addr >= 0 && addr <= 0x1FFF)) {
+            reject(ld, "address outside 0-1FFF", w.arg[0]);
+            return false;
+        }
+        if (kind == SCRIPT_DUMP_RAM && !(value >= 0 && value <= 0x100)) {
+            reject(ld, "count outside 0-100", w.arg[1]);
+            return false;
+        }
+        if (kind == SCRIPT_DUMP_RAM && addr + (value ? value : 0x100) > 0x2000) {
+            reject(ld, "count runs past 1FFF", w.arg[1]);
+            return false;
+        }
+        if (kind != SCRIPT_DUMP_RAM && !(value >= 0 && value <= 0xFF)) {
+            reject(ld, "value outside 0-FF", w.arg[1]);
             return false;
         }
         c->kind = kind;
@@ -218,7 +257,14 @@ bool build_command(Loader& ld, const char* line, ScriptCommand* c) {
         c->kind = std::strcmp(w.arg[0], "ON") == 0 ? SCRIPT_TURBO_ON : SCRIPT_TURBO_OFF;
         return true;
     }
+    // A file name the line gives is never empty ("").
+    auto file_name = [&] {
+        if (w.arg[0][0]) return true;
+        reject(ld, "empty file name", "\"\"");
+        return false;
+    };
     if (std::strcmp(cmd, "SCREENSHOT") == 0) {
+        if (w.words >= 2 && !file_name()) return false;
         c->kind = SCRIPT_SCREENSHOT;
         if (w.words >= 2) copy_text(c->text, w.arg[0]);
         return true;
@@ -250,6 +296,7 @@ bool build_command(Loader& ld, const char* line, ScriptCommand* c) {
     if (std::strcmp(cmd, "DUMP_RAM") == 0) return address_value(SCRIPT_DUMP_RAM, 0x7FF);
     if (std::strcmp(cmd, "SAVE_STATE") == 0 || std::strcmp(cmd, "LOAD_STATE") == 0) {
         if (w.words < 2) return unknown();
+        if (!file_name()) return false;
         c->kind = cmd[0] == 'S' ? SCRIPT_SAVE_STATE : SCRIPT_LOAD_STATE;
         copy_text(c->text, w.arg[0]);
         return true;
@@ -312,15 +359,13 @@ bool screenshot_path(const char* name, char* buffer, size_t size) {
 
 std::string script_file_word(const std::string& name) {
     if (name.empty() || name.size() > ARG_WORD_MAX) return "";
-    bool plain = name[0] != '"';
+    bool plain = true;
     for (const char ch : name) {
         const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 0x20 || byte == 0x7F) return "";
+        if (byte < 0x20 || byte == 0x7F || ch == '"') return "";
         if (ch == ' ' || ch == '#') plain = false;
     }
-    if (plain) return name;
-    if (name.find('"') != std::string::npos) return "";
-    return '"' + name + '"';
+    return plain ? name : '"' + name + '"';
 }
 
 int script_load(const char* path) {
@@ -352,7 +397,7 @@ int script_load_stream(FILE* f, const char* path) {
             std::fprintf(stderr,
                          "[Script] %s holds more than %d commands: line %d and the rest are ignored; the run "
                          "will end with status 1, or with the script's non-zero EXIT status\n",
-                         path, SCRIPT_MAX_COMMANDS, ld.line_number);
+                         printable(path).c_str(), SCRIPT_MAX_COMMANDS, ld.line_number);
             overflow = true;
             break;
         }
@@ -360,7 +405,7 @@ int script_load_stream(FILE* f, const char* path) {
         if (!build_command(ld, line, &c)) continue;
         c.line = ld.line_number;
         if (!append(&table, &capacity, count, c)) {
-            std::fprintf(stderr, "[Script] Out of memory at line %d of %s\n", ld.line_number, path);
+            std::fprintf(stderr, "[Script] Out of memory at line %d of %s\n", ld.line_number, printable(path).c_str());
             ok = false;
             break;
         }
@@ -368,7 +413,7 @@ int script_load_stream(FILE* f, const char* path) {
     }
     // A directory, or a file that could not be read to its end, is no script.
     if (ok && std::ferror(f)) {
-        std::fprintf(stderr, "[Script] Cannot open: %s\n", path);
+        std::fprintf(stderr, "[Script] Cannot open: %s\n", printable(path).c_str());
         ok = false;
     }
     if (!ok) {
@@ -380,12 +425,12 @@ int script_load_stream(FILE* f, const char* path) {
     s.commands = table;
     s.capacity = capacity;
     s.count = count;
-    std::printf("[Script] Loaded %d commands from %s\n", count, path);
+    std::printf("[Script] Loaded %d commands from %s\n", count, printable(path).c_str());
     if (ld.errors)
         std::fprintf(stderr,
                      "[Script] %d line(s) of %s had errors: the run will end with status 1, "
                      "or with the script's non-zero EXIT status\n",
-                     ld.errors, path);
+                     ld.errors, printable(path).c_str());
     s.failed = ld.errors != 0 || overflow;
     s.held = 0;
     s.active = 1;
@@ -435,12 +480,12 @@ void script_step(uint64_t frame, uint8_t* ram) {
                     std::snprintf(name, sizeof name, "%s", c.text);
                 else
                     std::snprintf(name, sizeof name, "%snes_script_%03d.png", s.prefix, s.screenshot_index++);
-                std::printf("[Script] SCREENSHOT -> %s\n", name);
+                std::printf("[Script] SCREENSHOT -> %s\n", printable(name).c_str());
                 s.pending_screenshots.emplace_back(name);
                 break;
             }
             case SCRIPT_LOG:
-                std::printf("[Script] %s\n", c.text);
+                std::printf("[Script] %s\n", printable(c.text).c_str());
                 break;
             case SCRIPT_EXIT:
                 std::printf("[Script] EXIT %d at frame %llu\n", c.param, fr);
@@ -472,10 +517,10 @@ void script_step(uint64_t frame, uint8_t* ram) {
             case SCRIPT_ASSERT_RAM8: {
                 const uint8_t got = ram[c.param & 0x7FF];
                 if (got == c.data) {
-                    std::printf("[Script] ASSERT OK: $%03X==%02X %s\n", c.param, c.data, c.text);
+                    std::printf("[Script] ASSERT OK: $%03X==%02X %s\n", c.param, c.data, printable(c.text).c_str());
                 } else {
                     std::fprintf(stderr, "[Script] ASSERT FAIL: $%03X expected %02X got %02X %s\n", c.param, c.data,
-                                 got, c.text);
+                                 got, printable(c.text).c_str());
                     s.failed = 1;
                 }
                 break;
@@ -500,12 +545,12 @@ void script_step(uint64_t frame, uint8_t* ram) {
             }
             case SCRIPT_SAVE_STATE:
                 // Written now or at the next main-loop wait; a failure is the run's.
-                std::printf("[Script] SAVE_STATE %s at frame %llu\n", c.text, fr);
+                std::printf("[Script] SAVE_STATE %s at frame %llu\n", printable(c.text).c_str(), fr);
                 state_request_save(c.text);
                 break;
             case SCRIPT_LOAD_STATE:
                 // The next command runs in the frame callback that loads it.
-                std::printf("[Script] LOAD_STATE %s at frame %llu\n", c.text, fr);
+                std::printf("[Script] LOAD_STATE %s at frame %llu\n", printable(c.text).c_str(), fr);
                 if (!state_request_load(c.text)) {
                     s.failed = 1;
                     break;

@@ -67,10 +67,10 @@ struct ScriptButton {
 extern const ScriptButton SCRIPT_BUTTONS[8];
 
 // The word that names a file in a script line: the name as it stands, or in
-// double quotes when it holds a space or '#' or starts with a quote (a word
-// in quotes is read without them, and a '#' in it starts no comment). ""
-// when no line can name it: longer than 127 characters, a control
-// character, or a quote in a name that needs quotes.
+// double quotes when it holds a space or '#' (a word in quotes is read
+// without them, and a '#' in it starts no comment). "" when no line can name
+// it: empty, longer than 127 characters, a control character or a double
+// quote (quotes only enclose a whole word).
 std::string script_file_word(const std::string& name);
 int script_load(const char* path);
 // The loader on an open stream; path is used in messages.

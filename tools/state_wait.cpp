@@ -23,6 +23,7 @@
 
 #include "runtime/cpu.h"
 #include "runtime/names.h"
+#include "runtime/printable.h"
 #include "tools/output_guard.h"
 #include "tools/savestate.h"
 #include "tools/state_wait.h"
@@ -116,7 +117,8 @@ void save_now(WaitState& w, const std::string& path) { note_save(w, path, savest
 // last save failed holds an older game than the one asked for: not read.
 bool read_load(const WaitState& w, Request& r) {
     if (w.failed_saves.count(file_key(r.path))) {
-        std::fprintf(stderr, "[SaveState] The save to %s before this load failed: not loaded\n", r.path.c_str());
+        std::fprintf(stderr, "[SaveState] The save to %s before this load failed: not loaded\n",
+                     printable(r.path).c_str());
         return false;
     }
     if (!savestate_read(r.path.c_str(), &r.bytes)) return false;
@@ -158,11 +160,11 @@ void give_up_first(WaitState& w, int* result) {
     const Request& r = w.requests.front();
     if (r.load) {
         std::fprintf(stderr, "[SaveState] The game did not stand where %s was saved within %d frames: not loaded\n",
-                     r.path.c_str(), STATE_WAIT_LIMIT);
+                     printable(r.path).c_str(), STATE_WAIT_LIMIT);
         *result = STATE_NOT_LOADED;
     } else {
         std::fprintf(stderr, "[SaveState] The game did not wait in its main loop within %d frames: %s not saved\n",
-                     STATE_WAIT_LIMIT, r.path.c_str());
+                     STATE_WAIT_LIMIT, printable(r.path).c_str());
         note_save(w, r.path, false);
     }
     count_not_done();
@@ -190,7 +192,8 @@ int state_request_load(const char* path, StateReadHook on_read) {
     WaitState& w = wait_state;
     for (const Request& r : w.requests) {
         if (!r.load) continue;
-        std::fprintf(stderr, "[SaveState] %s waits to be loaded: %s not loaded\n", r.path.c_str(), path);
+        std::fprintf(stderr, "[SaveState] %s waits to be loaded: %s not loaded\n", printable(r.path).c_str(),
+                     printable(path).c_str());
         count_not_done();
         return 0;
     }
@@ -229,7 +232,8 @@ int state_requests_waiting() { return wait_state.requests.empty() ? 0 : 1; }
 void state_wait_end() {
     WaitState& w = wait_state;
     for (const Request& r : w.requests) {
-        std::fprintf(stderr, "[SaveState] The run ended while %s waited for the main loop: not %s\n", r.path.c_str(),
+        std::fprintf(stderr, "[SaveState] The run ended while %s waited for the main loop: not %s\n",
+                     printable(r.path).c_str(),
                      r.load ? "loaded" : "saved");
         count_not_done();
     }

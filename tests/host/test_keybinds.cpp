@@ -131,14 +131,15 @@ TEST_F(KeybindsFile, FileLocation) {
     struct Case {
         const char* program;
         const char* path;  // where the file goes, "" for nowhere
+        const char* shown;  // the path in the message (a backslash doubled)
     };
     const std::string long_dir = std::string(498, 'd') + "/";  // 499 characters with the separator
     const std::string ok_dir = std::string(497, 'd') + "/";    // 498: still allowed
     const Case cases[] = {
-        {"bin/prog", "bin/keybinds.ini"},
-        {"prog", "keybinds.ini"},
-        {nullptr, "keybinds.ini"},
-        {"bin\\prog", "bin\\keybinds.ini"},
+        {"bin/prog", "bin/keybinds.ini", "bin/keybinds.ini"},
+        {"prog", "keybinds.ini", "keybinds.ini"},
+        {nullptr, "keybinds.ini", "keybinds.ini"},
+        {"bin\\prog", "bin\\keybinds.ini", "bin\\\\keybinds.ini"},
     };
     for (const Case& c : cases) {
         keybinds_reset_for_tests();
@@ -146,7 +147,7 @@ TEST_F(KeybindsFile, FileLocation) {
         keybinds_init(c.program);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_STREQ(keybinds.path, c.path);
-        EXPECT_EQ(out, std::string("[Keybinds] Generated ") + c.path + "\n");
+        EXPECT_EQ(out, std::string("[Keybinds] Generated ") + c.shown + "\n");
         EXPECT_EQ(testsupport::read_file(dir.file(c.path)), DEFAULT_FILE);
         std::filesystem::remove(dir.file(c.path));
     }

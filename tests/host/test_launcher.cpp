@@ -406,4 +406,61 @@ TEST(Smoke, UnwrittenReportFailsTheRun) {
     EXPECT_NE(testsupport::read_file(dir.file("out.json")).find("\"frames_run\": 1,"), std::string::npos);
 }
 
+// Outside text reaches the terminal with its control bytes escaped, from
+// every kind of input a message quotes: a script's lines, paths and option
+// words, the path in "rom.cfg", the environment and the program's own path
+// (which "keybinds.ini" is beside).
+TEST(Launcher, OutsideTextReachesTheTerminalEscaped) {
+    TempDir dir;
+    test_image().write(dir.file("game.nes"));
+    test_image().write(dir.file("g\x1B\\.nes"));
+    testsupport::write_file(dir.file("rom.cfg"), "g\x1B\\.nes\n");
+    testsupport::write_file(dir.file("s.txt"), "\033]0;title\007\033[31mRED\nHOLD \x7F\n");
+    testsupport::write_file(dir.file("e.txt"), "EXIT 0\n");
+    std::filesystem::create_directory(dir.file("k\x1B"));
+    std::filesystem::create_symlink(program, dir.file("k\x1B/prog"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;  // on stdout or stderr
+        std::vector<std::string> env;
+        std::string prog = program;
+    };
+    const std::vector<std::string> smoke = {"game.nes", "--smoke", "1"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = smoke;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const Case cases[] = {
+        {with({"--script", "s.txt"}), "[Script] Unknown command: \\x1B]0;TITLE\\x07\\x1B[31MRED\n"},
+        {with({"--script", "s.txt"}), "[Script] Unknown button: \\x7F\n"},
+        {with({"--script", "n\x1B.txt"}), "[Script] Cannot open: n\\x1B.txt\n"},
+        {with({"--loadstate", "n\x1B.sav"}), "[SaveState] Cannot open: n\\x1B.sav\n"},
+        {with({"--record", "r\x1B.txt"}), "[Record] A script line cannot name this path's state copies: r\\x1B.txt\n"},
+        {with({"--x\x1B"}), "[Runner] Unknown option ignored: --x\\x1B\n"},
+        {with({"a\x07"}), "[Runner] Argument ignored: a\\x07\n"},
+        {with({"--tcp-port", "\x1B"}), "[Debug] Invalid --tcp-port \\x1B: not a port 1-65535\n"},
+        {{"game.nes", "--smoke", "1\x1B"},
+         "[Runner] --smoke takes a whole number from 1 to 2147483647, not '1\\x1B'\n"},
+        {{"--smoke", "1"}, "[Launcher] ROM: g\\x1B\\\\.nes\n"},
+        // The palette is read as the window opens.
+        {{"game.nes", "--script", "e.txt"},
+         "[color_lut] unknown TOVRIK_PALETTE='\\x1B[31m' (raw|2c02|qmv); using raw\n",
+         {"TOVRIK_PALETTE=\x1B[31m", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}},
+        {smoke, "[runtime] TOVRIK_BRK='\\x1B' not recognized (expected diag|fatal|trap); using diag\n",
+         {"TOVRIK_BRK=\x1B"}},
+        {smoke,
+         "[runtime] TOVRIK_DISPATCH_MISS='\\x1B' not recognized (expected log-return|fatal|trap); using log-return\n",
+         {"TOVRIK_DISPATCH_MISS=\x1B"}},
+        {smoke, "[Keybinds] Generated " + dir.file("k\\x1B/keybinds.ini") + "\n", {}, dir.file("k\x1B/prog")},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = testsupport::run_process(c.prog, c.args, dir.path(), c.env);
+        const std::string both = r.out + r.err;
+        EXPECT_NE(both.find(c.line), std::string::npos) << c.line << both;
+        for (const char ch : both)
+            ASSERT_TRUE(ch == '\n' || (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F)) << c.line << both;
+    }
+}
+
 }  // namespace

@@ -30,6 +30,9 @@ inline std::string script_check_input(const uint8_t* data, size_t size) {
         if (ram && (c.param < 0 || c.param > 0x7FF)) return "RAM address outside work RAM";
         if (c.kind == SCRIPT_WRITE_SRAM8 && (c.param < 0 || c.param > 0x1FFF)) return "cartridge RAM offset";
         if (c.kind == SCRIPT_EXIT && (c.param < 0 || c.param > 255)) return "exit code outside 0-255";
+        const bool file = c.kind == SCRIPT_SAVE_STATE || c.kind == SCRIPT_LOAD_STATE || c.kind == SCRIPT_SCREENSHOT;
+        if (file && std::strchr(c.text, '"')) return "quote in a file name";
+        if (file && c.kind != SCRIPT_SCREENSHOT && !c.text[0]) return "empty file name";
     }
     return "";
 }

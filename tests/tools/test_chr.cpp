@@ -497,6 +497,10 @@ TEST_F(ChrOverride, BadManifestsAndEntries) {
         {R"({"ppu_addr": 0, "file": "bad.png"})", "[ChrCodec] Failed to load PNG: ov/bad.png"},
         {R"({"ppu_addr": 0, "file": "missing.bin"})", "[ChrOverride] Cannot open: ov/missing.bin"},
         {R"({"ppu_addr": 0, "file": "pipe.bin"})", "[ChrOverride] Cannot open: ov/pipe.bin"},
+        // A name's control bytes are shown escaped.
+        {R"({"ppu_addr": 0, "file": "m)" "\x1B" R"(.bin"})", "[ChrOverride] Cannot open: ov/m\\x1B.bin\n"},
+        {R"({"ppu_addr": 0, "file": "../)" "\x07" R"(.bin"})",
+         "[ChrOverride] Refusing a file outside the manifest's directory: ../\\x07.bin\n"},
         {R"({"ppu_addr": 0})", ""},
         {R"({"ppu_addr": "0x20", "file": "sub\\..x\\..\\good.bin"})", "[ChrOverride] Refusing a file outside"},
         // Links are followed: where they lead counts, for the file, its cache and its companion.

@@ -100,8 +100,9 @@ TEST(Recorder, LoadLinesReadBackAsTheCopiesPaths) {
         {"my rec.txt", true},
         {"take#2.txt", true},
         {"caf\xC3\xA9 \xE2\x84\x96.txt", true},
-        {"\"quoted\".txt", true},
-        {"say \"hi\".txt", false},  // quotes in a name that needs them
+        // Quotes only enclose a whole word.
+        {"\"quoted\".txt", false},
+        {"say \"hi\".txt", false},
         {"tab\t.txt", false},
         // Absolute paths of 112 characters (with ".2147483647.sav", 127), 113
         // and 146.
@@ -127,7 +128,8 @@ TEST(Recorder, LoadLinesReadBackAsTheCopiesPaths) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(started, c.taken ? 1 : 0) << c.name << ": " << err;
         if (!c.taken) {
-            EXPECT_EQ(err, "[Record] A script line cannot name this path's state copies: " + rec + "\n");
+            const std::string shown = c.name.find('\t') == std::string::npos ? rec : dir.file("tab\\x09.txt");
+            EXPECT_EQ(err, "[Record] A script line cannot name this path's state copies: " + shown + "\n");
             EXPECT_EQ(run_failures, 1) << c.name;
             EXPECT_FALSE(std::filesystem::exists(rec)) << c.name;
             continue;

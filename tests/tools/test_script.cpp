@@ -2,6 +2,7 @@
 // test-game program driven by scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -33,17 +34,40 @@ Loaded load_script(const TempDir& dir, const std::string& text) {
     return {r, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
 }
 
+// One script line, loaded alone: what is stored and what is said.
+struct LineCase {
+    std::string line;
+    int count;  // commands stored
+    int kind, param, data;
+    std::string text;
+    std::string err;  // "" when the line is accepted without a message
+};
+
+void expect_lines(const std::vector<LineCase>& cases) {
+    TempDir dir;
+    for (const LineCase& c : cases) {
+        const Loaded l = load_script(dir, c.line + "\n");
+        ASSERT_EQ(l.result, 1);
+        EXPECT_EQ(script_state.count, c.count) << c.line;
+        std::string err = c.err;
+        if (!err.empty())
+            err += "[Script] 1 line(s) of " + dir.file("t.script") +
+                   " had errors: the run will end with status 1, or with the script's non-zero EXIT status\n";
+        EXPECT_EQ(l.err, err) << c.line;
+        EXPECT_EQ(script_state.failed, c.err.empty() ? 0 : 1) << c.line;
+        if (c.count != 1) continue;
+        const ScriptCommand& cmd = script_state.commands[0];
+        EXPECT_EQ(cmd.kind, c.kind) << c.line;
+        EXPECT_EQ(cmd.param, c.param) << c.line;
+        EXPECT_EQ(cmd.data, c.data) << c.line;
+        EXPECT_EQ(std::string(cmd.text), c.text) << c.line;
+    }
+}
+
 TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
     TempDir dir;
-    struct Case {
-        std::string line;
-        int count;  // commands stored
-        int kind, param, data;
-        std::string text;
-        std::string err;  // "" when the line is accepted without a message
-    };
     const std::string long_name(128, 'f');
-    const std::vector<Case> cases = {
+    expect_lines({
         {"WAIT 5", 1, SCRIPT_WAIT, 5, 0, "", ""},
         {"wait 2   # two frames", 1, SCRIPT_WAIT, 2, 0, "", ""},
         {"WAIT", 0, 0, 0, 0, "", "[Script] Unknown command: WAIT\n"},
@@ -67,7 +91,6 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
         {"WAIT_RAM8 $1E 5", 1, SCRIPT_WAIT_RAM8, 0x1E, 5, "", ""},
         {"WAIT_RAM8 0x1E 0X5", 1, SCRIPT_WAIT_RAM8, 0x1E, 5, "", ""},
         {"WAIT_RAM8 1E 5", 1, SCRIPT_WAIT_RAM8, 0x1E, 5, "", ""},
-        {"WAIT_RAM8 FFFF 1FF", 1, SCRIPT_WAIT_RAM8, 0x7FF, 0xFF, "", ""},
         {"WAIT_RAM8 1E", 0, 0, 0, 0, "", "[Script] Unknown command: WAIT_RAM8\n"},
         {"WAIT_RAM8 $ 5", 0, 0, 0, 0, "", "[Script] Line 1: bad argument: $\n"},
         {"WAIT_RAM8 1G 5", 0, 0, 0, 0, "", "[Script] Line 1: bad argument: 1G\n"},
@@ -89,8 +112,6 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
         // A word in double quotes: spaces and '#' are part of it.
         {"LOAD_STATE \"my rec #2.sav\"  # comment", 1, SCRIPT_LOAD_STATE, 0, 0, "my rec #2.sav", ""},
         {"SCREENSHOT \"a b.png\"", 1, SCRIPT_SCREENSHOT, 0, 0, "a b.png", ""},
-        {"SAVE_STATE \"a#b\"c", 1, SCRIPT_SAVE_STATE, 0, 0, "\"a", ""},
-        {"SAVE_STATE \"a b", 1, SCRIPT_SAVE_STATE, 0, 0, "\"a", ""},
         {"SAVE_STATE \"" + long_name + "\"", 0, 0, 0, 0, "", "[Script] Line 1: word over 127 characters: " + long_name + "\n"},
         {"SAVE_STATE", 0, 0, 0, 0, "", "[Script] Unknown command: SAVE_STATE\n"},
         {"SAVE_STATE " + long_name, 0, 0, 0, 0, "", "[Script] Line 1: word over 127 characters: " + long_name + "\n"},
@@ -104,24 +125,7 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
          "[Script] Line 1: command word over 63 characters: " + std::string(64, 'W') + "\n"},
         {"LOG " + std::string(252, 'x'), 0, 0, 0, 0, "", "[Script] Line 1: line over 255 characters: dropped\n"},
         {"   # only a comment", 0, 0, 0, 0, "", ""},
-    };
-    for (const Case& c : cases) {
-        const Loaded l = load_script(dir, c.line + "\n");
-        ASSERT_EQ(l.result, 1);
-        EXPECT_EQ(script_state.count, c.count) << c.line;
-        std::string err = c.err;
-        if (!err.empty())
-            err += "[Script] 1 line(s) of " + dir.file("t.script") +
-                   " had errors: the run will end with status 1, or with the script's non-zero EXIT status\n";
-        EXPECT_EQ(l.err, err) << c.line;
-        EXPECT_EQ(script_state.failed, c.err.empty() ? 0 : 1) << c.line;
-        if (c.count != 1) continue;
-        const ScriptCommand& cmd = script_state.commands[0];
-        EXPECT_EQ(cmd.kind, c.kind) << c.line;
-        EXPECT_EQ(cmd.param, c.param) << c.line;
-        EXPECT_EQ(cmd.data, c.data) << c.line;
-        EXPECT_EQ(std::string(cmd.text), c.text) << c.line;
-    }
+    });
     // A line of exactly 255 characters (CRLF ended) is taken; the table
     // keeps 4096 commands and says once that the rest is ignored, which
     // fails the run as a rejected line does.
@@ -161,6 +165,49 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
                       name + "\n");
         EXPECT_EQ(script_held_buttons(), -1);
     }
+}
+
+// A value is a byte, an address one of work RAM or its mirrors (cartridge
+// RAM for WRITE_SRAM8), a dump's count 0-100 (0 for 256) ending by 1FFF;
+// quotes enclose a whole word, and a file name is never empty.
+TEST(ScriptParser, WhatALineCannotMeanIsRejected) {
+    const auto rejected = [](const std::string& line, const std::string& err) {
+        return LineCase{line, 0, 0, 0, 0, "", "[Script] Line 1: " + err + "\n"};
+    };
+    expect_lines({
+        {"WRITE_RAM8 10 FF", 1, SCRIPT_WRITE_RAM8, 0x10, 0xFF, "", ""},
+        {"WRITE_RAM8 1810 AB", 1, SCRIPT_WRITE_RAM8, 0x10, 0xAB, "", ""},
+        {"WAIT_RAM8 1FFF -0", 1, SCRIPT_WAIT_RAM8, 0x7FF, 0, "", ""},
+        rejected("WRITE_RAM8 10 100", "value outside 0-FF: 100"),
+        rejected("WRITE_RAM8 10 -1", "value outside 0-FF: -1"),
+        rejected("WRITE_SRAM8 6000 1FF", "value outside 0-FF: 1FF"),
+        rejected("ASSERT_RAM8 10 100", "value outside 0-FF: 100"),
+        rejected("WAIT_RAM8 10 $FFFFFFFF", "value outside 0-FF: $FFFFFFFF"),
+        rejected("WRITE_RAM8 6000 55", "address outside 0-1FFF: 6000"),
+        rejected("ASSERT_RAM8 2000 0", "address outside 0-1FFF: 2000"),
+        rejected("WAIT_RAM8 -1 0", "address outside 0-1FFF: -1"),
+        rejected("DUMP_RAM FFFF 1", "address outside 0-1FFF: FFFF"),
+        {"DUMP_RAM 0 100", 1, SCRIPT_DUMP_RAM, 0, 0, "", ""},
+        {"DUMP_RAM 1F00 0", 1, SCRIPT_DUMP_RAM, 0x700, 0, "", ""},
+        {"DUMP_RAM 1FFF 1", 1, SCRIPT_DUMP_RAM, 0x7FF, 1, "", ""},
+        rejected("DUMP_RAM 0 101", "count outside 0-100: 101"),
+        rejected("DUMP_RAM 0 -1", "count outside 0-100: -1"),
+        rejected("DUMP_RAM 1F01 0", "count runs past 1FFF: 0"),
+        rejected("DUMP_RAM 1FFF 2", "count runs past 1FFF: 2"),
+        rejected("SAVE_STATE \"a.sav", "unclosed quote: \"a.sav"),
+        rejected("SAVE_STATE a\"b.sav", "quote inside a word: a\"b.sav"),
+        rejected("SAVE_STATE \"a\"b", "quote inside a word: \"a\"b"),
+        rejected("SAVE_STATE \"a#b\"c", "unclosed quote: \"a"),
+        rejected("LOAD_STATE \"a b", "unclosed quote: \"a"),
+        rejected("SCREENSHOT x\".png", "quote inside a word: x\".png"),
+        rejected("HOLD \"A", "unclosed quote: \"A"),
+        rejected("SAVE_STATE \"\"", "empty file name: \"\""),
+        rejected("LOAD_STATE \"\"", "empty file name: \"\""),
+        rejected("SCREENSHOT \"\"", "empty file name: \"\""),
+        // Free text keeps its quotes.
+        {"LOG say \"hi", 1, SCRIPT_LOG, 0, 0, "say \"hi", ""},
+        {"ASSERT_RAM8 10 20 \"odd", 1, SCRIPT_ASSERT_RAM8, 0x10, 0x20, "\"odd", ""},
+    });
 }
 
 // A 10 MB script loads within a fixed amount of memory.
@@ -247,7 +294,7 @@ TEST_F(ScriptStep, WaitRam8PassesAtOnceOrTimesOut) {
 
 TEST_F(ScriptStep, RamCommandsAndChecks) {
     for (int k = 0; k < 2048; ++k) cpu.ram[k] = static_cast<uint8_t>(k);
-    load("DUMP_RAM 7F8 0\nWRITE_SRAM8 6000 AB\nWRITE_SRAM8 1 CD\nWRITE_SRAM8 0 EF\nWRITE_RAM8 10 99\n"
+    load("DUMP_RAM 7F8 0\nWRITE_SRAM8 6000 AB\nWRITE_SRAM8 1 CD\nWRITE_SRAM8 0 EF\nWRITE_RAM8 1810 99\n"
          "ASSERT_RAM8 10 99 written\nASSERT_RAM8 11 0 wrong\n");
     cart_ram.data[0x1FFF] = 0x11;
     testing::internal::CaptureStderr();
@@ -263,6 +310,15 @@ TEST_F(ScriptStep, RamCommandsAndChecks) {
     EXPECT_EQ(cart_ram.data[0x1FFF], 0x11);
     EXPECT_EQ(script_exit_status(), 1) << "a failed check turns completion into 1";
 
+    // A count of 0 dumps 256 bytes; a mirror's address names work RAM.
+    load("DUMP_RAM 1F00 0\n");
+    const std::string dump = step(3);
+    EXPECT_EQ(dump.substr(0, dump.find('\n')), "[Script] DUMP_RAM $700-7FF:");
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '$'), 1 + 16);
+    EXPECT_NE(dump.find("\n  $7F0: F0 F1 F2 F3 F4 F5 F6 F7 F8 F9 FA FB FC FD FE FF\n[Script] Script complete"),
+              std::string::npos)
+        << dump;
+
     load("ASSERT_RAM8 0 1\nEXIT 0\n");
     testing::internal::CaptureStderr();
     step(0);
@@ -273,6 +329,17 @@ TEST_F(ScriptStep, RamCommandsAndChecks) {
     step(0);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(script_exit_status(), 3) << "a non-zero code is kept";
+}
+
+// What a script names reaches the terminal with its control bytes escaped.
+TEST_F(ScriptStep, OutsideTextIsShownEscaped) {
+    const Loaded l =
+        load_script(dir_, "HOLD \x1B\nWAIT 1\x7F\nLOG a\x1B" "b\\c\nASSERT_RAM8 0 0 \x07ok\nSCREENSHOT \x7F.png\n");
+    EXPECT_EQ(l.err, "[Script] Unknown button: \\x1B\n[Script] Line 2: bad argument: 1\\x7F\n[Script] 2 line(s) of " +
+                         dir_.file("t.script") +
+                         " had errors: the run will end with status 1, or with the script's non-zero EXIT status\n");
+    EXPECT_EQ(step(0), "[Script] HOLD 00 (held=00)\n[Script] a\\x1Bb\\\\c\n[Script] ASSERT OK: $000==00 \\x07ok\n"
+                       "[Script] SCREENSHOT -> \\x7F.png\n[Script] Script complete at frame 0\n");
 }
 
 TEST_F(ScriptStep, ScreenshotsTurboAndTrigger) {
@@ -340,8 +407,12 @@ TEST_F(ScriptRun, ExitStatusShotsAndStates) {
         {"TURBO ON\nWAIT two\n", 1},
         {"TURBO ON\nHOLD X\n", 1},
         {"TURBO ON\nWRITE_SRAM8 6000 1\nWRITE_SRAM8 1FFF 2\n", 0},
+        {"TURBO ON\nWRITE_RAM8 1810 AB\nASSERT_RAM8 10 AB\nDUMP_RAM 0 0\n", 0},
+        {"TURBO ON\nWRITE_RAM8 10 0\nASSERT_RAM8 10 100\n", 1},
+        {"TURBO ON\nSAVE_STATE \"a.sav\nSAVE_STATE a\"b.sav\nSAVE_STATE \"\"\nWAIT 3\n", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.script).status, c.status) << c.script;
+    for (const char* name : {"\"a.sav", "a\"b.sav"}) EXPECT_FALSE(std::filesystem::exists(dir_.file(name))) << name;
 }
 
 // A state saved on the image loads only into that image: into one that
@@ -461,7 +532,7 @@ TEST(ScriptParser, RandomTextsLoadOnlyCommandsTheRunnerCanHold) {
     std::mt19937 rng(7);
     const std::string fragments[] = {"WAIT ", "HOLD ", "EXIT ", "WAIT_RAM8 ", "DUMP_RAM ", "LOG ", "TRIGGER ", "$",
                                   "0x", "-", "7FF", "99999999999", "#", "\n", "\r\n", " ", "\t", "A",
-                                  std::string(130, 'z'), "WRITE_SRAM8 "};
+                                  std::string(130, 'z'), "WRITE_SRAM8 ", "SAVE_STATE ", "\""};
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     for (int run = 0; run < 2000; ++run) {
