@@ -432,17 +432,17 @@ TEST(Launcher, OutsideTextReachesTheTerminalEscaped) {
         return args;
     };
     const Case cases[] = {
-        {with({"--script", "s.txt"}), "[Script] Unknown command: \\x1B]0;TITLE\\x07\\x1B[31MRED\n"},
-        {with({"--script", "s.txt"}), "[Script] Unknown button: \\x7F\n"},
-        {with({"--script", "n\x1B.txt"}), "[Script] Cannot open: n\\x1B.txt\n"},
-        {with({"--loadstate", "n\x1B.sav"}), "[SaveState] Cannot open: n\\x1B.sav\n"},
-        {with({"--record", "r\x1B.txt"}), "[Record] A script line cannot name this path's state copies: r\\x1B.txt\n"},
-        {with({"--x\x1B"}), "[Runner] Unknown option ignored: --x\\x1B\n"},
-        {with({"a\x07"}), "[Runner] Argument ignored: a\\x07\n"},
-        {with({"--tcp-port", "\x1B"}), "[Debug] Invalid --tcp-port \\x1B: not a port 1-65535\n"},
+        {with({"--script", "s.txt"}), "[Script] Unknown command: \\x1B]0;TITLE\\x07\\x1B[31MRED\n", {}},
+        {with({"--script", "s.txt"}), "[Script] Unknown button: \\x7F\n", {}},
+        {with({"--script", "n\x1B.txt"}), "[Script] Cannot open: n\\x1B.txt\n", {}},
+        {with({"--loadstate", "n\x1B.sav"}), "[SaveState] Cannot open: n\\x1B.sav\n", {}},
+        {with({"--record", "r\x1B.txt"}), "[Record] A script line cannot name this path's state copies: r\\x1B.txt\n", {}},
+        {with({"--x\x1B"}), "[Runner] Unknown option ignored: --x\\x1B\n", {}},
+        {with({"a\x07"}), "[Runner] Argument ignored: a\\x07\n", {}},
+        {with({"--tcp-port", "\x1B"}), "[Debug] Invalid --tcp-port \\x1B: not a port 1-65535\n", {}},
         {{"game.nes", "--smoke", "1\x1B"},
-         "[Runner] --smoke takes a whole number from 1 to 2147483647, not '1\\x1B'\n"},
-        {{"--smoke", "1"}, "[Launcher] ROM: g\\x1B\\\\.nes\n"},
+         "[Runner] --smoke takes a whole number from 1 to 2147483647, not '1\\x1B'\n", {}},
+        {{"--smoke", "1"}, "[Launcher] ROM: g\\x1B\\\\.nes\n", {}},
         // The palette is read as the window opens.
         {{"game.nes", "--script", "e.txt"},
          "[color_lut] unknown TOVRIK_PALETTE='\\x1B[31m' (raw|2c02|qmv); using raw\n",

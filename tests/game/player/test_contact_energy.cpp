@@ -38,7 +38,9 @@ TEST_F(Contact, HitAndFiftyFramesAfter) {
                 mem(pf::Frame) = 0x11;
                 const testsupport::RamSnapshot before;
                 ASSERT_FALSE(call(func_CDFA));
-                if (k == 0) EXPECT_EQ(changes(before), hit_frame[side ? 1 : 0]);
+                if (k == 0) {
+                    EXPECT_EQ(changes(before), hit_frame[side ? 1 : 0]);
+                }
                 EXPECT_EQ(mem(pf::ContactBits), 0);
                 EXPECT_EQ(cpu.a, 0);
                 gates.push_back(mem(game::CollisionGate));
