@@ -2,6 +2,9 @@
 // step timer.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "runtime/ops.h"
 #include "tests/game/sound/sound_harness.h"
 
@@ -110,6 +113,42 @@ TEST_F(Channels, EndClearsOnlyTheRequest) {
     EXPECT_EQ(ram(game::EffectBusy + 1), 1);
     EXPECT_EQ(cpu.x, 1);
     EXPECT_EQ(cpu.z, 1);
+}
+
+// The resets clear exactly their bytes of the driver's state, the full one
+// also silences every channel; $B452 stores the A it is given from pulse 2 on.
+TEST_F(Channels, ResetsClearTheirStateAndSilence) {
+    const std::vector<uint16_t> effect = {0x0653, 0x0654, 0x0655, 0x0607, 0x0688, 0x0689,
+                                          0x068A, 0x068B, 0x068C, 0x068D};
+    const std::vector<uint16_t> music = {0x062D, 0x0602, 0x065D, 0x062C};
+    const std::vector<BusAccess> silence = {{'W', 0x4000, 0x10}, {'W', 0x4004, 0x10}, {'W', 0x400C, 0x10},
+                                            {'W', 0x4008, 0x00}, {'W', 0x4011, 0x00}};
+    struct Case {
+        RoutineFn fn;
+        uint8_t a, stored;
+        std::vector<uint16_t> cleared;
+        bool silenced;
+    };
+    std::vector<uint16_t> both = effect;
+    both.insert(both.end(), music.begin(), music.end());
+    const Case cases[] = {
+        {func_B434_b2, 0x5A, 0x00, both, true},
+        {func_B44D_b2, 0x5A, 0x00, effect, false},
+        {func_B452_b2, 0x33, 0x33, std::vector<uint16_t>(effect.begin() + 1, effect.end()), false},
+        {func_B43E_b2, 0x5A, 0x00, music, false},
+        {func_B46E_b2, 0x5A, 0x00, {}, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        for (int k = 0; k < 0x100; ++k) set_ram(static_cast<uint16_t>(0x0600 + k), static_cast<uint8_t>(0x80 | k));
+        cpu.a = c.a;
+        testsupport::RamSnapshot before;
+        const auto w = apu_writes(call(c.fn));
+        std::map<uint16_t, uint8_t> want;
+        for (uint16_t a : c.cleared) want[a] = c.stored;
+        EXPECT_EQ(before.changes(), want) << c.cleared.size();
+        EXPECT_EQ(w, c.silenced ? silence : std::vector<BusAccess>{}) << c.cleared.size();
+    }
 }
 
 // The step timer reports calls L, 2L, ... after the start; L = 0 is 256.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,7 @@ TEST_F(StartFromPassword, AppliesTheBytesPlacesThePlayerAndRequestsTheBank) {
     EXPECT_EQ(ram(0x40), 0);
     EXPECT_EQ(ram(0x0105), 0);
     EXPECT_EQ(ram(game::OamIndex) | ram(game::ObjectSlot) | ram(game::SpriteAttributes), 0);
-    EXPECT_EQ(ram(game::SoundRequests) & 1, 1);
+    EXPECT_EQ(ram(game::SoundRequests), 0x01);
 }
 
 // The start row and column come from entry 0 only for areas whose low
@@ -177,12 +178,16 @@ TEST_F(StartFromPassword, InvalidPasswordReturnsToEntry) {
     set_password_chars(c);
     ram(game::TitleState) = 26;
     ram(game::GameState) = 4;
+    ram(game::SoundRequests + 4) = 0x40;
+    testsupport::RamSnapshot before;
     run(func_8C5E_b0);
-    EXPECT_EQ(ram(game::SoundRequests + 4) & 1, 1);
-    EXPECT_EQ(ram(game::SlowTimer), 12);
-    EXPECT_EQ(ram(game::TitleState), 24);
-    EXPECT_EQ(ram(game::GameState), 4);
-    EXPECT_EQ(ram(game::BankRequest), 0);
+    std::map<uint16_t, uint8_t> changes = before.changes();
+    // The decoder's work bytes ($00 and the bytes at $6988-$6999) are the
+    // codec tests' concern.
+    changes.erase(0x0000);
+    for (uint16_t a = 0x6988; a <= 0x6999; ++a) changes.erase(a);
+    EXPECT_EQ(changes, (std::map<uint16_t, uint8_t>{
+                           {game::SoundRequests + 4, 0x41}, {game::SlowTimer, 12}, {game::TitleState, 24}}));
 }
 
 // After the special password nothing of the bytes is applied, and the game
