@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,27 @@ TEST_F(Closing, AttributeFramesReloadByStep) {
         EXPECT_EQ(ram(0x82), c.frames_after);
         EXPECT_EQ(ram(0x7E), c.attribute_after);
         EXPECT_EQ(ram(0x7F), c.step);
+    }
+}
+
+// State 2's sixteenth step ends the figure: SlowTimer $10, the attribute 1
+// from rank 4 on, state 3, every sprite hidden.
+TEST_F(Closing, LastFigureStepSetsTheRankAttribute) {
+    for (uint8_t rank : {0, 3, 4, 5}) {
+        SCOPED_TRACE(int(rank));
+        for (int k = 0; k < 0x100; ++k) ram(static_cast<uint16_t>(game::OamBuffer + k)) = 0xF0;
+        ram(0x00) = 0x00;  // the hiding loop's pointer, as it leaves it
+        ram(0x01) = 0x02;
+        ram(0x33) = 2;
+        ram(game::FrameCounter) = 0x20;
+        ram(game::SlowTimer) = 0x00;
+        ram(0x7F) = 15;
+        ram(0x7E) = 0x77;
+        cart(game::ClosingRank) = rank;
+        testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_9B34_b0));
+        EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{
+                                        {0x33, 3}, {game::SlowTimer, 0x10}, {0x7E, rank >= 4}, {0x7F, 16}}));
     }
 }
 
