@@ -63,30 +63,40 @@ TEST_F(Channels, StartTakesTheChannel) {
     for (const Case& c : {Case{0, 0x400C}, Case{1, 0x4000}, Case{2, 0x4004}, Case{3, 0x4008}, Case{4, 0}}) {
         SetUp();
         serve(c.channel, 0x24);
-        for (uint16_t a : {game::EffectStepCounter, game::EffectVarA, game::EffectVarB, game::EffectVarC})
-            set_ram(static_cast<uint16_t>(a + c.channel), 0x55);
+        // Every channel's bytes marked, each one differently.
+        for (int ch = 0; ch < 5; ++ch) {
+            for (uint16_t a : {game::EffectStepCounter, game::EffectVarA, game::EffectVarB, game::EffectVarC,
+                               game::EffectStepLength, game::EffectBusy})
+                set_ram(static_cast<uint16_t>(a + ch), static_cast<uint8_t>(0x50 + 3 * ch + (a & 0x0F)));
+        }
+        for (uint16_t a = 0xE0; a < 0xE4; ++a) set_ram(a, 0xEE);
         set_ram(game::MusicRegisterRestore, 1);
         cpu.a = 7;
         cpu.y = 0x41;
+        testsupport::RamSnapshot before;
         const auto w = apu_writes(call(func_B482_b2));
-        EXPECT_EQ(ram(static_cast<uint16_t>(game::EffectStepLength + c.channel)), 7);
+        std::map<uint16_t, uint8_t> want = {{static_cast<uint16_t>(game::EffectStepLength + c.channel), 7}};
         if (c.base == 0) {
             EXPECT_TRUE(w.empty());
-            EXPECT_EQ(ram(static_cast<uint16_t>(game::SoundCurrent + 4)), 0);
-            EXPECT_EQ(ram(game::MusicRegisterRestore), 1);
+            EXPECT_EQ(before.changes(), want);
             continue;
         }
         ASSERT_EQ(w.size(), 4u) << int(c.channel);
         EXPECT_EQ(w[0], (BusAccess{'W', c.base, set_byte(2, 0x41)}));
-        EXPECT_EQ(ram(static_cast<uint16_t>(game::SoundCurrent + c.channel)), 0x24);
-        EXPECT_EQ(ram(static_cast<uint16_t>(game::EffectBusy + c.channel)), c.channel);
+        want[static_cast<uint16_t>(game::SoundCurrent + c.channel)] = 0x24;
+        want[static_cast<uint16_t>(game::EffectBusy + c.channel)] = c.channel;
         for (uint16_t a : {game::EffectStepCounter, game::EffectVarA, game::EffectVarB, game::EffectVarC})
-            EXPECT_EQ(ram(static_cast<uint16_t>(a + c.channel)), 0);
-        EXPECT_EQ(ram(game::MusicRegisterRestore), 0);
+            want[static_cast<uint16_t>(a + c.channel)] = 0;
+        want[game::MusicRegisterRestore] = 0;
+        // The register writer's pointers: the channel's registers and the set.
+        want[0xE0] = static_cast<uint8_t>(c.base);
+        want[0xE1] = static_cast<uint8_t>(c.base >> 8);
+        want[0xE2] = 0x41;
+        want[0xE3] = 0xB2;
+        EXPECT_EQ(before.changes(), want) << int(c.channel);
         EXPECT_EQ(cpu.a, 0);
         EXPECT_EQ(cpu.x, c.channel);
         EXPECT_EQ(cpu.y, 4);
-        EXPECT_EQ(bus_read_zp_word(0xE2), 0xB241) << "the writer's pointers, not the header's";
     }
 }
 
@@ -106,11 +116,12 @@ TEST_F(Channels, ThirdEntryOnlyForTheTriangle) {
 TEST_F(Channels, EndClearsOnlyTheRequest) {
     serve(1, 0x08);
     set_ram(game::EffectBusy + 1, 1);
+    for (int ch = 0; ch < 6; ++ch) set_ram(static_cast<uint16_t>(game::SoundCurrent + ch), static_cast<uint8_t>(0x10 + ch));
     set_ram(game::SoundCurrent + 1, 0x08);
+    testsupport::RamSnapshot before;
     EXPECT_TRUE(apu_writes(call(func_B4D2_b2)).empty());
-    EXPECT_EQ(ram(game::SoundCurrent + 1), 0);
-    EXPECT_EQ(ram(game::CurrentRequest), 0);
-    EXPECT_EQ(ram(game::EffectBusy + 1), 1);
+    EXPECT_EQ(before.changes(),
+              (std::map<uint16_t, uint8_t>{{game::SoundCurrent + 1, 0x00}, {game::CurrentRequest, 0x00}}));
     EXPECT_EQ(cpu.x, 1);
     EXPECT_EQ(cpu.z, 1);
 }
