@@ -222,6 +222,23 @@ TEST_F(AttractState, EndCases) {
     EXPECT_EQ(ram(game::TitleState), 6);
     EXPECT_EQ(ram(game::SlowTimer), 0x18);
 
+    // 8 with one record not yet done: the first group (0-3) waits unseen;
+    // with it done the group is seen and the burst starts, the second (4-7)
+    // still waits.
+    for (int waiting = 0; waiting < 8; ++waiting) {
+        SCOPED_TRACE(waiting);
+        for (int r = 0; r < 8; ++r) cart(static_cast<uint16_t>(0x6EAA + 16 * r)) = r == waiting ? 0 : 1;
+        ram(0xBF) = 0;
+        ram(0xC0) = 0;
+        ram(0xC7) = 0;
+        ram(game::SlowTimer) = 0;
+        step(8, 0x01);
+        EXPECT_EQ(ram(game::TitleState), 8);
+        EXPECT_EQ(ram(0xBF), waiting < 4 ? 0 : 1);
+        EXPECT_EQ(ram(0xC0), waiting < 4 ? 0 : 1);
+        EXPECT_EQ(ram(0xC7), waiting < 4 ? 0 : 1);
+    }
+
     // 8 with all eight records done the first time while $BF is 0.
     for (int r = 0; r < 8; ++r) cart(static_cast<uint16_t>(0x6EAA + 16 * r)) = 1;
     ram(0xBF) = 0;
