@@ -18,7 +18,6 @@ protected:
     void TearDown() override { testsupport::reset_runtime(); }
 };
 
-uint8_t set_byte(int bank, int offset) { return static_cast<uint8_t>(bank << 5 | (offset & 0x1F) | 1); }
 
 TEST_F(Channels, WritersCopyFourBytesInRegisterOrder) {
     struct Case {
@@ -81,8 +80,10 @@ TEST_F(Channels, StartTakesTheChannel) {
             EXPECT_EQ(before.changes(), want);
             continue;
         }
-        ASSERT_EQ(w.size(), 4u) << int(c.channel);
-        EXPECT_EQ(w[0], (BusAccess{'W', c.base, set_byte(2, 0x41)}));
+        std::vector<BusAccess> set;
+        for (int k = 0; k < 4; ++k)
+            set.push_back({'W', static_cast<uint16_t>(c.base + k), set_byte(2, 0x41 + k)});
+        EXPECT_EQ(w, set) << int(c.channel);
         want[static_cast<uint16_t>(game::SoundCurrent + c.channel)] = 0x24;
         want[static_cast<uint16_t>(game::EffectBusy + c.channel)] = c.channel;
         for (uint16_t a : {game::EffectStepCounter, game::EffectVarA, game::EffectVarB, game::EffectVarC})

@@ -98,7 +98,7 @@ TEST_F(FrameEntry, PauseSoundFigure) {
             note_frames.push_back(frame);
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ(w[1 + k], (BusAccess{'W', static_cast<uint16_t>(0x4000 + k),
-                                               static_cast<uint8_t>(4 << 5 | ((0x3D + k) & 0x1F) | 1)}));
+                                               set_byte(4, 0x3D + k)}));
         } else if (frame > 0) {
             EXPECT_EQ(w.size(), 1u) << frame;
         }
