@@ -179,7 +179,7 @@ TEST_F(TitleProgram, StartMenuChoices) {
         EXPECT_EQ(ram(0x0200), s.cursor_y);
         EXPECT_EQ(ram(0x0201), 0x6E);
         EXPECT_EQ(ram(0x0203), 0x50);
-        EXPECT_EQ(ram(game::SoundRequests + 3) & 0x08, s.pads.pressed == 0x20 ? 0x08 : 0);
+        EXPECT_EQ(ram(game::SoundRequests + 3), s.pads.pressed == 0x20 ? 0x08 : 0);
     }
     // Start with choice 0: a new game in bank 1.
     cart(0x6876) = cart(game::ItemBits) = cart(0x6880) = cart(0x6883) = cart(game::PaletteSetFlag) = 0x5A;
@@ -317,7 +317,7 @@ TEST_F(TitleProgram, InvalidPasswordShowsTheNotice) {
     pass({.pressed = 0x10});
     EXPECT_EQ(ram(game::TitleState), 24);
     EXPECT_EQ(ram(game::SlowTimer), 12);
-    EXPECT_EQ(ram(game::SoundRequests + 4) & 1, 1);
+    EXPECT_EQ(ram(game::SoundRequests + 4), 0x01);
     pass();
     EXPECT_EQ(vram(0x21A8), 0xA0);
     EXPECT_EQ(vram(0x21B6), 0xAE);
