@@ -200,9 +200,11 @@ TEST_F(TitleSprites, BurstSteps) {
         const int step = frame / 2;
         run(func_8976_b0);
         for (int k = 0; k < 5; ++k) {
+            // Entry k: row $30 + k, tile $40 + k, attributes $50 + k, column $60 + k.
             const bool drawn = (step < 4 || frame == 8) && k <= step;
-            EXPECT_EQ(ram(static_cast<uint16_t>(0x0200 + 4 * k)), drawn ? 0x30 + k : 0) << frame << "," << k;
-            EXPECT_EQ(ram(static_cast<uint16_t>(0x0203 + 4 * k)), drawn ? 0x60 + k : 0) << frame << "," << k;
+            for (int f = 0; f < 4; ++f)
+                EXPECT_EQ(ram(static_cast<uint16_t>(0x0200 + 4 * k + f)), drawn ? 0x30 + 0x10 * f + k : 0)
+                    << frame << "," << k << "," << f;
         }
         EXPECT_EQ(ram(0xC7), frame < 8 ? 1 : 0) << frame;
     }
@@ -219,10 +221,11 @@ TEST_F(TitleSprites, BurstSteps) {
 TEST_F(TitleSprites, SpriteBlockAndItsShift) {
     for (int i = 0; i < 0xA0; ++i) cart(static_cast<uint16_t>(0x6E00 + i)) = static_cast<uint8_t>(i + 0x10);
     ram(0xC8) = 5;
+    testsupport::RamSnapshot before;
     run(func_98AE_b0);
-    EXPECT_EQ(ram(0x0260), 0x10);
-    EXPECT_EQ(ram(0x02FF), 0xAF);
-    EXPECT_EQ(ram(0xC8), 0);
+    std::map<uint16_t, uint8_t> copied = {{0xC8, 0x00}};
+    for (uint16_t i = 0; i < 0xA0; ++i) copied[static_cast<uint16_t>(0x0260 + i)] = static_cast<uint8_t>(i + 0x10);
+    EXPECT_EQ(before.changes(), copied);
     struct Case {
         uint8_t state, c8, frame;
         bool shifts;
@@ -232,11 +235,19 @@ TEST_F(TitleSprites, SpriteBlockAndItsShift) {
         ram(game::TitleState) = c.state;
         ram(0xC8) = c.c8;
         ram(game::FrameCounter) = c.frame;
+        before.retake();
         run(func_988A_b0);
-        EXPECT_EQ(ram(0x0263), c.shifts ? 0x12 : 0x13) << int(c.state) << " " << int(c.frame);
-        EXPECT_EQ(cart(0x6E9F), c.shifts ? 0xAE : 0xAF);
-        EXPECT_EQ(ram(0x0262), 0x12) << "only the columns";
-        EXPECT_EQ(ram(0xC8), c.shifts ? 0 : c.c8);
+        // The shift moves the column (byte 3) of every entry one left, in the
+        // block and its copy.
+        std::map<uint16_t, uint8_t> want;
+        if (c.shifts) {
+            want[0xC8] = 0x00;
+            for (uint16_t i = 3; i < 0xA0; i += 4) {
+                want[static_cast<uint16_t>(0x0260 + i)] = static_cast<uint8_t>(i + 0x10 - 1);
+                want[static_cast<uint16_t>(0x6E00 + i)] = static_cast<uint8_t>(i + 0x10 - 1);
+            }
+        }
+        EXPECT_EQ(before.changes(), want) << int(c.state) << " " << int(c.frame);
         if (c.shifts)
             for (int i = 0; i < 0xA0; ++i) cart(static_cast<uint16_t>(0x6E00 + i)) = static_cast<uint8_t>(i + 0x10);
     }
