@@ -451,17 +451,33 @@ TEST_F(StateHandlers, StartSequenceStepsTheStatusAndBlinksThePlayer) {
         ram(game::OamBuffer + 0x10) = 0x55;
         ram(game::SoundRequests + 5) = 0x00;
         ram(game::PlayerObject + 5) = 0x77;  // the player's animation start
+        testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_C9D7));
         EXPECT_EQ(ram(game::OamBuffer + 0x10), 0xF0);  // all sprites hidden first
-        EXPECT_EQ(ram(game::PlayerObject), c.status_after);
-        EXPECT_EQ(ram(game::PpuStringRequest), c.request);
-        EXPECT_EQ(ram(game::GameState), c.state);
-        EXPECT_EQ(ram(game::SpecialRoomState), c.music ? 0x00 : 0x81);
-        // The area's music bits requested; the player's animation restarted at 4.
-        EXPECT_EQ(ram(game::SoundRequests + 5), c.music ? stateshelp::AREA_MUSIC : 0x00);
-        EXPECT_EQ(ram(game::PlayerObject + 5), c.drawn ? 0x04 : 0x77);
-        EXPECT_EQ(ram(game::OamIndex), c.drawn ? 0x00 : 0x40);
-        EXPECT_EQ(ram(game::ObjectSlot), c.drawn ? 0x00 : 0x30);
+        std::map<uint16_t, uint8_t> want;
+        if (c.status_after != c.status) want[game::PlayerObject] = c.status_after;
+        if (c.request) want[game::PpuStringRequest] = c.request;
+        if (c.state != 8) want[game::GameState] = c.state;
+        if (c.music) {
+            // The area's music bits requested, the special room's state cleared.
+            want[game::SpecialRoomState] = 0x00;
+            want[game::SoundRequests + 5] = stateshelp::AREA_MUSIC;
+        }
+        if (c.drawn) {
+            // The player's animation restarted at 4 (start and index), the
+            // drawing's step moving the index on to 5; the drawing starts
+            // at the first sprite.
+            want[game::PlayerObject + 5] = 0x04;
+            want[game::PlayerObject + 6] = 0x05;
+            want[game::OamIndex] = 0x00;
+            want[game::ObjectSlot] = 0x00;
+        }
+        std::map<uint16_t, uint8_t> changes = before.changes();
+        // Left out: the sprite page (hidden, then drawn into) and the work
+        // bytes of the hiding ($00/$01) and of the player's drawing.
+        for (uint16_t a : {0x00, 0x01, 0x05, 0x0A, 0x0B, 0x11}) changes.erase(a);
+        for (uint16_t a = game::OamBuffer; a < game::OamBuffer + 0x100; ++a) changes.erase(a);
+        EXPECT_EQ(changes, want);
         if (c.drawn) {
             EXPECT_EQ(cpu.a, 0x00);  // the drawing starts with animation delay 0
         }
