@@ -146,6 +146,7 @@ TEST_F(Closing, NmiHookDirectAndThroughTheFrameCallback) {
 TEST_F(Closing, ExtraSpritesOfRankFive) {
     bus_write(0x2000, 0x00);
     cart(game::ClosingRank) = 5;
+    ram(0x7D) = 2 * 5;  // rank 5's figure layout, as step 8 of state 2 chose it
     ram(0x33) = 3;
     ram(game::SlowTimer) = 5;
     for (uint8_t frame : {0x00, 0x08, 0x10, 0x18}) {
@@ -153,10 +154,10 @@ TEST_F(Closing, ExtraSpritesOfRankFive) {
         ASSERT_FALSE(call(func_9B93_b0));
         const uint8_t offset = (frame & 8) ? 6 : 4;
         EXPECT_EQ(ram(0x83), offset);
-        EXPECT_EQ(ram(0x0220), 0xB0 + offset / 2);
-        EXPECT_EQ(ram(0x022F), 0xB0 + offset / 2);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(ram(static_cast<uint16_t>(0x0220 + i)), extra_sprite_byte(offset / 2, i)) << i;
         EXPECT_EQ(ram(0x7C), 0x2D);
-        EXPECT_EQ(ram(0x0230), 0x40) << "the figure after them";
+        EXPECT_EQ(ram(0x0230), figure_row(5, 0)) << "the figure after them";
     }
 }
 
@@ -216,7 +217,7 @@ TEST_F(Closing, FromTheEndOfTheGameToTheRestart) {
 
     std::vector<int> state_passes(7, 0);
     std::vector<uint8_t> block_a, block_b, requests_in_4;
-    int password_changes = 0, rank_changes = 0, rank3_sprites_seen = 0;
+    int password_changes = 0, rank_changes = 0, rank3_sprites_seen = 0, rank3_figure_seen = 0;
     uint8_t last_char = 0xFF, last_rank = 0xFF;
     bool cleared_for_scroll = false;
     int scroll_lines = 0;
@@ -234,6 +235,7 @@ TEST_F(Closing, FromTheEndOfTheGameToTheRestart) {
         }
         if (state == 4 && ram(0x33) == 4 && ram(0x7B)) requests_in_4.push_back(request_after_dispatch);
         if ((state == 3 || state == 4) && ram(0x0200) == 0xD0 && ram(0x0217) == 0xE7) rank3_sprites_seen += 1;
+        if (state == 3 && ram(0x0230) == figure_row(3, 0) && ram(0x0233) == 0x90) rank3_figure_seen += 1;
         if (state == 5 && (timer_before == 2 || ram(game::SlowTimer) == 2)) {
             // The handler cleared the screen, requested $0D and waited: the
             // NMI wrote the list and cleared the request.
@@ -281,6 +283,7 @@ TEST_F(Closing, FromTheEndOfTheGameToTheRestart) {
     EXPECT_EQ(cart(game::ClosingRank), 3);
     EXPECT_EQ(cart(game::PaletteSetFlag), 0);
     EXPECT_GT(rank3_sprites_seen, 0);
+    EXPECT_GT(rank3_figure_seen, 0) << "rank 3's own figure layout";
     // State 4: strings 8 to $0B one per 8 frames, then $0C.
     std::vector<uint8_t> changes;
     for (uint8_t v : requests_in_4)
