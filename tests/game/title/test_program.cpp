@@ -186,7 +186,9 @@ TEST_F(TitleProgram, StartMenuChoices) {
     cart(game::CollectedList) = 4;
     pass({.pressed = 0x10});
     EXPECT_EQ(ram(game::BankRequest), 2);
-    EXPECT_EQ(cart(0x6876) | cart(game::ItemBits) | cart(0x6880) | cart(0x6883) | cart(game::PaletteSetFlag), 0);
+    EXPECT_EQ((std::vector<uint8_t>{cart(0x6876), cart(game::ItemBits), cart(0x6880), cart(0x6883),
+                                    cart(game::PaletteSetFlag)}),
+              std::vector<uint8_t>(5, 0x00));
     EXPECT_EQ(cart(game::CollectedList), 4);
 }
 
