@@ -52,6 +52,27 @@ TEST_F(Effects, TriangleFallingPeriod) {
     }
 }
 
+// The falling-period starts take the period from their two bytes of the
+// bank (the high byte's low three bits) and set their own step.
+TEST_F(Effects, TriangleStartsTakeTheirPeriodAndStep) {
+    struct Case {
+        RoutineFn fn;
+        int bank;
+        uint16_t bytes;  // the period's low byte; the high byte follows
+        uint16_t step;
+    };
+    for (const Case& c : {Case{func_B7DC_b0, 0, 0xB2B7, 0x000F}, Case{func_B81F_b2, 2, 0xB2AF, 0x0012}}) {
+        InesBuilder image = driver_image();
+        image.put(c.bank, c.bytes, {0x9C, 0xFD});
+        load(image, c.bank);
+        mark_triangle_state();
+        serve(3, 0x02);
+        frame(c.fn);
+        EXPECT_EQ(word(game::TriangleEffectPeriod), 0x059C) << std::hex << c.bytes;
+        EXPECT_EQ(word(game::TriangleEffectStep), c.step) << std::hex << c.bytes;
+    }
+}
+
 TEST_F(Effects, TriangleFifthOffEachFrame) {
     InesBuilder image = driver_image();
     image.put(1, 0xB29F, {0x00, 0x01});

@@ -81,12 +81,16 @@ TEST_F(Closing, ClosingStrings) {
         ram(game::PpuStringRequest) = c.request;
         testsupport::bus_record_start();
         ASSERT_FALSE(call(func_9F54_b0));
-        int address_writes = 0;
+        std::vector<uint8_t> address_writes;
         for (const testsupport::BusAccess& a : testsupport::bus_record_stop())
-            address_writes += a.kind == 'W' && a.addr == 0x2006;
+            if (a.kind == 'W' && a.addr == 0x2006) address_writes.push_back(a.value);
         EXPECT_EQ(ram(game::PpuStringRequest), c.after);
         EXPECT_EQ(vram(closing_string_cell(c.request)), c.written ? c.request : 0);
-        EXPECT_EQ(address_writes, c.written ? 2 + 4 : 0);
+        // The string's cell, then the address reset: $3F00, then $0000.
+        const uint16_t cell = closing_string_cell(c.request);
+        EXPECT_EQ(address_writes, c.written ? (std::vector<uint8_t>{static_cast<uint8_t>(cell >> 8),
+                                                                    static_cast<uint8_t>(cell), 0x3F, 0x00, 0x00, 0x00})
+                                            : std::vector<uint8_t>{});
     }
 }
 

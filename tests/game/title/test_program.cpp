@@ -220,14 +220,15 @@ TEST_F(TitleProgram, PasswordTypedOnTheEntryScreenStartsTheGame) {
         EXPECT_EQ(vram(static_cast<uint16_t>(0x221C + 0x40 * r)), grid_char(r, 12));
     }
 
-    // The grid cursor wraps through the corners.
+    // The grid cursor wraps through the corners, each move with its sound.
+    ram(game::SoundRequests + 3) = 0x00;
     pass({.repeat = 0x02});
     EXPECT_EQ(ram(game::GridCursorRow), 4);
     EXPECT_EQ(ram(game::GridCursorColumn), 12);
     pass({.repeat = 0x01});
     EXPECT_EQ(ram(game::GridCursorRow), 0);
     EXPECT_EQ(ram(game::GridCursorColumn), 0);
-    EXPECT_EQ(ram(game::SoundRequests + 3) & 0x08, 0x08);
+    EXPECT_EQ(ram(game::SoundRequests + 3), 0x08);
 
     // Down: rows 1-4, then back to 0, the column kept.
     for (int row : {1, 2, 3, 4, 0}) {
@@ -245,7 +246,9 @@ TEST_F(TitleProgram, PasswordTypedOnTheEntryScreenStartsTheGame) {
             pass({.repeat = uint8_t(ram(game::GridCursorColumn) < column ? 0x01 : 0x02)});
         ASSERT_EQ(ram(game::GridCursorRow), row);
         ASSERT_EQ(ram(game::GridCursorColumn), column);
+        ram(game::SoundRequests + 3) = 0x00;
         pass({.pressed = 0x80});
+        EXPECT_EQ(ram(game::SoundRequests + 3), 0x01) << "the typing sound";
     };
     // B at position 0 goes to 23; the character typed there wraps the
     // cursor to 0; then 0-22; a 25th character wraps and is stepped back.
