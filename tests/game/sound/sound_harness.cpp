@@ -24,7 +24,7 @@ InesBuilder driver_image() {
     const uint8_t channels[] = {0, 0, 1, 1, 3, 3, 0, 4, 0, 0};
     for (int bank = 0; bank <= 5; ++bank) {
         for (int k = 0; k < 0x100; ++k)
-            image.put(bank, static_cast<uint16_t>(0xB200 + k), {static_cast<uint8_t>(bank << 5 | (k & 0x1F) | 1)});
+            image.put(bank, static_cast<uint16_t>(0xB200 + k), {set_byte(bank, k)});
         for (size_t h = 0; h < std::size(kHeaders); ++h) {
             const uint16_t table = table_of(kHeaders[h]);
             put_header(image, bank, kHeaders[h], table, kLoneRts, channels[h]);

@@ -27,9 +27,10 @@ inline uint16_t table_of(uint8_t header) { return static_cast<uint16_t>(0xB400 +
 
 // Banks 0-5 with every header's default and table word at the lone RTS
 // $B51E, the channel byte of each header as the stanzas expect, and the
-// register-set page filled with bank-marked bytes (bank << 5 | offset & $1F,
-// never 0).
+// register-set page filled with bank-marked bytes (set_byte: never 0, and
+// any 32 bytes in a row differ).
 InesBuilder driver_image();
+inline uint8_t set_byte(int bank, int offset) { return static_cast<uint8_t>((bank + 1) << 5 | (offset & 0x1F)); }
 void put_header(InesBuilder& image, int bank, uint8_t header, uint16_t table, uint16_t fallback, uint8_t channel);
 void put_word(InesBuilder& image, int bank, uint16_t addr, uint16_t word);
 void put_table_word(InesBuilder& image, int bank, uint8_t header, int n, uint16_t word);

@@ -2,6 +2,9 @@
 // step timer.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "runtime/ops.h"
 #include "tests/game/sound/sound_harness.h"
 
@@ -15,7 +18,6 @@ protected:
     void TearDown() override { testsupport::reset_runtime(); }
 };
 
-uint8_t set_byte(int bank, int offset) { return static_cast<uint8_t>(bank << 5 | (offset & 0x1F) | 1); }
 
 TEST_F(Channels, WritersCopyFourBytesInRegisterOrder) {
     struct Case {
@@ -60,30 +62,42 @@ TEST_F(Channels, StartTakesTheChannel) {
     for (const Case& c : {Case{0, 0x400C}, Case{1, 0x4000}, Case{2, 0x4004}, Case{3, 0x4008}, Case{4, 0}}) {
         SetUp();
         serve(c.channel, 0x24);
-        for (uint16_t a : {game::EffectStepCounter, game::EffectVarA, game::EffectVarB, game::EffectVarC})
-            set_ram(static_cast<uint16_t>(a + c.channel), 0x55);
+        // Every channel's bytes marked, each one differently.
+        for (int ch = 0; ch < 5; ++ch) {
+            for (uint16_t a : {game::EffectStepCounter, game::EffectVarA, game::EffectVarB, game::EffectVarC,
+                               game::EffectStepLength, game::EffectBusy})
+                set_ram(static_cast<uint16_t>(a + ch), static_cast<uint8_t>(0x50 + 3 * ch + (a & 0x0F)));
+        }
+        for (uint16_t a = 0xE0; a < 0xE4; ++a) set_ram(a, 0xEE);
         set_ram(game::MusicRegisterRestore, 1);
         cpu.a = 7;
         cpu.y = 0x41;
+        testsupport::RamSnapshot before;
         const auto w = apu_writes(call(func_B482_b2));
-        EXPECT_EQ(ram(static_cast<uint16_t>(game::EffectStepLength + c.channel)), 7);
+        std::map<uint16_t, uint8_t> want = {{static_cast<uint16_t>(game::EffectStepLength + c.channel), 7}};
         if (c.base == 0) {
             EXPECT_TRUE(w.empty());
-            EXPECT_EQ(ram(static_cast<uint16_t>(game::SoundCurrent + 4)), 0);
-            EXPECT_EQ(ram(game::MusicRegisterRestore), 1);
+            EXPECT_EQ(before.changes(), want);
             continue;
         }
-        ASSERT_EQ(w.size(), 4u) << int(c.channel);
-        EXPECT_EQ(w[0], (BusAccess{'W', c.base, set_byte(2, 0x41)}));
-        EXPECT_EQ(ram(static_cast<uint16_t>(game::SoundCurrent + c.channel)), 0x24);
-        EXPECT_EQ(ram(static_cast<uint16_t>(game::EffectBusy + c.channel)), c.channel);
+        std::vector<BusAccess> set;
+        for (int k = 0; k < 4; ++k)
+            set.push_back({'W', static_cast<uint16_t>(c.base + k), set_byte(2, 0x41 + k)});
+        EXPECT_EQ(w, set) << int(c.channel);
+        want[static_cast<uint16_t>(game::SoundCurrent + c.channel)] = 0x24;
+        want[static_cast<uint16_t>(game::EffectBusy + c.channel)] = c.channel;
         for (uint16_t a : {game::EffectStepCounter, game::EffectVarA, game::EffectVarB, game::EffectVarC})
-            EXPECT_EQ(ram(static_cast<uint16_t>(a + c.channel)), 0);
-        EXPECT_EQ(ram(game::MusicRegisterRestore), 0);
+            want[static_cast<uint16_t>(a + c.channel)] = 0;
+        want[game::MusicRegisterRestore] = 0;
+        // The register writer's pointers: the channel's registers and the set.
+        want[0xE0] = static_cast<uint8_t>(c.base);
+        want[0xE1] = static_cast<uint8_t>(c.base >> 8);
+        want[0xE2] = 0x41;
+        want[0xE3] = 0xB2;
+        EXPECT_EQ(before.changes(), want) << int(c.channel);
         EXPECT_EQ(cpu.a, 0);
         EXPECT_EQ(cpu.x, c.channel);
         EXPECT_EQ(cpu.y, 4);
-        EXPECT_EQ(bus_read_zp_word(0xE2), 0xB241) << "the writer's pointers, not the header's";
     }
 }
 
@@ -103,13 +117,50 @@ TEST_F(Channels, ThirdEntryOnlyForTheTriangle) {
 TEST_F(Channels, EndClearsOnlyTheRequest) {
     serve(1, 0x08);
     set_ram(game::EffectBusy + 1, 1);
+    for (int ch = 0; ch < 6; ++ch) set_ram(static_cast<uint16_t>(game::SoundCurrent + ch), static_cast<uint8_t>(0x10 + ch));
     set_ram(game::SoundCurrent + 1, 0x08);
+    testsupport::RamSnapshot before;
     EXPECT_TRUE(apu_writes(call(func_B4D2_b2)).empty());
-    EXPECT_EQ(ram(game::SoundCurrent + 1), 0);
-    EXPECT_EQ(ram(game::CurrentRequest), 0);
-    EXPECT_EQ(ram(game::EffectBusy + 1), 1);
+    EXPECT_EQ(before.changes(),
+              (std::map<uint16_t, uint8_t>{{game::SoundCurrent + 1, 0x00}, {game::CurrentRequest, 0x00}}));
     EXPECT_EQ(cpu.x, 1);
     EXPECT_EQ(cpu.z, 1);
+}
+
+// The resets clear exactly their bytes of the driver's state, the full one
+// also silences every channel; $B452 stores the A it is given from pulse 2 on.
+TEST_F(Channels, ResetsClearTheirStateAndSilence) {
+    const std::vector<uint16_t> effect = {0x0653, 0x0654, 0x0655, 0x0607, 0x0688, 0x0689,
+                                          0x068A, 0x068B, 0x068C, 0x068D};
+    const std::vector<uint16_t> music = {0x062D, 0x0602, 0x065D, 0x062C};
+    const std::vector<BusAccess> silence = {{'W', 0x4000, 0x10}, {'W', 0x4004, 0x10}, {'W', 0x400C, 0x10},
+                                            {'W', 0x4008, 0x00}, {'W', 0x4011, 0x00}};
+    struct Case {
+        RoutineFn fn;
+        uint8_t a, stored;
+        std::vector<uint16_t> cleared;
+        bool silenced;
+    };
+    std::vector<uint16_t> both = effect;
+    both.insert(both.end(), music.begin(), music.end());
+    const Case cases[] = {
+        {func_B434_b2, 0x5A, 0x00, both, true},
+        {func_B44D_b2, 0x5A, 0x00, effect, false},
+        {func_B452_b2, 0x33, 0x33, std::vector<uint16_t>(effect.begin() + 1, effect.end()), false},
+        {func_B43E_b2, 0x5A, 0x00, music, false},
+        {func_B46E_b2, 0x5A, 0x00, {}, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        for (int k = 0; k < 0x100; ++k) set_ram(static_cast<uint16_t>(0x0600 + k), static_cast<uint8_t>(0x80 | k));
+        cpu.a = c.a;
+        testsupport::RamSnapshot before;
+        const auto w = apu_writes(call(c.fn));
+        std::map<uint16_t, uint8_t> want;
+        for (uint16_t a : c.cleared) want[a] = c.stored;
+        EXPECT_EQ(before.changes(), want) << c.cleared.size();
+        EXPECT_EQ(w, c.silenced ? silence : std::vector<BusAccess>{}) << c.cleared.size();
+    }
 }
 
 // The step timer reports calls L, 2L, ... after the start; L = 0 is 256.

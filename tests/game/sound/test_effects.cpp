@@ -18,6 +18,13 @@ protected:
     void TearDown() override { testsupport::reset_runtime(); }
     static Writes frame(RoutineFn fn) { return apu_writes(call(fn)); }
     static uint16_t word(uint16_t addr) { return static_cast<uint16_t>(ram(addr) | ram(addr + 1) << 8); }
+    // The triangle effect's period, step, quotient, divisor and remainder
+    // left by an earlier effect, each byte its own: a start sets what its
+    // frames read.
+    static void mark_triangle_state() {
+        for (uint16_t a = game::TriangleEffectPeriod; a <= game::TriangleEffectRemainder; ++a)
+            set_ram(a, static_cast<uint8_t>(0xE1 + 3 * (a - game::TriangleEffectPeriod)));
+    }
 };
 
 Writes period_write(uint16_t period, uint8_t high_or = 0x08) {
@@ -34,6 +41,7 @@ TEST_F(Effects, TriangleFallingPeriod) {
         InesBuilder image = driver_image();
         image.put(0, 0xB2B7, {static_cast<uint8_t>(start), static_cast<uint8_t>(start >> 8 | 0xF8)});
         load(image, 0);
+        mark_triangle_state();
         serve(3, 0x02);
         EXPECT_EQ(frame(func_B7DC_b0).size(), 4u);
         for (int n = 1; n <= 30; ++n)
@@ -44,10 +52,32 @@ TEST_F(Effects, TriangleFallingPeriod) {
     }
 }
 
+// The falling-period starts take the period from their two bytes of the
+// bank (the high byte's low three bits) and set their own step.
+TEST_F(Effects, TriangleStartsTakeTheirPeriodAndStep) {
+    struct Case {
+        RoutineFn fn;
+        int bank;
+        uint16_t bytes;  // the period's low byte; the high byte follows
+        uint16_t step;
+    };
+    for (const Case& c : {Case{func_B7DC_b0, 0, 0xB2B7, 0x000F}, Case{func_B81F_b2, 2, 0xB2AF, 0x0012}}) {
+        InesBuilder image = driver_image();
+        image.put(c.bank, c.bytes, {0x9C, 0xFD});
+        load(image, c.bank);
+        mark_triangle_state();
+        serve(3, 0x02);
+        frame(c.fn);
+        EXPECT_EQ(word(game::TriangleEffectPeriod), 0x059C) << std::hex << c.bytes;
+        EXPECT_EQ(word(game::TriangleEffectStep), c.step) << std::hex << c.bytes;
+    }
+}
+
 TEST_F(Effects, TriangleFifthOffEachFrame) {
     InesBuilder image = driver_image();
     image.put(1, 0xB29F, {0x00, 0x01});
     load(image, 1);
+    mark_triangle_state();
     serve(3, 0x04);
     frame(func_B864_b1);
     uint16_t period = 0x100;
@@ -72,6 +102,7 @@ TEST_F(Effects, TriangleGrowingPeriodAfterAReset) {
     load(image, 3);
     set_ram(game::SoundCurrent + 5, 0x01);  // a song
     set_ram(game::SoundCurrent + 1, 0x02);  // a pulse effect
+    mark_triangle_state();
     serve(3, 0x08);
     frame(func_B902_b3);
     EXPECT_EQ(ram(game::SoundCurrent + 5), 0);
@@ -99,6 +130,7 @@ TEST_F(Effects, TriangleRiseAndDrop) {
     InesBuilder image = driver_image();
     image.put(5, 0xB2B3, {0x00, 0x02});
     load(image, 5);
+    mark_triangle_state();
     serve(3, 0x10);
     frame(func_B951_b5);
     uint16_t period = 0x200;

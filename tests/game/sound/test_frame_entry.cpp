@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/core/routines.h"
 #include "runtime/ops.h"
@@ -95,7 +98,7 @@ TEST_F(FrameEntry, PauseSoundFigure) {
             note_frames.push_back(frame);
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ(w[1 + k], (BusAccess{'W', static_cast<uint16_t>(0x4000 + k),
-                                               static_cast<uint8_t>(4 << 5 | ((0x3D + k) & 0x1F) | 1)}));
+                                               set_byte(4, 0x3D + k)}));
         } else if (frame > 0) {
             EXPECT_EQ(w.size(), 1u) << frame;
         }
@@ -135,6 +138,64 @@ TEST_F(FrameEntry, DecoderPicksTheHighestSetBit) {
         EXPECT_EQ(cpu.y, c.y);
         EXPECT_EQ(cpu.c, 1);
         EXPECT_EQ(cpu.z, c.mask == 0);
+    }
+}
+
+// Routines at the words of the request tables, each recording its number:
+// header h's entry n is 8 h + n, its default 80 + h.
+std::vector<int> served;
+template <int I>
+void table_probe() {
+    ROUTINE();
+    served.push_back(I);
+    return rts();
+}
+constexpr uint16_t kProbeBase = 0x9200;
+template <size_t... I>
+std::vector<DispatchEntry> probe_rows(std::index_sequence<I...>) {
+    return {DispatchEntry{static_cast<uint16_t>(kProbeBase + 2 * I), DISPATCH_FIXED, table_probe<static_cast<int>(I)>,
+                          "table_probe"}...};
+}
+
+// Each stanza serves its byte through its header: the word of the highest
+// set bit, or the header's default for none. The request bytes and the
+// playing bytes hold distinct values, so a stanza that reads another shows.
+TEST_F(FrameEntry, EachStanzaServesItsByteThroughItsHeader) {
+    InesBuilder image = driver_image();
+    for (size_t h = 0; h < std::size(kHeaders); ++h) {
+        const uint16_t table = table_of(kHeaders[h]);
+        for (int n = 0; n < 8; ++n)
+            put_word(image, 3, static_cast<uint16_t>(table + 2 * n), static_cast<uint16_t>(kProbeBase + 2 * (8 * h + n)));
+        put_word(image, 3, static_cast<uint16_t>(0xB200 + kHeaders[h] + 2),
+                 static_cast<uint16_t>(kProbeBase + 2 * (80 + h)));
+    }
+    struct Stanza {
+        RoutineFn fn;
+        const char* name;
+        uint16_t byte;
+        int header;  // index in kHeaders
+    };
+    const Stanza stanzas[] = {
+        {func_B34B_b3, "B34B", 0x0680, 0}, {func_B352_b0, "B352", 0x0688, 1},
+        {func_B359_b3, "B359", 0x0681, 2}, {func_B360_b0, "B360", 0x0689, 3},
+        {func_B36D_b3, "B36D", 0x0683, 4}, {func_B374_b0, "B374", 0x068B, 5},
+        {func_B37B_b3, "B37B", 0x0684, 6}, {func_BC6D_b0, "BC6D", 0x0685, 8},
+        {func_BC66_b3, "BC66", game::SongRestartMask, 9},
+    };
+    for (const Stanza& st : stanzas) {
+        for (int bit = -1; bit < 8; ++bit) {
+            SCOPED_TRACE(testing::Message() << st.name << " bit " << bit);
+            load(image, 3);
+            testsupport::use_dispatch_entries(testsupport::program_rows_with(probe_rows(std::make_index_sequence<90>())));
+            const uint16_t bytes[] = {0x0680, 0x0681, 0x0682, 0x0683, 0x0684, 0x0685,
+                                      0x0688, 0x0689, 0x068A, 0x068B, game::SongRestartMask};
+            for (size_t k = 0; k < std::size(bytes); ++k) set_ram(bytes[k], static_cast<uint8_t>(0x13 + 0x17 * k));
+            set_ram(st.byte, bit < 0 ? 0x00 : static_cast<uint8_t>(1 << bit));
+            served.clear();
+            call(st.fn);
+            EXPECT_EQ(served, std::vector<int>{bit < 0 ? 80 + st.header : 8 * st.header + 7 - bit});
+            EXPECT_EQ(ram(game::CurrentRequest), bit < 0 ? 0x00 : 1 << bit);
+        }
     }
 }
 

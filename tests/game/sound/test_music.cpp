@@ -30,9 +30,10 @@ struct Song {
 uint16_t stream_at(int ch) { return static_cast<uint16_t>(0xA000 + 0x100 * ch); }
 
 // Banks 0-5: the song chain (restart header $E6 and songs 0-7 header $E1:
-// every table word the start entry $BCD4, defaults $BC6D and $BC7B), every
-// song at one header, streams at $A000 + $100 x channel, a length table,
-// a period table with a rest at every tenth entry.
+// every table word the start entry $BCD4, defaults $BC6D and $BC7B), song
+// n's header at its own offset (only song 0's holds streams), streams at
+// $A000 + $100 x channel, a length table, a period table with a rest at
+// every tenth entry.
 InesBuilder music_image(const Song& song) {
     InesBuilder image = driver_image();
     for (int bank = 0; bank <= 5; ++bank) {
@@ -42,7 +43,8 @@ InesBuilder music_image(const Song& song) {
             put_table_word(image, bank, 0xE6, n, 0xBCD4);
             put_table_word(image, bank, 0xE1, n, 0xBCD4);
         }
-        for (int k = 0; k < 16; ++k) image.put(bank, static_cast<uint16_t>(0xBC2A + k), {kSongHeaderOffset});
+        for (int k = 0; k < 16; ++k)
+            image.put(bank, static_cast<uint16_t>(0xBC2A + k), {static_cast<uint8_t>(kSongHeaderOffset + 13 * k)});
         std::vector<uint8_t> header = {song.base, song.repeat, song.triangle, song.ins1, song.ins2};
         for (int ch = 0; ch < 4; ++ch) {
             const uint16_t at = song.streams[ch].empty() ? 0 : stream_at(ch);

@@ -122,11 +122,10 @@ TEST_F(NoteOutput, PercussionGivesWayToNoiseEffects) {
         if (effect & 0xFC) {
             EXPECT_TRUE(w.empty());
         } else {
-            ASSERT_EQ(w.size(), 3u);
-            EXPECT_EQ(w[0].addr, 0x400C);
-            EXPECT_EQ(w[0].value, 0x11) << "byte $B250 of the synthetic bank";
-            EXPECT_EQ(w[1].addr, 0x400E);
-            EXPECT_EQ(w[2].addr, 0x400F);
+            // The percussion's bytes $B250-$B252 of the synthetic bank.
+            EXPECT_EQ(w, (Writes{{'W', 0x400C, set_byte(0, 0x50)},
+                                 {'W', 0x400E, set_byte(0, 0x51)},
+                                 {'W', 0x400F, set_byte(0, 0x52)}}));
         }
         EXPECT_EQ(ram(game::MusicLengthCounter + 3), 9);
     }

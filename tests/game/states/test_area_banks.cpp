@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -158,9 +159,11 @@ TEST_F(AreaBanks, PlayTimeGrade) {
         cart(game::PlayTime + 2) = c.high;
         cart(game::PlayTime + 1) = c.low;
         cart(game::PaletteSetFlag) = 0x77;
+        cart(game::PlayTimeRank) = 0x77;
+        testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CAF5));
-        EXPECT_EQ(cart(game::PlayTimeRank), c.grade);
-        EXPECT_EQ(cart(game::PaletteSetFlag), c.flag);
+        EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{game::PlayTimeRank, c.grade},
+                                                                 {game::PaletteSetFlag, c.flag}}));
         EXPECT_EQ(cpu.y, c.grade);
         EXPECT_EQ(cpu.a, c.flag);
     }
@@ -175,12 +178,16 @@ TEST_F(AreaBanks, RecordPointers) {
                          Case{2, 0x00, 0x000}}) {
         SCOPED_TRACE(testing::Message() << int(c.slot) << " " << int(c.area));
         cart(game::RecordSlotIndex) = c.slot;
+        for (uint16_t a = 0; a < 4; ++a) cpu.ram[a] = 0xEE;
         cpu.a = c.area;
+        testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CAC6));
-        const uint16_t p0 = static_cast<uint16_t>(cpu.ram[0] | cpu.ram[1] << 8);
-        const uint16_t p2 = static_cast<uint16_t>(cpu.ram[2] | cpu.ram[3] << 8);
-        EXPECT_EQ(p0, kSlotBase[c.slot] + c.record);
-        EXPECT_EQ(p2, kSlotBase[c.slot]);
+        const uint16_t p0 = static_cast<uint16_t>(kSlotBase[c.slot] + c.record);
+        EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{0x00, static_cast<uint8_t>(p0)},
+                                                                 {0x01, static_cast<uint8_t>(p0 >> 8)},
+                                                                 {0x02, static_cast<uint8_t>(kSlotBase[c.slot])},
+                                                                 {0x03, static_cast<uint8_t>(kSlotBase[c.slot] >> 8)}}));
+        EXPECT_EQ(cpu.a, (c.area & 0x0F) ? static_cast<uint8_t>(p0) : 0x00);  // the last sum, or the area
         EXPECT_EQ(cpu.x, 0);
         EXPECT_EQ(cpu.s, 0xFD);
     }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,13 +43,17 @@ TEST_F(AreaStart, HeaderOfTheMappedBankFillsAreaPointers) {
     for (int bank : {1, 4}) {
         SCOPED_TRACE(bank);
         map_bank(bank);
+        std::map<uint16_t, uint8_t> want;
+        for (int i = 0; i < 14; ++i) {
+            const uint16_t a = static_cast<uint16_t>(game::AreaPointers + i);
+            ram(a) = static_cast<uint8_t>(0xE0 + i);
+            want[a] = stateshelp::header_byte(bank, i);
+        }
         ram(0x3A) = 0x77;
         ram(0x49) = 0x77;
+        testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_C8B0));
-        for (int i = 0; i < 14; ++i)
-            EXPECT_EQ(ram(static_cast<uint16_t>(game::AreaPointers + i)), stateshelp::header_byte(bank, i)) << i;
-        EXPECT_EQ(ram(0x3A), 0x77);
-        EXPECT_EQ(ram(0x49), 0x77);
+        EXPECT_EQ(before.changes(), want);
         EXPECT_EQ(cpu.x, 0xFF);
     }
 }
@@ -60,14 +65,14 @@ TEST_F(AreaStart, ObjectClearEndsInTheRoomStartHookWithXZero) {
     for (int a = 0x6AF0; a < 0x6C00; ++a) cart(static_cast<uint16_t>(a)) = 0xAA;
     ram(0x01FF) = 0x5A;
     cpu.x = 0x33;
+    testsupport::RamSnapshot before;
     ASSERT_FALSE(call(func_C8BB));
-    for (int a = 0x97; a <= 0xDE; ++a) EXPECT_EQ(ram(static_cast<uint16_t>(a)), 0x00) << std::hex << a;
-    EXPECT_EQ(ram(0x96), 0xAA);
-    EXPECT_EQ(ram(0xDF), 0xAA);
-    EXPECT_EQ(ram(0x92), 0x00);
-    for (int a = 0x6AF4; a <= 0x6BF3; ++a) EXPECT_EQ(cart(static_cast<uint16_t>(a)), 0x00) << std::hex << a;
-    EXPECT_EQ(cart(0x6AF3), 0xAA);
-    EXPECT_EQ(cart(0x6BF4), 0xAA);
+    // Cleared: $97-$DE, $92 and $6AF4-$6BF3; $96, $DF, $6AF3 and $6BF4 kept.
+    std::map<uint16_t, uint8_t> want;
+    for (uint16_t a = 0x97; a <= 0xDE; ++a) want[a] = 0x00;
+    want[0x92] = 0x00;
+    for (uint16_t a = 0x6AF4; a <= 0x6BF3; ++a) want[a] = 0x00;
+    EXPECT_EQ(before.changes(), want);
     EXPECT_EQ(cpu.x, 0x00);
     EXPECT_EQ(cpu.a, 0x00);
     EXPECT_EQ(stateshelp::hook_calls(), (std::vector<std::string>{"room_start_hook"}));

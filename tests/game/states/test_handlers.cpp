@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -213,22 +214,20 @@ TEST_F(StateHandlers, EnterPlaySetsThePlayerAndTheAreasMirroring) {
         ram(game::CollisionGate) = 0x55;
         ram(game::PpuCtrlShadow) = 0x91;
         ram(game::SoundRequests + 4) = 0x01;
+        testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_C8D1));
-        EXPECT_EQ(ram(game::GameState), 8);
-        EXPECT_EQ(ram(game::SlowTimer), 38);
-        EXPECT_EQ(ram(game::SoundRequests + 4), 0x81);
-        EXPECT_EQ(ram(game::PlayerObject), 20);
-        EXPECT_EQ(ram(game::CollisionGate), 0);
-        for (uint16_t a : {0x0728, 0x0730, 0x0732, 0x0738, 0x010A, 0x010B, 0x8B, 0x8E})
-            EXPECT_EQ(ram(a), 0xFF) << std::hex << a;
-        EXPECT_EQ(ram(0x0729), 0x11);
-        EXPECT_EQ(ram(game::ScrollDirection), c.direction);
-        EXPECT_EQ(ram(game::MirroringShadow), c.mirroring);
-        EXPECT_EQ(ram(0x93), c.mirroring);
-        EXPECT_EQ(ram(0x94), c.mirroring);
-        EXPECT_EQ(ram(game::PlayerObject + 0x0D), stateshelp::START_PLAYER_ROW);
-        EXPECT_EQ(ram(game::PlayerObject + 0x0E), 0x80);
-        EXPECT_EQ(ram(game::PlayerObject + 0x0C), 0x01);
+        std::map<uint16_t, uint8_t> want = {
+            {game::GameState, 8}, {game::SlowTimer, 38}, {game::SoundRequests + 4, 0x81},
+            {game::PlayerObject, 20}, {game::CollisionGate, 0}, {game::MirroringShadow, c.mirroring},
+            {0x93, c.mirroring}, {0x94, c.mirroring}, {game::PlayerObject + 0x0C, 0x01},
+            {game::PlayerObject + 0x0D, stateshelp::START_PLAYER_ROW}, {game::PlayerObject + 0x0E, 0x80},
+        };
+        for (uint16_t a : {0x0728, 0x0730, 0x0732, 0x0738, 0x8B, 0x8E}) want[a] = 0xFF;
+        if (c.direction != 2) want[game::ScrollDirection] = c.direction;
+        EXPECT_EQ(before.changes(), want);
+        // Page 1 (left out of the diff for the return addresses): the energy
+        // and the two bytes the set-up marks.
+        for (uint16_t a : {0x010A, 0x010B}) EXPECT_EQ(ram(a), 0xFF) << std::hex << a;
         EXPECT_EQ(ram(game::PlayerEnergy), 0x00);
         EXPECT_EQ(ram(game::PlayerEnergy + 1), 0x03);
         EXPECT_EQ(cpu.s, 0xFF);
@@ -370,9 +369,11 @@ TEST_F(StateHandlers, PauseLeadsToThePasswordOnlyWithAAndUpOnPad2AndNoCountdown)
         ram(game::PadHeld + 1) = c.pad2;
         ram(game::PadHeld) = 0x88;  // pad 1 does not count
         ram(game::CountdownTimer + 1) = c.countdown_high;
+        testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_C9B1));
-        EXPECT_EQ(ram(game::GameState), c.state);
-        EXPECT_EQ(ram(game::PauseFlag), c.pause_flag);
+        std::map<uint16_t, uint8_t> want;
+        if (c.state == 6) want = {{game::GameState, 6}, {game::PauseFlag, 0x00}};
+        EXPECT_EQ(before.changes(), want);
     }
 }
 
@@ -396,13 +397,19 @@ TEST(StateHandOvers, DeathAndPasswordRequestTheTitleBank) {
         ram(game::PpuMaskShadow) = 0x1E;
         ram(game::SoundRequests) = 0x20;
         const uint32_t nmis = frame_timing.nmi_count;
+        ram(game::TitleState) = 0x77;
+        testsupport::RamSnapshot before;
         ASSERT_FALSE(call(c.handler));
-        EXPECT_EQ(ram(game::TitleState), c.title_state);
-        EXPECT_EQ(ram(game::BankRequest), 0x01);
-        EXPECT_EQ(ram(game::SoundRequests), c.sound);
-        EXPECT_EQ(ram(game::PpuMaskShadow), 0x06);
-        EXPECT_EQ(ram(game::GameState), c.state);
-        EXPECT_EQ(ram(game::NmiDoneFlag), 0x01);
+        // The handler's own bytes, the screen-off mask, and what the NMI it
+        // waits for leaves: the done flag, the pad-repeat timers and the
+        // pointer $00/$01 of its picture-processor work.
+        std::map<uint16_t, uint8_t> want = {
+            {game::TitleState, c.title_state}, {game::BankRequest, 0x01}, {game::PpuMaskShadow, 0x06},
+            {game::NmiDoneFlag, 0x01}, {game::PadRepeatTimer, 0xFF}, {game::PadRepeatTimer + 1, 0xFF},
+            {0x00, 0x00}, {0x01, 0x01},
+        };
+        if (c.sound != 0x20) want[game::SoundRequests] = c.sound;
+        EXPECT_EQ(before.changes(), want);
         EXPECT_GT(frame_timing.nmi_count, nmis);
         EXPECT_EQ(ppu_regs.mask & 0x18, 0);  // the NMI turned rendering off
         EXPECT_EQ(mapper_current_bank(), stateshelp::AREA0_BANK);  // the switch waits for the next pass
@@ -444,17 +451,33 @@ TEST_F(StateHandlers, StartSequenceStepsTheStatusAndBlinksThePlayer) {
         ram(game::OamBuffer + 0x10) = 0x55;
         ram(game::SoundRequests + 5) = 0x00;
         ram(game::PlayerObject + 5) = 0x77;  // the player's animation start
+        testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_C9D7));
         EXPECT_EQ(ram(game::OamBuffer + 0x10), 0xF0);  // all sprites hidden first
-        EXPECT_EQ(ram(game::PlayerObject), c.status_after);
-        EXPECT_EQ(ram(game::PpuStringRequest), c.request);
-        EXPECT_EQ(ram(game::GameState), c.state);
-        EXPECT_EQ(ram(game::SpecialRoomState), c.music ? 0x00 : 0x81);
-        // The area's music bits requested; the player's animation restarted at 4.
-        EXPECT_EQ(ram(game::SoundRequests + 5), c.music ? stateshelp::AREA_MUSIC : 0x00);
-        EXPECT_EQ(ram(game::PlayerObject + 5), c.drawn ? 0x04 : 0x77);
-        EXPECT_EQ(ram(game::OamIndex), c.drawn ? 0x00 : 0x40);
-        EXPECT_EQ(ram(game::ObjectSlot), c.drawn ? 0x00 : 0x30);
+        std::map<uint16_t, uint8_t> want;
+        if (c.status_after != c.status) want[game::PlayerObject] = c.status_after;
+        if (c.request) want[game::PpuStringRequest] = c.request;
+        if (c.state != 8) want[game::GameState] = c.state;
+        if (c.music) {
+            // The area's music bits requested, the special room's state cleared.
+            want[game::SpecialRoomState] = 0x00;
+            want[game::SoundRequests + 5] = stateshelp::AREA_MUSIC;
+        }
+        if (c.drawn) {
+            // The player's animation restarted at 4 (start and index), the
+            // drawing's step moving the index on to 5; the drawing starts
+            // at the first sprite.
+            want[game::PlayerObject + 5] = 0x04;
+            want[game::PlayerObject + 6] = 0x05;
+            want[game::OamIndex] = 0x00;
+            want[game::ObjectSlot] = 0x00;
+        }
+        std::map<uint16_t, uint8_t> changes = before.changes();
+        // Left out: the sprite page (hidden, then drawn into) and the work
+        // bytes of the hiding ($00/$01) and of the player's drawing.
+        for (uint16_t a : {0x00, 0x01, 0x05, 0x0A, 0x0B, 0x11}) changes.erase(a);
+        for (uint16_t a = game::OamBuffer; a < game::OamBuffer + 0x100; ++a) changes.erase(a);
+        EXPECT_EQ(changes, want);
         if (c.drawn) {
             EXPECT_EQ(cpu.a, 0x00);  // the drawing starts with animation delay 0
         }

@@ -5,6 +5,7 @@
 // their own names; and the dispatch rows of the chain.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,13 +73,15 @@ protected:
 };
 
 TEST_F(SoundRequests, EachFixedBitEntrySetsOnlyItsBit) {
-    // Before: all clear, and every bit but the entry's own set elsewhere too.
+    // Before: all clear, and bytes that differ from each other with the
+    // entry's own bit clear.
+    const uint8_t kMixed[6] = {0x5A, 0xA5, 0x3C, 0xC3, 0x66, 0x99};
     for (const FixedBit& e : kFixedBits) {
-        for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0x5A}}) {
-            SCOPED_TRACE(std::string(e.name) + " over " + std::to_string(fill));
+        for (const bool mixed : {false, true}) {
+            SCOPED_TRACE(std::string(e.name) + (mixed ? " over mixed bytes" : " over zeros"));
             uint8_t before[6];
-            for (uint8_t& b : before) b = fill;
-            before[e.index] = static_cast<uint8_t>(fill & ~e.bit);
+            for (int k = 0; k < 6; ++k) before[k] = mixed ? kMixed[k] : 0x00;
+            before[e.index] = static_cast<uint8_t>(before[e.index] & ~e.bit);
             set_requests(before);
             cpu.a = 0x33;
             cpu.x = 0x77;
@@ -86,15 +89,15 @@ TEST_F(SoundRequests, EachFixedBitEntrySetsOnlyItsBit) {
             cpu.c = 1;
             cpu.v = 1;
 
+            testsupport::RamSnapshot snapshot;
             ASSERT_FALSE(call(e.fn));
 
-            std::vector<uint8_t> expected(before, before + 6);
-            expected[e.index] = static_cast<uint8_t>(before[e.index] | e.bit);
-            EXPECT_EQ(requests(), expected);
-            EXPECT_EQ(cpu.a, expected[e.index]);
+            const uint8_t now = static_cast<uint8_t>(before[e.index] | e.bit);
+            EXPECT_EQ(snapshot.changes(), (std::map<uint16_t, uint8_t>{{game::SoundRequests + e.index, now}}));
+            EXPECT_EQ(cpu.a, now);
             EXPECT_EQ(cpu.x, e.index);
             EXPECT_EQ(cpu.y, 0x5C);
-            EXPECT_EQ(cpu.n, expected[e.index] >> 7);
+            EXPECT_EQ(cpu.n, now >> 7);
             EXPECT_EQ(cpu.z, 0);
             EXPECT_EQ(cpu.c, 1);
             EXPECT_EQ(cpu.v, 1);
@@ -149,16 +152,17 @@ TEST_F(SoundRequests, EntriesTakingTheCallersA) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        set_requests({0x02, 0x02, 0x02, 0x02, 0x02, 0x02});
+        const uint8_t before[6] = {0x02, 0x0C, 0x04, 0x08, 0x22, 0x0A};
+        set_requests(before);
         cpu.a = c.a;
         cpu.x = c.x;
         cpu.z = c.z;
         cpu.y = 0x3E;
+        testsupport::RamSnapshot snapshot;
         ASSERT_FALSE(call(c.fn));
-        std::vector<uint8_t> expected(6, 0x02);
-        expected[c.index] = static_cast<uint8_t>(0x02 | c.ored);
-        EXPECT_EQ(requests(), expected);
-        EXPECT_EQ(cpu.a, expected[c.index]);
+        const uint8_t now = static_cast<uint8_t>(before[c.index] | c.ored);
+        EXPECT_EQ(snapshot.changes(), (std::map<uint16_t, uint8_t>{{game::SoundRequests + c.index, now}}));
+        EXPECT_EQ(cpu.a, now);
         EXPECT_EQ(cpu.x, c.index);
         EXPECT_EQ(cpu.y, 0x3E);
     }

@@ -117,7 +117,8 @@ TEST_F(Attract, OnePassOfTheLoop) {
     every(5, 0x03);
     EXPECT_EQ(last(5).slow_timer, 0x18);
     // 6: records 0 and 1 done.
-    EXPECT_EQ(cart(0x6EAA) & cart(0x6EBA), 1);
+    EXPECT_EQ(cart(0x6EAA), 1);
+    EXPECT_EQ(cart(0x6EBA), 1);
     // 7: sequence 3 entries 0-3 one per 8 frames, then entry 4 with the set-up.
     EXPECT_EQ(requests(v[7]), (std::vector<uint8_t>{30, 31, 32, 33, 34}));
     every(7, 0x07);
@@ -188,12 +189,16 @@ protected:
         alarm(0);
         testsupport::reset_runtime();
     }
-    void step(uint8_t state, uint8_t frame) {
+    // One step of the title program in a state; gives what it changed in RAM.
+    std::map<uint16_t, uint8_t> step(uint8_t state, uint8_t frame) {
         ram(game::TitleState) = state;
         ram(game::FrameCounter) = frame;
         ram(game::PadPressed) = 0;
-        ASSERT_FALSE(call(func_8000_b0));
+        testsupport::RamSnapshot before;
+        EXPECT_FALSE(call(func_8000_b0));
+        return before.changes();
     }
+    using Changes = std::map<uint16_t, uint8_t>;
 };
 
 TEST_F(AttractState, EndCases) {
@@ -209,16 +214,30 @@ TEST_F(AttractState, EndCases) {
     // 5 entered with $C1 = 4 and SlowTimer 8: index 0 first, no end.
     ram(0xC1) = 4;
     ram(game::SlowTimer) = 8;
-    step(5, 0x04);
-    EXPECT_EQ(ram(game::PpuStringRequest), 10);
-    EXPECT_EQ(ram(0xC1), 1);
-    EXPECT_EQ(ram(game::TitleState), 5);
+    EXPECT_EQ(step(5, 0x04), (Changes{{game::PpuStringRequest, 10}, {0xC1, 1}}));
     ram(game::SlowTimer) = 0;
-    for (uint8_t f : {0x08, 0x0C}) step(5, f);
-    EXPECT_EQ(ram(game::TitleState), 5) << "$C1 is 3";
+    EXPECT_EQ(step(5, 0x08), (Changes{{game::PpuStringRequest, 11}, {0xC1, 2}}));
+    EXPECT_EQ(step(5, 0x0C), (Changes{{game::PpuStringRequest, 12}, {0xC1, 3}})) << "$C1 is 3";
     step(5, 0x10);
     EXPECT_EQ(ram(game::TitleState), 6);
     EXPECT_EQ(ram(game::SlowTimer), 0x18);
+
+    // 8 with one record not yet done: the first group (0-3) waits unseen;
+    // with it done the group is seen and the burst starts, the second (4-7)
+    // still waits.
+    for (int waiting = 0; waiting < 8; ++waiting) {
+        SCOPED_TRACE(waiting);
+        for (int r = 0; r < 8; ++r) cart(static_cast<uint16_t>(0x6EAA + 16 * r)) = r == waiting ? 0 : 1;
+        ram(0xBF) = 0;
+        ram(0xC0) = 0;
+        ram(0xC7) = 0;
+        ram(game::SlowTimer) = 0;
+        step(8, 0x01);
+        EXPECT_EQ(ram(game::TitleState), 8);
+        EXPECT_EQ(ram(0xBF), waiting < 4 ? 0 : 1);
+        EXPECT_EQ(ram(0xC0), waiting < 4 ? 0 : 1);
+        EXPECT_EQ(ram(0xC7), waiting < 4 ? 0 : 1);
+    }
 
     // 8 with all eight records done the first time while $BF is 0.
     for (int r = 0; r < 8; ++r) cart(static_cast<uint16_t>(0x6EAA + 16 * r)) = 1;
@@ -235,11 +254,17 @@ TEST_F(AttractState, EndCases) {
     // 13 reaching $C4 = $0B.
     ram(0xC4) = 0x0B;
     ram(game::PpuStringRequest) = 0;
-    step(13, 0x08);
-    EXPECT_EQ(ram(game::SlowTimer), 0x30);
-    EXPECT_EQ(ram(0xC4), 0);
-    EXPECT_EQ(ram(game::TitleState), 14);
-    EXPECT_EQ(ram(game::PpuStringRequest), 0);
+    ram(0x00) = 0x77;
+    for (uint16_t a = 0x0200; a < 0x0204; ++a) ram(a) = 0x77;
+    // The first sprite hidden ($F4), with the pointer $00 of the hiding.
+    EXPECT_EQ(step(13, 0x08), (Changes{{0x00, 0x00},
+                                       {game::TitleState, 14},
+                                       {game::SlowTimer, 0x30},
+                                       {0xC4, 0x00},
+                                       {0x0200, 0xF4},
+                                       {0x0201, 0xF4},
+                                       {0x0202, 0xF4},
+                                       {0x0203, 0xF4}}));
 
     // 6: nothing while SlowTimer runs; then records 0 and 1 both done end
     // it, else the records not done move (two moves a frame: two rows down).
@@ -269,22 +294,34 @@ TEST_F(AttractState, EndCases) {
 
     // 10 only becomes 11.
     ram(game::SlowTimer) = 3;
-    step(10, 0x05);
-    EXPECT_EQ(ram(game::TitleState), 11);
-    EXPECT_EQ(ram(game::SlowTimer), 3);
+    EXPECT_EQ(step(10, 0x05), (Changes{{game::TitleState, 11}}));
 
-    // 17: $D8 1 -> 0 without a request; 0 -> the request and 2.
-    struct Case {
-        uint8_t d8, d8_after, request;
-    };
-    for (const Case c : {Case{1, 0, 0}, Case{0, 2, 0x10}}) {
-        ram(0xD8) = c.d8;
-        ram(game::SoundRequests + 4) = 0;
+    // Both clear the demo's object slots 0 and 1, the sequence indices, the
+    // pad bytes and the name-table bits, and go back to state 2; $D8 counts
+    // the passes down, and at 0 the request is stored whole.
+    for (const uint8_t d8 : {1, 0}) {
+        SCOPED_TRACE(int(d8));
+        Changes want = {{game::TitleState, 2}, {game::PlayerUpdateFlag, 0x00}, {game::PadHeld, 0x00},
+                        {game::PadRepeat, 0x00}, {game::PpuCtrlShadow, 0x90}};
+        for (uint16_t a = 0; a <= 0x20; ++a) ram(game::ObjectTable + a) = static_cast<uint8_t>(0x40 + a);
+        for (uint16_t a = 0; a < 0x20; ++a) want[game::ObjectTable + a] = 0x00;
+        for (uint16_t a = 0xC1; a <= 0xC4; ++a) ram(a) = static_cast<uint8_t>(a), want[a] = 0x00;
+        ram(game::PlayerUpdateFlag) = 0x01;
+        ram(game::PadHeld) = 0x81;
+        ram(game::PadRepeat) = 0x08;
+        ram(game::PpuCtrlShadow) = 0x93;
+        ram(0xD8) = d8;
+        ram(game::SoundRequests + 4) = 0x01;
         ram(game::SlowTimer) = 0;
-        step(17, 0x00);
-        EXPECT_EQ(ram(0xD8), c.d8_after);
-        EXPECT_EQ(ram(game::SoundRequests + 4), c.request);
-        EXPECT_EQ(ram(game::TitleState), 2);
+        ram(JUMP_SAVE_X) = 0x00;  // where the dispatch's jump-table call keeps X
+        cpu.x = 0x00;
+        if (d8) {
+            want[0xD8] = 0x00;
+        } else {
+            want[0xD8] = 0x02;
+            want[game::SoundRequests + 4] = 0x10;
+        }
+        EXPECT_EQ(step(17, 0x00), want);
     }
 }
 

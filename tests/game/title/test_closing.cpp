@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,12 +81,16 @@ TEST_F(Closing, ClosingStrings) {
         ram(game::PpuStringRequest) = c.request;
         testsupport::bus_record_start();
         ASSERT_FALSE(call(func_9F54_b0));
-        int address_writes = 0;
+        std::vector<uint8_t> address_writes;
         for (const testsupport::BusAccess& a : testsupport::bus_record_stop())
-            address_writes += a.kind == 'W' && a.addr == 0x2006;
+            if (a.kind == 'W' && a.addr == 0x2006) address_writes.push_back(a.value);
         EXPECT_EQ(ram(game::PpuStringRequest), c.after);
         EXPECT_EQ(vram(closing_string_cell(c.request)), c.written ? c.request : 0);
-        EXPECT_EQ(address_writes, c.written ? 2 + 4 : 0);
+        // The string's cell, then the address reset: $3F00, then $0000.
+        const uint16_t cell = closing_string_cell(c.request);
+        EXPECT_EQ(address_writes, c.written ? (std::vector<uint8_t>{static_cast<uint8_t>(cell >> 8),
+                                                                    static_cast<uint8_t>(cell), 0x3F, 0x00, 0x00, 0x00})
+                                            : std::vector<uint8_t>{});
     }
 }
 
@@ -145,6 +150,7 @@ TEST_F(Closing, NmiHookDirectAndThroughTheFrameCallback) {
 TEST_F(Closing, ExtraSpritesOfRankFive) {
     bus_write(0x2000, 0x00);
     cart(game::ClosingRank) = 5;
+    ram(0x7D) = 2 * 5;  // rank 5's figure layout, as step 8 of state 2 chose it
     ram(0x33) = 3;
     ram(game::SlowTimer) = 5;
     for (uint8_t frame : {0x00, 0x08, 0x10, 0x18}) {
@@ -152,10 +158,10 @@ TEST_F(Closing, ExtraSpritesOfRankFive) {
         ASSERT_FALSE(call(func_9B93_b0));
         const uint8_t offset = (frame & 8) ? 6 : 4;
         EXPECT_EQ(ram(0x83), offset);
-        EXPECT_EQ(ram(0x0220), 0xB0 + offset / 2);
-        EXPECT_EQ(ram(0x022F), 0xB0 + offset / 2);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(ram(static_cast<uint16_t>(0x0220 + i)), extra_sprite_byte(offset / 2, i)) << i;
         EXPECT_EQ(ram(0x7C), 0x2D);
-        EXPECT_EQ(ram(0x0230), 0x40) << "the figure after them";
+        EXPECT_EQ(ram(0x0230), figure_row(5, 0)) << "the figure after them";
     }
 }
 
@@ -182,6 +188,27 @@ TEST_F(Closing, AttributeFramesReloadByStep) {
     }
 }
 
+// State 2's sixteenth step ends the figure: SlowTimer $10, the attribute 1
+// from rank 4 on, state 3, every sprite hidden.
+TEST_F(Closing, LastFigureStepSetsTheRankAttribute) {
+    for (uint8_t rank : {0, 3, 4, 5}) {
+        SCOPED_TRACE(int(rank));
+        for (int k = 0; k < 0x100; ++k) ram(static_cast<uint16_t>(game::OamBuffer + k)) = 0xF0;
+        ram(0x00) = 0x00;  // the hiding loop's pointer, as it leaves it
+        ram(0x01) = 0x02;
+        ram(0x33) = 2;
+        ram(game::FrameCounter) = 0x20;
+        ram(game::SlowTimer) = 0x00;
+        ram(0x7F) = 15;
+        ram(0x7E) = 0x77;
+        cart(game::ClosingRank) = rank;
+        testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_9B34_b0));
+        EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{
+                                        {0x33, 3}, {game::SlowTimer, 0x10}, {0x7E, rank >= 4}, {0x7F, 16}}));
+    }
+}
+
 TEST_F(Closing, FromTheEndOfTheGameToTheRestart) {
     // Progress of the finished game: rank 3 from the play time.
     cart(game::PaletteSetFlag) = 1;
@@ -194,7 +221,7 @@ TEST_F(Closing, FromTheEndOfTheGameToTheRestart) {
 
     std::vector<int> state_passes(7, 0);
     std::vector<uint8_t> block_a, block_b, requests_in_4;
-    int password_changes = 0, rank_changes = 0, rank3_sprites_seen = 0;
+    int password_changes = 0, rank_changes = 0, rank3_sprites_seen = 0, rank3_figure_seen = 0;
     uint8_t last_char = 0xFF, last_rank = 0xFF;
     bool cleared_for_scroll = false;
     int scroll_lines = 0;
@@ -212,6 +239,7 @@ TEST_F(Closing, FromTheEndOfTheGameToTheRestart) {
         }
         if (state == 4 && ram(0x33) == 4 && ram(0x7B)) requests_in_4.push_back(request_after_dispatch);
         if ((state == 3 || state == 4) && ram(0x0200) == 0xD0 && ram(0x0217) == 0xE7) rank3_sprites_seen += 1;
+        if (state == 3 && ram(0x0230) == figure_row(3, 0) && ram(0x0233) == 0x90) rank3_figure_seen += 1;
         if (state == 5 && (timer_before == 2 || ram(game::SlowTimer) == 2)) {
             // The handler cleared the screen, requested $0D and waited: the
             // NMI wrote the list and cleared the request.
@@ -259,6 +287,7 @@ TEST_F(Closing, FromTheEndOfTheGameToTheRestart) {
     EXPECT_EQ(cart(game::ClosingRank), 3);
     EXPECT_EQ(cart(game::PaletteSetFlag), 0);
     EXPECT_GT(rank3_sprites_seen, 0);
+    EXPECT_GT(rank3_figure_seen, 0) << "rank 3's own figure layout";
     // State 4: strings 8 to $0B one per 8 frames, then $0C.
     std::vector<uint8_t> changes;
     for (uint8_t v : requests_in_4)

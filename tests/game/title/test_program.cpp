@@ -179,14 +179,16 @@ TEST_F(TitleProgram, StartMenuChoices) {
         EXPECT_EQ(ram(0x0200), s.cursor_y);
         EXPECT_EQ(ram(0x0201), 0x6E);
         EXPECT_EQ(ram(0x0203), 0x50);
-        EXPECT_EQ(ram(game::SoundRequests + 3) & 0x08, s.pads.pressed == 0x20 ? 0x08 : 0);
+        EXPECT_EQ(ram(game::SoundRequests + 3), s.pads.pressed == 0x20 ? 0x08 : 0);
     }
     // Start with choice 0: a new game in bank 1.
     cart(0x6876) = cart(game::ItemBits) = cart(0x6880) = cart(0x6883) = cart(game::PaletteSetFlag) = 0x5A;
     cart(game::CollectedList) = 4;
     pass({.pressed = 0x10});
     EXPECT_EQ(ram(game::BankRequest), 2);
-    EXPECT_EQ(cart(0x6876) | cart(game::ItemBits) | cart(0x6880) | cart(0x6883) | cart(game::PaletteSetFlag), 0);
+    EXPECT_EQ((std::vector<uint8_t>{cart(0x6876), cart(game::ItemBits), cart(0x6880), cart(0x6883),
+                                    cart(game::PaletteSetFlag)}),
+              std::vector<uint8_t>(5, 0x00));
     EXPECT_EQ(cart(game::CollectedList), 4);
 }
 
@@ -218,14 +220,15 @@ TEST_F(TitleProgram, PasswordTypedOnTheEntryScreenStartsTheGame) {
         EXPECT_EQ(vram(static_cast<uint16_t>(0x221C + 0x40 * r)), grid_char(r, 12));
     }
 
-    // The grid cursor wraps through the corners.
+    // The grid cursor wraps through the corners, each move with its sound.
+    ram(game::SoundRequests + 3) = 0x00;
     pass({.repeat = 0x02});
     EXPECT_EQ(ram(game::GridCursorRow), 4);
     EXPECT_EQ(ram(game::GridCursorColumn), 12);
     pass({.repeat = 0x01});
     EXPECT_EQ(ram(game::GridCursorRow), 0);
     EXPECT_EQ(ram(game::GridCursorColumn), 0);
-    EXPECT_EQ(ram(game::SoundRequests + 3) & 0x08, 0x08);
+    EXPECT_EQ(ram(game::SoundRequests + 3), 0x08);
 
     // Down: rows 1-4, then back to 0, the column kept.
     for (int row : {1, 2, 3, 4, 0}) {
@@ -243,7 +246,9 @@ TEST_F(TitleProgram, PasswordTypedOnTheEntryScreenStartsTheGame) {
             pass({.repeat = uint8_t(ram(game::GridCursorColumn) < column ? 0x01 : 0x02)});
         ASSERT_EQ(ram(game::GridCursorRow), row);
         ASSERT_EQ(ram(game::GridCursorColumn), column);
+        ram(game::SoundRequests + 3) = 0x00;
         pass({.pressed = 0x80});
+        EXPECT_EQ(ram(game::SoundRequests + 3), 0x01) << "the typing sound";
     };
     // B at position 0 goes to 23; the character typed there wraps the
     // cursor to 0; then 0-22; a 25th character wraps and is stepped back.
@@ -317,7 +322,7 @@ TEST_F(TitleProgram, InvalidPasswordShowsTheNotice) {
     pass({.pressed = 0x10});
     EXPECT_EQ(ram(game::TitleState), 24);
     EXPECT_EQ(ram(game::SlowTimer), 12);
-    EXPECT_EQ(ram(game::SoundRequests + 4) & 1, 1);
+    EXPECT_EQ(ram(game::SoundRequests + 4), 0x01);
     pass();
     EXPECT_EQ(vram(0x21A8), 0xA0);
     EXPECT_EQ(vram(0x21B6), 0xAE);

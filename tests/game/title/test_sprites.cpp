@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <vector>
 
 #include "game/ram.h"
@@ -47,20 +48,26 @@ TEST_F(TitleSprites, ScriptSteps) {
     run(func_87AB_b0);
     EXPECT_EQ(rec(1, 0), 0x6B);
     EXPECT_EQ(rec(1, 3), 0xDC);
-    struct Move {
-        uint8_t row, column;
+    // Each move: the record's row (0) and column (3), its script offset (4),
+    // moves left (5), row and column steps (6, 7) and the flip count (8);
+    // the sprite drawn a row above at $0210; the script pointer $00/$01.
+    using Changes = std::map<uint16_t, uint8_t>;
+    const Changes moves[] = {
+        // three times +2 rows, +1 column
+        {{0x0001, 0x89}, {0x0210, 0x51}, {0x0211, 0x10}, {0x0213, 0x21}, {REC + 0, 0x52}, {REC + 3, 0x21},
+         {REC + 4, 0x02}, {REC + 5, 0x02}, {REC + 6, 0x02}, {REC + 7, 0x01}, {REC + 8, 0x1F}},
+        {{0x0210, 0x53}, {0x0213, 0x22}, {REC + 0, 0x54}, {REC + 3, 0x22}, {REC + 5, 0x01}, {REC + 8, 0x1E}},
+        {{0x0210, 0x55}, {0x0213, 0x23}, {REC + 0, 0x56}, {REC + 3, 0x23}, {REC + 5, 0x00}, {REC + 8, 0x1D}},
+        // once 0 rows, -16 columns
+        {{0x0213, 0x13}, {REC + 3, 0x13}, {REC + 4, 0x04}, {REC + 6, 0x00}, {REC + 7, 0xF0}, {REC + 8, 0x1C}},
+        // once +1 row, -1 column
+        {{0x0210, 0x56}, {0x0213, 0x12}, {REC + 0, 0x57}, {REC + 3, 0x12}, {REC + 4, 0x06}, {REC + 6, 0x01},
+         {REC + 7, 0xFF}, {REC + 8, 0x1B}},
     };
-    const Move moves[] = {
-        {0x52, 0x21}, {0x54, 0x22}, {0x56, 0x23},  // three times +2 rows, +1 column
-        {0x56, 0x13},                              // once 0 rows, -16 columns
-        {0x57, 0x12},                              // once +1 row, -1 column
-    };
-    for (const Move& m : moves) {
+    for (const Changes& m : moves) {
+        testsupport::RamSnapshot before;
         run(func_87D9_b0, 0x00);
-        EXPECT_EQ(rec(0, 0), m.row);
-        EXPECT_EQ(rec(0, 3), m.column);
-        EXPECT_EQ(ram(0x0210), static_cast<uint8_t>(m.row - 1)) << "drawn";
-        EXPECT_EQ(ram(0x0213), m.column);
+        EXPECT_EQ(before.changes(), m);
     }
     run(func_87D9_b0, 0x00);  // the end of the script: done, not moved
     EXPECT_EQ(rec(0, 0x0A), 1);
@@ -124,15 +131,19 @@ TEST_F(TitleSprites, FlightSnapsToTheTarget) {
     rec(2, 0x0D) = 0x10;
     rec(2, 0x0E) = 0x01;
     rec(2, 0x0F) = 0x01;
+    // Each frame: the record's row (0) and column (3), the sprite at $0230
+    // a row above, and the work byte $04 of the speed to pixels; at the
+    // target the record is done (field $0A).
+    using Changes = std::map<uint16_t, uint8_t>;
+    const uint16_t r2 = REC + 0x20;
+    testsupport::RamSnapshot before;
     run(func_8963_b0, 0x20);
-    EXPECT_EQ(rec(2, 3), 102);
-    EXPECT_EQ(rec(2, 0), 0x21);
-    EXPECT_EQ(rec(2, 0x0A), 0);
+    EXPECT_EQ(before.changes(), (Changes{{0x0004, 0x01}, {0x0230, 0x20}, {0x0233, 102}, {r2, 0x21}, {r2 + 3, 102}}));
+    before.retake();
     run(func_8963_b0, 0x20);
-    EXPECT_EQ(rec(2, 3), 103);
-    EXPECT_EQ(rec(2, 0), 0xC8);
-    EXPECT_EQ(rec(2, 0x0A), 1);
-    EXPECT_EQ(ram(0x0230), 0xC7) << "drawn in the frame of its arrival";
+    EXPECT_EQ(before.changes(), (Changes{{0x0004, 0x02}, {0x0230, 0xC7}, {0x0233, 103}, {r2, 0xC8}, {r2 + 3, 103},
+                                         {r2 + 0x0A, 0x01}}))
+        << "drawn in the frame of its arrival";
     ram(0x0230) = 0;
     run(func_8963_b0, 0x20);
     EXPECT_EQ(ram(0x0230), 0) << "not drawn once done";
@@ -189,9 +200,11 @@ TEST_F(TitleSprites, BurstSteps) {
         const int step = frame / 2;
         run(func_8976_b0);
         for (int k = 0; k < 5; ++k) {
+            // Entry k: row $30 + k, tile $40 + k, attributes $50 + k, column $60 + k.
             const bool drawn = (step < 4 || frame == 8) && k <= step;
-            EXPECT_EQ(ram(static_cast<uint16_t>(0x0200 + 4 * k)), drawn ? 0x30 + k : 0) << frame << "," << k;
-            EXPECT_EQ(ram(static_cast<uint16_t>(0x0203 + 4 * k)), drawn ? 0x60 + k : 0) << frame << "," << k;
+            for (int f = 0; f < 4; ++f)
+                EXPECT_EQ(ram(static_cast<uint16_t>(0x0200 + 4 * k + f)), drawn ? 0x30 + 0x10 * f + k : 0)
+                    << frame << "," << k << "," << f;
         }
         EXPECT_EQ(ram(0xC7), frame < 8 ? 1 : 0) << frame;
     }
@@ -208,10 +221,11 @@ TEST_F(TitleSprites, BurstSteps) {
 TEST_F(TitleSprites, SpriteBlockAndItsShift) {
     for (int i = 0; i < 0xA0; ++i) cart(static_cast<uint16_t>(0x6E00 + i)) = static_cast<uint8_t>(i + 0x10);
     ram(0xC8) = 5;
+    testsupport::RamSnapshot before;
     run(func_98AE_b0);
-    EXPECT_EQ(ram(0x0260), 0x10);
-    EXPECT_EQ(ram(0x02FF), 0xAF);
-    EXPECT_EQ(ram(0xC8), 0);
+    std::map<uint16_t, uint8_t> copied = {{0xC8, 0x00}};
+    for (uint16_t i = 0; i < 0xA0; ++i) copied[static_cast<uint16_t>(0x0260 + i)] = static_cast<uint8_t>(i + 0x10);
+    EXPECT_EQ(before.changes(), copied);
     struct Case {
         uint8_t state, c8, frame;
         bool shifts;
@@ -221,11 +235,19 @@ TEST_F(TitleSprites, SpriteBlockAndItsShift) {
         ram(game::TitleState) = c.state;
         ram(0xC8) = c.c8;
         ram(game::FrameCounter) = c.frame;
+        before.retake();
         run(func_988A_b0);
-        EXPECT_EQ(ram(0x0263), c.shifts ? 0x12 : 0x13) << int(c.state) << " " << int(c.frame);
-        EXPECT_EQ(cart(0x6E9F), c.shifts ? 0xAE : 0xAF);
-        EXPECT_EQ(ram(0x0262), 0x12) << "only the columns";
-        EXPECT_EQ(ram(0xC8), c.shifts ? 0 : c.c8);
+        // The shift moves the column (byte 3) of every entry one left, in the
+        // block and its copy.
+        std::map<uint16_t, uint8_t> want;
+        if (c.shifts) {
+            want[0xC8] = 0x00;
+            for (uint16_t i = 3; i < 0xA0; i += 4) {
+                want[static_cast<uint16_t>(0x0260 + i)] = static_cast<uint8_t>(i + 0x10 - 1);
+                want[static_cast<uint16_t>(0x6E00 + i)] = static_cast<uint8_t>(i + 0x10 - 1);
+            }
+        }
+        EXPECT_EQ(before.changes(), want) << int(c.state) << " " << int(c.frame);
         if (c.shifts)
             for (int i = 0; i < 0xA0; ++i) cart(static_cast<uint16_t>(0x6E00 + i)) = static_cast<uint8_t>(i + 0x10);
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,31 +71,47 @@ TEST_F(StartFromPassword, AppliesTheBytesPlacesThePlayerAndRequestsTheBank) {
     ram(0x0105) = 0x66;  // page 1 above the stack
     ram(game::OamIndex) = 9, ram(game::ObjectSlot) = 9, ram(game::SpriteAttributes) = 9;
 
+    testsupport::RamSnapshot before;
     run(func_92D4_b0);
 
-    EXPECT_EQ(list_bytes(), keys_of({0, 5, 13, 58})) << "table order";
-    EXPECT_EQ(cart(game::ItemBits), 0xA5);
-    EXPECT_EQ(cart(game::MissileCount), 0x37);
-    EXPECT_EQ((std::vector<uint8_t>{cart(0x687D), cart(0x687E), cart(0x687F), cart(0x6880)}),
-              (std::vector<uint8_t>{1, 2, 3, 4}));
-    EXPECT_EQ(cart(game::PairFlags), 0x81);
-    EXPECT_EQ(cart(game::PairFlags + 1), 0x82);
-    EXPECT_EQ(cart(game::PaletteSetFlag), 1);
-    EXPECT_EQ(ram(game::AreaNumber), 0x21);
-    EXPECT_EQ(cart(0x6876), 0x99);
-    EXPECT_EQ(cart(game::EnergyTanks), 2);  // keys 0 and 5 are tanks
-    EXPECT_EQ(ram(0x0303), 0x5A);
-    EXPECT_EQ(ram(0x030C), 0);
-    EXPECT_EQ(ram(0x030D), RESUME_ROW[1]);
-    EXPECT_EQ(ram(0x030E), RESUME_COLUMN[1]);
-    EXPECT_EQ(cart(game::ResumeCount), 0x00);
-    EXPECT_EQ(cart(game::ResumeCount + 1), 0x02);
-    EXPECT_EQ(ram(game::GameState), 1);
-    EXPECT_EQ(ram(game::BankRequest), AREA_BANKS[1]);
-    EXPECT_EQ(ram(0x40), 0);
-    EXPECT_EQ(ram(0x0105), 0);
-    EXPECT_EQ(ram(game::OamIndex) | ram(game::ObjectSlot) | ram(game::SpriteAttributes), 0);
-    EXPECT_EQ(ram(game::SoundRequests) & 1, 1);
+    std::map<uint16_t, uint8_t> want = {
+        {game::GameState, 1},
+        {game::BankRequest, AREA_BANKS[1]},
+        {game::AreaNumber, 0x21},
+        {0x40, 0x00},  // the zero page cleared
+        {game::OamIndex, 0x00},
+        {game::ObjectSlot, 0x00},
+        {game::SpriteAttributes, 0x00},
+        {0x0303, 0x5A},  // the player's frame and place (name table 0 as it was)
+        {0x030D, RESUME_ROW[1]},
+        {0x030E, RESUME_COLUMN[1]},
+        {game::SoundRequests, 0x01},
+        {game::EnergyTanks, 2},  // keys 0 and 5 are tanks
+        {game::ItemBits, 0xA5},
+        {game::MissileCount, 0x37},
+        {game::MissileCapacity, 5 + 150},  // key 13 is a container; byte 15 $F0
+        {game::PairFlags, 0x81},
+        {game::PairFlags + 1, 0x82},
+        {game::PlayTime, 1},
+        {game::PlayTime + 1, 2},
+        {game::PlayTime + 2, 3},
+        {game::PlayTime + 3, 4},
+        {game::ResumeCount, 0x00},
+        {game::ResumeCount + 1, 0x02},
+        {game::CollectedList, 8},
+        {game::PaletteSetFlag, 1},
+    };
+    const std::vector<uint8_t> keys = keys_of({0, 5, 13, 58});  // in table order
+    for (size_t k = 0; k < keys.size(); ++k) want[static_cast<uint16_t>(game::CollectedList + 1 + k)] = keys[k];
+    std::map<uint16_t, uint8_t> changes = before.changes();
+    // Left out: the work bytes $00-$0F of the decoding, and what the NMIs of
+    // the graphics load write (pad-repeat timers $18/$19, the done flag $1A,
+    // the colour-cycle phase $C3 and its picture-processor buffer).
+    for (uint16_t a = 0x00; a <= 0x0F; ++a) changes.erase(a);
+    for (uint16_t a : {0x18, 0x19, 0x1A, 0xC3}) changes.erase(a);
+    for (uint16_t a = game::PpuWriteBuffer; a < game::PpuWriteBuffer + 0x50; ++a) changes.erase(a);
+    EXPECT_EQ(changes, want);
+    EXPECT_EQ(ram(0x0105), 0) << "page 1 above the stack cleared";
 }
 
 // The start row and column come from entry 0 only for areas whose low
@@ -177,12 +194,16 @@ TEST_F(StartFromPassword, InvalidPasswordReturnsToEntry) {
     set_password_chars(c);
     ram(game::TitleState) = 26;
     ram(game::GameState) = 4;
+    ram(game::SoundRequests + 4) = 0x40;
+    testsupport::RamSnapshot before;
     run(func_8C5E_b0);
-    EXPECT_EQ(ram(game::SoundRequests + 4) & 1, 1);
-    EXPECT_EQ(ram(game::SlowTimer), 12);
-    EXPECT_EQ(ram(game::TitleState), 24);
-    EXPECT_EQ(ram(game::GameState), 4);
-    EXPECT_EQ(ram(game::BankRequest), 0);
+    std::map<uint16_t, uint8_t> changes = before.changes();
+    // The decoder's work bytes ($00 and the bytes at $6988-$6999) are the
+    // codec tests' concern.
+    changes.erase(0x0000);
+    for (uint16_t a = 0x6988; a <= 0x6999; ++a) changes.erase(a);
+    EXPECT_EQ(changes, (std::map<uint16_t, uint8_t>{
+                           {game::SoundRequests + 4, 0x41}, {game::SlowTimer, 12}, {game::TitleState, 24}}));
 }
 
 // After the special password nothing of the bytes is applied, and the game

@@ -189,15 +189,17 @@ testsupport::InesBuilder title_image() {
         put_word(image, 0, static_cast<uint16_t>(0xA291 + 2 * n), list);
         put_marker_list(image, list, row_cell(n), static_cast<uint8_t>(n + 1));
     }
-    for (int k = 0; k < 6; ++k) put_word(image, 0, static_cast<uint16_t>(0x9D5A + 2 * k), FIGURE);
-    for (int e = 0; e < 18; ++e)
-        image.put(0, static_cast<uint16_t>(FIGURE + 3 * e),
-                  {static_cast<uint8_t>(0x40 + e), static_cast<uint8_t>(e == 1 ? 0x85 : 0x05 + e), static_cast<uint8_t>(0x90 + e)});
+    for (int r = 0; r < 6; ++r) {
+        const uint16_t figure = static_cast<uint16_t>(FIGURE + 54 * r);
+        put_word(image, 0, static_cast<uint16_t>(0x9D5A + 2 * r), figure);
+        for (int e = 0; e < 18; ++e)
+            image.put(0, static_cast<uint16_t>(figure + 3 * e),
+                      {figure_row(r, e), static_cast<uint8_t>(e == 1 ? 0x85 : 0x05 + e), static_cast<uint8_t>(0x90 + e)});
+    }
     for (int k = 0; k < 4; ++k) {
         const uint16_t list = static_cast<uint16_t>(0xA300 + 16 * k);
         put_word(image, 0, static_cast<uint16_t>(0x9D12 + 2 * k), list);
-        std::vector<uint8_t> bytes(16, static_cast<uint8_t>(0xB0 + k));
-        image.put(0, list, bytes);
+        for (int i = 0; i < 16; ++i) image.put(0, static_cast<uint16_t>(list + i), {extra_sprite_byte(k, i)});
     }
     std::vector<uint8_t> rank3(24), fixed_sprites(156), step_frames(16, 4);
     for (int i = 0; i < 24; ++i) rank3[i] = static_cast<uint8_t>(0xD0 + i);

@@ -36,10 +36,15 @@ inline uint8_t grid_char(int r, int c) { return static_cast<uint8_t>(13 * r + c)
 uint8_t world_map_byte(int i);
 
 // String request $13 (bank 0) marks cell $2046 with $E7.
-// Title sprites: scripts of records 0 and 1, the figure layout of every rank.
+// Title sprites: scripts of records 0 and 1.
 constexpr uint16_t SCRIPT0 = 0x8900;  // (3, $21), ($81, $F0), ($82, $19), end
 constexpr uint16_t SCRIPT1 = 0x8910;  // end at once
-constexpr uint16_t FIGURE = 0x9D70;   // 18 entries: row $40 + e, tile $05 + e ($85 mirrored for e = 1), column $90 + e
+// The closing figure of rank r (0-5) at $9D70 + 54 r: 18 entries, row
+// $40 + 8 r + e, tile $05 + e ($85 mirrored for e = 1), column $90 + e.
+constexpr uint16_t FIGURE = 0x9D70;
+inline uint8_t figure_row(int rank, int e) { return static_cast<uint8_t>(0x40 + 8 * rank + e); }
+// The extra sprites' list k (0-3): byte i is $80 + $10 k + i.
+inline uint8_t extra_sprite_byte(int k, int i) { return static_cast<uint8_t>(0x80 + 0x10 * k + i); }
 // The phase-2 template of record r (0-3) at $88BE + 16 r.
 std::vector<uint8_t> flight_record(int r);
 // Cells of name table 0 that the closing sequence's marker lists write:
