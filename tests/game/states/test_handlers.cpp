@@ -222,14 +222,12 @@ TEST_F(StateHandlers, EnterPlaySetsThePlayerAndTheAreasMirroring) {
             {0x93, c.mirroring}, {0x94, c.mirroring}, {game::PlayerObject + 0x0C, 0x01},
             {game::PlayerObject + 0x0D, stateshelp::START_PLAYER_ROW}, {game::PlayerObject + 0x0E, 0x80},
         };
-        for (uint16_t a : {0x0728, 0x0730, 0x0732, 0x0738, 0x8B, 0x8E}) want[a] = 0xFF;
+        // Page 1 too: the energy and the two bytes the set-up marks.
+        for (uint16_t a : {0x0728, 0x0730, 0x0732, 0x0738, 0x8B, 0x8E, 0x010A, 0x010B}) want[a] = 0xFF;
+        want[game::PlayerEnergy] = 0x00;
+        want[game::PlayerEnergy + 1] = 0x03;
         if (c.direction != 2) want[game::ScrollDirection] = c.direction;
         EXPECT_EQ(before.changes(), want);
-        // Page 1 (left out of the diff for the return addresses): the energy
-        // and the two bytes the set-up marks.
-        for (uint16_t a : {0x010A, 0x010B}) EXPECT_EQ(ram(a), 0xFF) << std::hex << a;
-        EXPECT_EQ(ram(game::PlayerEnergy), 0x00);
-        EXPECT_EQ(ram(game::PlayerEnergy + 1), 0x03);
         EXPECT_EQ(cpu.s, 0xFF);
     }
 }

@@ -100,6 +100,7 @@ TEST_F(StartFromPassword, AppliesTheBytesPlacesThePlayerAndRequestsTheBank) {
         {game::ResumeCount + 1, 0x02},
         {game::CollectedList, 8},
         {game::PaletteSetFlag, 1},
+        {0x0105, 0},  // page 1 above the stack cleared
     };
     const std::vector<uint8_t> keys = keys_of({0, 5, 13, 58});  // in table order
     for (size_t k = 0; k < keys.size(); ++k) want[static_cast<uint16_t>(game::CollectedList + 1 + k)] = keys[k];
@@ -111,7 +112,6 @@ TEST_F(StartFromPassword, AppliesTheBytesPlacesThePlayerAndRequestsTheBank) {
     for (uint16_t a : {0x18, 0x19, 0x1A, 0xC3}) changes.erase(a);
     for (uint16_t a = game::PpuWriteBuffer; a < game::PpuWriteBuffer + 0x50; ++a) changes.erase(a);
     EXPECT_EQ(changes, want);
-    EXPECT_EQ(ram(0x0105), 0) << "page 1 above the stack cleared";
 }
 
 // The start row and column come from entry 0 only for areas whose low
