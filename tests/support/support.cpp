@@ -177,6 +177,12 @@ void bus_record_start() {
     bus_observer = record_access;
 }
 
+std::vector<uint8_t> distinct_bytes(int count, uint8_t first, uint8_t step) {
+    std::vector<uint8_t> bytes;
+    for (int k = 0; k < count; ++k) bytes.push_back(static_cast<uint8_t>(first + k * step));
+    return bytes;
+}
+
 RamSnapshot::RamSnapshot() { retake(); }
 
 void RamSnapshot::retake() {
@@ -192,6 +198,15 @@ std::map<uint16_t, uint8_t> RamSnapshot::changes(bool with_stack_page) const {
     }
     for (int a = 0; a < 0x2000; ++a)
         if (cart_ram.data[a] != cart[a]) c[static_cast<uint16_t>(0x6000 + a)] = cart_ram.data[a];
+    return c;
+}
+
+std::map<uint16_t, uint8_t> RamSnapshot::differing(const std::map<uint16_t, uint8_t>& writes) const {
+    std::map<uint16_t, uint8_t> c;
+    for (const auto& [addr, value] : writes) {
+        const uint8_t old = addr >= 0x6000 ? cart[addr - 0x6000] : ram[addr & 0x7FF];
+        if (old != value) c[addr] = value;
+    }
     return c;
 }
 

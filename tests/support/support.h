@@ -34,6 +34,10 @@ struct InesBuilder {
     void write(const std::string& path) const;
 };
 
+// count bytes first, first + step, first + 2 step, ... (wrapping): a table
+// whose entries differ by index, so that a read of the wrong entry shows.
+std::vector<uint8_t> distinct_bytes(int count, uint8_t first, uint8_t step = 1);
+
 // Resets every piece of emulated state to process start, then loads the
 // image (mapper, CHR) and runs runtime_init, as the runner does.
 void reset_runtime();
@@ -72,6 +76,9 @@ struct RamSnapshot {
     RamSnapshot();
     void retake();
     std::map<uint16_t, uint8_t> changes(bool with_stack_page = false) const;
+    // The changes that writing these bytes makes: the entries whose value
+    // differs from the snapshot's (compare with changes() after the call).
+    std::map<uint16_t, uint8_t> differing(const std::map<uint16_t, uint8_t>& writes) const;
 
     uint8_t ram[0x800];
     uint8_t cart[0x2000];
