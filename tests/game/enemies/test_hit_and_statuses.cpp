@@ -35,14 +35,6 @@ uint16_t ext(uint8_t slot, int off) { return static_cast<uint16_t>(game::EnemyEx
 std::vector<std::string> calls;  // death step, area hook, drawing colours, energy additions
 bool area_hook;
 
-void kind_80B0() {
-    ROUTINE();
-    ldy_absx(game::EnemyExtTable + 0x0E);
-    lda_absy(0x977B);
-    asl_a();
-    return rts();
-}
-
 void hook_95A8() {
     ROUTINE();
     area_hook = true;
@@ -76,7 +68,7 @@ protected:
         testsupport::load_image(image);
         mapper_set_current_bank(AREA_BANK);
         testsupport::use_dispatch_entries(testsupport::program_rows_with(
-            {{0x80B0, AREA_BANK, kind_80B0, "kind_80B0"}, {0x95A8, AREA_BANK, hook_95A8, "hook_95A8"}}));
+            {{0x95A8, AREA_BANK, hook_95A8, "hook_95A8"}}));
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         follow::start({"func_DCFC", "func_DD8B"}, followed);
         cpu.s = 0xFD;

@@ -30,15 +30,6 @@ void poke(uint16_t a, uint8_t v) { bus_write(a, v); }
 uint16_t rec(int off) { return static_cast<uint16_t>(game::EnemyTable + SLOT + off); }
 uint16_t ext(int off) { return static_cast<uint16_t>(game::EnemyExtTable + SLOT + off); }
 
-// The area routine at $80B0: Y = kind, A = the motion byte shifted left once.
-void area_80B0() {
-    ROUTINE();
-    ldy_absx(game::EnemyExtTable + 0x0E);
-    lda_absy(0x977B);
-    asl_a();
-    return rts();
-}
-
 class SlotHelpers : public ::testing::Test {
 protected:
     void SetUp() override { start(0x90); }
@@ -55,8 +46,6 @@ protected:
         image.put(AREA_BANK, 0x977B + KIND, {motion_byte});
         testsupport::load_image(image);
         mapper_set_current_bank(AREA_BANK);
-        testsupport::use_dispatch_entries(
-            testsupport::program_rows_with({{0x80B0, AREA_BANK, area_80B0, "area_80B0"}}));
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         cpu.s = 0xFD;
         poke(game::ObjectSlot, SLOT);
