@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,24 @@ inline uint32_t run(RoutineFn routine) {
     EXPECT_EQ(cpu.s, s);
     EXPECT_EQ(name_stack.depth, 0);
     return frame_timing.total_cycles - before;
+}
+
+// The changes since the snapshot, with HitFlags ($010F) and the rest of the
+// stack page but the 64 bytes below S, where the call's return addresses go.
+inline std::map<uint16_t, uint8_t> changes_since(const testsupport::RamSnapshot& before, uint8_t s) {
+    std::map<uint16_t, uint8_t> changes = before.changes(true);
+    std::erase_if(changes, [s](const auto& c) { return c.first <= 0x100 + s && c.first > 0xC0 + s; });
+    return changes;
+}
+
+// run() of a routine that writes exactly these bytes (those equal to the
+// old value may be written or not).
+inline uint32_t run_writing(RoutineFn routine, const std::map<uint16_t, uint8_t>& writes) {
+    const testsupport::RamSnapshot before;
+    const uint8_t s = cpu.s;
+    const uint32_t cycles = run(routine);
+    EXPECT_EQ(changes_since(before, s), before.differing(writes));
+    return cycles;
 }
 
 inline uint8_t ram(uint16_t addr) { return bus_read(addr); }
