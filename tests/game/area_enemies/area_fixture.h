@@ -45,6 +45,9 @@ inline uint8_t& mem(uint16_t addr) { return addr >= 0x6000 ? cart_ram.data[addr 
 inline uint8_t& rec(int offset) { return cpu.ram[0x400 + SLOT + offset]; }
 // EnemyExtRecord field of the test slot ($6AF4 + SLOT + offset).
 inline uint8_t& ext(int offset) { return cart_ram.data[0x6AF4 - 0x6000 + SLOT + offset]; }
+// Their 6502 addresses.
+inline uint16_t rec_addr(int offset) { return static_cast<uint16_t>(0x400 + SLOT + offset); }
+inline uint16_t ext_addr(int offset) { return static_cast<uint16_t>(0x6AF4 + SLOT + offset); }
 
 enum Field { ROW = 0, COLUMN = 1, SPEED_ROW = 2, SPEED_COLUMN = 3, FLAGS = 5, FRAC_ROW = 6, FRAC_COLUMN = 7,
              PATTERN = 8, TIMER = 9 };
