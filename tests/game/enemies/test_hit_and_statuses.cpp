@@ -408,6 +408,21 @@ TEST_F(HitStep, HeldAndStunnedAsTheHoldEnds) {
     EXPECT_EQ(ram(rec(SLOT, 0x0C)), 0x82);
     EXPECT_EQ(ram(ext(SLOT, 0)), 0x82);
     EXPECT_EQ(ram(rec(SLOT, 0x0D)), 0x09);
+
+    // Defeated while held (a missile): the animation-and-motion path, not
+    // the hold's: drawn without the held colour, the countdown kept.
+    SetUp();
+    poke(ext(SLOT, 0), 4);
+    poke(ext(SLOT, 0x0E), KIND);
+    poke(rec(SLOT, 4), 0x20);
+    poke(rec(SLOT, 0x0B), 5);
+    poke(rec(SLOT, 0x0D), 1);
+    poke(rec(SLOT, 0x0E), 0x0B);
+    poke(game::FrameCounter, 8);
+    run(func_F43E);
+    EXPECT_EQ(ram(ext(SLOT, 0)), 3);
+    EXPECT_EQ(ram(rec(SLOT, 0x0D)), 1);
+    EXPECT_EQ(calls, std::vector<std::string>{"draw 0"});
 }
 
 }  // namespace
