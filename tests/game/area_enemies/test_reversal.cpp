@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/game/area_enemies/area_fixture.h"
 
@@ -14,8 +15,17 @@ using namespace areatest;
 
 constexpr uint8_t KIND_INDEX = 5;
 
+// The other kinds' bytes differ by kind and have the opposite velocity
+// bit (6) and gate bit (5), so that another kind's entry shows.
 void set_up(int bank, uint8_t kind_byte, uint8_t property) {
     auto img = image();
+    std::vector<uint8_t> motion, properties;
+    for (int k = 0; k < 16; ++k) {
+        motion.push_back(static_cast<uint8_t>(((kind_byte ^ 0x40) & 0x40) | k));
+        properties.push_back(static_cast<uint8_t>(((property ^ 0x20) & 0x20) | k << 1));
+    }
+    img.put(bank, game::KindMotionTable, motion);
+    img.put(bank, game::KindPropertyTable, properties);
     img.put(bank, game::KindMotionTable + KIND_INDEX, {kind_byte});
     img.put(bank, game::KindPropertyTable + KIND_INDEX, {property});
     start(img, bank);
@@ -61,11 +71,12 @@ TEST_F(AreaReversal, ReversalsNegateSpeedAndAccelerationAndFlipTheDirection) {
                 rec(ax.speed) = n.speed;
                 rec(ax.frac) = n.frac;
                 ext(ax.accel) = n.accel;
+                const testsupport::RamSnapshot before;
                 EXPECT_FALSE(call(ax.full[bank]));
-                EXPECT_EQ(rec(FLAGS), 0x80 | ax.dir_bit);
-                EXPECT_EQ(rec(ax.speed), n.out_speed);
-                EXPECT_EQ(rec(ax.frac), n.out_frac);
-                EXPECT_EQ(ext(ax.accel), n.out_accel);
+                EXPECT_EQ(before.changes(), before.differing({{rec_addr(FLAGS), 0x80 | ax.dir_bit},
+                                                              {rec_addr(ax.speed), n.out_speed},
+                                                              {rec_addr(ax.frac), n.out_frac},
+                                                              {ext_addr(ax.accel), n.out_accel}}));
                 // A second reversal restores everything.
                 EXPECT_FALSE(call(ax.full[bank]));
                 EXPECT_EQ(rec(FLAGS), 0x80);
