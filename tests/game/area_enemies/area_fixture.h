@@ -116,6 +116,21 @@ inline testsupport::InesBuilder image() {
     return img;
 }
 
+// Puts the kind's motion and property bytes into the bank's tables; the
+// other kinds' bytes differ by kind and have the opposite velocity bit (6)
+// and reversal gate bit (5), so that another kind's entry shows.
+inline void put_kind(testsupport::InesBuilder& img, int bank, uint8_t kind, uint8_t motion, uint8_t property) {
+    std::vector<uint8_t> motions, properties;
+    for (int k = 0; k < 16; ++k) {
+        motions.push_back(static_cast<uint8_t>(((motion ^ 0x40) & 0x40) | k));
+        properties.push_back(static_cast<uint8_t>(((property ^ 0x20) & 0x20) | k << 1));
+    }
+    motions[kind] = motion;
+    properties[kind] = property;
+    img.put(bank, game::KindMotionTable, motions);
+    img.put(bank, game::KindPropertyTable, properties);
+}
+
 // Loads the image with `bank` mapped at $8000 and the test slot in
 // ObjectSlot; S = $FF, empty name stack, nothing followed yet and,
 // unless the banks' own tile hooks are under test, the verdict hook as $95C0.

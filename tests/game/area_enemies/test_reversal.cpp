@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "tests/game/area_enemies/area_fixture.h"
 
@@ -15,19 +14,9 @@ using namespace areatest;
 
 constexpr uint8_t KIND_INDEX = 5;
 
-// The other kinds' bytes differ by kind and have the opposite velocity
-// bit (6) and gate bit (5), so that another kind's entry shows.
 void set_up(int bank, uint8_t kind_byte, uint8_t property) {
     auto img = image();
-    std::vector<uint8_t> motion, properties;
-    for (int k = 0; k < 16; ++k) {
-        motion.push_back(static_cast<uint8_t>(((kind_byte ^ 0x40) & 0x40) | k));
-        properties.push_back(static_cast<uint8_t>(((property ^ 0x20) & 0x20) | k << 1));
-    }
-    img.put(bank, game::KindMotionTable, motion);
-    img.put(bank, game::KindPropertyTable, properties);
-    img.put(bank, game::KindMotionTable + KIND_INDEX, {kind_byte});
-    img.put(bank, game::KindPropertyTable + KIND_INDEX, {property});
+    put_kind(img, bank, KIND_INDEX, kind_byte, property);
     start(img, bank);
     ext(KIND) = KIND_INDEX;
     cpu.x = SLOT;
