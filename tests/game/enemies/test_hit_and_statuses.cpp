@@ -254,12 +254,19 @@ TEST_F(HitStep, KindTwoNoHitAndBusyEntries) {
     poke(ext(SLOT, 0), 1);
     poke(ext(SLOT, 0x0E), KIND);
     poke(rec(SLOT, 4), 0x20);
+    poke(rec(SLOT, 6), 0x33);
     poke(rec(SLOT, 0x0E), 0x0B);
     poke(rec(SLOT, 0x0F), 0);
+    const std::vector<uint8_t> want_sounds = sounds_of({func_CBCE});
+    const uint8_t defeat = ram(static_cast<uint16_t>(DEFEAT_ANIMATIONS + 2 * KIND));
+    const testsupport::RamSnapshot before;
     run(func_F536);
-    EXPECT_EQ(ram(ext(SLOT, 0)), 3);
-    EXPECT_EQ(ram(ext(0xC0, 0)), 1);
-    EXPECT_EQ(ram(rec(0xC0, 6)), 0);
+    std::map<uint16_t, uint8_t> want = {{0x0A, 0},          {ext(SLOT, 0), 3},      {rec(SLOT, 0x0C), 1},
+                                        {ext(SLOT, 4), 0},  {ext(SLOT, 5), defeat}, {ext(SLOT, 6), defeat},
+                                        {rec(SLOT, 6), 0}};
+    for (int k = 0; k < 6; ++k)
+        want[static_cast<uint16_t>(game::SoundRequests + k)] = want_sounds[static_cast<size_t>(k)];
+    EXPECT_EQ(before.changes(), before.differing(want));  // defeated, no entry taken
 }
 
 // A hold of n steps lasts 8n - 7 to 8n frames; its last ten steps blink.
