@@ -400,36 +400,33 @@ TEST_F(HitStep, DropPayouts) {
 }
 
 // A held enemy stunned on the frame its hold ends takes the saved status
-// as the hit step just packed it (with the entry flags in bits 7-6).
-TEST_F(HitStep, HeldAndStunnedAsTheHoldEnds) {
-    poke(ext(SLOT, 0), 4);
-    poke(ext(SLOT, 0x0E), KIND);
-    poke(rec(SLOT, 4), 0x20);
-    poke(rec(SLOT, 0x0B), 5);
-    poke(rec(SLOT, 0x0C), 0x02);
-    poke(rec(SLOT, 0x0D), 1);
-    poke(rec(SLOT, 0x0E), 1);
-    poke(rec(SLOT, 0x0F), 0x80);
-    poke(game::FrameCounter, 8);
-    run(func_F43E);
-    EXPECT_EQ(ram(rec(SLOT, 0x0C)), 0x82);
-    EXPECT_EQ(ram(ext(SLOT, 0)), 0x82);
-    EXPECT_EQ(ram(rec(SLOT, 0x0D)), 0x09);
-
-    // Defeated while held (a missile): the animation-and-motion path, not
-    // the hold's: drawn without the held colour, the countdown kept.
-    SetUp();
-    poke(ext(SLOT, 0), 4);
-    poke(ext(SLOT, 0x0E), KIND);
-    poke(rec(SLOT, 4), 0x20);
-    poke(rec(SLOT, 0x0B), 5);
-    poke(rec(SLOT, 0x0D), 1);
-    poke(rec(SLOT, 0x0E), 0x0B);
-    poke(game::FrameCounter, 8);
-    run(func_F43E);
-    EXPECT_EQ(ram(ext(SLOT, 0)), 3);
-    EXPECT_EQ(ram(rec(SLOT, 0x0D)), 1);
-    EXPECT_EQ(calls, std::vector<std::string>{"draw 0"});
+// as the hit step just packed it (with the entry flags in bits 7-6); one
+// defeated while held (a missile) goes on through the animation-and-motion
+// path, not the hold's: drawn without the held colour, the countdown kept.
+TEST_F(HitStep, HeldAndHitAsTheHoldEnds) {
+    for (bool defeated : {false, true}) {
+        SCOPED_TRACE(defeated ? "defeated" : "stunned");
+        SetUp();
+        poke(ext(SLOT, 0), 4);
+        poke(ext(SLOT, 0x0E), KIND);
+        poke(rec(SLOT, 4), 0x20);
+        poke(rec(SLOT, 0x0B), 5);
+        poke(rec(SLOT, 0x0C), 0x02);
+        poke(rec(SLOT, 0x0D), 1);
+        poke(rec(SLOT, 0x0E), defeated ? 0x0B : 1);
+        poke(rec(SLOT, 0x0F), defeated ? 0x00 : 0x80);
+        poke(game::FrameCounter, 8);
+        run(func_F43E);
+        if (defeated) {
+            EXPECT_EQ(ram(ext(SLOT, 0)), 3);
+            EXPECT_EQ(ram(rec(SLOT, 0x0D)), 1);
+            EXPECT_EQ(calls, std::vector<std::string>{"draw 0"});
+        } else {
+            EXPECT_EQ(ram(rec(SLOT, 0x0C)), 0x82);
+            EXPECT_EQ(ram(ext(SLOT, 0)), 0x82);
+            EXPECT_EQ(ram(rec(SLOT, 0x0D)), 0x09);
+        }
+    }
 }
 
 }  // namespace
