@@ -186,6 +186,12 @@ void bus_record_start() {
     bus_observer = record_access;
 }
 
+std::vector<uint8_t> distinct_bytes(int count, uint8_t first, uint8_t step) {
+    std::vector<uint8_t> bytes;
+    for (int k = 0; k < count; ++k) bytes.push_back(static_cast<uint8_t>(first + k * step));
+    return bytes;
+}
+
 RamSnapshot::RamSnapshot() { retake(); }
 
 void RamSnapshot::retake() {

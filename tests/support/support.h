@@ -39,6 +39,10 @@ struct InesBuilder {
 // runs on it as it is; fixtures add their own data.
 InesBuilder game_image();
 
+// count bytes first, first + step, first + 2 step, ... (wrapping): a table
+// whose entries differ by index, so that a read of the wrong entry shows.
+std::vector<uint8_t> distinct_bytes(int count, uint8_t first, uint8_t step = 1);
+
 // Resets every piece of emulated state to process start, then loads the
 // image (mapper, CHR) and runs runtime_init, as the runner does.
 void reset_runtime();

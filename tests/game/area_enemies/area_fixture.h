@@ -45,6 +45,9 @@ inline uint8_t& mem(uint16_t addr) { return addr >= 0x6000 ? cart_ram.data[addr 
 inline uint8_t& rec(int offset) { return cpu.ram[0x400 + SLOT + offset]; }
 // EnemyExtRecord field of the test slot ($6AF4 + SLOT + offset).
 inline uint8_t& ext(int offset) { return cart_ram.data[0x6AF4 - 0x6000 + SLOT + offset]; }
+// Their 6502 addresses.
+inline uint16_t rec_addr(int offset) { return static_cast<uint16_t>(0x400 + SLOT + offset); }
+inline uint16_t ext_addr(int offset) { return static_cast<uint16_t>(0x6AF4 + SLOT + offset); }
 
 enum Field { ROW = 0, COLUMN = 1, SPEED_ROW = 2, SPEED_COLUMN = 3, FLAGS = 5, FRAC_ROW = 6, FRAC_COLUMN = 7,
              PATTERN = 8, TIMER = 9 };
@@ -111,6 +114,21 @@ inline testsupport::InesBuilder image() {
     img.prg_banks = 8;
     img.put(7, 0xFFF0, {0});
     return img;
+}
+
+// Puts the kind's motion and property bytes into the bank's tables; the
+// other kinds' bytes differ by kind and have the opposite velocity bit (6)
+// and reversal gate bit (5), so that another kind's entry shows.
+inline void put_kind(testsupport::InesBuilder& img, int bank, uint8_t kind, uint8_t motion, uint8_t property) {
+    std::vector<uint8_t> motions, properties;
+    for (int k = 0; k < 16; ++k) {
+        motions.push_back(static_cast<uint8_t>(((motion ^ 0x40) & 0x40) | k));
+        properties.push_back(static_cast<uint8_t>(((property ^ 0x20) & 0x20) | k << 1));
+    }
+    motions[kind] = motion;
+    properties[kind] = property;
+    img.put(bank, game::KindMotionTable, motions);
+    img.put(bank, game::KindPropertyTable, properties);
 }
 
 // Loads the image with `bank` mapped at $8000 and the test slot in

@@ -5,6 +5,7 @@
 // the flags toggle and the lone RTS.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "tests/game/area_enemies/area_fixture.h"
@@ -108,7 +109,15 @@ TEST_F(AreaSteps, OnePixelStepsFollowTheViewRules) {
             cpu.ram[game::PpuCtrlShadow] = 0x90;
             default_verdict = c.verdict < 0 ? 1 : c.verdict;
             cpu.ram[0] = 0x55;
+            const testsupport::RamSnapshot before;
             EXPECT_FALSE(call(step_of(c.step, bank)));
+            // The background test's scratch $01-$09 is its own tests' matter.
+            std::map<uint16_t, uint8_t> changes = before.changes();
+            if (c.verdict >= 0) std::erase_if(changes, [](const auto& w) { return w.first >= 1 && w.first <= 9; });
+            EXPECT_EQ(changes, before.differing({{rec_addr(vertical ? ROW : COLUMN), c.out_pos},
+                                                 {ext_addr(NAME_TABLE), c.out_name_table},
+                                                 {ext_addr(STEP_COUNT), c.out_step_count},
+                                                 {0x0000, c.out_00}}));
             EXPECT_EQ(count_calls(test_of(c.step)), c.verdict < 0 ? 0 : 1);
             EXPECT_EQ(cpu.c, c.out_carry);
             EXPECT_EQ(pos, c.out_pos);

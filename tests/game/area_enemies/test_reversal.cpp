@@ -16,8 +16,7 @@ constexpr uint8_t KIND_INDEX = 5;
 
 void set_up(int bank, uint8_t kind_byte, uint8_t property) {
     auto img = image();
-    img.put(bank, game::KindMotionTable + KIND_INDEX, {kind_byte});
-    img.put(bank, game::KindPropertyTable + KIND_INDEX, {property});
+    put_kind(img, bank, KIND_INDEX, kind_byte, property);
     start(img, bank);
     ext(KIND) = KIND_INDEX;
     cpu.x = SLOT;
@@ -61,11 +60,12 @@ TEST_F(AreaReversal, ReversalsNegateSpeedAndAccelerationAndFlipTheDirection) {
                 rec(ax.speed) = n.speed;
                 rec(ax.frac) = n.frac;
                 ext(ax.accel) = n.accel;
+                const testsupport::RamSnapshot before;
                 EXPECT_FALSE(call(ax.full[bank]));
-                EXPECT_EQ(rec(FLAGS), 0x80 | ax.dir_bit);
-                EXPECT_EQ(rec(ax.speed), n.out_speed);
-                EXPECT_EQ(rec(ax.frac), n.out_frac);
-                EXPECT_EQ(ext(ax.accel), n.out_accel);
+                EXPECT_EQ(before.changes(), before.differing({{rec_addr(FLAGS), 0x80 | ax.dir_bit},
+                                                              {rec_addr(ax.speed), n.out_speed},
+                                                              {rec_addr(ax.frac), n.out_frac},
+                                                              {ext_addr(ax.accel), n.out_accel}}));
                 // A second reversal restores everything.
                 EXPECT_FALSE(call(ax.full[bank]));
                 EXPECT_EQ(rec(FLAGS), 0x80);

@@ -4,6 +4,7 @@
 // the step was taken. Also the kind-flags read.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "tests/game/area_enemies/area_fixture.h"
@@ -84,8 +85,7 @@ AxisFields axis_of(char c) {
 
 void set_up(const CheckCase& c, int bank, int carry) {
     auto img = image();
-    img.put(bank, game::KindMotionTable + KIND_INDEX, {c.kind_byte});
-    img.put(bank, game::KindPropertyTable + KIND_INDEX, {c.property});
+    put_kind(img, bank, KIND_INDEX, c.kind_byte, c.property);
     start(img, bank);
     ext(KIND) = KIND_INDEX;
     ext(STICK_SIDE) = c.stick;
@@ -106,13 +106,15 @@ TEST_F(AreaChecks, RefusedStepsAnswerByKindFlagsAndStickSide) {
         for (int bank : BANKS) {
             SCOPED_TRACE(std::string(c.what) + ", bank " + std::to_string(bank));
             set_up(c, bank, 0);
+            const testsupport::RamSnapshot before;
             EXPECT_FALSE(call(check_of(c.check, bank)));
-            AxisFields f = axis_of(c.check);
-            EXPECT_EQ(rec(FLAGS), c.out_flags);
-            EXPECT_EQ(f.speed, c.out_speed);
-            EXPECT_EQ(f.frac, c.out_frac);
-            EXPECT_EQ(f.accel, c.out_accel);
-            EXPECT_EQ(cpu.ram[game::StepCounter], 1);
+            const bool vertical = c.check == 'U' || c.check == 'D';
+            EXPECT_EQ(before.changes(),
+                      before.differing({{rec_addr(FLAGS), c.out_flags},
+                                        {rec_addr(vertical ? SPEED_ROW : SPEED_COLUMN), c.out_speed},
+                                        {rec_addr(vertical ? FRAC_ROW : FRAC_COLUMN), c.out_frac},
+                                        {ext_addr(vertical ? ACCEL_ROW : ACCEL_COLUMN), c.out_accel},
+                                        {game::StepCounter, 1}}));
             EXPECT_EQ(cpu.x, SLOT);
             EXPECT_EQ(cpu.s, 0xFF);
             EXPECT_EQ(name_stack.depth, 0);
@@ -125,13 +127,9 @@ TEST_F(AreaChecks, ATakenStepChangesNothing) {
         for (int bank : BANKS) {
             SCOPED_TRACE(std::string(c.what) + ", bank " + std::to_string(bank));
             set_up(c, bank, 1);
+            const testsupport::RamSnapshot before;
             EXPECT_FALSE(call(check_of(c.check, bank)));
-            AxisFields f = axis_of(c.check);
-            EXPECT_EQ(rec(FLAGS), c.flags);
-            EXPECT_EQ(f.speed, c.speed);
-            EXPECT_EQ(f.frac, c.frac);
-            EXPECT_EQ(f.accel, c.accel);
-            EXPECT_EQ(cpu.ram[game::StepCounter], 0x05);
+            EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
             EXPECT_TRUE(calls.empty());
         }
     }
@@ -144,7 +142,7 @@ TEST_F(AreaChecks, KindFlagsReadShiftsTheKindsByte) {
     for (const Case k : {Case{0xC0, 0x80, 1, 1, 0}, Case{0x80, 0x00, 1, 0, 1}, Case{0x41, 0x82, 0, 1, 0}}) {
         for (int bank : BANKS) {
             auto img = image();
-            img.put(bank, game::KindMotionTable + KIND_INDEX, {k.byte});
+            put_kind(img, bank, KIND_INDEX, k.byte, 0x00);
             start(img, bank);
             ext(KIND) = KIND_INDEX;
             cpu.x = SLOT;

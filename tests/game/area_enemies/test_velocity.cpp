@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "tests/game/area_enemies/area_fixture.h"
@@ -55,12 +56,20 @@ Result run(int bank, const Velocity& in, bool vertical) {
     ext(accel) = in.accel;
     ext(sum) = in.sum;
     cpu.x = SLOT;
+    const testsupport::RamSnapshot before;
     EXPECT_FALSE(call(vertical ? AREA_BANKED(833F)[bank] : AREA_BANKED(8395)[bank]));
     EXPECT_EQ(cpu.a, cpu.ram[0]);
     EXPECT_EQ(cpu.n, cpu.a >> 7);
     EXPECT_EQ(cpu.z, cpu.a == 0);
     EXPECT_EQ(cpu.x, SLOT);
-    EXPECT_EQ(ext(accel), in.accel);
+    // Nothing but the axis's velocity, its accumulator and the amount, and
+    // the horizontal limit's scratch $01-$04 (whose values the last test
+    // checks).
+    std::map<uint16_t, uint8_t> writes = {
+        {rec_addr(speed), rec(speed)}, {rec_addr(frac), rec(frac)}, {ext_addr(sum), ext(sum)}, {0x0000, cpu.ram[0]}};
+    if (!vertical)
+        for (uint16_t a = 1; a <= 4; ++a) writes[a] = cpu.ram[a];
+    EXPECT_EQ(before.changes(), before.differing(writes));
     return {rec(speed), rec(frac), ext(sum), cpu.ram[0]};
 }
 

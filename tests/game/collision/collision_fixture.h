@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,16 @@ inline uint32_t run(RoutineFn routine) {
     EXPECT_EQ(cpu.s, s);
     EXPECT_EQ(name_stack.depth, 0);
     return frame_timing.total_cycles - before;
+}
+
+// run() of a routine that writes exactly these bytes (those equal to the
+// old value may be written or not), HitFlags ($010F) in the stack page among
+// them.
+inline uint32_t run_writing(RoutineFn routine, const std::map<uint16_t, uint8_t>& writes) {
+    const testsupport::RamSnapshot before;
+    const uint32_t cycles = run(routine);
+    EXPECT_EQ(before.changes(), before.differing(writes));
+    return cycles;
 }
 
 inline uint8_t ram(uint16_t addr) { return bus_read(addr); }

@@ -1,6 +1,9 @@
 // The coordinate step against a model over every row 0-239 with every row
 // step and every column with every column step, on both scrolling axes; its
 // documented cases with the exit registers; the inner entries; cycles.
+#include <map>
+#include <optional>
+
 #include "tests/game/collision/collision_fixture.h"
 
 namespace {
@@ -39,7 +42,10 @@ State model(State p, int delta_row, int delta_column, int axis) {
     return {p.row, s, p.name_table, 1, s, p.y};
 }
 
-State step(State p, int delta_row, int delta_column, int axis, RoutineFn entry = func_FD8F) {
+// The step from p; when `writes` is given, the call must write exactly
+// those bytes.
+State step(State p, int delta_row, int delta_column, int axis, RoutineFn entry = func_FD8F,
+           const std::map<uint16_t, uint8_t>* writes = nullptr) {
     cpu.ram[game::PointRow] = static_cast<uint8_t>(p.row);
     cpu.ram[game::PointColumn] = static_cast<uint8_t>(p.column);
     cpu.ram[game::PointNameTable] = static_cast<uint8_t>(p.name_table);
@@ -48,7 +54,12 @@ State step(State p, int delta_row, int delta_column, int axis, RoutineFn entry =
     cpu.ram[game::ScrollDirection] = static_cast<uint8_t>(axis | 0x01);
     cpu.x = 0x5C;
     cpu.y = static_cast<uint8_t>(p.y);
+    std::optional<testsupport::RamSnapshot> before;
+    if (writes) before.emplace();
     EXPECT_FALSE(jsr(TEST_CALL_SITE, entry));
+    if (writes) {
+        EXPECT_EQ(before->changes(), before->differing(*writes));
+    }
     EXPECT_EQ(cpu.x, 0x5C);
     EXPECT_EQ(cpu.ram[game::StepAxis], axis);
     return {cpu.ram[game::PointRow], cpu.ram[game::PointColumn], cpu.ram[game::PointNameTable], cpu.c, cpu.a, cpu.y};
@@ -108,7 +119,13 @@ TEST_F(CoordinateStep, DocumentedCases) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const State got = step(k.in, k.delta_row, k.delta_column, k.axis);
+        cpu.ram[game::StepAxis] = 0x77;
+        // The point and the axis, nothing else.
+        const std::map<uint16_t, uint8_t> writes = {{game::PointRow, k.out.row},
+                                                    {game::PointColumn, k.out.column},
+                                                    {game::PointNameTable, k.out.name_table},
+                                                    {game::StepAxis, k.axis}};
+        const State got = step(k.in, k.delta_row, k.delta_column, k.axis, func_FD8F, &writes);
         EXPECT_TRUE(same(got, k.out)) << got.row << " " << got.column << " " << got.name_table << " c" << got.carry
                                       << " a" << got.a << " y" << got.y;
         EXPECT_EQ(cpu.s, 0xFD);

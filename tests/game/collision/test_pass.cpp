@@ -70,14 +70,24 @@ TEST_F(Pass, EmptyPass) {
     poke(game::SecondRow, 0xEE);
     poke(game::PendingDamage, 0x50);
     poke(game::PendingDamage + 1, 0x01);
-    EXPECT_EQ(run(func_F034), 1110u);  // the untouchable test and the damage step included
-    EXPECT_EQ(ram(game::HitFlags), 0xFF);
-    EXPECT_EQ(ram(game::ContactKind), 0xFF);
+    // The untouchable test and the damage step included.
+    EXPECT_EQ(run_writing(func_F034, {{game::HitFlags, 0xFF},
+                                      {game::ContactKind, 0xFF},
+                                      {game::FirstRow, ROW},  // the player's point for phase 4
+                                      {game::FirstColumn, COLUMN},
+                                      {game::SecondRow, ROW},  // and for phase 5
+                                      {game::SecondColumn, COLUMN},
+                                      // the damage step's digit subtraction
+                                      {0x01, 0x08},
+                                      {0x02, 0x10},
+                                      {0x03, 0x30},
+                                      {game::PendingDamage, 0},
+                                      {game::PendingDamage + 1, 0},
+                                      {game::PlayerEnergy, 0x50},
+                                      {game::PlayerEnergy + 1, 0x28}}),
+              1110u);
     EXPECT_EQ(player.calls, (std::vector<std::string>{"func_CE92"}));
-    EXPECT_EQ(ram(game::SecondRow), ROW);  // the player's point for phase 5
     EXPECT_EQ(player.damage_step_names, "func_F034>func_CE92");
-    EXPECT_EQ(energy(), 0x2850);
-    EXPECT_EQ(pending(), 0);
 }
 
 // Everything on the player: a zero-page entry ($C0), enemy $20 (its kind),

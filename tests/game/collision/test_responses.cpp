@@ -2,7 +2,6 @@
 // overlap each marks the contact and hit bytes of both parties with the
 // direction as seen from each, records the hitter, and posts or withholds the
 // player's damage by the protection test, the enemy's status and its kind.
-#include <array>
 #include <functional>
 
 #include "tests/game/collision/collision_fixture.h"
@@ -20,7 +19,6 @@ uint16_t contact(uint8_t slot) { return static_cast<uint16_t>(game::ObjectTable 
 uint16_t hit_bits(uint8_t slot) { return static_cast<uint16_t>(game::EnemyTable + slot + 4); }
 uint16_t hit_by(uint8_t slot) { return static_cast<uint16_t>(game::EnemyTable + slot + 0x0E); }
 uint16_t entry_contact(uint8_t entry) { return static_cast<uint16_t>(game::ZpObjectTable + entry + 6); }
-int pending() { return ram(game::PendingDamage) | ram(game::PendingDamage + 1) << 8; }
 
 class Responses : public ::testing::Test {
 protected:
@@ -53,17 +51,8 @@ TEST_F(Responses, CarrySetWritesNothing) {
         tested(1, 4, 3);
         cpu.x = response == static_cast<RoutineFn>(func_F2ED) ? 0 : ENEMY;
         cpu.y = response == static_cast<RoutineFn>(func_F2ED) ? UPPER_ENEMY : 0;
-        std::array<uint8_t, 0x800> work;
-        std::copy(cpu.ram, cpu.ram + 0x800, work.begin());
-        std::array<uint8_t, 256> ext;
-        std::copy(cart_ram.data + 0xAF4, cart_ram.data + 0xBF4, ext.begin());
-        run(response);
+        run_writing(response, {});
         EXPECT_EQ(cpu.c, 1);
-        for (int a = 0; a < 0x800; ++a)
-            if (a < 0x100 || a >= 0x200) {
-                EXPECT_EQ(cpu.ram[a], work[a]) << std::hex << a;
-            }
-        EXPECT_TRUE(std::equal(ext.begin(), ext.end(), cart_ram.data + 0xAF4));
         EXPECT_TRUE(player.calls.empty());
     }
 }
@@ -98,12 +87,12 @@ TEST_F(Responses, EnemyAgainstThePlayer) {
         tested(0, 4);
         cpu.x = ENEMY;
         cpu.y = 0;
-        const uint32_t cycles = run(func_F282);
-        EXPECT_EQ(ram(hit_bits(ENEMY)), k.hit_bits);
-        EXPECT_EQ(ram(hit_by(ENEMY)), k.hit_by);
-        EXPECT_EQ(ram(game::HitFlags), k.hit_flags);
-        EXPECT_EQ(ram(contact(0)), k.player_bits);
-        EXPECT_EQ(pending(), k.pending);
+        const uint32_t cycles = run_writing(func_F282, {{hit_bits(ENEMY), k.hit_bits},
+                                                        {hit_by(ENEMY), k.hit_by},
+                                                        {game::HitFlags, k.hit_flags},
+                                                        {contact(0), k.player_bits},
+                                                        {game::PendingDamage, k.pending & 0xFF},
+                                                        {game::PendingDamage + 1, k.pending >> 8}});
         EXPECT_EQ(cpu.x, ENEMY);
         EXPECT_EQ(cpu.y, k.kind == 6 ? 6 : 0);  // the kind filter leaves the kind in Y
         EXPECT_EQ(count_calls("func_CD9C"), 1);
@@ -122,10 +111,7 @@ TEST_F(Responses, ShotOnAnEnemy) {
     tested(0, 4);
     cpu.x = ENEMY;
     cpu.y = SHOT;
-    run(func_F2CA);
-    EXPECT_EQ(ram(contact(SHOT)), 0x44);
-    EXPECT_EQ(ram(hit_bits(ENEMY)), 0x38);
-    EXPECT_EQ(ram(hit_by(ENEMY)), 0x0A);
+    run_writing(func_F2CA, {{contact(SHOT), 0x44}, {hit_bits(ENEMY), 0x38}, {hit_by(ENEMY), 0x0A}});
     EXPECT_EQ(cpu.y, SHOT);
 }
 
@@ -138,11 +124,11 @@ TEST_F(Responses, ZeroPageObjectOnThePlayerAndOnAShot) {
     poke(entry_contact(ENTRY), 0xFF);
     cpu.x = ENTRY;
     cpu.y = 0;
-    run(func_F2B4);
-    EXPECT_EQ(ram(game::HitFlags), 0xC0);
-    EXPECT_EQ(ram(contact(0)), 0x30);
-    EXPECT_EQ(pending(), 0x0125);
-    EXPECT_EQ(ram(entry_contact(ENTRY)), 0xFF);
+    run_writing(func_F2B4, {{game::HitFlags, 0xC0},
+                            {contact(0), 0x30},
+                            {game::PendingDamage, 0x25},
+                            {game::PendingDamage + 1, 0x01},
+                            {entry_contact(ENTRY), 0xFF}});
     EXPECT_EQ(cpu.y, 0);
 
     SetUp();
@@ -150,10 +136,7 @@ TEST_F(Responses, ZeroPageObjectOnThePlayerAndOnAShot) {
     tested(0, 6);
     poke(entry_contact(ENTRY), 0xFF);
     cpu.x = ENTRY;
-    run(func_F2B4);
-    EXPECT_EQ(ram(entry_contact(ENTRY)), 0xFD);
-    EXPECT_EQ(ram(game::HitFlags), 0xFF);
-    EXPECT_EQ(pending(), 0x9999);
+    run_writing(func_F2B4, {{entry_contact(ENTRY), 0xFD}});
     EXPECT_EQ(cpu.y, 0);
 
     SetUp();
@@ -161,9 +144,7 @@ TEST_F(Responses, ZeroPageObjectOnThePlayerAndOnAShot) {
     poke(entry_contact(ENTRY), 0x80);
     cpu.x = ENTRY;
     cpu.y = 0xE0;
-    run(func_F32A);
-    EXPECT_EQ(ram(contact(0xE0)), 0x05);
-    EXPECT_EQ(ram(entry_contact(ENTRY)), 0x86);
+    run_writing(func_F32A, {{contact(0xE0), 0x05}, {entry_contact(ENTRY), 0x86}});
     EXPECT_EQ(cpu.y, 0xE0);
     EXPECT_TRUE(player.calls.empty());
 }
@@ -179,11 +160,11 @@ TEST_F(Responses, PlayerOnAnUpperEnemy) {
         tested(0, 5);
         cpu.x = 0;
         cpu.y = UPPER_ENEMY;
-        run(func_F2ED);
-        EXPECT_EQ(ram(hit_bits(UPPER_ENEMY)), 0x05);
-        EXPECT_EQ(ram(game::HitFlags), hurt ? 0x80 : 0xFF);
-        EXPECT_EQ(ram(contact(0)), hurt ? 0x30 : 0x00);
-        EXPECT_EQ(pending(), hurt ? 0x0125 : 0x9999);
+        run_writing(func_F2ED, {{hit_bits(UPPER_ENEMY), 0x05},
+                                {game::HitFlags, hurt ? 0x80 : 0xFF},
+                                {contact(0), hurt ? 0x30 : 0x00},
+                                {game::PendingDamage, hurt ? 0x25 : 0x99},
+                                {game::PendingDamage + 1, hurt ? 0x01 : 0x99}});
         EXPECT_EQ(cpu.y, UPPER_ENEMY);
     }
 }
@@ -196,11 +177,11 @@ TEST_F(Responses, ShotOnThePlayer) {
         tested(0, 4, distance);
         cpu.x = SHOT;
         cpu.y = 0;
-        run(func_F311);
-        EXPECT_EQ(ram(game::HitFlags), 0xE0);
-        EXPECT_EQ(ram(contact(0)), 0x20);
-        EXPECT_EQ(ram(game::ContactKind), distance ? 1 : 0);
-        EXPECT_EQ(pending(), 0);
+        run_writing(func_F311, {{game::HitFlags, 0xE0},
+                                {contact(0), 0x20},
+                                {game::ContactKind, distance ? 1 : 0},
+                                {game::PendingDamage, 0},
+                                {game::PendingDamage + 1, 0}});
     }
 }
 
@@ -210,19 +191,22 @@ TEST_F(Responses, DispatchedTails) {
     poke(hit_bits(ENEMY), 0x40);
     cpu.a = 0x07;
     cpu.x = ENEMY;
+    testsupport::RamSnapshot before;
     EXPECT_FALSE(jsr_dispatch(TEST_CALL_SITE, 0xF2D8));
-    EXPECT_EQ(ram(hit_bits(ENEMY)), 0x47);
+    EXPECT_EQ(changes_since(before, 0xFD), before.differing({{hit_bits(ENEMY), 0x47}}));
 
     tested(0, 4);
     cpu.a = 6;  // the harmless kind: HitFlags only
+    before.retake();
     EXPECT_FALSE(jsr_dispatch(TEST_CALL_SITE, 0xF298));
-    EXPECT_EQ(ram(game::HitFlags), 6);
-    EXPECT_EQ(pending(), 0x9999);
+    EXPECT_EQ(changes_since(before, 0xFD), before.differing({{game::HitFlags, 6}}));
     cpu.a = 0xC0;
+    before.retake();
     EXPECT_FALSE(jsr_dispatch(TEST_CALL_SITE, 0xF298));
-    EXPECT_EQ(ram(game::HitFlags), 0xC0);
-    EXPECT_EQ(ram(contact(0)), 0x20);
-    EXPECT_EQ(pending(), 0x0125);
+    EXPECT_EQ(changes_since(before, 0xFD), before.differing({{game::HitFlags, 0xC0},
+                                                  {contact(0), 0x20},
+                                                  {game::PendingDamage, 0x25},
+                                                  {game::PendingDamage + 1, 0x01}}));
     EXPECT_EQ(cpu.y, 0);
     EXPECT_EQ(cpu.s, 0xFD);
     EXPECT_EQ(name_stack.depth, 0);

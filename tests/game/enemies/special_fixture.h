@@ -1,6 +1,6 @@
 // Shared set-up of the special-object tests: a synthetic image with the
-// area bank mapped, the program's dispatch rows plus the area routine at
-// $80B0, RAM helpers, and a counter of stack-check records.
+// area bank (and its own kind routines) mapped, RAM helpers, and a counter
+// of stack-check records.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,15 +28,6 @@ inline void poke(uint16_t a, uint8_t v) { bus_write(a, v); }
 inline uint16_t rec(int x, int off) { return static_cast<uint16_t>(game::EnemyTable + x + off); }
 inline uint16_t ext(int x, int off) { return static_cast<uint16_t>(game::EnemyExtTable + x + off); }
 
-// The area routine at $80B0: Y = kind, A = the kind's motion byte << 1.
-inline void area_80B0() {
-    ROUTINE();
-    ldy_absx(game::EnemyExtTable + 0x0E);
-    lda_absy(game::KindMotionTable);
-    asl_a();
-    return rts();
-}
-
 // Puts into the area bank a frame of the page-3 object table (its pointer in
 // ObjectFramePointers $860B) with the given half sizes and no pieces, at
 // `at`; its placement pointer is the frame's own bytes.
@@ -60,8 +51,6 @@ protected:
     void start(const testsupport::InesBuilder& image) {
         testsupport::load_image(image);
         mapper_set_current_bank(AREA_BANK);
-        testsupport::use_dispatch_entries(
-            testsupport::program_rows_with({{0x80B0, AREA_BANK, area_80B0, "area_80B0"}}));
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         cpu.s = 0xFD;
     }

@@ -51,13 +51,6 @@ void turn_rows() {
     reversals.push_back("turn rows");
     return rts();
 }
-void kind_80B0() {
-    ROUTINE();
-    ldy_absx(game::EnemyExtTable + 0x0E);
-    lda_absy(0x977B);
-    asl_a();
-    return rts();
-}
 
 class AimRange : public ::testing::Test {
 protected:
@@ -83,8 +76,7 @@ protected:
             {{0x81DA, AREA_BANK, reverse_columns, "reverse_columns"},
              {0x820F, AREA_BANK, reverse_rows, "reverse_rows"},
              {0x81D1, AREA_BANK, turn_columns, "turn_columns"},
-             {0x8206, AREA_BANK, turn_rows, "turn_rows"},
-             {0x80B0, AREA_BANK, kind_80B0, "kind_80B0"}}));
+             {0x8206, AREA_BANK, turn_rows, "turn_rows"}}));
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         cpu.s = 0xFD;
         reversals.clear();

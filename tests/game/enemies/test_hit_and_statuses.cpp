@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ constexpr int AREA_BANK = 4;
 constexpr uint8_t SLOT = 0x30;
 constexpr uint8_t KIND = 5;  // properties: hit sound 8; the missile-only kind is KIND + 1
 constexpr uint8_t SPRITE_ATTRIBUTES = 0x6B;
+constexpr uint16_t DEFEAT_ANIMATIONS = 0x960B;  // by 2 x kind + facing
 
 uint8_t ram(uint16_t a) { return bus_read(a); }
 void poke(uint16_t a, uint8_t v) { bus_write(a, v); }
@@ -32,14 +34,6 @@ uint16_t ext(uint8_t slot, int off) { return static_cast<uint16_t>(game::EnemyEx
 
 std::vector<std::string> calls;  // death step, area hook, drawing colours, energy additions
 bool area_hook;
-
-void kind_80B0() {
-    ROUTINE();
-    ldy_absx(game::EnemyExtTable + 0x0E);
-    lda_absy(0x977B);
-    asl_a();
-    return rts();
-}
 
 void hook_95A8() {
     ROUTINE();
@@ -59,17 +53,22 @@ void followed(const char* name) {
 class HitStep : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The kinds' tables differ by kind (and the defeat animations by
+        // 2 x kind + facing), so that the entry of another kind shows.
         testsupport::InesBuilder image;
+        image.put(AREA_BANK, game::KindProperties, testsupport::distinct_bytes(16, 0x01, 0x05));
         image.put(AREA_BANK, game::KindProperties + KIND, {0x08, 0x08, 0x08});
+        image.put(AREA_BANK, 0x977B, testsupport::distinct_bytes(16, 0x83, 0x11));
         image.put(AREA_BANK, 0x977B + KIND, {0x00, 0x10, 0x00});  // KIND + 1: only missiles hurt it
         image.put(AREA_BANK, 0x977B + 2, {0x00});
-        image.put(AREA_BANK, 0x960B, std::vector<uint8_t>(32, 0x61));
+        image.put(AREA_BANK, DEFEAT_ANIMATIONS, testsupport::distinct_bytes(32, 0x40, 0x03));
         image.put(AREA_BANK, 0x95DD, {0x62});
+        image.put(AREA_BANK, 0x969B, testsupport::distinct_bytes(16, 0x21, 0x03));
         image.put(AREA_BANK, 0x969B + KIND, {0x09});
         testsupport::load_image(image);
         mapper_set_current_bank(AREA_BANK);
         testsupport::use_dispatch_entries(testsupport::program_rows_with(
-            {{0x80B0, AREA_BANK, kind_80B0, "kind_80B0"}, {0x95A8, AREA_BANK, hook_95A8, "hook_95A8"}}));
+            {{0x95A8, AREA_BANK, hook_95A8, "hook_95A8"}}));
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         follow::start({"func_DCFC", "func_DD8B"}, followed);
         cpu.s = 0xFD;
@@ -104,13 +103,13 @@ protected:
 struct Expected {
     uint8_t status, hit_points, saved, countdown, flags;
     std::vector<RoutineFn> sounds;
-    bool death, spawn, hook;
+    bool death, spawn, hook, cleared;
 };
 
 // The hit step as a table of rules.
 Expected model(uint8_t hitter, bool one_time, bool missile_only, uint8_t hp, uint8_t status) {
     const uint8_t flags0 = one_time ? 0x40 : 0x00;
-    Expected e{status, hp, 0x11, 0x55, flags0, {}, false, false, false};
+    Expected e{status, hp, 0x11, 0x55, flags0, {}, false, false, false, false};
     if (hitter == 3 && !one_time && status != 4) {
         e.saved = status;
         e.status = 4;
@@ -123,6 +122,7 @@ Expected model(uint8_t hitter, bool one_time, bool missile_only, uint8_t hp, uin
     }
     if (hp == 0xFF) {
         e.sounds = {missile_only ? func_CBD2 : func_CBB8};
+        e.cleared = !missile_only;  // the undamageable ending clears the contact fields
         return e;
     }
     e.sounds = {one_time ? func_CBD6 : func_CBCE};
@@ -158,6 +158,9 @@ Expected model(uint8_t hitter, bool one_time, bool missile_only, uint8_t hp, uin
     return e;
 }
 
+// Every byte the step writes, against the model: the slot's fields, $0A,
+// the sound requests, the defeat animation of the kind and facing, and the
+// spawn's 8-byte entry $C0.
 TEST_F(HitStep, MatchesTheModel) {
     int mismatches = 0;
     for (uint8_t hitter : {0x01, 0x02, 0x03, 0x0B, 0x81})
@@ -168,41 +171,61 @@ TEST_F(HitStep, MatchesTheModel) {
                         SetUp();
                         const Expected e = model(hitter, one_time, missile_only, hp, status);
                         const std::vector<uint8_t> want_sounds = sounds_of(e.sounds);
+                        const uint8_t kind = static_cast<uint8_t>(KIND + (missile_only ? 1 : 0));
                         poke(ext(SLOT, 0), status);
-                        poke(ext(SLOT, 0x0E), static_cast<uint8_t>(KIND + (missile_only ? 1 : 0)));
+                        poke(ext(SLOT, 0x0E), kind);
                         poke(rec(SLOT, 0), 0x44);
                         poke(rec(SLOT, 1), 0x66);
                         poke(ext(SLOT, 7), 1);
                         poke(rec(SLOT, 4), 0x38);
+                        poke(rec(SLOT, 5), 0x01);  // facing 1
+                        poke(rec(SLOT, 6), 0x77);
+                        poke(ext(SLOT, 4), 0x05);
                         poke(rec(SLOT, 0x0B), hp);
                         poke(rec(SLOT, 0x0C), 0x11);
                         poke(rec(SLOT, 0x0D), 0x55);
                         poke(rec(SLOT, 0x0E), hitter);
                         poke(rec(SLOT, 0x0F), one_time ? 0x40 : 0x00);
+                        poke(0x0A, 0x99);
+                        const testsupport::RamSnapshot before;
                         run(func_F536);
-                        const bool spawned = ram(ext(0xC0, 0)) == 1;
-                        const bool ok = ram(ext(SLOT, 0)) == e.status && ram(rec(SLOT, 0x0B)) == e.hit_points &&
-                                        ram(rec(SLOT, 0x0C)) == e.saved && ram(rec(SLOT, 0x0D)) == e.countdown &&
-                                        ram(rec(SLOT, 0x0F)) == e.flags && sounds() == want_sounds &&
+                        std::map<uint16_t, uint8_t> want = {
+                            {0x0A, one_time ? 0x40 : 0x00},     {ext(SLOT, 0), e.status},
+                            {rec(SLOT, 0x0B), e.hit_points},    {rec(SLOT, 0x0C), e.saved},
+                            {rec(SLOT, 0x0D), e.countdown},     {rec(SLOT, 0x0F), e.flags},
+                            {rec(SLOT, 4), e.cleared ? 0 : 0x38}, {rec(SLOT, 0x0E), e.cleared ? 0 : hitter},
+                        };
+                        for (int k = 0; k < 6; ++k)
+                            want[static_cast<uint16_t>(game::SoundRequests + k)] = want_sounds[static_cast<size_t>(k)];
+                        if (e.spawn) {
+                            // The death step has set the kind to the drop size (0) by then.
+                            const uint8_t defeat_kind = e.death ? 0 : kind;
+                            const uint8_t defeat = ram(static_cast<uint16_t>(DEFEAT_ANIMATIONS + 2 * defeat_kind + 1));
+                            want[ext(SLOT, 5)] = defeat;
+                            want[ext(SLOT, 6)] = defeat;
+                            want[ext(SLOT, 4)] = 0;
+                            want[rec(SLOT, 6)] = 0;
+                            const std::map<uint16_t, uint8_t> entry = {
+                                {ext(0xC0, 0), 1},    {ext(0xC0, 4), 0},    {ext(0xC0, 5), 0x62},
+                                {ext(0xC0, 6), 0x62}, {ext(0xC0, 7), 1},    {rec(0xC0, 0), 0x44},
+                                {rec(0xC0, 1), 0x66}, {rec(0xC0, 6), 0x0A}, {rec(0xC0, 7), one_time ? 3 : 0},
+                            };
+                            want.insert(entry.begin(), entry.end());
+                        }
+                        if (e.death) {  // the death step: the kind's property byte in $00, drop size 0, its sound
+                            want[0x00] = 0x08;
+                            want[ext(SLOT, 0x0E)] = 0;
+                            want[game::SoundRequests + 3] |= 0x04;
+                        }
+                        const bool ok = before.changes() == before.differing(want) &&
                                         (calls == std::vector<std::string>{"death"}) == e.death &&
-                                        spawned == e.spawn && area_hook == e.hook && cpu.x == SLOT;
+                                        area_hook == e.hook && cpu.x == SLOT;
                         if (!ok && ++mismatches <= 5)
                             ADD_FAILURE() << "hitter " << int(hitter) << " one-time " << one_time << " missile-only "
                                           << missile_only << " hp " << int(hp) << " status " << int(status)
-                                          << ": status " << int(ram(ext(SLOT, 0))) << " hp "
-                                          << int(ram(rec(SLOT, 0x0B))) << " saved " << int(ram(rec(SLOT, 0x0C)))
-                                          << " countdown " << int(ram(rec(SLOT, 0x0D))) << " flags "
-                                          << int(ram(rec(SLOT, 0x0F))) << " spawn " << spawned << " hook "
-                                          << area_hook << " calls " << calls.size();
-                        if (e.spawn) {
-                            EXPECT_EQ(ram(rec(0xC0, 0)), 0x44);
-                            EXPECT_EQ(ram(rec(0xC0, 1)), 0x66);
-                            EXPECT_EQ(ram(ext(0xC0, 7)), 1);
-                            EXPECT_EQ(ram(rec(0xC0, 6)), 0x0A);
-                            EXPECT_EQ(ram(rec(0xC0, 7)), one_time ? 3 : 0);
-                            EXPECT_EQ(ram(ext(0xC0, 5)), 0x62);
-                            EXPECT_EQ(ram(ext(SLOT, 5)), 0x61);
-                        }
+                                          << ": changes " << testing::PrintToString(before.changes()) << " want "
+                                          << testing::PrintToString(before.differing(want)) << " hook " << area_hook
+                                          << " calls " << calls.size();
                     }
     EXPECT_EQ(mismatches, 0);
 }
@@ -231,12 +254,19 @@ TEST_F(HitStep, KindTwoNoHitAndBusyEntries) {
     poke(ext(SLOT, 0), 1);
     poke(ext(SLOT, 0x0E), KIND);
     poke(rec(SLOT, 4), 0x20);
+    poke(rec(SLOT, 6), 0x33);
     poke(rec(SLOT, 0x0E), 0x0B);
     poke(rec(SLOT, 0x0F), 0);
+    const std::vector<uint8_t> want_sounds = sounds_of({func_CBCE});
+    const uint8_t defeat = ram(static_cast<uint16_t>(DEFEAT_ANIMATIONS + 2 * KIND));
+    const testsupport::RamSnapshot before;
     run(func_F536);
-    EXPECT_EQ(ram(ext(SLOT, 0)), 3);
-    EXPECT_EQ(ram(ext(0xC0, 0)), 1);
-    EXPECT_EQ(ram(rec(0xC0, 6)), 0);
+    std::map<uint16_t, uint8_t> want = {{0x0A, 0},          {ext(SLOT, 0), 3},      {rec(SLOT, 0x0C), 1},
+                                        {ext(SLOT, 4), 0},  {ext(SLOT, 5), defeat}, {ext(SLOT, 6), defeat},
+                                        {rec(SLOT, 6), 0}};
+    for (int k = 0; k < 6; ++k)
+        want[static_cast<uint16_t>(game::SoundRequests + k)] = want_sounds[static_cast<size_t>(k)];
+    EXPECT_EQ(before.changes(), before.differing(want));  // defeated, no entry taken
 }
 
 // A hold of n steps lasts 8n - 7 to 8n frames; its last ten steps blink.
@@ -370,21 +400,33 @@ TEST_F(HitStep, DropPayouts) {
 }
 
 // A held enemy stunned on the frame its hold ends takes the saved status
-// as the hit step just packed it (with the entry flags in bits 7-6).
-TEST_F(HitStep, HeldAndStunnedAsTheHoldEnds) {
-    poke(ext(SLOT, 0), 4);
-    poke(ext(SLOT, 0x0E), KIND);
-    poke(rec(SLOT, 4), 0x20);
-    poke(rec(SLOT, 0x0B), 5);
-    poke(rec(SLOT, 0x0C), 0x02);
-    poke(rec(SLOT, 0x0D), 1);
-    poke(rec(SLOT, 0x0E), 1);
-    poke(rec(SLOT, 0x0F), 0x80);
-    poke(game::FrameCounter, 8);
-    run(func_F43E);
-    EXPECT_EQ(ram(rec(SLOT, 0x0C)), 0x82);
-    EXPECT_EQ(ram(ext(SLOT, 0)), 0x82);
-    EXPECT_EQ(ram(rec(SLOT, 0x0D)), 0x09);
+// as the hit step just packed it (with the entry flags in bits 7-6); one
+// defeated while held (a missile) goes on through the animation-and-motion
+// path, not the hold's: drawn without the held colour, the countdown kept.
+TEST_F(HitStep, HeldAndHitAsTheHoldEnds) {
+    for (bool defeated : {false, true}) {
+        SCOPED_TRACE(defeated ? "defeated" : "stunned");
+        SetUp();
+        poke(ext(SLOT, 0), 4);
+        poke(ext(SLOT, 0x0E), KIND);
+        poke(rec(SLOT, 4), 0x20);
+        poke(rec(SLOT, 0x0B), 5);
+        poke(rec(SLOT, 0x0C), 0x02);
+        poke(rec(SLOT, 0x0D), 1);
+        poke(rec(SLOT, 0x0E), defeated ? 0x0B : 1);
+        poke(rec(SLOT, 0x0F), defeated ? 0x00 : 0x80);
+        poke(game::FrameCounter, 8);
+        run(func_F43E);
+        if (defeated) {
+            EXPECT_EQ(ram(ext(SLOT, 0)), 3);
+            EXPECT_EQ(ram(rec(SLOT, 0x0D)), 1);
+            EXPECT_EQ(calls, std::vector<std::string>{"draw 0"});
+        } else {
+            EXPECT_EQ(ram(rec(SLOT, 0x0C)), 0x82);
+            EXPECT_EQ(ram(ext(SLOT, 0)), 0x82);
+            EXPECT_EQ(ram(rec(SLOT, 0x0D)), 0x09);
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -25,19 +26,9 @@ constexpr int AREA_BANK = 3;
 constexpr uint8_t SLOT = 0x20;
 constexpr uint8_t KIND = 4;
 
-uint8_t ram(uint16_t a) { return bus_read(a); }
 void poke(uint16_t a, uint8_t v) { bus_write(a, v); }
 uint16_t rec(int off) { return static_cast<uint16_t>(game::EnemyTable + SLOT + off); }
 uint16_t ext(int off) { return static_cast<uint16_t>(game::EnemyExtTable + SLOT + off); }
-
-// The area routine at $80B0: Y = kind, A = the motion byte shifted left once.
-void area_80B0() {
-    ROUTINE();
-    ldy_absx(game::EnemyExtTable + 0x0E);
-    lda_absy(0x977B);
-    asl_a();
-    return rts();
-}
 
 class SlotHelpers : public ::testing::Test {
 protected:
@@ -45,9 +36,15 @@ protected:
     void TearDown() override { testsupport::reset_runtime(); }
 
     // The area bank's tables for KIND: waiting animations $10/$11 by facing,
-    // moving animations $20/$21, the step-back count, properties, motion byte.
+    // moving animations $20/$21, the step-back count, properties, motion byte;
+    // the other kinds' entries differ from these and from each other.
     void start(uint8_t motion_byte, uint8_t step_back = 0x83, uint8_t moving = 0x20) {
         testsupport::InesBuilder image;
+        image.put(AREA_BANK, 0x963B, testsupport::distinct_bytes(32, 0x40, 0x03));
+        image.put(AREA_BANK, 0x965B, testsupport::distinct_bytes(32, 0x41, 0x05));
+        image.put(AREA_BANK, 0x967B, testsupport::distinct_bytes(16, 0x01, 0x11));
+        image.put(AREA_BANK, game::KindProperties, testsupport::distinct_bytes(16, 0x03, 0x0D));
+        image.put(AREA_BANK, 0x977B, testsupport::distinct_bytes(16, 0x05, 0x0B));
         image.put(AREA_BANK, 0x963B + 2 * KIND, {0x10, 0x11});
         image.put(AREA_BANK, 0x965B + 2 * KIND, {moving, static_cast<uint8_t>(moving + 1)});
         image.put(AREA_BANK, 0x967B + KIND, {step_back});
@@ -55,8 +52,6 @@ protected:
         image.put(AREA_BANK, 0x977B + KIND, {motion_byte});
         testsupport::load_image(image);
         mapper_set_current_bank(AREA_BANK);
-        testsupport::use_dispatch_entries(
-            testsupport::program_rows_with({{0x80B0, AREA_BANK, area_80B0, "area_80B0"}}));
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         cpu.s = 0xFD;
         poke(game::ObjectSlot, SLOT);
@@ -69,36 +64,33 @@ protected:
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
     }
+    // A run that writes exactly these bytes (those equal to the old value
+    // may be written or not).
+    static void run_writing(RoutineFn routine, const std::map<uint16_t, uint8_t>& writes, uint8_t x = SLOT) {
+        const testsupport::RamSnapshot before;
+        run(routine, x);
+        EXPECT_EQ(before.changes(), before.differing(writes));
+    }
 };
 
 TEST_F(SlotHelpers, AnimationStartsRestartOnlyOnAChange) {
     poke(ext(4), 7);
-    run(func_F682);  // facing 0: animation $10
-    EXPECT_EQ(ram(ext(5)), 0x10);
-    EXPECT_EQ(ram(ext(6)), 0x10);
-    EXPECT_EQ(ram(ext(4)), 0);
+    run_writing(func_F682, {{ext(5), 0x10}, {ext(6), 0x10}, {ext(4), 0}});  // facing 0: animation $10
     poke(ext(6), 0x13);
     poke(ext(4), 5);
-    run(func_F682);  // unchanged facing: nothing touched
-    EXPECT_EQ(ram(ext(6)), 0x13);
-    EXPECT_EQ(ram(ext(4)), 5);
+    run_writing(func_F682, {});  // unchanged facing: nothing touched
     poke(rec(5), 0x01);
-    run(func_F682);  // the other facing
-    EXPECT_EQ(ram(ext(5)), 0x11);
+    run_writing(func_F682, {{ext(5), 0x11}, {ext(6), 0x11}, {ext(4), 0}});  // the other facing
 
     // The moving animation steps back by the count's low seven bits.
     poke(rec(5), 0x00);
-    run(func_F699);
-    EXPECT_EQ(ram(ext(5)), 0x20);
-    EXPECT_EQ(ram(ext(6)), 0x20 - 3);
-    run(func_F699);
-    EXPECT_EQ(ram(ext(6)), 0x20 - 3);
+    run_writing(func_F699, {{ext(5), 0x20}, {ext(6), 0x20 - 3}});
+    run_writing(func_F699, {});
 
     cpu.a = 0x55;
-    run(func_F68D);
+    run_writing(func_F68D, {{ext(5), 0x55}, {ext(6), 0x55}});
     EXPECT_EQ(cpu.a, 0);
     EXPECT_EQ(cpu.z, 1);
-    EXPECT_EQ(ram(ext(5)), 0x55);
 }
 
 TEST_F(SlotHelpers, MovingAnimationStepBackWraps) {
@@ -107,34 +99,31 @@ TEST_F(SlotHelpers, MovingAnimationStepBackWraps) {
     };
     for (const Case& k : {Case{0x83, 0xFF}, Case{0x80, 0x02}}) {
         start(0x90, k.step_back, 0x02);
-        run(func_F699);
-        EXPECT_EQ(ram(ext(5)), 0x02);
-        EXPECT_EQ(ram(ext(6)), k.index);
+        poke(ext(4), 9);
+        run_writing(func_F699, {{ext(5), 0x02}, {ext(6), k.index}, {ext(4), 0}});
     }
 }
 
 TEST_F(SlotHelpers, MotionBitsFlagsPropertiesAndScreens) {
     for (auto [motion, bits] : {std::pair<uint8_t, uint8_t>{0xFF, 0xC0}, {0xF3, 0x00}, {0x08, 0x80}}) {
         start(motion);
-        run(func_F676);
-        EXPECT_EQ(ram(ext(0x0F)), bits);
+        poke(ext(0x0F), 0x3F);
+        run_writing(func_F676, {{ext(0x0F), bits}});
         EXPECT_EQ(cpu.a, bits);
         EXPECT_EQ(cpu.y, KIND);
     }
     poke(rec(5), 0x81);
     cpu.a = 0x0C;
-    run(func_F744);
-    EXPECT_EQ(ram(rec(5)), 0x8D);
+    run_writing(func_F744, {{rec(5), 0x8D}});
     EXPECT_EQ(cpu.n, 1);
     cpu.a = 0x7E;
-    run(func_F7B3);
-    EXPECT_EQ(ram(rec(5)), 0x0C);
-    run(func_F74B);
+    run_writing(func_F7B3, {{rec(5), 0x0C}});
+    run_writing(func_F74B, {});
     EXPECT_EQ(cpu.y, KIND);
     EXPECT_EQ(cpu.a, 0x5A);
     poke(ext(7), 1);
     poke(game::PlayerObject + 0x0C, 3);
-    run(func_F752);
+    run_writing(func_F752, {});
     EXPECT_EQ(cpu.c, 0);
     EXPECT_EQ(cpu.a, 1);
     EXPECT_EQ(cpu.y, 1);
@@ -148,9 +137,7 @@ TEST_F(SlotHelpers, MotionBitsFlagsPropertiesAndScreens) {
 TEST_F(SlotHelpers, HoldEntryAndBottomRelease) {
     poke(ext(0), 2);
     cpu.a = 2;
-    run(func_F515);
-    EXPECT_EQ(ram(rec(0x0C)), 2);
-    EXPECT_EQ(ram(ext(0)), 4);
+    run_writing(func_F515, {{rec(0x0C), 2}, {ext(0), 4}});
     EXPECT_EQ(cpu.a, 4);
 
     struct Case {
@@ -159,12 +146,12 @@ TEST_F(SlotHelpers, HoldEntryAndBottomRelease) {
     };
     const Case cases[] = {{2, 0xEB, false}, {2, 0xEC, true}, {3, 0xEF, true}, {1, 0xEF, false}, {0, 0xEC, false}};
     for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.scroll) * 256 + k.row);
         poke(ext(0), 2);
         poke(rec(0), k.row);
         poke(game::ScrollDirection, k.scroll);
-        run(func_F51E, 0x00);
+        run_writing(func_F51E, {{ext(0), k.freed ? 0 : 2}}, 0x00);
         EXPECT_EQ(cpu.x, SLOT);
-        EXPECT_EQ(ram(ext(0)), k.freed ? 0 : 2) << int(k.scroll) << " " << int(k.row);
     }
 }
 
@@ -199,29 +186,30 @@ TEST_F(SlotHelpers, MoveByVelocity) {
         poke(rec(2), k.speed_row);
         poke(rec(3), 0x00);
         poke(static_cast<uint16_t>(0x6000 + (k.row >> 3) * 32 + (0x80 >> 3)), k.tile);
+        const testsupport::RamSnapshot before;
         run(func_FA1E);
         EXPECT_EQ(cpu.c, k.carry);
-        EXPECT_EQ(ram(ext(0)), k.status_after);
-        EXPECT_EQ(ram(rec(0)), k.row_after);
-        EXPECT_EQ(ram(rec(1)), 0x80);
-        EXPECT_EQ(ram(ext(7)), k.name_table_after);
+        // The slot's bytes; the zero-page scratch of the point and the
+        // coordinate step is left out (their own tests cover it).
+        std::map<uint16_t, uint8_t> changes = before.changes();
+        std::erase_if(changes, [](const auto& c) { return c.first < 0x100; });
+        EXPECT_EQ(changes, before.differing({{ext(0), k.status_after},
+                                             {rec(0), k.row_after},
+                                             {rec(1), 0x80},
+                                             {ext(7), k.name_table_after}}));
     }
 }
 
 TEST_F(SlotHelpers, HitTurnsIntoDestroyed) {
     poke(ext(0), 1);
     poke(rec(4), 0);
-    run(func_FA5B);
-    EXPECT_EQ(ram(ext(0)), 1);
+    run_writing(func_FA5B, {});
     EXPECT_EQ(cpu.a, 0);
     poke(rec(4), 0x24);
-    run(func_FA5B);
-    EXPECT_EQ(ram(ext(0)), 5);
-    EXPECT_EQ(ram(rec(4)), 0);
+    run_writing(func_FA5B, {{ext(0), 5}, {rec(4), 0}});
     EXPECT_EQ(cpu.a, 5);
     cpu.c = 1;
-    run(func_FA18);
-    EXPECT_EQ(ram(ext(0)), 0);
+    run_writing(func_FA18, {{ext(0), 0}});
     EXPECT_EQ(cpu.z, 1);
     EXPECT_EQ(cpu.c, 1);
 }

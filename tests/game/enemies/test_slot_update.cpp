@@ -55,11 +55,6 @@ void motion_8058() {
     return rts();
 }
 
-void kind_80B0() {
-    ROUTINE();
-    return rts();
-}
-
 // The enemy drawer, seen as it starts with the slot and colour it is handed.
 void drawer_entered(const char*) {
     events.push_back("draw " + std::to_string(cpu.ram[game::ObjectSlot]) + " colour " +
@@ -75,8 +70,16 @@ int bail_records() {
 
 class SlotUpdate : public ::testing::Test {
 protected:
-    void SetUp() override {
-        testsupport::load_image(testsupport::InesBuilder{});
+    void SetUp() override { start(image()); }
+    // The kinds' motion bytes differ by kind; the area bank's own kind
+    // routines read them.
+    static testsupport::InesBuilder image() {
+        testsupport::InesBuilder image;
+        image.put(AREA_BANK, game::KindMotionTable, testsupport::distinct_bytes(16, 0x00, 0x04));
+        return image;
+    }
+    void start(const testsupport::InesBuilder& image) {
+        testsupport::load_image(image);
         mapper_set_current_bank(AREA_BANK);
         use_rows(true);
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
@@ -90,10 +93,7 @@ protected:
         testsupport::reset_runtime();
     }
     static void use_rows(bool with_type_routine) {
-        std::vector<DispatchEntry> rows = {{0x8058, AREA_BANK, motion_8058, "motion_8058"},
-                                           {0x80B0, AREA_BANK, kind_80B0, "kind_80B0"},
-                                           {0x81DA, AREA_BANK, kind_80B0, "reverse_81DA"},
-                                           {0x820F, AREA_BANK, kind_80B0, "reverse_820F"}};
+        std::vector<DispatchEntry> rows = {{0x8058, AREA_BANK, motion_8058, "motion_8058"}};
         if (with_type_routine) rows.push_back({0x95E5, AREA_BANK, type_routine, "type_routine"});
         testsupport::use_dispatch_entries(testsupport::program_rows_with(rows, {0x95E5}));  // the area's own type routine out
     }
@@ -107,6 +107,7 @@ protected:
         poke(ext(x, 2), 0x08);
         poke(ext(x, 7), visible ? 0 : 1);
         poke(ext(x, 3), 0xF7);  // a frame that draws nothing
+        poke(ext(x, 0x0E), static_cast<uint8_t>(1 + (x >> 4)));  // kinds 1-6
     }
     static void frame() {
         for (uint8_t x = 0; x <= 0x50; x += 0x10) {
@@ -154,6 +155,9 @@ TEST_F(SlotUpdate, FourFrames) {
         EXPECT_EQ((ram(rec(0x20, 5)) >> 6) & 1, ((2 ^ f) & 1));
         EXPECT_EQ(ram(rec(0x30, 5)) & 0x40, 0);
         EXPECT_EQ(ram(rec(0x00, 5)) & 0x40, 0);
+        // The waiting slot's set-up (first on frame 1) takes the motion bits
+        // of its kind: bits 3-2 of kind 6's byte $18 into bits 7-6.
+        EXPECT_EQ(ram(ext(0x50, 0x0F)), f > 0 ? 0x80 : 0);
         // The common end cleared the contact fields of the drawn slots only.
         for (uint8_t x : {0x50, 0x40}) {
             EXPECT_EQ(ram(rec(x, 4)), 0);
@@ -188,12 +192,10 @@ TEST_F(SlotUpdate, FreeAndInvalidSlots) {
 // Status 2 with flags bit 5 on a work frame goes back to waiting with the
 // kind's wait time; on a rest frame the bit is not looked at.
 TEST_F(SlotUpdate, BackToWaiting) {
-    testsupport::InesBuilder image;
-    image.put(AREA_BANK, 0x96BB + 3, {0x2A});
-    testsupport::load_image(image);
-    mapper_set_current_bank(AREA_BANK);
-    use_rows(true);
-    std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
+    testsupport::InesBuilder wait_times = image();
+    wait_times.put(AREA_BANK, 0x96BB, testsupport::distinct_bytes(16, 0x20, 0x03));
+    wait_times.put(AREA_BANK, 0x96BB + 3, {0x2A});
+    start(wait_times);
     slot(0x40, 2, 0x22, End::plain);
     poke(ext(0x40, 0x0E), 3);
     poke(game::FrameCounter, 1);  // slot 4 rests

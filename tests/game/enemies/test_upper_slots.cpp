@@ -30,24 +30,6 @@ uint16_t ext(int off) { return static_cast<uint16_t>(game::EnemyExtTable + SLOT 
 
 std::vector<std::string> draws;
 
-// The area's decoders of a movement byte: bits 6-4 down (bit 7: up), bits
-// 2-0 right (bit 3: left).
-void vertical_8296() {
-    ROUTINE();
-    const uint8_t m = cpu.a;
-    const int v = (m >> 4) & 7;
-    cpu.a = static_cast<uint8_t>((m & 0x80) ? -v : v);
-    return rts();
-}
-void horizontal_832F() {
-    ROUTINE();
-    const uint8_t m = cpu.a;
-    const int h = m & 7;
-    cpu.a = static_cast<uint8_t>((m & 0x08) ? -h : h);
-    cpu.x = 0x33;
-    return rts();
-}
-
 // The enemy drawer, seen as it starts with the slot and its animation.
 void drawer_entered(const char*) {
     const uint8_t slot = cpu.ram[game::ObjectSlot];
@@ -64,14 +46,23 @@ protected:
         image.put(AREA_BANK, 0x95DC, {0x5C, 0x00, 0x00, 0x00, 0x60, 0x61, 0x62, 0x63});
         image.put(AREA_BANK, 0x9A10, {0x21, 0x22, 0x23, 0xFF});  // frame lists
         image.put(AREA_BANK, 0x9A5C, {0x31, 0x32, 0xFF});
+        // Frames $00-$3F: half sizes 8 and no pieces (their pointers at
+        // $9B00 by $41, the placement pointer at $9B80 by $45).
+        for (int f = 0; f < 0x40; ++f) image.put(AREA_BANK, static_cast<uint16_t>(0x9B00 + 2 * f), {0x90, 0x9B});
+        image.put(AREA_BANK, 0x9B80, {0x90, 0x9B});
+        image.put(AREA_BANK, 0x9B90, {0x00, 0x08, 0x08, 0xFF});
         testsupport::load_image(image);
         mapper_set_current_bank(AREA_BANK);
-        testsupport::use_dispatch_entries(testsupport::program_rows_with(
-            {{0x8296, AREA_BANK, vertical_8296, "vertical_8296"}, {0x832F, AREA_BANK, horizontal_832F, "horizontal_832F"}}));
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         follow::start({"func_DD8B"}, drawer_entered);
         cpu.s = 0xFD;
         draws.clear();
+        poke(game::EnemyFrameListPointer, 0x00);
+        poke(game::EnemyFrameListPointer + 1, 0x9A);
+        poke(0x41, 0x00);
+        poke(0x42, 0x9B);
+        poke(0x45, 0x80);
+        poke(0x46, 0x9B);
         poke(game::ScrollDirection, 0);
         poke(game::AreaNumber, 1);
         poke(ext(0), 2);
