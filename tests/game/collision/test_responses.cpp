@@ -193,17 +193,17 @@ TEST_F(Responses, DispatchedTails) {
     cpu.x = ENEMY;
     testsupport::RamSnapshot before;
     EXPECT_FALSE(jsr_dispatch(TEST_CALL_SITE, 0xF2D8));
-    EXPECT_EQ(changes_since(before, 0xFD), before.differing({{hit_bits(ENEMY), 0x47}}));
+    EXPECT_EQ(before.changes(), before.differing({{hit_bits(ENEMY), 0x47}}));
 
     tested(0, 4);
     cpu.a = 6;  // the harmless kind: HitFlags only
     before.retake();
     EXPECT_FALSE(jsr_dispatch(TEST_CALL_SITE, 0xF298));
-    EXPECT_EQ(changes_since(before, 0xFD), before.differing({{game::HitFlags, 6}}));
+    EXPECT_EQ(before.changes(), before.differing({{game::HitFlags, 6}}));
     cpu.a = 0xC0;
     before.retake();
     EXPECT_FALSE(jsr_dispatch(TEST_CALL_SITE, 0xF298));
-    EXPECT_EQ(changes_since(before, 0xFD), before.differing({{game::HitFlags, 0xC0},
+    EXPECT_EQ(before.changes(), before.differing({{game::HitFlags, 0xC0},
                                                   {contact(0), 0x20},
                                                   {game::PendingDamage, 0x25},
                                                   {game::PendingDamage + 1, 0x01}}));
