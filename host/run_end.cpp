@@ -31,6 +31,9 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 std::atomic<bool> stop_signalled{false};
 // The second a stop gives is counting: a second stop signal does not move it.
 std::atomic<bool> deadline_set{false};
+// The game had run when the second started: a run that stands still after
+// that is held, most likely in a write; one that had not is still starting.
+std::atomic<bool> ran_before_stop{false};
 // The run is writing its last outputs or taking its status; once the status
 // is taken it is what the run ends with.
 std::atomic<bool> run_ending{false};
@@ -47,6 +50,7 @@ bool smoke_active() { return smoke_state.frames != 0; }
 // cleared here, tells then whether the game ran on meanwhile.
 void start_deadline() {
     if (deadline_set.exchange(true)) return;
+    ran_before_stop.store(budget_passed_mark != 0);
     budget_passed_mark = 0;
     alarm(1);
 }
@@ -94,7 +98,7 @@ void on_stop_alarm(int) {
         n = append(line, n, sizeof line, path);
     } else if (run_ending.load()) {
         n = append(line, n, sizeof line, "[Runner] The run did not end within a second of the stop");
-    } else if (budget_passed_mark) {
+    } else if (budget_passed_mark || !ran_before_stop.load()) {
         n = append(line, n, sizeof line,
                    "[Runner] No frame came within a second of the stop signal: the run did not finish its work");
     } else {

@@ -33,7 +33,8 @@ int host_end_status(int status);
 // callback), ended as host_end_run(0) within a second. A run still not ended
 // a second after a stop signal or a stop ends with 1 after one line on
 // stderr that names what held it: the output being written
-// (OutputBeingWritten), else a run that ended too slowly, a machine that ran
-// on without a frame callback, or one that stood still, most likely in a
-// write to stdout or stderr. A run whose status was taken ends with it.
+// (OutputBeingWritten), else a run that ended too slowly, a game that ran
+// on without a frame callback (or had not started), or one that stood still
+// after it had run, most likely held in a write to stdout or stderr. A run
+// whose status was taken ends with it.
 [[noreturn]] void host_stop_run();
