@@ -72,14 +72,14 @@ void fill_pipe(const std::string& path) {
 }
 
 // Reads what a FIFO holds now up to a whole first line (the recording's
-// header), within the guard.
-std::string read_first_line(int fd) {
+// header), or until the text given has come, within the guard.
+std::string read_first_line(int fd, const std::string& until = "\n") {
     std::string got;
     wait_until([&] {
         char buffer[256];
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) got.append(buffer, static_cast<size_t>(n));
-        return got.find('\n') != std::string::npos;
+        return got.find(until) != std::string::npos;
     });
     return got;
 }
@@ -328,9 +328,9 @@ TEST(StopRuns, AStopWhileAWriteHoldsTheRunNamesTheWrite) {
         std::vector<std::string> args = {"game.nes"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Child run = start(dir.path(), args, c.out);
-        // Past the start: the stop signals are caught by then.
+        // The game runs: the write that holds it comes in its frames.
         if (c.out == c.fifo) {
-            EXPECT_NE(read_first_line(reader).find("[Runner]"), std::string::npos) << c.what;
+            EXPECT_NE(read_first_line(reader, "[VBlank] callback #").find("[VBlank]"), std::string::npos) << c.what;
         }
         fill_pipe(dir.file(c.fifo));
         EXPECT_TRUE(wait_until([&] { return held_in_pipe_write(run); })) << c.what;
