@@ -1,10 +1,10 @@
 // Host shell: launcher, runner, frame callback and their records.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 
+#include "host/run_end.h"
 #include "runtime/ppu.h"
 
 struct SDL_Window;
@@ -82,24 +82,6 @@ void rom_cfg_name(char* buffer);
 const char* game_title();
 const uint8_t* cartridge_prg_bank(int bank);
 
-// Writes the smoke report to the "--smoke-output" file, or to stdout when
-// none was named or it could not be written (one line on stderr and a
-// failure counted, as for a failed write to stdout); 1 when written whole
-// where it was to go.
-int smoke_write_report();
-// The outputs written as the run ends, once: the smoke report of a smoke run
-// (when not written yet), the recording's last lines, then stdout flushed.
-// Registered with atexit too, for a run that ends at once (the reset routine
-// returned, a fatal miss or BRK): it still reports the frames run so far.
-void host_write_final_outputs();
-// The one way a run ends with its status: the outputs above are written
-// first, then the status is taken (host_end_status), so their failures count.
-// host_stop_run is a stop (Escape, the window closed, a stop signal seen by a
-// frame callback): the outputs get a second; one not written whole by then is
-// named on stderr and the run ends with 1.
-[[noreturn]] void host_end_run(int status);
-[[noreturn]] void host_stop_run();
-
 // "--loadstate": the file is read and checked now (0 after its message,
 // counted as a failure of the run) and loaded in the first frame callback in
 // which the game stands where the state was saved, waiting in its main loop.
@@ -108,17 +90,6 @@ int loadstate_at_main_loop(const char* path);
 // main-loop wait, in the order of the keys and before the frame's script
 // lines (see state_request_load).
 void host_quick_load();
-// The status a run ends with when it is stopped or its work is done: the
-// given one when not 0, else 1 after any failure of the run or of its
-// script (a failed check, a rejected line), else 0. A save or a load that
-// still waits is reported and counted first.
-int host_end_status(int status);
-// Set by SIGTERM, SIGINT and SIGHUP: the next frame callback ends the run.
-extern volatile sig_atomic_t stop_signal;
-// Catches SIGTERM, SIGINT and SIGHUP. A run ends within a second of the first
-// one all the same: one that sees no frame callback (after a line, status 1),
-// one whose outputs at the end block (host_stop_run).
-void host_catch_stop_signals();
 
 uint32_t* host_framebuffer();
 void host_present_frame(const uint32_t* frame);

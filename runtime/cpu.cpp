@@ -16,6 +16,7 @@ CpuState cpu;
 CartridgeRam cart_ram;
 FrameTiming frame_timing;
 uint16_t return_target;
+volatile sig_atomic_t budget_passed_mark = 0;
 
 namespace {
 
@@ -90,6 +91,7 @@ void runtime_init() {
 
 void cpu_budget_passed() {
     watchdog_due = 1;
+    budget_passed_mark = 1;
     int d = frame_timing.vblank_depth;
     if (d > 2) {
         frame_timing.overrun_count += 1;

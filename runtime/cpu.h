@@ -1,6 +1,7 @@
 // Emulated 6502 machine state and the per-frame cycle budget.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 struct CpuState {
@@ -64,6 +65,9 @@ void runtime_init();
 
 // Slow path of cpu_add_cycles: the frame budget has been passed.
 void cpu_budget_passed();
+// Set by every pass of the frame budget, with NMI on or off: whoever clears
+// it (a signal handler may) learns later whether the machine ran meanwhile.
+extern volatile sig_atomic_t budget_passed_mark;
 
 // Adds the cycles of one instruction before its effect. Below the frame
 // budget this is a clamp, three additions and one compare; the vertical

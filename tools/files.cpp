@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -145,7 +146,44 @@ FILE* begin_output(const char* path, const char* tag, int guard, Failure failure
     return f;
 }
 
+// The outputs being written, newest last: each in a slot of its own, copied
+// there before its number is published, so a signal handler reads a whole
+// text however the writes go on meanwhile.
+struct WritingSlot {
+    char tag[32];
+    char path[PATH_MAX + 1];
+};
+constexpr int WRITING_SLOTS = 8;
+WritingSlot writing_slots[WRITING_SLOTS];
+int writing_next = 0;
+std::atomic<int> writing_now{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void copy_cut(char* to, size_t size, const char* text) {
+    size_t n = 0;
+    for (; text[n] && n + 1 < size; ++n) to[n] = text[n];
+    to[n] = 0;
+}
+
 }  // namespace
+
+OutputBeingWritten::OutputBeingWritten(const char* tag, const char* path) : previous_(writing_now.load()) {
+    const int slot = writing_next;
+    writing_next = (writing_next + 1) % WRITING_SLOTS;
+    copy_cut(writing_slots[slot].tag, sizeof writing_slots[slot].tag, tag ? tag : "Runner");
+    copy_cut(writing_slots[slot].path, sizeof writing_slots[slot].path, path);
+    writing_now.store(slot);
+}
+
+OutputBeingWritten::~OutputBeingWritten() { writing_now.store(previous_); }
+
+bool output_being_written(const char** tag, const char** path) {
+    const int slot = writing_now.load();
+    if (slot < 0) return false;
+    *tag = writing_slots[slot].tag;
+    *path = writing_slots[slot].path;
+    return true;
+}
 
 bool output_guarded(const char* path, const char* tag, int guard) {
     return refused_by_guard(path, tag, guard, Failure::Counted);
@@ -153,6 +191,7 @@ bool output_guarded(const char* path, const char* tag, int guard) {
 
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write, int guard,
                          Failure failure) {
+    const OutputBeingWritten writing(tag, path);
     std::string temp;
     FILE* f = begin_output(path, tag, guard, failure, &temp);
     if (!f) return 0;

@@ -40,6 +40,23 @@ int write_file_atomically(const std::string& path, const void* data, size_t size
 // renamed over the path at once, then written through the stream returned;
 // null after the writer's message.
 FILE* open_output_stream(const char* path, const char* tag, int guard);
+// The output being written now, for a stop that finds the run held in one
+// of its writes: set for the time of a write (the writer's, the
+// recording's, the smoke report's), the one it interrupted back after it.
+class OutputBeingWritten {
+public:
+    OutputBeingWritten(const char* tag, const char* path);
+    ~OutputBeingWritten();
+    OutputBeingWritten(const OutputBeingWritten&) = delete;
+    OutputBeingWritten& operator=(const OutputBeingWritten&) = delete;
+
+private:
+    int previous_;
+};
+// The tag and path of the output being written; false when none is. Safe in
+// a signal handler, on any thread: the text was copied before it was
+// published, and stays until several later outputs have come.
+bool output_being_written(const char** tag, const char** path);
 // A regular file opened for binary reading, without waiting on a named pipe;
 // null when it cannot be opened or is something else (a directory, a device
 // or a pipe, which may never end).

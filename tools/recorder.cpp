@@ -92,6 +92,7 @@ int recorder_start(const char* path) {
     // Written to a device, a pipe or a descriptor, not to a file of its own:
     // no copies are made beside that.
     r.stream = output_target(path).kind != OutputKind::File;
+    const OutputBeingWritten writing("Record", path);
     put_line("# NES input recording\n");
     flush();
     std::printf("[Record] Recording to %s\n", printable(path).c_str());
@@ -101,6 +102,7 @@ int recorder_start(const char* path) {
 void recorder_frame(uint64_t frame, uint8_t pad, int turbo) {
     RecorderState& r = recorder_state;
     if (!r.file) return;
+    const OutputBeingWritten writing("Record", r.path);
     r.seen_frame = frame;
     r.seen = 1;
     if (r.load_pending) {
@@ -144,6 +146,7 @@ std::string recorder_keep_state(const std::vector<uint8_t>& bytes) {
 void recorder_close() {
     RecorderState& r = recorder_state;
     if (!r.file) return;
+    const OutputBeingWritten writing("Record", r.path);
     if (r.load_pending)
         put_load(r.last_pad, r.last_turbo);
     else if (r.seen)

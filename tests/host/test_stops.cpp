@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -65,14 +66,14 @@ void fill_pipe(const std::string& path) {
 }
 
 // Reads what a FIFO holds now up to a whole first line (the recording's
-// header), within the guard.
-std::string read_first_line(int fd) {
+// header), or until the text given has come, within the guard.
+std::string read_first_line(int fd, const std::string& until = "\n") {
     std::string got;
     wait_until([&] {
         char buffer[256];
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) got.append(buffer, static_cast<size_t>(n));
-        return got.find('\n') != std::string::npos;
+        return got.find(until) != std::string::npos;
     });
     return got;
 }
@@ -81,12 +82,44 @@ std::string read_first_line(int fd) {
 
 using Child = testsupport::StartedProcess;
 
-// The program started in dir, headless, with stdout and stderr in out.txt
-// and err.txt there.
-Child start(const std::string& dir, const std::vector<std::string>& args) {
-    return testsupport::start_process(TOVRIK_TESTGAME_PATH, args, dir,
+// The program (the test game unless named) started in dir, headless, with
+// stdout and stderr in out.txt (or the file named) and err.txt there.
+Child start(const std::string& dir, const std::vector<std::string>& args, const std::string& out = "out.txt",
+            const std::string& program = TOVRIK_TESTGAME_PATH) {
+    return testsupport::start_process(program, args, dir,
                                       {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"},
-                                      dir + "/out.txt", dir + "/err.txt");
+                                      dir + "/" + out, dir + "/err.txt");
+}
+
+// Whether the program's main thread waits in a write to a full pipe.
+bool held_in_pipe_write(const Child& run) {
+    return testsupport::read_file("/proc/" + std::to_string(run.pid) + "/wchan").find("pipe_write") !=
+           std::string::npos;
+}
+
+// A signal mask of the program from /proc ("SigIgn", "SigCgt", "ShdPnd", ...).
+uint64_t signal_mask(const Child& run, const std::string& name) {
+    const std::string status = testsupport::read_file("/proc/" + std::to_string(run.pid) + "/status");
+    const size_t at = status.find("\n" + name + ":");
+    return at == std::string::npos ? 0 : std::stoull(status.substr(at + name.size() + 2), nullptr, 16);
+}
+
+// What a FIFO's reader gets until its last writer closes it, within the guard.
+std::string read_to_end(int fd) {
+    std::string got;
+    wait_until([&] {
+        char buffer[65536];
+        ssize_t n;
+        while ((n = read(fd, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+        return n == 0;
+    });
+    return got;
+}
+
+// Whether the run has ended, without reaping it.
+bool ended(const Child& run) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == run.pid;
 }
 
 // The exit status, or -1 for a run killed by a signal or one that did not
@@ -174,6 +207,152 @@ TEST(StopRuns, EveryStopEndsWithTheStatusOfItsLastOutputs) {
                 << c.what << ": " << bytes;
         }
     }
+}
+
+// A stop signal that comes while the last output waits for a slow reader
+// cuts nothing: read within the second the stop gives, the output arrives
+// byte for byte as in a run that was not stopped, and the run ends with the
+// status it would have had. The pipe holds a page; the report on stdout is
+// longer, the one to a named pipe finds it full.
+TEST(StopRuns, AnOutputReadWithinTheSecondArrivesWhole) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // after the image
+        bool on_stdout;
+    };
+    const Case cases[] = {
+        {"report on stdout", {"--smoke", "600", "--smoke-interval", "2"}, true},
+        {"report to a named pipe", {"--smoke", "20", "--smoke-output", "p"}, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        stops_image().write(dir.file("game.nes"));
+        std::vector<std::string> args = {"game.nes"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (!c.on_stdout) args.back() = "report.json";
+        ASSERT_EQ(wait_end(start(dir.path(), args)), 0) << c.what;
+        const std::string report = testsupport::read_file(dir.file(c.on_stdout ? "out.txt" : "report.json"));
+        const std::string err = testsupport::read_file(dir.file("err.txt"));
+        ASSERT_NE(report.find("\"frames_run\""), std::string::npos) << c.what;
+
+        ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
+        const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+        if (!c.on_stdout) fill_pipe(dir.file("p"));
+        args.back() = c.args.back();
+        const Child run = start(dir.path(), args, c.on_stdout ? "p" : "out.txt");
+        EXPECT_TRUE(wait_until([&] { return held_in_pipe_write(run); })) << c.what;
+        kill(run.pid, SIGTERM);
+        // Read once the signal is taken: the write it came in is over or
+        // goes on by then.
+        EXPECT_TRUE(wait_until([&] { return signal_mask(run, "ShdPnd") == 0 && signal_mask(run, "SigPnd") == 0; }));
+        std::string got = read_to_end(reader);
+        close(reader);
+        EXPECT_EQ(wait_end(run), 0) << c.what;
+        // What stands before the report: the filler, or the lines of the
+        // start (which say whether the keys file was made first).
+        const std::string head = c.on_stdout ? "{\n" : "{";
+        got.erase(0, got.find(head));
+        const std::string want = report.substr(report.find(head));
+        EXPECT_TRUE(got == want) << c.what << ": " << got.size() << " bytes of " << want.size() << "\n" << got;
+        EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), err) << c.what;
+    }
+}
+
+// A stop signal that was ignored when the program started (nohup's SIGHUP,
+// the SIGINT of a shell's background job, here a shell's trap) stays
+// ignored: the run goes on after it, and a stop signal it catches still
+// ends it as usual.
+TEST(StopRuns, SignalsIgnoredAtTheStartStayIgnored) {
+    TempDir dir;
+    stops_image().write(dir.file("game.nes"));
+    const Child run = start(dir.path(),
+                            {"-c", "trap '' HUP INT; exec \"$0\" \"$@\"", TOVRIK_TESTGAME_PATH, "game.nes", "--debug",
+                             "--smoke", "2000000000"},
+                            "out.txt", "/bin/sh");
+    // A frame callback's line every 60 of them after the first 100.
+    auto lines = [&] {
+        const std::string out = testsupport::read_file(dir.file("out.txt"));
+        size_t n = 0;
+        for (size_t at = out.find("[VBlank] callback #"); at != std::string::npos; at = out.find("[VBlank]", at + 1))
+            n += 1;
+        return n;
+    };
+    EXPECT_TRUE(wait_until([&] { return lines() > 100; }));
+    // Signal n is bit n - 1.
+    EXPECT_EQ(signal_mask(run, "SigIgn") & 0x3, 0x3u) << "SIGHUP and SIGINT ignored";
+    EXPECT_NE(signal_mask(run, "SigCgt") & (1u << (SIGTERM - 1)), 0u) << "SIGTERM caught";
+    kill(run.pid, SIGHUP);
+    kill(run.pid, SIGINT);
+    const size_t seen = lines();
+    EXPECT_TRUE(wait_until([&] { return lines() >= seen + 3 || ended(run); }));
+    EXPECT_FALSE(ended(run)) << "an ignored signal stopped the run";
+    kill(run.pid, SIGTERM);
+    EXPECT_EQ(wait_end(run), 0);
+    EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), "");
+    EXPECT_NE(testsupport::read_file(dir.file("out.txt")).find("\"frames_run\": "), std::string::npos);
+}
+
+// A run held in a write in the middle of its frames when a stop signal
+// comes ends a second later with 1, after a line that names the output being
+// written, or, when the program knows of none, stdout and stderr.
+TEST(StopRuns, AStopWhileAWriteHoldsTheRunNamesTheWrite) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // after the image
+        std::string fifo;               // never read once it is full
+        std::string out;                // stdout
+        std::string err;
+    };
+    const Case cases[] = {
+        {"stdout, a pipe never read", {"--debug", "--smoke", "2000000000"}, "p", "p",
+         "[Runner] The run did not move within a second of the stop: a write to stdout or stderr may be what holds it\n"},
+        {"a screenshot to a pipe never read", {"--script", "shot.script"}, "C:/temp/p.png", "out.txt",
+         "[Shot] Not written whole within a second of the stop: C:/temp/p.png\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        stops_image().write(dir.file("game.nes"));
+        testsupport::write_file(dir.file("shot.script"), "WAIT 3\nSCREENSHOT p.png\nWAIT 1000000\n");
+        fs::create_directories(dir.file("C:/temp"));
+        ASSERT_EQ(mkfifo(dir.file(c.fifo).c_str(), 0600), 0);
+        const int reader = open(dir.file(c.fifo).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        std::vector<std::string> args = {"game.nes"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Child run = start(dir.path(), args, c.out);
+        // The game runs: the write that holds it comes in its frames.
+        if (c.out == c.fifo) {
+            EXPECT_NE(read_first_line(reader, "[VBlank] callback #").find("[VBlank]"), std::string::npos) << c.what;
+        }
+        fill_pipe(dir.file(c.fifo));
+        EXPECT_TRUE(wait_until([&] { return held_in_pipe_write(run); })) << c.what;
+        kill(run.pid, SIGTERM);
+        EXPECT_EQ(wait_end(run), 1) << c.what;
+        close(reader);
+        EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), c.err) << c.what;
+    }
+}
+
+// Stop signals that come again and again while the last output is held do
+// not move the end of the second the first one gave.
+TEST(StopRuns, StopSignalsAgainDoNotMoveTheSecond) {
+    TempDir dir;
+    stops_image().write(dir.file("game.nes"));
+    ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
+    const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fill_pipe(dir.file("p"));
+    const Child run = start(dir.path(), {"game.nes", "--debug", "--smoke", "2000000000", "--smoke-output", "p"});
+    EXPECT_TRUE(wait_until([&] {
+        return testsupport::read_file(dir.file("out.txt")).find("[VBlank] callback #") != std::string::npos;
+    }));
+    EXPECT_TRUE(wait_until([&] { return ended(run) || kill(run.pid, SIGTERM) != 0; }))
+        << "the run went on while the signals came";
+    EXPECT_EQ(wait_end(run), 1);
+    close(reader);
+    EXPECT_EQ(testsupport::read_file(dir.file("err.txt")),
+              "[Smoke] Not written whole within a second of the stop: p\n");
 }
 
 // The program in dir, which it cannot write to. Permissions do not stop

@@ -36,6 +36,15 @@ namespace testsupport {
 
 namespace {
 
+// The program leaves alone a stop signal that was ignored when it started,
+// and the stop tests send SIGTERM, SIGINT and SIGHUP: the tests and what
+// they start take them as a terminal's foreground job does, however the
+// tests were started (nohup, a script's background job).
+const bool stop_signals_as_in_the_foreground = [] {
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP}) signal(stop, SIG_DFL);
+    return true;
+}();
+
 std::vector<uint8_t> loaded_prg;
 std::vector<uint8_t> loaded_chr;
 std::vector<BusAccess> recorded;
