@@ -226,7 +226,7 @@ TEST(StopRuns, AnOutputReadWithinTheSecondArrivesWhole) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        stops_image().write(dir.file("game.nes"));
+        testsupport::game_image().write(dir.file("game.nes"));
         std::vector<std::string> args = {"game.nes"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         if (!c.on_stdout) args.back() = "report.json";
@@ -266,7 +266,7 @@ TEST(StopRuns, AnOutputReadWithinTheSecondArrivesWhole) {
 // ends it as usual.
 TEST(StopRuns, SignalsIgnoredAtTheStartStayIgnored) {
     TempDir dir;
-    stops_image().write(dir.file("game.nes"));
+    testsupport::game_image().write(dir.file("game.nes"));
     const Child run = start(dir.path(),
                             {"-c", "trap '' HUP INT; exec \"$0\" \"$@\"", TOVRIK_TESTGAME_PATH, "game.nes", "--debug",
                              "--smoke", "2000000000"},
@@ -313,7 +313,7 @@ TEST(StopRuns, AStopWhileAWriteHoldsTheRunNamesTheWrite) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        stops_image().write(dir.file("game.nes"));
+        testsupport::game_image().write(dir.file("game.nes"));
         testsupport::write_file(dir.file("shot.script"), "WAIT 3\nSCREENSHOT p.png\nWAIT 1000000\n");
         fs::create_directories(dir.file("C:/temp"));
         ASSERT_EQ(mkfifo(dir.file(c.fifo).c_str(), 0600), 0);
@@ -339,7 +339,7 @@ TEST(StopRuns, AStopWhileAWriteHoldsTheRunNamesTheWrite) {
 // not move the end of the second the first one gave.
 TEST(StopRuns, StopSignalsAgainDoNotMoveTheSecond) {
     TempDir dir;
-    stops_image().write(dir.file("game.nes"));
+    testsupport::game_image().write(dir.file("game.nes"));
     ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
     const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     fill_pipe(dir.file("p"));
