@@ -142,7 +142,7 @@ TEST_F(ScreenControl, ClearsTheNmiFlag) {
 // the MMC1 control register.
 TEST_F(ScreenControl, RegisterStepWritesControlMaskThenMirroring) {
     cpu.ram[game::PpuCtrlShadow] = 0x91;
-    cpu.ram[game::PpuMaskShadow] = 0x1E;
+    cpu.ram[game::PpuMaskShadow] = 0x16;  // bit 3 clear, unlike the mirroring shadow
     cpu.ram[game::MirroringShadow] = 0x4F;
     cpu.ram[0x00] = 0x55;
     const testsupport::RamSnapshot before;
@@ -151,7 +151,7 @@ TEST_F(ScreenControl, RegisterStepWritesControlMaskThenMirroring) {
     EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{0x00, 0x01}, {game::Mmc1ControlShadow, 0x0F}}));
     ASSERT_GE(r.size(), 7u);
     EXPECT_EQ(r[0], (BusAccess{'W', 0x2000, 0x91}));
-    EXPECT_EQ(r[1], (BusAccess{'W', 0x2001, 0x1E}));
+    EXPECT_EQ(r[1], (BusAccess{'W', 0x2001, 0x16}));
     EXPECT_EQ(writes_to(r, 0x8000).size(), 5u);
     for (size_t k = 2; k < r.size(); ++k) EXPECT_FALSE(r[k].addr == 0x2000 || r[k].addr == 0x2001);
     EXPECT_EQ(cpu.s, 0xF2);
