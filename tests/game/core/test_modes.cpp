@@ -3,7 +3,6 @@
 // with their RAM preparation, alone and through the bank request.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstring>
 #include <map>
 #include <string>
