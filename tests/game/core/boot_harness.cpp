@@ -113,6 +113,7 @@ void title_palette_hook_b0() {
 // $988A of bank 0: the title program's sprite step.
 void title_sprite_step_b0() {
     ROUTINE();
+    if (observations.sprite_step_calls == 0) observations.first_sprite_step_title_mode = cpu.ram[0x1D];
     observations.sprite_step_calls += 1;
     return rts();
 }

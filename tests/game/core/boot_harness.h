@@ -61,6 +61,7 @@ struct BootObservations {
     int32_t nmis;
     NmiRecord nmi[MAX_NMIS];
     int32_t title_hook_calls, palette_hook_calls, sprite_step_calls, world_map_calls;
+    uint8_t first_sprite_step_title_mode;  // TitleMode at the first sprite step
     uint32_t miss_count;
     // Console-register writes from reset to the first pass ($2000, $2001,
     // $2005, $4011, $4015 and the mapper's registers), in order.

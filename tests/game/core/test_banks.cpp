@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ TEST_F(GameBanks, ControlWriteSendsFiveBitsLowestFirst) {
         set_ram(game::MirroringShadow, c.mirroring);
         set_ram(game::Mmc1ControlShadow, c.shadow);
         const uint8_t s = cpu.s;
+        const testsupport::RamSnapshot before;
         coretest::record_start();
         EXPECT_FALSE(call(c.fn));
         const std::vector<Access> rec = coretest::record_stop();
@@ -60,8 +62,8 @@ TEST_F(GameBanks, ControlWriteSendsFiveBitsLowestFirst) {
                                                static_cast<uint8_t>(c.written >> 4)};
         EXPECT_EQ(coretest::writes_to(rec, 0x8000, 0x8000), expected);
         EXPECT_EQ(coretest::writes_to(rec, 0x8001, 0xFFFF), std::vector<uint8_t>{});
-        EXPECT_EQ(ram(game::Mmc1ControlShadow), c.written);
-        EXPECT_EQ(ram(0x00), c.written & 1);
+        EXPECT_EQ(before.changes(), before.differing({{game::Mmc1ControlShadow, c.written},
+                                                      {0x00, static_cast<uint8_t>(c.written & 1)}}));
         EXPECT_EQ(cpu.a, c.written >> 4);
         EXPECT_EQ(mapper_state.mirroring, c.mapper_mirroring);
         EXPECT_EQ(mapper_state.mmc1_control, c.written & 0x1F);
@@ -114,9 +116,11 @@ TEST_F(GameBanks, TailEntriesSendTheRemainingWrites) {
         cpu.a = c.a;
         set_ram(0x00, 0x55);
         const uint8_t s = cpu.s;
+        const testsupport::RamSnapshot before;
         coretest::record_start();
         EXPECT_FALSE(call(c.fn));
         const std::vector<Access> rec = coretest::record_stop();
+        EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
         EXPECT_EQ(coretest::writes_to(rec, 0x8000, 0xFFFF), c.writes);
         for (const Access& a : rec) {
             EXPECT_EQ(a.addr, c.reg);
@@ -138,7 +142,9 @@ TEST_F(GameBanks, PrgWriteCarriesJumpSaveYBitsAndKeepsCurrentBank) {
         set_ram(game::CurrentBank, 2);
         set_ram(game::JumpSaveY, c.jump_save_y);
         cpu.y = c.bank;
+        cpu.x = 0x6C;
         const uint8_t s = cpu.s;
+        const testsupport::RamSnapshot before;
         coretest::record_start();
         EXPECT_FALSE(call(func_C4EF));
         const std::vector<Access> rec = coretest::record_stop();
@@ -148,9 +154,8 @@ TEST_F(GameBanks, PrgWriteCarriesJumpSaveYBitsAndKeepsCurrentBank) {
                                                static_cast<uint8_t>(c.value >> 4)};
         EXPECT_EQ(coretest::writes_to(rec, 0xE000, 0xE000), expected);
         EXPECT_EQ(coretest::writes_to(rec, 0x8000, 0xDFFF), std::vector<uint8_t>{});
-        EXPECT_EQ(ram(game::JumpSaveY), c.value);
+        EXPECT_EQ(before.changes(), before.differing({{game::JumpSaveY, c.value}, {0x00, c.bank}}));
         EXPECT_EQ(mapper_current_bank(), c.bank);  // bits 3-4 do not change the bank
-        EXPECT_EQ(ram(game::CurrentBank), 2);
         EXPECT_EQ(cpu.a, c.bank);
         EXPECT_EQ(cpu.y, c.bank);
         expect_clean_return(s);
@@ -178,12 +183,13 @@ TEST_F(GameBanks, PrgValueWriterSendsAAloneAndReturnsScratch) {
     set_ram(0x00, 0x77);
     set_ram(game::JumpSaveY, 0x18);
     const uint8_t s = cpu.s;
+    const testsupport::RamSnapshot before;
     coretest::record_start();
     EXPECT_FALSE(call(func_C4FA));
     const std::vector<Access> rec = coretest::record_stop();
     EXPECT_EQ(coretest::writes_to(rec, 0x8000, 0xFFFF), (std::vector<uint8_t>{0x05, 0x02, 0x01, 0x00, 0x00}));
     EXPECT_EQ(cpu.a, 0x77);
-    EXPECT_EQ(ram(game::JumpSaveY), 0x18);
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
     EXPECT_EQ(mapper_current_bank(), 5);
     expect_clean_return(s);
 }
@@ -195,13 +201,14 @@ TEST_F(GameBanks, NoBankRequestWritesNothing) {
     cpu.y = 0x33;
     cpu.z = 0;
     const uint8_t s = cpu.s;
+    const testsupport::RamSnapshot before;
     coretest::record_start();
     EXPECT_FALSE(call(func_C4DE));
     const std::vector<Access> rec = coretest::record_stop();
     EXPECT_EQ(coretest::writes_to(rec, 0x0800, 0xFFFF), std::vector<uint8_t>{});
     EXPECT_EQ(cpu.y, 0);
     EXPECT_EQ(cpu.z, 1);
-    EXPECT_EQ(ram(game::CurrentBank), 4);
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
     expect_clean_return(s);
 }
 
@@ -227,7 +234,9 @@ TEST_F(GameBanks, BankRequestMapsTheBankAndRunsItsRoutine) {
         set_ram(game::BankRequest, static_cast<uint8_t>(bank + 1));
         set_ram(game::CurrentBank, 0x44);
         set_ram(game::JumpSaveY, 0x1F);
+        cpu.x = 0x6C;
         const uint8_t s = cpu.s;
+        const testsupport::RamSnapshot before;
         coretest::record_start();
         EXPECT_FALSE(call(func_C4DE));
         const std::vector<Access> rec = coretest::record_stop();
@@ -236,11 +245,14 @@ TEST_F(GameBanks, BankRequestMapsTheBankAndRunsItsRoutine) {
         EXPECT_EQ(coretest::writes_to(rec, 0xE000, 0xE000),
                   (std::vector<uint8_t>{value, static_cast<uint8_t>(value >> 1), static_cast<uint8_t>(value >> 2),
                                         static_cast<uint8_t>(value >> 3), static_cast<uint8_t>(value >> 4)}));
-        EXPECT_EQ(ram(game::BankRequest), 0);
-        EXPECT_EQ(ram(game::CurrentBank), bank);
-        EXPECT_EQ(ram(game::JumpSaveY), value);
-        EXPECT_EQ(ram(0x0A), 0x00 + 0x10 * bank);
-        EXPECT_EQ(ram(0x0B), 0xBF);
+        // $0A/$0B: the per-bank routine's address, read from the table.
+        EXPECT_EQ(before.changes(),
+                  before.differing({{game::BankRequest, 0},
+                                    {game::CurrentBank, static_cast<uint8_t>(bank)},
+                                    {game::JumpSaveY, value},
+                                    {0x00, static_cast<uint8_t>(bank)},
+                                    {0x0A, static_cast<uint8_t>(0x10 * bank)},
+                                    {0x0B, 0xBF}}));
         EXPECT_EQ(mapper_current_bank(), bank);
         ASSERT_EQ(coretest::visits().size(), 1u);
         EXPECT_EQ(coretest::visits()[0].addr, 0xBF00 + 0x10 * bank);
@@ -308,14 +320,14 @@ TEST_F(GameBanks, DelayedStateChangeEntersStateNine) {
     load();
     cpu.a = 0x10;
     cpu.x = 3;
-    set_ram(game::GameState, 3);
+    cpu.y = 0x5E;
+    set_ram(game::GameState, 4);
     const uint8_t s = cpu.s;
+    const testsupport::RamSnapshot before;
     coretest::record_start();
     EXPECT_FALSE(call(func_C4AA));
     const std::vector<Access> rec = coretest::record_stop();
-    EXPECT_EQ(ram(game::SlowTimer), 0x10);
-    EXPECT_EQ(ram(game::NextGameState), 3);
-    EXPECT_EQ(ram(game::GameState), 9);
+    EXPECT_EQ(before.changes(), before.differing({{game::SlowTimer, 0x10}, {game::NextGameState, 3}, {game::GameState, 9}}));
     EXPECT_EQ(cpu.a, 9);
     EXPECT_EQ(coretest::writes_to(rec, 0x0800, 0xFFFF), std::vector<uint8_t>{});
     expect_clean_return(s);

@@ -65,17 +65,17 @@ void record(const char* target) {
     seen.push_back({target, names_now(), cpu.a, cpu.x, cpu.y, cpu.c, cpu.s});
 }
 
-void target_9100() {
+void target_9110() {
     ROUTINE();
     record(__func__);
     return rts();
 }
-void target_9200() {
+void target_9220() {
     ROUTINE();
     record(__func__);
     return rts();
 }
-void target_9300() {
+void target_9330() {
     ROUTINE();
     record(__func__);
     return rts();
@@ -97,7 +97,7 @@ void slot_caller() {
     return rts();
 }
 
-const std::vector<uint8_t> table_bytes = {0x00, 0x91, 0x00, 0x92, 0x00, 0x93};
+const std::vector<uint8_t> table_bytes = {0x10, 0x91, 0x20, 0x92, 0x30, 0x93};
 
 class Helpers : public ::testing::Test {
 protected:
@@ -119,9 +119,9 @@ protected:
 
     void use_targets() {
         testsupport::use_dispatch_entries({
-            {0x9100, DISPATCH_FIXED, target_9100, "target_9100"},
-            {0x9200, DISPATCH_FIXED, target_9200, "target_9200"},
-            {0x9300, DISPATCH_FIXED, target_9300, "target_9300"},
+            {0x9110, DISPATCH_FIXED, target_9110, "target_9110"},
+            {0x9220, DISPATCH_FIXED, target_9220, "target_9220"},
+            {0x9330, DISPATCH_FIXED, target_9330, "target_9330"},
         });
     }
 
@@ -137,9 +137,9 @@ TEST_F(Helpers, JumpTableRunsTheEntryOfAWithTheCallersRegistersAndEndsTheCaller)
         uint8_t target_high, carry;
     };
     const Case cases[] = {
-        {0, "target_9100", 0x91, 0},
-        {2, "target_9300", 0x93, 0},
-        {130, "target_9300", 0x93, 1},  // bit 7 of the index is lost into the carry
+        {0, "target_9110", 0x91, 0},
+        {2, "target_9330", 0x93, 0},
+        {130, "target_9330", 0x93, 1},  // bit 7 of the index is lost into the carry
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.a);
@@ -163,7 +163,8 @@ TEST_F(Helpers, JumpTableRunsTheEntryOfAWithTheCallersRegistersAndEndsTheCaller)
         EXPECT_EQ(name_stack.depth, 0);
         EXPECT_EQ(cpu.ram[game::AltJumpSaveX], 0x11);
         EXPECT_EQ(cpu.ram[game::AltJumpSaveY], 0x22);
-        EXPECT_EQ(cpu.ram[game::JumpPointer] | cpu.ram[game::JumpPointer + 1] << 8, k.target_high << 8);
+        EXPECT_EQ(cpu.ram[game::JumpPointer] | cpu.ram[game::JumpPointer + 1] << 8,
+                  k.target_high << 8 | (k.target_high & 0x0F) << 4);
         EXPECT_EQ(bail_lines(), std::vector<std::string>{"0,$C600,$FB,$FD,1,table_caller,(none)"});
     }
 }
@@ -178,8 +179,8 @@ TEST_F(Helpers, JumpTableThroughTheAreaSlotReadsTheTableAfterTheSlotCall) {
     const uint32_t via_slot = cycles_of(slot_caller);
 
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].target, "target_9200");
-    EXPECT_EQ(seen[0].names, "slot_caller>func_8024_b1>func_C27C>target_9200");
+    EXPECT_EQ(seen[0].target, "target_9220");
+    EXPECT_EQ(seen[0].names, "slot_caller>func_8024_b1>func_C27C>target_9220");
     EXPECT_EQ(seen[0].x, 0x44);
     EXPECT_EQ(seen[0].y, 0x55);
     EXPECT_FALSE(caller_resumed);
@@ -205,7 +206,7 @@ TEST_F(Helpers, JumpTableTargetWithoutTranslationIsReportedAndEndsTheCaller) {
     EXPECT_EQ(name_stack.depth, 0);
     EXPECT_EQ(bail_lines(), std::vector<std::string>{"0,$C600,$FB,$FD,1,table_caller,(none)"});
     EXPECT_EQ(dispatch_miss_info().miss_count, 1u);
-    EXPECT_EQ(dispatch_miss_info().logged[0], 0x9100);
+    EXPECT_EQ(dispatch_miss_info().logged[0], 0x9110);
 }
 
 // --- shift runs and negation --------------------------------------------------
@@ -297,8 +298,11 @@ TEST_F(Helpers, BcdAdditionOfEveryOperandPair) {
                 cpu.y = 0x44;
                 const bool failed = jsr(0xD000, func_C3DA);
                 const int sum = a + b + carry;
+                // $02: the units sum, decimal-adjusted, plus the tens of A.
+                const int units = a % 10 + b % 10 + carry;
+                const uint8_t partial = static_cast<uint8_t>((units >= 10 ? units + 6 : units) + (bcd(a) & 0xF0));
                 if (failed || cpu.a != bcd(sum % 100) || cpu.c != (sum >= 100) || cpu.ram[3] != bcd(b) ||
-                    cpu.ram[1] != (bcd(a) & 0x0F) || cpu.x != 0x33 || cpu.y != 0x44 || cpu.s != 0xFD ||
+                    cpu.ram[1] != (bcd(a) & 0x0F) || cpu.ram[2] != partial || cpu.x != 0x33 || cpu.y != 0x44 || cpu.s != 0xFD ||
                     name_stack.depth != 0) {
                     char line[96];
                     std::snprintf(line, sizeof line, "%02X + %02X + %d gave %02X carry %d", bcd(b), bcd(a),
@@ -323,8 +327,13 @@ TEST_F(Helpers, BcdSubtractionOfEveryOperandPair) {
                 const bool failed = jsr(0xD000, func_C3FB);
                 const int diff = a - b - (1 - carry);
                 const bool borrow = diff < 0;
+                // $01: the units difference (+ 10 after a borrow); $02: the
+                // tens of the subtrahend, one more after a units borrow.
+                const int units = a % 10 - b % 10 - (1 - carry);
+                const uint8_t units_left = static_cast<uint8_t>(units < 0 ? units + 10 : units);
+                const uint8_t tens = static_cast<uint8_t>((bcd(b) & 0xF0) + (units < 0 ? 0x10 : 0));
                 if (failed || cpu.a != bcd(borrow ? diff + 100 : diff) || cpu.c != !borrow ||
-                    cpu.ram[3] != bcd(a) || cpu.x != 0x33 || cpu.y != 0x44 || cpu.s != 0xFD ||
+                    cpu.ram[3] != bcd(a) || cpu.ram[1] != units_left || cpu.ram[2] != tens || cpu.x != 0x33 || cpu.y != 0x44 || cpu.s != 0xFD ||
                     name_stack.depth != 0) {
                     char line[96];
                     std::snprintf(line, sizeof line, "%02X - %02X carry %d gave %02X carry %d", bcd(a), bcd(b),

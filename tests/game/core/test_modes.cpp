@@ -3,8 +3,8 @@
 // with their RAM preparation, alone and through the bank request.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,6 +79,22 @@ std::vector<ItemLoad> expected_loads(const std::vector<int>& items) {
     return out;
 }
 
+// What the loader leaves in RAM after item n with CurrentBank game_bank and
+// JumpSaveY 0: the item's record in scratch with the count run out, $00 the
+// game's bank mapped again, and PPUCTRL stepping by 1.
+std::map<uint16_t, uint8_t> loader_leaves(int n, uint8_t game_bank = 5) {
+    const uint16_t source = static_cast<uint16_t>(0x8000 + 0x40 * n);
+    return {{0x00, game_bank},
+            {0x01, static_cast<uint8_t>(source)},
+            {0x02, static_cast<uint8_t>(source >> 8)},
+            {0x03, 0x00},
+            {0x04, static_cast<uint8_t>(n)},
+            {0x05, 0x00},
+            {0x06, 0x00},
+            {game::JumpSaveY, game_bank},
+            {game::PpuCtrlShadow, 0x10}};
+}
+
 bool item_in_pattern_memory(int n) {
     for (int k = 0; k <= n; ++k)
         if (ppu_mem.pattern[n * 0x100 + k] != item_byte(n, k)) return false;
@@ -106,6 +122,7 @@ TEST_F(GameModes, LoaderCopiesAnItemFromItsBankAndMapsTheGamesBankAgain) {
         set_ram(game::JumpSaveY, 0x08);
         cpu.y = static_cast<uint8_t>(n);
         const uint8_t s = cpu.s;
+        const testsupport::RamSnapshot before;
         coretest::record_start();
         EXPECT_FALSE(call(func_C7AB));
         const std::vector<Access> rec = coretest::record_stop();
@@ -122,14 +139,11 @@ TEST_F(GameModes, LoaderCopiesAnItemFromItsBankAndMapsTheGamesBankAgain) {
                                         static_cast<uint8_t>(game_value >> 3),
                                         static_cast<uint8_t>(game_value >> 4)}));
         EXPECT_EQ(coretest::writes_to(rec, 0x2000, 0x2000), std::vector<uint8_t>{0x10});
-        EXPECT_EQ(ram(game::PpuCtrlShadow), 0x10);
+        std::map<uint16_t, uint8_t> leaves = loader_leaves(n);
+        leaves[game::JumpSaveY] = game_value;
+        EXPECT_EQ(before.changes(), before.differing(leaves));
         EXPECT_EQ(ppu_regs.ctrl, 0x10);
-        EXPECT_EQ(ram(0x03), 0x00);  // the record's target, left in scratch
-        EXPECT_EQ(ram(0x04), n);
-        EXPECT_EQ(ram(0x05), 0);  // the count ran out
-        EXPECT_EQ(ram(0x06), 0);
         EXPECT_EQ(mapper_current_bank(), 5);
-        EXPECT_EQ(ram(game::CurrentBank), 5);
         EXPECT_EQ(cpu.a, 5);
         EXPECT_EQ(cpu.y, 5);
         expect_clean_return(s);
@@ -254,12 +268,14 @@ TEST_F(GameModes, GraphicsSetsLoadTheirItemsInOrder) {
         cart_ram.data[game::PaletteSetFlag - 0x6000] = c.palette_set_flag;
         cpu.y = c.y;
         const uint8_t s = cpu.s;
+        const testsupport::RamSnapshot before;
         coretest::record_start();
         EXPECT_FALSE(call(c.fn));
         const std::vector<Access> rec = coretest::record_stop();
 
         EXPECT_EQ(item_loads(rec), expected_loads(c.items));
         for (int n : c.items) EXPECT_TRUE(item_in_pattern_memory(n)) << "item " << n;
+        EXPECT_EQ(before.changes(), before.differing(loader_leaves(c.items.back())));
         EXPECT_EQ(mapper_current_bank(), 5);
         EXPECT_EQ(cpu.a, 5);
         EXPECT_EQ(cpu.y, 5);
@@ -293,9 +309,17 @@ protected:
 
     // The state every mode switch leaves: rendering off in the mask shadow,
     // NMI generation on, PPUDATA stepping by 1, the game's bank mapped.
-    void expect_switch_done(int bank) {
-        EXPECT_EQ(ram(game::PpuMaskShadow), 0x06);
-        EXPECT_EQ(ram(game::PpuCtrlShadow), 0x90);
+    // The RAM diff adds the loader's leavings after the set's last item
+    // (0x16 for every switch), the NMI flag that the absorbed vertical blank
+    // set during the screen-off wait, and the given bytes.
+    void expect_switch_done(int bank, const testsupport::RamSnapshot& before,
+                            const std::map<uint16_t, uint8_t>& also) {
+        std::map<uint16_t, uint8_t> leaves = loader_leaves(0x16, static_cast<uint8_t>(bank));
+        leaves[game::PpuMaskShadow] = 0x06;
+        leaves[game::PpuCtrlShadow] = 0x90;
+        leaves[game::NmiDoneFlag] = 1;
+        for (const auto& [addr, value] : also) leaves[addr] = value;
+        EXPECT_EQ(before.changes(), before.differing(leaves));
         EXPECT_EQ(ppu_regs.ctrl, 0x90);
         EXPECT_EQ(mapper_current_bank(), bank);
     }
@@ -316,22 +340,20 @@ TEST_F(GameModeSwitches, TitleModeSwitchPreparesTheTitleProgram) {
     cart_ram.data[0x0DFF] = 0x77;
     cart_ram.data[0x0EA0] = 0x77;
     const uint8_t s = cpu.s;
+    const testsupport::RamSnapshot before;
     coretest::record_start();
     EXPECT_FALSE(call(func_C531));
     const std::vector<Access> rec = coretest::record_stop();
 
-    EXPECT_EQ(ram(game::PauseFlag), 0);
-    EXPECT_EQ(ram(game::TitleMode), 1);
-    for (size_t k = 0; k < title_data.size(); ++k) EXPECT_EQ(cart(0x6E00 + k), title_data[k]) << k;
-    EXPECT_EQ(cart(0x6DFF), 0x77);
-    EXPECT_EQ(cart(0x6EA0), 0x77);
+    std::map<uint16_t, uint8_t> also = {{game::PauseFlag, 0}, {game::TitleMode, 1}};
+    for (size_t k = 0; k < title_data.size(); ++k) also[static_cast<uint16_t>(0x6E00 + k)] = title_data[k];
     ASSERT_EQ(coretest::visits().size(), 1u);  // bank 0's world-map copy
     EXPECT_EQ(coretest::visits()[0].addr, 0xA93E);
     EXPECT_EQ(coretest::visits()[0].bank, 0);
     EXPECT_EQ(ppu_mem.name_tables[0], 0xFF);  // name tables 1 and 2
     EXPECT_EQ(ppu_mem.name_tables[0x7FF], 0xFF);
     EXPECT_EQ(item_loads(rec), expected_loads({0x15, 0x00, 0x14, 0x17, 0x18, 0x19, 0x16}));
-    expect_switch_done(0);
+    expect_switch_done(0, before, also);
     expect_clean_return(s);
 }
 
@@ -360,34 +382,31 @@ TEST_F(GameModeSwitches, GameModeSwitchKeepsARunningGame) {
         set_ram(game::AreaNumber, 0x12);
         set_ram(game::PauseFlag, 1);
         set_ram(game::TitleMode, 1);
-        const std::array<uint8_t, 0x110> before = [] {
-            std::array<uint8_t, 0x110> copy{};
-            std::memcpy(copy.data(), cpu.ram, copy.size());
-            return copy;
-        }();
+        const testsupport::RamSnapshot before;
         const uint8_t s = cpu.s;
         coretest::record_start();
         EXPECT_FALSE(call(c.fn));
         const std::vector<Access> rec = coretest::record_stop();
 
         const bool whole_switch = c.fn == static_cast<RoutineFn>(func_C552);
-        EXPECT_EQ(ram(game::TitleMode), whole_switch ? 0 : 1);
         const bool fresh = whole_switch && c.game_state != 3;
-        EXPECT_EQ(ram(game::GameState), fresh ? 0 : c.game_state);
-        EXPECT_EQ(ram(game::PauseFlag), fresh ? 0 : 1);
-        for (uint16_t addr = 0x33; addr <= 0xDF; ++addr)
-            if (ram(addr) != (c.clears ? 0 : before[addr])) {
-                ADD_FAILURE() << "zero-page byte $" << std::hex << addr;
-                break;
-            }
+        std::map<uint16_t, uint8_t> changed = loader_leaves(0x16, 4);
+        if (c.clears)
+            for (uint16_t addr = 0x33; addr <= 0xDF; ++addr) changed[addr] = 0x00;
+        changed[game::TitleMode] = whole_switch ? 0 : 1;
+        changed[game::GameState] = fresh ? 0 : c.game_state;
+        changed[game::PauseFlag] = fresh ? 0 : 1;
+        changed[game::PpuMaskShadow] = whole_switch ? 0x06 : 0x1E;
+        if (whole_switch) changed[game::NmiDoneFlag] = 1;  // the screen-off wait
+        changed[game::PpuCtrlShadow] = 0x90;
+        EXPECT_EQ(before.changes(), before.differing(changed));
+        // Page 1 is the stack page, which the diff leaves out.
         for (uint16_t addr = 0x100; addr <= 0x10F; ++addr) EXPECT_EQ(ram(addr), c.clears ? 0 : 0xBB);
         // Bank 0 is mapped for a moment before the set; CurrentBank stays.
         const std::vector<uint8_t> prg = coretest::writes_to(rec, 0xE000, 0xE000);
         ASSERT_GE(prg.size(), 5u);
         EXPECT_EQ(prg[0], 0x00);
-        EXPECT_EQ(ram(game::CurrentBank), 4);
         EXPECT_EQ(item_loads(rec), expected_loads({0x03, 0x04, 0x05, 0x06, 0x19, 0x16}));
-        EXPECT_EQ(ram(game::PpuMaskShadow), whole_switch ? 0x06 : 0x1E);
         EXPECT_EQ(ppu_regs.ctrl, 0x90);
         EXPECT_EQ(mapper_current_bank(), 4);
         expect_clean_return(s);
@@ -419,17 +438,16 @@ TEST_F(GameModeSwitches, OtherGameModeSwitchesLoadTheirSets) {
         set_ram(game::GameState, 2);
         cpu.a = c.a;
         const uint8_t s = cpu.s;
+        const testsupport::RamSnapshot before;
         coretest::record_start();
         EXPECT_FALSE(call(c.fn));
         const std::vector<Access> rec = coretest::record_stop();
 
-        EXPECT_EQ(ram(game::TitleMode), c.title_mode);
-        EXPECT_EQ(ram(game::GameState), 2);
         EXPECT_EQ(item_loads(rec), expected_loads(c.items));
-        const bool copies = c.fn == static_cast<RoutineFn>(func_C590);
-        for (size_t k = 0; k < bytes.size(); ++k) EXPECT_EQ(cart(0x77F0 + k), copies ? bytes[k] : 0xFF) << k;
-        EXPECT_EQ(cart(0x77FE), 0xFF);
-        expect_switch_done(5);
+        std::map<uint16_t, uint8_t> also = {{game::TitleMode, c.title_mode}};
+        if (c.fn == static_cast<RoutineFn>(func_C590))
+            for (size_t k = 0; k < bytes.size(); ++k) also[static_cast<uint16_t>(0x77F0 + k)] = bytes[k];
+        expect_switch_done(5, before, also);
         expect_clean_return(s);
     }
 }
@@ -458,29 +476,38 @@ TEST_F(GameModeSwitches, BankRequestRunsTheModeSwitchOfTheNewBank) {
     struct Case {
         uint8_t request;
         uint8_t title_mode;
+        uint8_t switch_addr_low;
         std::vector<int> items;
     };
     const Case cases[] = {
-        {1, 1, {0x15, 0x00, 0x14, 0x17, 0x18, 0x19, 0x16}},
-        {3, 0, {0x04, 0x05, 0x0A, 0x0F, 0x10, 0x11, 0x19, 0x16}},
-        {4, 0, {0x04, 0x05, 0x07, 0x08, 0x09, 0x19, 0x16}},
+        {1, 1, 0x31, {0x15, 0x00, 0x14, 0x17, 0x18, 0x19, 0x16}},
+        {3, 0, 0xB6, {0x04, 0x05, 0x0A, 0x0F, 0x10, 0x11, 0x19, 0x16}},
+        {4, 0, 0x83, {0x04, 0x05, 0x07, 0x08, 0x09, 0x19, 0x16}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("request " + std::to_string(c.request));
         load_for_switch();
         set_ram(game::BankRequest, c.request);
         const uint8_t s = cpu.s;
+        const testsupport::RamSnapshot before;
         coretest::record_start();
         EXPECT_FALSE(call(func_C4DE));
         const std::vector<Access> rec = coretest::record_stop();
 
         const int bank = c.request - 1;
-        EXPECT_EQ(ram(game::BankRequest), 0);
-        EXPECT_EQ(ram(game::CurrentBank), bank);
-        EXPECT_EQ(ram(game::TitleMode), c.title_mode);
         EXPECT_EQ(item_loads(rec), expected_loads(c.items));
         EXPECT_EQ(cpu.z, 0);  // the main loop goes straight to its wait
-        expect_switch_done(bank);
+        // $0A/$0B: the switch's address from the bank table.
+        std::map<uint16_t, uint8_t> also = {{game::BankRequest, 0},
+                                            {game::CurrentBank, static_cast<uint8_t>(bank)},
+                                            {game::TitleMode, c.title_mode},
+                                            {0x0A, c.switch_addr_low},
+                                            {0x0B, 0xC5}};
+        if (c.request == 1) {  // the title switch: PauseFlag and the title data (zero in this image)
+            also[game::PauseFlag] = 0;
+            for (uint16_t addr = 0x6E00; addr < 0x6EA0; ++addr) also[addr] = 0x00;
+        }
+        expect_switch_done(bank, before, also);
         expect_clean_return(s);
     }
 }

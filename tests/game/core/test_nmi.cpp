@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -123,6 +124,7 @@ TEST_F(Nmi, AfterAFinishedPassDoesTheScreenWorkInOrder) {
     cpu.ram[game::TitleMode] = 1;
     set_registers(0x12, 0x34, 0x56, 0xC3);
     const int depth = name_stack.depth;
+    const testsupport::RamSnapshot before;
     const std::vector<BusAccess> r = run();
 
     ASSERT_GE(r.size(), 2u);
@@ -147,7 +149,12 @@ TEST_F(Nmi, AfterAFinishedPassDoesTheScreenWorkInOrder) {
     EXPECT_GT(pads, scroll);
     EXPECT_GT(sound, pads) << "the sound step follows the screen work";
 
-    EXPECT_EQ(cpu.ram[game::NmiDoneFlag], 1);
+    // The pad read with both pads idle: the repeat countdowns wrap, $01 is
+    // left on pad 2.
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{0x01, 0x01},
+                                                             {game::PadRepeatTimer, 0xFF},
+                                                             {game::PadRepeatTimer + 1, 0xFF},
+                                                             {game::NmiDoneFlag, 1}}));
     EXPECT_EQ(cpu.a, 0x12);
     EXPECT_EQ(cpu.x, 0x34);
     EXPECT_EQ(cpu.y, 0x56);
@@ -182,6 +189,7 @@ TEST_F(Nmi, WhileThePassRunsOnlyDmaSoundAndPlayTime) {
     cpu.ram[game::PadHeld] = 0x80;
     input_state.pad1 = 0x01;
     set_registers(0xA5, 0x00, 0xFF, 0x00);
+    const testsupport::RamSnapshot before;
     const std::vector<BusAccess> r = run();
 
     EXPECT_EQ(r[0], (BusAccess{'W', 0x2003, 0x00}));
@@ -193,11 +201,7 @@ TEST_F(Nmi, WhileThePassRunsOnlyDmaSoundAndPlayTime) {
                                     a.addr == TITLE_HOOK_MARK || a.addr == PALETTE_HOOK_MARK;
         EXPECT_FALSE(screen_or_pads) << a.kind << " $" << std::hex << a.addr;
     }
-    EXPECT_EQ(cpu.ram[game::NmiDoneFlag], 1);
-    EXPECT_EQ(cpu.ram[game::PpuBufferReady], 1);
-    EXPECT_EQ(cpu.ram[game::PpuStringRequest], 3);
-    EXPECT_EQ(cpu.ram[game::PpuWriteBuffer], 4);
-    EXPECT_EQ(cpu.ram[game::PadHeld], 0x80);
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
     expect_registers(0xA5, 0x00, 0xFF, 0x20);
     EXPECT_EQ(cpu.s, 0xF0);
 }

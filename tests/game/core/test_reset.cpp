@@ -102,10 +102,12 @@ TEST_F(ResetBoot, SetUpClearsItsPagesAndGivesTheStartValues) {
 
     EXPECT_EQ(obs->pass[0].s, 0xFD) << "S = $FF after reset, less the JSR to the dispatch";
     EXPECT_EQ(ram[game::Mmc1ControlShadow], 0x0E);
-    EXPECT_EQ(ram[game::JumpSaveY] & 0x18, 0x00);
+    EXPECT_EQ(ram[game::JumpSaveY], 0x00);
     EXPECT_EQ(ram[game::ScrollX], 0x00);
     EXPECT_EQ(ram[game::ScrollY], 0x00);
     EXPECT_EQ(ram[game::TitleMode], 0x01);
+    // The set-up's own store, before the title mode switch stores it again.
+    EXPECT_EQ(obs->first_sprite_step_title_mode, 0x01);
     EXPECT_EQ(ram[game::PpuCtrlShadow], 0x90);
     EXPECT_EQ(ram[game::PpuMaskShadow], 0x02);
     EXPECT_EQ(ram[game::MirroringShadow], 0x47);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -129,8 +130,9 @@ TEST_F(ScreenControl, WaitsClearTheFlagAndReturnAfterOneNmi) {
 
 TEST_F(ScreenControl, ClearsTheNmiFlag) {
     cpu.ram[game::NmiDoneFlag] = 1;
+    const testsupport::RamSnapshot before;
     func_C434();
-    EXPECT_EQ(cpu.ram[game::NmiDoneFlag], 0);
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{game::NmiDoneFlag, 0}}));
     EXPECT_EQ(cpu.a, 0);
     EXPECT_EQ(cpu.z, 1);
     EXPECT_EQ(cpu.s, 0xF2);
@@ -140,11 +142,16 @@ TEST_F(ScreenControl, ClearsTheNmiFlag) {
 // the MMC1 control register.
 TEST_F(ScreenControl, RegisterStepWritesControlMaskThenMirroring) {
     cpu.ram[game::PpuCtrlShadow] = 0x91;
-    cpu.ram[game::PpuMaskShadow] = 0x1E;
+    cpu.ram[game::PpuMaskShadow] = 0x16;  // bit 3 clear, unlike the mirroring shadow
+    cpu.ram[game::MirroringShadow] = 0x4F;
+    cpu.ram[0x00] = 0x55;
+    const testsupport::RamSnapshot before;
     const std::vector<BusAccess> r = record(func_C44D);
+    // The mirroring bit (bit 3 of the shadow) into the control shadow.
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{0x00, 0x01}, {game::Mmc1ControlShadow, 0x0F}}));
     ASSERT_GE(r.size(), 7u);
     EXPECT_EQ(r[0], (BusAccess{'W', 0x2000, 0x91}));
-    EXPECT_EQ(r[1], (BusAccess{'W', 0x2001, 0x1E}));
+    EXPECT_EQ(r[1], (BusAccess{'W', 0x2001, 0x16}));
     EXPECT_EQ(writes_to(r, 0x8000).size(), 5u);
     for (size_t k = 2; k < r.size(); ++k) EXPECT_FALSE(r[k].addr == 0x2000 || r[k].addr == 0x2001);
     EXPECT_EQ(cpu.s, 0xF2);
@@ -202,8 +209,9 @@ TEST_F(ScreenControl, ControlWritesAtOnce) {
         SetUp();
         cpu.ram[game::PpuCtrlShadow] = t.shadow;
         cpu.a = t.a;
+        const testsupport::RamSnapshot before;
         const std::vector<BusAccess> r = record(t.fn);
-        EXPECT_EQ(cpu.ram[game::PpuCtrlShadow], t.want_shadow);
+        EXPECT_EQ(before.changes(), before.differing({{game::PpuCtrlShadow, t.want_shadow}}));
         if (t.want_ctrl < 0) {
             EXPECT_TRUE(r.empty());
         } else {
@@ -254,11 +262,11 @@ TEST_F(ScreenControl, DelayedStateChange) {
         cpu.ram[game::GameState] = 9;
         cpu.ram[game::SlowTimer] = t.timer;
         cpu.ram[game::NextGameState] = t.next;
+        const testsupport::RamSnapshot before;
         func_C494();
-        EXPECT_EQ(cpu.ram[game::GameState], t.want_state);
-        EXPECT_EQ(cpu.ram[game::SlowTimer], t.timer);
-        EXPECT_EQ(cpu.ram[game::SoundRequests + 5], t.music ? 0x20 : 0x00);
-        EXPECT_EQ(cpu.ram[game::SpecialRoomState], t.music ? 0x81 : 0x01);
+        EXPECT_EQ(before.changes(), before.differing({{game::GameState, t.want_state},
+                                                      {game::SoundRequests + 5, static_cast<uint8_t>(t.music ? 0x20 : 0x00)},
+                                                      {game::SpecialRoomState, static_cast<uint8_t>(t.music ? 0x81 : 0x01)}}));
         EXPECT_EQ(cpu.s, 0xF2);
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -238,9 +239,11 @@ TEST_F(Strings, ListWriterSendsEachRecordAndRestoresTheScroll) {
         SetUp();
         put_ram(0x0300, k.list);
         set_word(Pointer0, 0x0300);
+        const testsupport::RamSnapshot before;
         EXPECT_EQ(run(func_C30C), k.trace);
-        EXPECT_EQ(cpu.ram[PpuCtrlShadow], k.ctrl_after);
-        EXPECT_EQ(word(Pointer0), k.end);
+        EXPECT_EQ(before.changes(), before.differing({{PpuCtrlShadow, k.ctrl_after},
+                                                      {Pointer0, static_cast<uint8_t>(k.end)},
+                                                      {Pointer0 + 1, static_cast<uint8_t>(k.end >> 8)}}));
     }
 }
 
@@ -299,9 +302,16 @@ TEST_F(Strings, RequestServesAPredefinedListOrTheTitleHooks) {
         cpu.ram[TitleMode] = k.title_mode;
         cpu.ram[TitleState] = k.title_state;
         cpu.ram[PpuStringRequest] = k.request;
+        const testsupport::RamSnapshot before;
         EXPECT_EQ(run(func_C1E0), k.trace);
         EXPECT_EQ(hooks, k.hooks);
-        EXPECT_EQ(cpu.ram[PpuStringRequest], k.request_after);
+        // A served list leaves Pointer0 on its terminator.
+        std::map<uint16_t, uint8_t> changed = {{PpuStringRequest, k.request_after}};
+        if (!k.trace.empty()) {
+            changed[Pointer0] = k.trace == list1 ? 0x04 : 0x14;
+            changed[Pointer0 + 1] = 0x81;
+        }
+        EXPECT_EQ(before.changes(), before.differing(changed));
     }
 }
 
@@ -313,15 +323,20 @@ TEST_F(Strings, FlushWritesTheQueueOnlyWhenReady) {
     cpu.ram[PpuWriteBuffer] = 5;
 
     cpu.ram[PpuBufferReady] = 0;
+    testsupport::RamSnapshot before;
     EXPECT_EQ(run(func_C2CA), "");
-    EXPECT_EQ(cpu.ram[PpuWriteBuffer], 5);
-    EXPECT_EQ(ram_bytes(Queue, 6), queued);
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
 
     cpu.ram[PpuBufferReady] = 1;
+    before.retake();
     EXPECT_EQ(run(func_C2CA), record(0x2108, 0x10) + w(0x2007, 0x31) + w(0x2007, 0x32) + latch + scroll);
-    EXPECT_EQ(cpu.ram[PpuWriteBuffer], 0);
-    EXPECT_EQ(cpu.ram[Queue], 0);
-    EXPECT_EQ(cpu.ram[PpuBufferReady], 0);
+    // Pointer0 ends on the queue's terminator, which the flush then moves
+    // to the front.
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{Pointer0, static_cast<uint8_t>(Queue + 5)},
+                                                             {Pointer0 + 1, static_cast<uint8_t>(Queue >> 8)},
+                                                             {PpuBufferReady, 0},
+                                                             {PpuWriteBuffer, 0},
+                                                             {Queue, 0}}));
 }
 
 // --- pointer steps -------------------------------------------------------------------
@@ -347,8 +362,10 @@ TEST_F(Strings, PointerAddsCarryIntoTheHighByte) {
         cpu.a = k.a;
         cpu.x = 0x66;
         cpu.y = k.y;
+        const testsupport::RamSnapshot before;
         run(k.fn);
-        EXPECT_EQ(word(zp), k.pointer_after);
+        EXPECT_EQ(before.changes(), before.differing({{zp, static_cast<uint8_t>(k.pointer_after)},
+                                                      {zp + 1, static_cast<uint8_t>(k.pointer_after >> 8)}}));
         EXPECT_EQ(cpu.x, 0x66);
         EXPECT_EQ(cpu.y, k.y);
     }
@@ -361,13 +378,17 @@ TEST_F(Strings, TileBlockQueuesOneRecordPerRowAndReturnsThroughTheTerminator) {
     put_ram(0x0300, {0x23, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06});
     set_word(Pointer2, 0x0300);
     set_word(Pointer0, 0x2042);
+    cpu.ram[0x04] = 0x5A;
+    const testsupport::RamSnapshot before;
     run_appender(func_C328);
 
-    EXPECT_EQ(cpu.ram[PpuWriteBuffer], 17);
-    EXPECT_EQ(ram_bytes(Queue + 5, 13), (std::vector<uint8_t>{0x20, 0x42, 0x03, 0x01, 0x02, 0x03, 0x20, 0x62,
-                                                               0x03, 0x04, 0x05, 0x06, 0x00}));
-    EXPECT_EQ(cpu.ram[PpuBufferReady], 1);
-    EXPECT_EQ(word(Pointer0), 0x2082);
+    // $04: rows left; $05: tiles per row; $06: the last row's source index.
+    std::map<uint16_t, uint8_t> changed = {{PpuWriteBuffer, 17}, {PpuBufferReady, 1}, {Pointer0, 0x82},
+                                           {Pointer0 + 1, 0x20}, {0x04, 0x00},         {0x05, 0x03},
+                                           {0x06, 0x06}};
+    const uint8_t queued[] = {0x20, 0x42, 0x03, 0x01, 0x02, 0x03, 0x20, 0x62, 0x03, 0x04, 0x05, 0x06, 0x00};
+    for (int k = 0; k < 13; ++k) changed[static_cast<uint16_t>(Queue + 5 + k)] = queued[k];
+    EXPECT_EQ(before.changes(), before.differing(changed));
     EXPECT_EQ(bail_lines(), std::vector<std::string>{"0,$C368,$F9,$FB,2,func_C328,appender_caller"});
 }
 
@@ -410,18 +431,22 @@ TEST_F(Strings, ListCopyQueuesAddresslessRecordsOneAfterAnother) {
         std::vector<uint8_t> source;
         std::vector<uint8_t> queued;  // from index 0, terminator included
         uint16_t pointer_after;
+        // The last record's control byte ($04), its count run out ($05) and
+        // its last source index ($06).
+        std::map<uint16_t, uint8_t> scratch;
     };
     const Case cases[] = {
         {"vertical 3, then horizontal 2 at the address + 96",
          {0x83, 0x01, 0x02, 0x03, 0x02, 0x04, 0x05, 0x00},
          {0x20, 0x00, 0x83, 0x01, 0x02, 0x03, 0x20, 0x60, 0x02, 0x04, 0x05, 0x00},
-         0x2062},
+         0x2062, {{0x04, 0x02}, {0x05, 0x00}, {0x06, 6}}},
         {"a repeat record is expanded",
          {0x44, 0x77, 0x00},
          {0x20, 0x00, 0x04, 0x77, 0x77, 0x77, 0x77, 0x00},
-         0x2004},
-        {"vertical repeat", {0xC2, 0x66, 0x00}, {0x20, 0x00, 0x82, 0x66, 0x66, 0x00}, 0x2040},
-        {"empty source", {0x00}, {0x00}, 0x2000},
+         0x2004, {{0x04, 0x44}, {0x05, 0x00}, {0x06, 1}}},
+        {"vertical repeat", {0xC2, 0x66, 0x00}, {0x20, 0x00, 0x82, 0x66, 0x66, 0x00}, 0x2040,
+         {{0x04, 0xC2}, {0x05, 0x00}, {0x06, 1}}},
+        {"empty source", {0x00}, {0x00}, 0x2000, {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -429,11 +454,18 @@ TEST_F(Strings, ListCopyQueuesAddresslessRecordsOneAfterAnother) {
         put_ram(0x0300, k.source);
         set_word(Pointer2, 0x0300);
         set_word(Pointer0, 0x2000);
+        cpu.ram[0x04] = 0x5A;
+        cpu.ram[0x05] = 0x5B;
+        cpu.ram[0x06] = 0x5C;
+        const testsupport::RamSnapshot before;
         run_appender(func_C37E);
-        EXPECT_EQ(cpu.ram[PpuWriteBuffer], k.queued.size() - 1);
-        EXPECT_EQ(ram_bytes(Queue, k.queued.size()), k.queued);
-        EXPECT_EQ(word(Pointer0), k.pointer_after);
-        EXPECT_EQ(cpu.ram[PpuBufferReady], 1);
+        std::map<uint16_t, uint8_t> changed = k.scratch;
+        changed[PpuWriteBuffer] = static_cast<uint8_t>(k.queued.size() - 1);
+        changed[PpuBufferReady] = 1;
+        changed[Pointer0] = static_cast<uint8_t>(k.pointer_after);
+        changed[Pointer0 + 1] = static_cast<uint8_t>(k.pointer_after >> 8);
+        for (size_t n = 0; n < k.queued.size(); ++n) changed[static_cast<uint16_t>(Queue + n)] = k.queued[n];
+        EXPECT_EQ(before.changes(), before.differing(changed));
         EXPECT_EQ(bail_lines(), std::vector<std::string>{"0,$C3C3,$F9,$FB,2,func_C37E,appender_caller"});
     }
 }
