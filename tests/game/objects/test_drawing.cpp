@@ -363,13 +363,11 @@ TEST_F(Drawing, FrameNotDrawn) {
         mem(0x0301 + ENEMY) = 0x55;
         mem(game::EnemyExtTable + 1 + ENEMY) = 0x55;
         cpu.a = 0x12;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(drawer));
-        EXPECT_EQ(mem(game::SpriteAttributes), 0);
+        EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{game::SpriteAttributes, 0}}));
         EXPECT_EQ(cpu.a, 0);
         EXPECT_EQ(cpu.z, 1);
-        EXPECT_EQ(mem(0x0301 + ENEMY), 0x55);
-        EXPECT_EQ(mem(game::EnemyExtTable + 1 + ENEMY), 0x55);
-        EXPECT_EQ(mem(0x0A), 0);
     }
 }
 
