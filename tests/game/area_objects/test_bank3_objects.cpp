@@ -1,6 +1,7 @@
 // Bank 3's barrier blocks, spawn points, emitters and clinging enemy.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,12 @@ TEST_F(Bank3Objects, BarrierRecordSetUp) {
         cpu.y = 0;
         cpu.ram[game::PpuCtrlShadow] = k.ctrl;
         for (int f = 0; f < 6; ++f) cpu.ram[kRecord + k.x + f] = 0x77;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_9D3D_b3));
         EXPECT_EQ(cpu.x, k.x);
-        const std::vector<uint8_t> want = {1, k.lo, k.hi, 0, 0, 0};
-        EXPECT_EQ(std::vector<uint8_t>(cpu.ram + kRecord + k.x, cpu.ram + kRecord + k.x + 6), want);
+        const uint16_t r = static_cast<uint16_t>(kRecord + k.x);
+        EXPECT_EQ(before.changes(), before.differing({{r, 1}, {r + 1, k.lo}, {r + 2, k.hi}, {r + 3, 0}, {r + 4, 0},
+                                                      {r + 5, 0}}));
     }
 }
 
@@ -148,7 +151,7 @@ TEST_F(Bank3Objects, BarrierUpdates) {
         EXPECT_EQ(cpu.ram[r], k.status_after);
         EXPECT_EQ(cpu.ram[r + 3], k.damage_after);
         EXPECT_EQ(cpu.ram[r + 4], k.timer_after);
-        EXPECT_EQ(cpu.ram[r + 5] != 0, k.hit_after != 0);
+        EXPECT_EQ(cpu.ram[r + 5], k.hit_after);
         EXPECT_EQ(mem(0x6194), k.tile < 0 ? 0x55 : k.tile);
         EXPECT_EQ(name_stack.depth, 0);
     }
@@ -192,17 +195,20 @@ TEST_F(Bank3Objects, SpawnPointSetUpFillsPointThreeFirst) {
     cpu.ram[0x01] = 0x06;
     cpu.ram[game::SpawnPoints + 5] = 4;  // step kept
     cpu.ram[game::PpuCtrlShadow] = 1;
-    cpu.y = 0;
-    EXPECT_FALSE(call(func_9D6C_b3));
-    EXPECT_EQ(std::vector<uint8_t>(cpu.ram + 0x8B, cpu.ram + 0x91), (std::vector<uint8_t>{0xFF, 0, 0, 1, 1, 4}));
-    cpu.y = 1;
+    // The call's diff: the six point bytes end as `points`, nothing else changes.
+    auto set_up = [](uint8_t y, std::vector<uint8_t> points) {
+        cpu.y = y;
+        const testsupport::RamSnapshot before;
+        EXPECT_FALSE(call(func_9D6C_b3));
+        std::map<uint16_t, uint8_t> want;
+        for (uint16_t k = 0; k < 6; ++k) want[static_cast<uint16_t>(game::SpawnPoints + k)] = points[k];
+        EXPECT_EQ(before.changes(), before.differing(want));
+    };
+    set_up(0, {0xFF, 0, 0, 1, 1, 4});
     cpu.ram[game::PpuCtrlShadow] = 0;
-    EXPECT_FALSE(call(func_9D6C_b3));
-    EXPECT_EQ(std::vector<uint8_t>(cpu.ram + 0x8B, cpu.ram + 0x91), (std::vector<uint8_t>{0, 0, 0, 1, 1, 4}));
+    set_up(1, {0, 0, 0, 1, 1, 4});
     cpu.ram[0x0600] = 0x00;
-    cpu.y = 0;
-    EXPECT_FALSE(call(func_9D6C_b3));  // both on: nothing
-    EXPECT_EQ(std::vector<uint8_t>(cpu.ram + 0x8B, cpu.ram + 0x91), (std::vector<uint8_t>{0, 0, 0, 1, 1, 4}));
+    set_up(0, {0, 0, 0, 1, 1, 4});  // both on: nothing
     EXPECT_EQ(name_stack.depth, 0);
 }
 

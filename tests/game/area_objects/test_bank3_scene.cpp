@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,9 @@ TEST_F(Bank3, SharedRoutines) {
         cpu.x = k.x;
         cpu.ram[game::PpuCtrlShadow] = k.ctrl;
         cpu.ram[game::ScrollDirection] = k.dir;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(k.fn));
+        EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
         EXPECT_EQ(cpu.a, k.a_out);
         EXPECT_EQ(cpu.x, k.x_out);
         EXPECT_EQ(cpu.z, k.z);
@@ -68,9 +71,9 @@ TEST_F(Bank3, SharedRoutines) {
     }
     cpu.x = 0x30;
     cpu.a = 0x3A;
+    const testsupport::RamSnapshot before;
     EXPECT_FALSE(call(func_9EE7_b3));
-    EXPECT_EQ(cpu.ram[0x0430], 0x37);
-    EXPECT_EQ(cpu.ram[0x0431], 0xA7);
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{0x0430, 0x37}, {0x0431, 0xA7}}));
     EXPECT_EQ(cpu.s, 0xFF);
     EXPECT_EQ(name_stack.depth, 0);
 }
@@ -224,13 +227,14 @@ TEST_F(Bank3, SceneStart) {
     cpu.ram[game::PpuCtrlShadow] = 1;  // the room being built is on name table 1
     cpu.ram[game::DoorBits] = 0x41;
     cpu.ram[game::DoorBits + 1] = 0x41;
+    const testsupport::RamSnapshot before;
     EXPECT_FALSE(call(func_9D21_b3));
-    EXPECT_EQ(cpu.ram[game::SceneState], 1);
-    EXPECT_EQ(cpu.ram[game::SceneNameTable], 1);
-    EXPECT_EQ(cpu.ram[game::DoorBits], 0x65);
-    EXPECT_EQ(cpu.ram[game::DoorBits + 1], 0x41);
-    EXPECT_EQ(cpu.ram[game::SceneTimerA], 0x20);
-    EXPECT_EQ(cpu.ram[game::SceneTimerB], 0x20);
+    EXPECT_EQ(before.changes(), before.differing({{game::SceneState, 1},
+                                                  {game::SceneNameTable, 1},
+                                                  {game::DoorBits, 0x65},
+                                                  {game::DoorBits + 1, 0x41},
+                                                  {game::SceneTimerA, 0x20},
+                                                  {game::SceneTimerB, 0x20}}));
 }
 
 TEST_F(Bank3, ShotContactSetsTheHitFlag) {
@@ -246,8 +250,9 @@ TEST_F(Bank3, ShotContactSetsTheHitFlag) {
         cpu.ram[game::ObjectSlot] = 0x20;
         cpu.ram[0x0320] = k.status;
         cpu.a = k.tile;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_A142_b3));
-        EXPECT_EQ(cpu.ram[game::SceneHitFlag], k.flag);
+        EXPECT_EQ(before.changes(), before.differing({{game::SceneHitFlag, k.flag}}));
         EXPECT_EQ(cpu.a, k.tile);
         EXPECT_EQ(cpu.y, k.tile);
         EXPECT_EQ(name_stack.depth, 0);
@@ -300,9 +305,12 @@ TEST_F(Bank3, TouchDamageOnlyInsideTheFigure) {
         cpu.ram[0x030D] = k.row;
         cpu.ram[0x030E] = k.column;
         cpu.ram[game::PlayerEnergy + 1] = 0x09;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_9DF2_b3));
-        EXPECT_EQ(cpu.ram[game::PlayerEnergy + 1], k.hurt ? 0x07 : 0x09);
-        EXPECT_EQ(cpu.ram[0x030A], k.hurt ? 0x38 : 0x00);
+        std::map<uint16_t, uint8_t> want;
+        if (k.hurt)  // two taken off the energy; $01/$03 are the subtraction's work bytes
+            want = {{game::PlayerEnergy + 1, 0x07}, {0x030A, 0x38}, {0x01, 0x07}, {0x03, 0x09}};
+        EXPECT_EQ(before.changes(), want);
         EXPECT_EQ(name_stack.depth, 0);
     }
 }
@@ -324,11 +332,12 @@ TEST_F(Bank3, SceneTimersReloadByTheHits) {
         cpu.ram[game::RandomSeed] = k.seed;
         cpu.ram[game::SceneTimerA] = k.timer_a;
         cpu.ram[game::SceneTimerB] = k.timer_b;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_A01B_b3));
         EXPECT_FALSE(call(func_A02E_b3));
-        EXPECT_EQ(cpu.ram[game::SceneTimerA], k.a_after);
-        EXPECT_EQ(cpu.ram[game::SceneFrame], k.frame);
-        EXPECT_EQ(cpu.ram[game::SceneTimerB], k.b_after);
+        EXPECT_EQ(before.changes(), before.differing({{game::SceneTimerA, k.a_after},
+                                                      {game::SceneFrame, k.frame},
+                                                      {game::SceneTimerB, k.b_after}}));
     }
 }
 

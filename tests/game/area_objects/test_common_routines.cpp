@@ -4,6 +4,7 @@
 // the point load and store.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -123,8 +124,11 @@ TEST_F(AreaCommon, AnimationStartByVerticalDirection) {
             ext(STATUS) = status;
             rec(SPEED_ROW) = speed;
             ext(5) = 0x44;
+            const testsupport::RamSnapshot before;
             EXPECT_FALSE(call(c.fn));
-            EXPECT_EQ(ext(5), status != 2 ? 0x44 : speed & 0x80 ? c.second : c.first) << c.bank;
+            std::map<uint16_t, uint8_t> want;  // anim_start only while moving
+            if (status == 2) want[0x6AF4 + SLOT + 5] = speed & 0x80 ? c.second : c.first;
+            EXPECT_EQ(before.changes(), want) << c.bank;
         }
     }
 }
@@ -155,19 +159,21 @@ TEST_F(AreaCommon, PointLoadAndStore) {
         rec(ROW) = 0x40;
         rec(COLUMN) = 0x81;
         ext(NAME_TABLE) = 0x03;
+        const testsupport::RamSnapshot at_load;
         EXPECT_FALSE(call(c.load));
-        EXPECT_EQ(cpu.ram[game::PointRow], 0x40);
-        EXPECT_EQ(cpu.ram[game::PointColumn], 0x81);
-        EXPECT_EQ(cpu.ram[game::PointNameTable], 0x03);
+        EXPECT_EQ(at_load.changes(), (std::map<uint16_t, uint8_t>{{game::PointRow, 0x40},
+                                                                  {game::PointColumn, 0x81},
+                                                                  {game::PointNameTable, 0x03}}));
         EXPECT_EQ(cpu.a, 0x03);
         if (!c.store) continue;
         cpu.ram[game::PointRow] = 0x12;
         cpu.ram[game::PointColumn] = 0x34;
         cpu.ram[game::PointNameTable] = 0x02;
+        const testsupport::RamSnapshot at_store;
         EXPECT_FALSE(call(c.store));
-        EXPECT_EQ(rec(ROW), 0x12);
-        EXPECT_EQ(rec(COLUMN), 0x34);
-        EXPECT_EQ(ext(NAME_TABLE), 0x00);
+        EXPECT_EQ(at_store.changes(), (std::map<uint16_t, uint8_t>{{0x0400 + SLOT + ROW, 0x12},
+                                                                   {0x0400 + SLOT + COLUMN, 0x34},
+                                                                   {0x6AF4 + SLOT + NAME_TABLE, 0x00}}));
         EXPECT_EQ(cpu.a, 0x34);
     }
 }

@@ -5,6 +5,7 @@
 // phase skip and row-$E4 rule.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,38 +76,48 @@ void start_family(const Family& f, bool with_tests = true) {
 
 using AreaDirections = AreaTest;
 
+// Bytes of the test slot by 6502 address.
+constexpr uint16_t DIRECTION_AT = 0x040A + SLOT, FLAGS_AT = 0x0405 + SLOT, EXT_AT = 0x6AF4 + SLOT;
+// What an animation start writes: anim_start, anim_index and frame_delay 0.
+std::map<uint16_t, uint8_t> animation_start(uint8_t animation) {
+    return {{EXT_AT + ANIM_START, animation}, {EXT_AT + ANIM_INDEX, animation}, {EXT_AT + 4, 0}};
+}
+
 TEST_F(AreaDirections, NextDirectionTurnBackAndReverse) {
     for (const Family& f : kFamilies) {
         SCOPED_TRACE(f.bank);
         start_family(f);
+        ext(4) = 5;  // frame_delay
         rec(0xA) = 3;
+        const testsupport::RamSnapshot at_next;
         EXPECT_FALSE(call(f.next));
+        EXPECT_EQ(at_next.changes(), (std::map<uint16_t, uint8_t>{}));
         EXPECT_EQ(cpu.a, 0);
         EXPECT_EQ(cpu.y, 4);
-        // Carry set: nothing.
-        rec(FLAGS) = 0x01;
+        rec(FLAGS) = 0x81;
         rec(0xA) = 0;
-        cpu.c = 1;
-        cpu.ram[0] = 0;
-        EXPECT_FALSE(call(f.turn_back));
-        EXPECT_EQ(rec(0xA), 0);
-        EXPECT_EQ(ext(ANIM_START), NO_ANIMATION);
-        // $00 = 0: back one, with the animation of direction 3, sense 1.
-        cpu.c = 0;
-        EXPECT_FALSE(call(f.turn_back));
-        EXPECT_EQ(rec(0xA), 3);
-        EXPECT_EQ(ext(ANIM_START), 0x17);
-        EXPECT_EQ(ext(ANIM_INDEX), 0x17);
-        // $00 not 0: only the sense is reversed.
-        ext(ANIM_START) = NO_ANIMATION;
-        cpu.c = 0;
-        cpu.ram[0] = 1;
-        EXPECT_FALSE(call(f.turn_back));
-        EXPECT_EQ(rec(0xA), 3);
-        EXPECT_EQ(rec(FLAGS), 0x00);
-        EXPECT_EQ(ext(ANIM_START), NO_ANIMATION);
-        EXPECT_FALSE(call(f.reverse));
-        EXPECT_EQ(rec(FLAGS), 0x01);
+        struct Step {
+            const char* what;
+            RoutineFn fn;
+            uint8_t c, zp00;
+            std::map<uint16_t, uint8_t> want;
+        };
+        auto back_one = animation_start(0x17);  // direction 3, sense 1
+        back_one[DIRECTION_AT] = 3;
+        const Step steps[] = {
+            {"carry set: nothing", f.turn_back, 1, 0, {}},
+            {"$00 = 0: back one, with its animation", f.turn_back, 0, 0, back_one},
+            {"$00 not 0: only the sense is reversed", f.turn_back, 0, 1, {{FLAGS_AT, 0x80}}},
+            {"reverse", f.reverse, 0, 1, {{FLAGS_AT, 0x81}}},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            cpu.c = step.c;
+            cpu.ram[0] = step.zp00;
+            const testsupport::RamSnapshot before;
+            EXPECT_FALSE(call(step.fn));
+            EXPECT_EQ(before.changes(), step.want);
+        }
         EXPECT_EQ(name_stack.depth, 0);
         EXPECT_EQ(cpu.s, 0xFF);
     }
@@ -119,7 +130,9 @@ TEST_F(AreaDirections, DirectionTestEntersTheWordPlusOne) {
         rec(FLAGS) = 0x83;  // sense 1
         cpu.a = 2;
         test_carry = 1;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(f.test));
+        EXPECT_EQ(before.changes(), before.differing({{0x00, 0x41}}));
         ASSERT_EQ(test_entries.size(), 1u);  // direction 2, sense 1: word 5, $9C50
         EXPECT_EQ(test_entries[0].y, 10);
         EXPECT_EQ(test_entries[0].a, 0x4F);
@@ -160,18 +173,22 @@ TEST_F(AreaDirections, TurnForwardTakesAFreeNextDirection) {
     for (const Family& f : kFamilies) {
         SCOPED_TRACE(f.bank);
         start_family(f);
-        rec(FLAGS) = 0x00;
+        rec(FLAGS) = 0x04;  // sense 0
         rec(0xA) = 3;
+        ext(4) = 5;  // frame_delay
+        cpu.ram[0] = 0x77;
         test_carry = 0;
+        const testsupport::RamSnapshot blocked;
         EXPECT_FALSE(call(f.forward));
-        EXPECT_EQ(rec(0xA), 3);
-        EXPECT_EQ(ext(ANIM_START), NO_ANIMATION);
+        EXPECT_EQ(blocked.changes(), blocked.differing({{0x00, 0x02}}));  // the test's flags >> 1
         ASSERT_EQ(test_entries.size(), 1u);
         EXPECT_EQ(test_entries[0].y, 0);  // direction 0 tested
         test_carry = 1;
+        const testsupport::RamSnapshot open_way;
         EXPECT_FALSE(call(f.forward));
-        EXPECT_EQ(rec(0xA), 0);
-        EXPECT_EQ(ext(ANIM_START), 0x10);
+        auto want = animation_start(0x10);
+        want[DIRECTION_AT] = 0;
+        EXPECT_EQ(open_way.changes(), want);
         EXPECT_EQ(cpu.x, SLOT);
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace {
 
 using namespace areatest;
 
-constexpr uint8_t HIT_COUNTS[] = {2, 1, 3, 1};
+constexpr uint8_t HIT_COUNTS[] = {2, 4, 3, 1};
 constexpr uint8_t COLUMNS[] = {0x10, 0xE8};  // DoorColumnTable: side 0, side 1
 
 uint8_t& obj(uint8_t slot, int field) { return cpu.ram[0x300 + slot + field]; }
@@ -174,16 +175,17 @@ TEST_F(AreaDoors, TriggerOutcomes) {
     struct Case {
         const char* what;
         uint8_t direction, scroll_y, player_column, player_nt;
-        uint8_t out_direction, out_request, out_scroll_direction, out_bits_6c, out_bits_6d;
+        uint8_t out_direction, out_request, out_scroll_direction, out_bits_6c, out_bits_6d, out_mirroring;
     };
     // PpuCtrlShadow $90: name table 0 displayed, 1 not; DoorBits both $FF before.
     const Case cases[] = {
-        {"horizontal, left half", 2, 0x00, 0x7F, 0, 2, 0x82, 2, 0xFF, 0x00},
-        {"horizontal, right half", 3, 0x30, 0x80, 0, 1, 0x81, 3, 0xFF, 0x00},
-        {"vertical, same name table", 0, 0x30, 0x10, 0, 4, 0x84, 0, 0xFF, 0x00},
-        {"vertical, other name table", 1, 0x30, 0x10, 1, 3, 0x83, 1, 0xFF, 0x00},
-        {"vertical on a boundary, left", 0, 0x00, 0x10, 0, 4, 0x82, 3, 0x00, 0x00},
-        {"vertical on a boundary, right", 1, 0x00, 0x90, 0, 4, 0x81, 2, 0x00, 0x00},
+        // MirroringShadow 0 before: the turn to a horizontal scroll sets it.
+        {"horizontal, left half", 2, 0x00, 0x7F, 0, 2, 0x82, 2, 0xFF, 0x00, 0},
+        {"horizontal, right half", 3, 0x30, 0x80, 0, 1, 0x81, 3, 0xFF, 0x00, 0},
+        {"vertical, same name table", 0, 0x30, 0x10, 0, 4, 0x84, 0, 0xFF, 0x00, 0},
+        {"vertical, other name table", 1, 0x30, 0x10, 1, 3, 0x83, 1, 0xFF, 0x00, 0},
+        {"vertical on a boundary, left", 0, 0x00, 0x10, 0, 4, 0x82, 3, 0x00, 0x00, 8},
+        {"vertical on a boundary, right", 1, 0x00, 0x90, 0, 4, 0x81, 2, 0x00, 0x00, 8},
     };
     for (const Case& c : cases) {
         for (int bank : {1, 2, 3, 4, 5, 6}) {
@@ -197,19 +199,23 @@ TEST_F(AreaDoors, TriggerOutcomes) {
             cpu.ram[game::PassageState] = 2;
             cpu.ram[game::RandomSeed] = 0x37;
             cpu.ram[game::DoorBits] = cpu.ram[game::DoorBits + 1] = 0xFF;
+            for (uint16_t a = game::DropCounters; a < game::DropCounters + 4; ++a) cpu.ram[a] = 0xEE;
+            const testsupport::RamSnapshot before;
             EXPECT_FALSE(trigger(bank));
-            EXPECT_EQ(cpu.ram[game::PassageDirection], c.out_direction);
-            EXPECT_EQ(cpu.ram[game::ScrollRequest], c.out_request);
-            EXPECT_EQ(cpu.ram[game::ScrollDirection], c.out_scroll_direction);
-            EXPECT_EQ(cpu.ram[game::DoorBits], c.out_bits_6c);
-            EXPECT_EQ(cpu.ram[game::DoorBits + 1], c.out_bits_6d);
-            EXPECT_EQ(cpu.ram[game::PassageTimer], 0x12);
-            EXPECT_EQ(cpu.ram[game::PassageState], 0x23);
-            EXPECT_EQ(cpu.ram[0x0300], 5);
-            EXPECT_EQ(cpu.ram[game::DropCounters], 0x07);
-            EXPECT_EQ(cpu.ram[game::DropCounters + 1], 0x4E);
-            EXPECT_EQ(cpu.ram[game::DropCounters + 2], 0x00);
-            EXPECT_EQ(cpu.ram[game::DropCounters + 3], 0x00);
+            EXPECT_EQ(before.changes(),
+                      before.differing({{game::PassageDirection, c.out_direction},
+                                        {game::ScrollRequest, c.out_request},
+                                        {game::ScrollDirection, c.out_scroll_direction},
+                                        {game::DoorBits, c.out_bits_6c},
+                                        {game::DoorBits + 1, c.out_bits_6d},
+                                        {game::MirroringShadow, c.out_mirroring},
+                                        {game::PassageTimer, 0x12},
+                                        {game::PassageState, 0x23},
+                                        {0x0300, 5},
+                                        {game::DropCounters, 0x07},
+                                        {game::DropCounters + 1, 0x4E},
+                                        {game::DropCounters + 2, 0x00},
+                                        {game::DropCounters + 3, 0x00}}));
             EXPECT_EQ(cpu.s, 0xFF);
             EXPECT_EQ(name_stack.depth, 0);
         }
@@ -224,11 +230,9 @@ TEST_F(AreaDoors, TriggerWaitsForAnArmedPassageAndNoPendingRequest) {
             cpu.ram[game::PassageState] = static_cast<uint8_t>(state);
             for (uint16_t a = 0x90; a <= 0x96; ++a) cpu.ram[a] = 0xEE;
             cpu.ram[game::DoorBits] = cpu.ram[game::DoorBits + 1] = 0xFF;
+            const testsupport::RamSnapshot before;
             EXPECT_FALSE(trigger(bank));
-            for (uint16_t a = 0x93; a <= 0x96; ++a) EXPECT_EQ(cpu.ram[a], 0xEE);
-            EXPECT_EQ(cpu.ram[game::DoorBits], 0xFF);
-            EXPECT_EQ(cpu.ram[game::DoorBits + 1], 0xFF);
-            EXPECT_EQ(cpu.ram[game::ScrollRequest], request);
+            EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
         }
         // PassageState 1 with the player in status 0 gives $10.
         start_doors(bank);

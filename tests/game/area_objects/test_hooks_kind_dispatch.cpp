@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,13 +57,14 @@ TEST_F(AreaHooks, EmptyHooksLeaveEverythingAsItWas) {
             cpu.n = 1;
             cpu.v = 1;
             const uint32_t before = frame_timing.total_cycles;
+            const testsupport::RamSnapshot ram_before;
             EXPECT_FALSE(jsr_dispatch(SITE, h));
+            EXPECT_EQ(ram_before.changes(), (std::map<uint16_t, uint8_t>{}));
             EXPECT_EQ(frame_timing.total_cycles - before, 6u + (h == 0x95C3 ? 5u + 6u : 6u));
             EXPECT_EQ(cpu.a, 0x12);
             EXPECT_EQ(cpu.x, 0x34);
             EXPECT_EQ(cpu.y, 0x56);
             EXPECT_EQ(cpu.c + cpu.z * 2 + cpu.n * 4 + cpu.v * 8, 1 + 4 + 8);
-            EXPECT_EQ(cpu.ram[0x0040], 0x99);
             EXPECT_EQ(cpu.s, 0xFF);
             EXPECT_EQ(name_stack.depth, 0);
             EXPECT_EQ(dispatch_miss_info().miss_count, 0u);
@@ -91,8 +93,9 @@ TEST_F(AreaHooks, BankThreeHooksReachTheirHandlersAfterFiveCycles) {
         cpu.a = 0x5E;
         const uint32_t before = frame_timing.total_cycles;
         const bool failed = through_hook ? jsr_dispatch(SITE, hook) : jsr(SITE, handler);
-        return Run{frame_timing.total_cycles - before, failed, std::vector<uint8_t>(cpu.ram, cpu.ram + 0x800),
-                   cpu.a, cpu.x, cpu.y, cpu.s};
+        std::vector<uint8_t> ram(cpu.ram, cpu.ram + 0x800);
+        ram.insert(ram.end(), std::begin(cart_ram.data), std::end(cart_ram.data));
+        return Run{frame_timing.total_cycles - before, failed, ram, cpu.a, cpu.x, cpu.y, cpu.s};
     };
     for (size_t k = 0; k < std::size(kHooks); ++k) {
         SCOPED_TRACE(kHooks[k]);
@@ -194,7 +197,9 @@ TEST_F(AreaHooks, NegateRoutine) {
         for (const Case k : {Case{0x00, 0x00, 0, 1, 1, 0}, Case{0x80, 0x80, 1, 0, 0, 1}, Case{0x05, 0xFB, 1, 0, 0, 0}}) {
             start(image(), bank, false);
             cpu.a = k.in;
+            const testsupport::RamSnapshot before;
             EXPECT_FALSE(call(fn));
+            EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
             EXPECT_EQ(cpu.a, k.out);
             EXPECT_EQ(cpu.n * 8 + cpu.z * 4 + cpu.c * 2 + cpu.v, k.n * 8 + k.z * 4 + k.c * 2 + k.v) << int(k.in);
         }

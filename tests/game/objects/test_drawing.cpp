@@ -2,6 +2,7 @@
 // writer with its piece codes and placement phases, the on-screen test and
 // the two drawers with their special paths.
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "tests/game/objects/objects_fixture.h"
@@ -61,6 +62,15 @@ void boot_objects() {
     mem(0x45) = 0x00, mem(0x46) = 0x93;
 }
 
+// The diff of a drawer call less the zero-page work bytes of the frame
+// header and the sprite writer ($00-$05, $0E-$11): those have their own
+// tests above, and what they lead to shows in the OAM bytes.
+std::map<uint16_t, uint8_t> drawer_changes(const testsupport::RamSnapshot& before) {
+    std::map<uint16_t, uint8_t> changes = before.changes();
+    for (uint16_t a : {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x0E, 0x0F, 0x10, 0x11}) changes.erase(a);
+    return changes;
+}
+
 using Drawing = ObjectsTest;
 
 TEST_F(Drawing, AnimationStepper) {
@@ -85,13 +95,14 @@ TEST_F(Drawing, AnimationStepper) {
         mem(0x0304 + OBJ) = c.delay;
         mem(0x0305 + OBJ) = c.start;
         mem(0x0306 + OBJ) = c.index;
+        const testsupport::RamSnapshot before;
         for (int k = 0; k < c.calls; ++k) {
             cpu.a = c.a;
             ASSERT_FALSE(call(func_DC8F));
         }
-        EXPECT_EQ(mem(0x0303 + OBJ), c.frame);
-        EXPECT_EQ(mem(0x0306 + OBJ), c.new_index);
-        EXPECT_EQ(mem(0x0304 + OBJ), c.new_delay);
+        EXPECT_EQ(before.changes(), before.differing({{0x0303 + OBJ, c.frame},
+                                                      {0x0304 + OBJ, c.new_delay},
+                                                      {0x0306 + OBJ, c.new_index}}));
         EXPECT_EQ(cpu.x, OBJ);
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
@@ -116,15 +127,16 @@ TEST_F(Drawing, FrameHeader) {
         mem(0x00) = 0x00, mem(0x01) = 0x98;
         mem(0x0F) = 0x55;
         mem(game::SpriteAttributes) = c.attributes;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_DCC3));
-        EXPECT_EQ(mem(0x05), c.want05);
-        EXPECT_EQ(mem(0x04), c.want04);
+        EXPECT_EQ(before.changes(), before.differing({{0x04, c.want04},
+                                                      {0x05, c.want05},
+                                                      {0x0F, 0},
+                                                      {game::SpriteAttributes, c.want_attributes}}));
         EXPECT_EQ(cpu.x, c.want_x);
         EXPECT_EQ(cpu.a, c.want_x);
         EXPECT_EQ(cpu.y, 0);
         EXPECT_EQ(cpu.c, 0);
-        EXPECT_EQ(mem(0x0F), 0);
-        EXPECT_EQ(mem(game::SpriteAttributes), c.want_attributes);
     }
 }
 
@@ -134,23 +146,26 @@ TEST_F(Drawing, SpriteWriter) {
         const char* what;
         std::vector<uint8_t> pieces;
         uint8_t flags04, attr05, attributes, x;
-        std::vector<uint8_t> oam;  // from OAM offset x
+        std::vector<uint8_t> oam;  // from OAM offset x, wrapping
         uint8_t oam_index, index0f, index11;
+        uint8_t row10, column0e, attr05_after;  // origin and attribute after the list
     } cases[] = {
         {"two tiles and a skip", {0x10, 0xFE, 0x11, 0xFF}, 0x00, 0x21, 0x00, 8,
-         {0x4F, 0x10, 0x21, 0x60, 0x4F, 0x11, 0x21, 0x68}, 16, 6, 6},
+         {0x4F, 0x10, 0x21, 0x60, 0x4F, 0x11, 0x21, 0x68}, 16, 6, 6, 0x50, 0x60, 0x21},
         {"horizontal flip", {0x10, 0xFE, 0x11, 0xFF}, 0x40, 0x21, 0x00, 8,
-         {0x4F, 0x10, 0x21, 0x58, 0x4F, 0x11, 0x21, 0x50}, 16, 6, 6},
-        {"vertical flip", {0x10, 0xFF}, 0x80, 0x21, 0x00, 0, {0x47, 0x10, 0x21, 0x60}, 4, 2, 4},
+         {0x4F, 0x10, 0x21, 0x58, 0x4F, 0x11, 0x21, 0x50}, 16, 6, 6, 0x50, 0x60, 0x21},
+        {"vertical flip", {0x10, 0xFF}, 0x80, 0x21, 0x00, 0, {0x47, 0x10, 0x21, 0x60}, 4, 2, 4, 0x50, 0x60, 0x21},
         {"mirror request toggles the tile flip", {0x10, 0xFF}, 0x00, 0x61, 0x10, 0,
-         {0x4F, 0x10, 0x21, 0x60}, 4, 2, 4},
-        {"origin move", {0xFC, 0xF8, 0x08, 0x10, 0xFF}, 0x00, 0x21, 0x00, 0, {0x47, 0x10, 0x21, 0x68}, 4, 2, 7},
+         {0x4F, 0x10, 0x21, 0x60}, 4, 2, 4, 0x50, 0x60, 0x61},
+        {"origin move", {0xFC, 0xF8, 0x08, 0x10, 0xFF}, 0x00, 0x21, 0x00, 0, {0x47, 0x10, 0x21, 0x68}, 4, 2, 7,
+         0x48, 0x68, 0x21},
         {"attribute under override", {0xFD, 0x03, 0x10, 0xFF}, 0x00, 0x21, 0xA2, 0,
-         {0x4F, 0x10, 0x22, 0x60}, 4, 2, 6},
-        {"plain attribute", {0xFD, 0xC3, 0x10, 0xFF}, 0x00, 0x21, 0x00, 0, {0x4F, 0x10, 0xC3, 0x60}, 4, 2, 6},
-        {"end only", {0xFF}, 0x00, 0x21, 0x80, 0x20, {0x00, 0x00, 0x00, 0x00}, 0x20, 0, 3},
+         {0x4F, 0x10, 0x22, 0x60}, 4, 2, 6, 0x50, 0x60, 0x22},
+        {"plain attribute", {0xFD, 0xC3, 0x10, 0xFF}, 0x00, 0x21, 0x00, 0, {0x4F, 0x10, 0xC3, 0x60}, 4, 2, 6,
+         0x50, 0x60, 0xC3},
+        {"end only", {0xFF}, 0x00, 0x21, 0x80, 0x20, {}, 0x20, 0, 3, 0x50, 0x60, 0x21},
         {"OAM wraps past 64 entries", {0x10, 0xFE, 0x11, 0xFF}, 0x00, 0x21, 0x00, 0xFC,
-         {0x4F, 0x11, 0x21, 0x68}, 4, 6, 6},
+         {0x4F, 0x10, 0x21, 0x60, 0x4F, 0x11, 0x21, 0x68}, 4, 6, 6, 0x50, 0x60, 0x21},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,16 +181,14 @@ TEST_F(Drawing, SpriteWriter) {
         mem(0x10) = 0x50, mem(0x0E) = 0x60;
         mem(game::SpriteAttributes) = c.attributes;
         mem(game::OamIndex) = c.x;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_DEDE));
-        const uint8_t at = c.x == 0xFC ? 0 : c.x;
-        for (size_t k = 0; k < c.oam.size(); ++k) EXPECT_EQ(mem(0x0200 + at + k), c.oam[k]) << k;
-        if (c.x == 0xFC) {
-            EXPECT_EQ(mem(0x02FC + 1), 0x10);  // the first tile at the last entry
-        }
-        EXPECT_EQ(mem(game::OamIndex), c.oam_index);
-        EXPECT_EQ(mem(0x0F), c.index0f);
-        EXPECT_EQ(mem(0x11), c.index11);
-        EXPECT_EQ(mem(game::SpriteAttributes), 0);
+        std::map<uint16_t, uint8_t> want = {{game::OamIndex, c.oam_index}, {0x0F, c.index0f},
+                                            {0x11, c.index11},          {game::SpriteAttributes, 0},
+                                            {0x10, c.row10},            {0x0E, c.column0e},
+                                            {0x05, c.attr05_after}};
+        for (size_t k = 0; k < c.oam.size(); ++k) want[0x0200 + static_cast<uint8_t>(c.x + k)] = c.oam[k];
+        EXPECT_EQ(before.changes(), before.differing(want));
         EXPECT_EQ(cpu.a, 0);
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
@@ -236,7 +249,9 @@ TEST_F(Drawing, PhaseEntries) {
         cpu.y = mem(0x0F);
         cpu.x = 0x40;
         cpu.c = 1;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(c.row ? RoutineFn(func_DF6B) : RoutineFn(func_DFA3)));
+        EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
         EXPECT_EQ(cpu.a, c.want);
         EXPECT_EQ(cpu.c, 0);
         EXPECT_EQ(cpu.x, 0x40);
@@ -271,11 +286,12 @@ TEST_F(Drawing, OnScreenTest) {
         mem(0x06) = c.nt;
         mem(game::ScrollY) = c.scroll_y, mem(game::ScrollX) = c.scroll_x;
         mem(0x0A) = c.row, mem(0x0B) = c.column, mem(0x09) = c.margin;
+        mem(0x10) = 0x5A, mem(0x0E) = 0xA5;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_DFDF));
         EXPECT_EQ(cpu.x, c.visible);
         EXPECT_EQ(cpu.y, c.row);
-        EXPECT_EQ(mem(0x10), c.screen_row);
-        EXPECT_EQ(mem(0x0E), c.screen_column);
+        EXPECT_EQ(before.changes(), before.differing({{0x10, c.screen_row}, {0x0E, c.screen_column}}));
     }
 }
 
@@ -309,26 +325,29 @@ TEST_F(Drawing, PageThreeDrawer) {
         mem(game::PlayerUpdateFlag) = c.update_flag;
         mem(game::SpecialDrawCounter) = c.counter;
         mem(game::OamIndex) = 0x10;
+        mem(0x06) = 0x55, mem(0x08) = 0x55, mem(0x09) = 0x55;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_DE4A));
-        EXPECT_EQ(mem(0x030B + OBJ), c.answer);
         const bool frame_b = (c.frame & 0x7F) == 6;
-        EXPECT_EQ(mem(0x0301 + OBJ), frame_b ? 0x08 : 0x14);
-        EXPECT_EQ(mem(0x0302 + OBJ), 0x08);
-        EXPECT_EQ(mem(0x08), frame_b ? 0x00 : 0x04);
-        EXPECT_EQ(mem(0x09), 0x08);
-        EXPECT_EQ(mem(game::SpriteAttributes), 0);
-        EXPECT_EQ(mem(game::SpecialDrawCounter),
-                  c.update_flag && frame_b ? uint8_t(c.counter + 1) : c.counter);
+        std::map<uint16_t, uint8_t> want = {
+            {0x0301 + OBJ, frame_b ? 0x08 : 0x14},  // half-height
+            {0x0302 + OBJ, 0x08},                   // half-width
+            {0x030B + OBJ, c.answer},
+            {0x06, 0x00},  // the object's name table
+            {0x08, frame_b ? 0x00 : 0x04},
+            {0x09, 0x08},
+            {0x0A, c.row},
+            {0x0B, 0x80},
+            {game::SpriteAttributes, 0},
+            {game::SpecialDrawCounter, c.update_flag && frame_b ? uint8_t(c.counter + 1) : c.counter}};
         if (c.drawn) {
-            EXPECT_EQ(mem(0x0210), 0x80 - 0x20 - 1);
-            EXPECT_EQ(mem(0x0211), frame_b ? 0x11 : 0x10);
-            EXPECT_EQ(mem(0x0212), c.attr_drawn);
-            EXPECT_EQ(mem(0x0213), 0x80);
-            EXPECT_EQ(mem(game::OamIndex), 0x14);
-        } else {
-            EXPECT_EQ(mem(0x0210), 0);
-            EXPECT_EQ(mem(game::OamIndex), 0x10);
+            want[0x0210] = 0x80 - 0x20 - 1;
+            want[0x0211] = frame_b ? 0x11 : 0x10;
+            want[0x0212] = c.attr_drawn;
+            want[0x0213] = 0x80;
+            want[game::OamIndex] = 0x14;
         }
+        EXPECT_EQ(drawer_changes(before), before.differing(want));
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
     }
@@ -344,13 +363,11 @@ TEST_F(Drawing, FrameNotDrawn) {
         mem(0x0301 + ENEMY) = 0x55;
         mem(game::EnemyExtTable + 1 + ENEMY) = 0x55;
         cpu.a = 0x12;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(drawer));
-        EXPECT_EQ(mem(game::SpriteAttributes), 0);
+        EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{game::SpriteAttributes, 0}}));
         EXPECT_EQ(cpu.a, 0);
         EXPECT_EQ(cpu.z, 1);
-        EXPECT_EQ(mem(0x0301 + ENEMY), 0x55);
-        EXPECT_EQ(mem(game::EnemyExtTable + 1 + ENEMY), 0x55);
-        EXPECT_EQ(mem(0x0A), 0);
     }
 }
 
@@ -375,13 +392,25 @@ TEST_F(Drawing, EnemyDrawer) {
         mem(0x0401 + ENEMY) = 0x80;
         mem(0x0405 + ENEMY) = c.flags;
         mem(game::OamIndex) = 0x10;
+        mem(0x06) = 0x55, mem(0x08) = 0x55, mem(0x09) = 0x55;
+        const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_DD8B));
-        EXPECT_EQ(mem(game::EnemyExtTable + 1 + ENEMY), c.half_height);
-        EXPECT_EQ(mem(game::EnemyExtTable + 2 + ENEMY), 0x08);
-        EXPECT_EQ(mem(0x0405 + ENEMY), c.flags_after);
-        EXPECT_EQ(mem(0x08), c.drawn ? 2 : 0);
-        EXPECT_EQ(mem(0x0211), c.tile);
-        EXPECT_EQ(mem(game::OamIndex), c.drawn ? 0x14 : 0x10);
+        std::map<uint16_t, uint8_t> want = {{game::EnemyExtTable + 1 + ENEMY, c.half_height},
+                                            {game::EnemyExtTable + 2 + ENEMY, 0x08},
+                                            {0x0405 + ENEMY, c.flags_after},
+                                            {0x06, 0x00},  // the slot's name table
+                                            {0x08, c.drawn ? 2 : 0},
+                                            {0x09, 0x08},
+                                            {0x0A, c.row},
+                                            {0x0B, 0x80}};
+        if (c.drawn) {
+            want[0x0210] = 0x80 - 0x20 - 1;
+            want[0x0211] = c.tile;
+            want[0x0212] = 0x20;
+            want[0x0213] = 0x80;
+            want[game::OamIndex] = 0x14;
+        }
+        EXPECT_EQ(drawer_changes(before), before.differing(want));
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
     }

@@ -131,6 +131,77 @@ TEST_F(Pair, RowOfBlockRecords) {
     EXPECT_EQ(mem(0x0570), 0);  // once per set-up
 }
 
+// One block write: the request record in aux slot $C0 (block 9 at the
+// block's address on the name table's image), the tile in room RAM and its
+// entry in the write buffer; ObjectSlot back on the pair.
+TEST_F(Pair, BlockWriteRequest) {
+    struct Case {
+        uint8_t block, name_table;
+        uint16_t room;
+    } cases[] = {{1, 1, 0x6525}, {3, 0, 0x6367}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        boot_pair(1, 0x01, 0x00);
+        mem(0x036C) = c.name_table;
+        mem(BUFFER_COUNT) = 3;
+        mem(game::ObjectSlot) = 0x20;
+        cpu.y = c.block;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_DAB0));
+        const uint8_t high = static_cast<uint8_t>(c.room >> 8), low = static_cast<uint8_t>(c.room);
+        // The screen address: room RAM $60-$63 to $20-$23, $64-$67 to $2C-$2F.
+        const uint8_t screen = static_cast<uint8_t>((high & 0x04 ? high | 0x0C : high) & 0x2F);
+        EXPECT_EQ(before.changes(),
+                  before.differing({{0x05C3, 0x09}, {0x05C8, low}, {0x05C9, high}, {c.room, TILE},
+                                    {game::ObjectSlot, 0x60},
+                                    // the write's work bytes
+                                    {0x00, static_cast<uint8_t>(low + 0x20)}, {0x01, screen}, {0x02, 0x00},
+                                    {0x03, 0x9A}, {0x04, 0}, {0x05, 1}, {0x06, 1}, {0x10, 2}, {0x11, 0x20},
+                                    {0x1B, 1},
+                                    // address, one tile across, the tile, the terminator
+                                    {BUFFER_COUNT, 7}, {BUFFER_COUNT + 4, screen}, {BUFFER_COUNT + 5, low},
+                                    {BUFFER_COUNT + 6, 1}, {BUFFER_COUNT + 7, TILE}, {BUFFER_COUNT + 8, 0}}));
+        EXPECT_EQ(cpu.c, 0);
+        EXPECT_EQ(cpu.s, 0xFD);
+    }
+}
+
+// The records start only when both halves are done and the row has not
+// started, with no scroll pending; the start flag keeps the halves' AND.
+TEST_F(Pair, BlockRecordsNeedBothHalvesDone) {
+    struct Case {
+        uint8_t flag0, flag1, started, scroll;
+        bool records;
+    } cases[] = {
+        {0xC2, 0x83, 0x00, 0, true},  {0xC2, 0x01, 0x00, 0, false}, {0x01, 0x83, 0x00, 0, false},
+        {0xC2, 0x83, 0x82, 0, false}, {0xC2, 0x83, 0x00, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.flag0) << "/" << int(c.flag1) << "/" << int(c.started));
+        boot_pair(3, c.flag0, c.flag1);
+        mem(0x036C) = 1;
+        mem(0x0054) = c.started;
+        mem(0x0056) = c.scroll;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_DADA));
+        std::map<uint16_t, uint8_t> want;
+        if (c.records) {
+            want[0x0054] = 0x82;
+            for (int k = 0; k < 8; ++k) {
+                const uint16_t rec = static_cast<uint16_t>(0x0500 + 0x70 - 0x10 * k);
+                const uint8_t y = static_cast<uint8_t>(8 - k);
+                want[rec] = 3;
+                want[rec + 7] = static_cast<uint8_t>(2 * y);
+                want[rec + 8] = static_cast<uint8_t>(2 * y + 8);
+                want[rec + 9] = 0x66;
+                want[rec + 0x0A] = 4;
+            }
+        }
+        EXPECT_EQ(before.changes(), want);
+        EXPECT_EQ(cpu.s, 0xFD);
+    }
+}
+
 TEST_F(Pair, EnabledHalvesBlink) {
     for (uint8_t counter : {0, 1}) {
         boot_pair(3, 0x01, 0x82);
