@@ -21,15 +21,11 @@ protected:
     // Cell (row, column) holds room cell_room(row, column), whose data is
     // only its palette (the room number XOR $80) and the end, so the steps'
     // builder and strip steps finish it at once.
-    static uint8_t cell_room(int row, int column) { return 0x10 + ((row * 9 + column) & 0x3F); }
     void SetUp() override {
         testsupport::InesBuilder image = base_image();
-        for (int n = 0x10; n < 0x50; ++n)
-            put_room(image, n, static_cast<uint16_t>(0x9C00 + 2 * n), {static_cast<uint8_t>(n ^ 0x80), 0xFF});
+        put_cell_rooms(image, {0xFF});
         load(image);
-        for (int row = 0; row < 32; ++row)
-            for (int column = 0; column < 32; ++column)
-                cart(static_cast<uint16_t>(game::WorldMap + row * 32 + column)) = cell_room(row, column);
+        fill_world_map();
         ram(game::MirroringShadow) = 0x47;
         ram(game::MapRow) = 7;
         ram(game::MapColumn) = 5;

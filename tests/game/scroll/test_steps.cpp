@@ -20,16 +20,11 @@ protected:
     // its palette n XOR $80, a pause marker and the end, so a step that
     // looks a cell up leaves the builder paused ($FE) with the cell's
     // palette; else it stays idle ($FF). Cell (4, 5) is empty.
-    static uint8_t cell_room(int row, int column) { return 0x10 + ((row * 9 + column) & 0x3F); }
-    static uint16_t room_data(uint8_t room) { return 0x9C00 + 3 * room; }
     void SetUp() override {
         testsupport::InesBuilder image = base_image();
-        for (int n = 0x10; n < 0x50; ++n)
-            put_room(image, n, room_data(n), {static_cast<uint8_t>(n ^ 0x80), 0xFE, 0xFF});
+        put_cell_rooms(image, {0xFE, 0xFF});
         load(image);
-        for (int row = 0; row < 32; ++row)
-            for (int column = 0; column < 32; ++column)
-                cart(game::WorldMap + row * 32 + column) = cell_room(row, column);
+        fill_world_map();
         cart(game::WorldMap + 4 * 32 + 5) = 0xFF;
     }
     void TearDown() override {

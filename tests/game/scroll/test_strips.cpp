@@ -22,8 +22,7 @@ protected:
     void SetUp() override {
         testsupport::InesBuilder image = base_image();
         put_room(image, 3, 0x9C00, {0x02, 0xFF});
-        for (int n = 0x10; n < 0x50; ++n)
-            put_room(image, n, static_cast<uint16_t>(0x9C00 + 2 * n), {static_cast<uint8_t>(n ^ 0x80), 0xFF});
+        put_cell_rooms(image, {0xFF});
         load(image);
         for (int i = 0; i < 0x800; ++i) cart_ram.data[i] = static_cast<uint8_t>(i * 7 + i / 256);
         ram(game::RoomNumber) = 0xFF;
@@ -54,14 +53,6 @@ protected:
         std::vector<uint8_t> r = {static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address), control};
         for (int i = 0; i < count; ++i) r.push_back(cart(static_cast<uint16_t>(from + i * step)));
         return r;
-    }
-    // Cell (row, column) of the world map holds room cell_room(row, column),
-    // whose data is its palette (the room number XOR $80) and the end.
-    static uint8_t cell_room(int row, int column) { return 0x10 + ((row * 9 + column) & 0x3F); }
-    static void fill_world_map() {
-        for (int row = 0; row < 32; ++row)
-            for (int column = 0; column < 32; ++column)
-                cart(static_cast<uint16_t>(game::WorldMap + row * 32 + column)) = cell_room(row, column);
     }
     testsupport::TempDir dir;
 };
