@@ -125,4 +125,21 @@ void put_room(testsupport::InesBuilder& image, int room, uint16_t data, const st
     image.put(AREA_BANK, data, bytes);
 }
 
+uint8_t cell_room(int row, int column) { return static_cast<uint8_t>(0x10 + ((row * 9 + column) & 0x3F)); }
+
+void put_cell_rooms(testsupport::InesBuilder& image, const std::vector<uint8_t>& rest) {
+    const int size = 1 + static_cast<int>(rest.size());
+    for (int n = 0x10; n < 0x50; ++n) {
+        std::vector<uint8_t> data = {static_cast<uint8_t>(n ^ 0x80)};
+        data.insert(data.end(), rest.begin(), rest.end());
+        put_room(image, n, static_cast<uint16_t>(0x9C00 + size * n), data);
+    }
+}
+
+void fill_world_map() {
+    for (int row = 0; row < 32; ++row)
+        for (int column = 0; column < 32; ++column)
+            cart(static_cast<uint16_t>(game::WorldMap + row * 32 + column)) = cell_room(row, column);
+}
+
 }  // namespace roomshelp

@@ -82,4 +82,11 @@ uint8_t& cart(uint16_t addr);
 // Room n's entry of the room table pointing at `data`, and the data itself.
 void put_room(testsupport::InesBuilder& image, int room, uint16_t data, const std::vector<uint8_t>& bytes);
 
+// A world map of distinct rooms: cell (row, column) holds room
+// cell_room(row, column), one of $10-$4F; put_cell_rooms gives room n the
+// data n XOR $80 (its palette) followed by `rest`.
+uint8_t cell_room(int row, int column);
+void put_cell_rooms(testsupport::InesBuilder& image, const std::vector<uint8_t>& rest);
+void fill_world_map();
+
 }  // namespace roomshelp

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "game/ram.h"
 #include "game/scroll/routines.h"
@@ -37,7 +38,6 @@ protected:
         EXPECT_EQ(name_stack.depth, 0);
         return cpu.c;
     }
-    uint16_t pointer0() const { return static_cast<uint16_t>(cpu.ram[0] | cpu.ram[1] << 8); }
 };
 
 TEST_F(WorldMapLookup, CellAddressFromRowAndColumn) {
@@ -52,15 +52,21 @@ TEST_F(WorldMapLookup, CellAddressFromRowAndColumn) {
         ram(game::MapRow) = c.row;
         ram(game::MapColumn) = c.column;
         ram(game::RoomNumber) = 0xFF;
+        ram(game::SpecialRoomState) = 0;
+        const std::map<uint16_t, uint8_t> pointer = {{game::Pointer0, static_cast<uint8_t>(c.cell)},
+                                                     {game::Pointer0 + 1, static_cast<uint8_t>(c.cell >> 8)}};
+        testsupport::RamSnapshot before;
         EXPECT_FALSE(look_up());
-        EXPECT_EQ(ram(game::RoomNumber), 0x21);
-        EXPECT_EQ(pointer0(), c.cell);
+        std::map<uint16_t, uint8_t> taken = pointer;
+        taken[game::RoomNumber] = 0x21;
+        EXPECT_EQ(before.changes(), before.differing(taken));
         // An empty cell refuses and leaves the room; Pointer0 holds the cell.
         cart(c.cell) = 0xFF;
         ram(game::RoomNumber) = 0x44;
+        ram(game::Pointer0) = 0x11;
+        before.retake();
         EXPECT_TRUE(look_up());
-        EXPECT_EQ(ram(game::RoomNumber), 0x44);
-        EXPECT_EQ(pointer0(), c.cell);
+        EXPECT_EQ(before.changes(), before.differing(pointer));
     }
 }
 
@@ -75,8 +81,15 @@ TEST_F(WorldMapLookup, SpecialRoomState) {
         ram(game::MapRow) = 0;
         ram(game::MapColumn) = 0;
         ram(game::SpecialRoomState) = c.before;
+        ram(game::RoomNumber) = 0xFF;
+        ram(game::Pointer0) = 0x11;
+        ram(game::Pointer0 + 1) = 0x22;
+        testsupport::RamSnapshot before;
         EXPECT_FALSE(look_up());
-        EXPECT_EQ(ram(game::SpecialRoomState), c.after);
+        EXPECT_EQ(before.changes(), before.differing({{game::SpecialRoomState, c.after},
+                                                      {game::RoomNumber, c.room},
+                                                      {game::Pointer0, 0x00},
+                                                      {game::Pointer0 + 1, 0x70}}));
         EXPECT_EQ(cpu.a, c.after);
     }
     cart(0x7000) = 0xFF;
@@ -108,9 +121,15 @@ TEST_F(WorldMapLookup, DoorBitsRefuseHorizontalMoves) {
         ram(game::PpuCtrlShadow) = c.ctrl;
         ram(game::DoorBits) = c.bits0;
         ram(game::DoorBits + 1) = c.bits1;
+        ram(game::SpecialRoomState) = 0;
+        testsupport::RamSnapshot before;
         EXPECT_EQ(look_up(), c.refused);
-        EXPECT_EQ(ram(game::RoomNumber), c.refused ? 0xFF : 0x21);
-        EXPECT_EQ(pointer0(), c.refused ? 0x2211 : 0x7000);
+        if (c.refused)
+            EXPECT_EQ(before.changes(), before.differing({}));
+        else
+            EXPECT_EQ(before.changes(), before.differing({{game::RoomNumber, 0x21},
+                                                          {game::Pointer0, 0x00},
+                                                          {game::Pointer0 + 1, 0x70}}));
     }
 }
 

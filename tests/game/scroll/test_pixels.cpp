@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "game/ram.h"
@@ -133,6 +134,12 @@ TEST_F(PixelSteps, OnePixelEachWay) {
          {false, 0, 0, 0}, true, 0, 0x40, 0xFF, 0x70, 0x7F, 0, 0x10, 0, 0x10, 1},
         {"strip body, left from column 0, horizontal: flip", func_E629, 2, 0, 0x40, 0x00, 4, 0x70, 0x80, 0, 0x10,
          {false, 0, 0, 0}, true, 0, 0x40, 0xFF, 0x70, 0x7F, 0, 0x10, 1, 0x10, 1},
+        {"axis test of the wrap, A horizontal: flip", func_E699, 2, 0, 0x40, 0x00, 4, 0x70, 0x80, 0, 0x10,
+         {false, 0, 0, 0}, true, 0, 0x40, 0x00, 0x70, 0x80, 0, 0x10, 1, 0x10, 1},
+        {"axis test of the wrap, A vertical", func_E699, 1, 0, 0x40, 0x00, 4, 0x70, 0x80, 0, 0x10,
+         {false, 0, 0, 0}, true, 0, 0x40, 0x00, 0x70, 0x80, 0, 0x10, 0, 0x10, 1},
+        {"the blocked exit, carry kept", func_E6A2, 3, 0, 0x40, 0x80, 8, 0x70, 0x80, 0, 0x10,
+         {false, 0, 0, 0}, true, 0, 0x40, 0x80, 0x70, 0x80, 0, 0x10, 0, 0x10, 0},
         {"left, object to the left: blocked", func_E626, 2, 0, 0x40, 0x83, 8, 0x70, 0x80, 0, 0x10,
          {false, 0, 0, 0x41}, false, 0, 0x40, 0x83, 0x70, 0x80, 0, 0x10, 0, 0x10, 0},
         {"left step of the strip body", func_E629, 2, 0, 0x40, 0x83, 8, 0x70, 0x80, 0, 0x10,
@@ -170,6 +177,9 @@ TEST_F(PixelSteps, OnePixelEachWay) {
         std::memset(cart_ram.data, script.tile_blocks ? 0x00 : 0xFF, 0x800);
         hook_calls().clear();
         if (c.step == static_cast<RoutineFn>(func_E629)) cpu.a = c.column;  // the entry after the column load
+        if (c.step == static_cast<RoutineFn>(func_E699)) cpu.a = c.direction;  // the axis test on A
+        cpu.c = c.step == static_cast<RoutineFn>(func_E6A2);  // the blocked exit leaves the carry as it was
+        testsupport::RamSnapshot before;
         ASSERT_FALSE(call(c.step));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
@@ -178,15 +188,28 @@ TEST_F(PixelSteps, OnePixelEachWay) {
         int tiles = 0;
         for (const HookCall& h : hook_calls()) tiles += h.addr == 0x95C0;
         EXPECT_EQ(tiles > 0, c.tile_tests > 0);
-        EXPECT_EQ(ram(P + 0x0D), c.row_after);
-        EXPECT_EQ(ram(P + 0x0E), c.column_after);
-        EXPECT_EQ(ram(game::PlayerScreenRow), c.screen_row_after);
-        EXPECT_EQ(ram(game::PlayerScreenColumn), c.screen_column_after);
-        EXPECT_EQ(ram(game::ScrollY), c.scroll_y_after);
-        EXPECT_EQ(ram(game::ScrollX), c.scroll_x_after);
-        EXPECT_EQ(ram(P + 0x0C), c.name_table_after);
-        EXPECT_EQ(ram(P + 0x0F), c.param_after);
-        EXPECT_EQ(ram(game::DoorTouch), c.door_touch_after);
+        // Left out: the scratch bytes $00-$11, what the stand-on test makes
+        // of the script (contact bits, the lift and enemy stand marks) and
+        // the strip writer's buffer with its ready flag; their own tests
+        // read those.
+        auto left_out = [](uint16_t a) {
+            return a <= 0x11 || a == P + 0x0A || a == P + 0x07 || a == game::EnemyStandCount ||
+                   a == game::PpuBufferReady || (a >= 0x07A0 && a < 0x0800);
+        };
+        std::map<uint16_t, uint8_t> changed;
+        for (const auto& [a, v] : before.changes())
+            if (!left_out(a)) changed[a] = v;
+        EXPECT_EQ(changed, before.differing({
+                               {P + 0x0C, c.name_table_after},
+                               {P + 0x0D, c.row_after},
+                               {P + 0x0E, c.column_after},
+                               {P + 0x0F, c.param_after},
+                               {game::PlayerScreenRow, c.screen_row_after},
+                               {game::PlayerScreenColumn, c.screen_column_after},
+                               {game::ScrollY, c.scroll_y_after},
+                               {game::ScrollX, c.scroll_x_after},
+                               {game::DoorTouch, c.door_touch_after},
+                           }));
     }
 }
 

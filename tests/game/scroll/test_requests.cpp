@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "game/ram.h"
 #include "game/scroll/routines.h"
@@ -17,15 +18,16 @@ using namespace roomshelp;
 
 class ScrollRequests : public ::testing::Test {
 protected:
-    // Every world-map cell holds room 1, whose data is only its palette and
-    // the end, so the steps' builder and strip steps finish it at once.
+    // Cell (row, column) holds room cell_room(row, column), whose data is
+    // only its palette (the room number XOR $80) and the end, so the steps'
+    // builder and strip steps finish it at once.
     void SetUp() override {
         testsupport::InesBuilder image = base_image();
-        put_room(image, 1, 0x9C00, {0x00, 0xFF});
+        put_cell_rooms(image, {0xFF});
         load(image);
-        std::memset(cart_ram.data + (game::WorldMap - 0x6000), 0x01, 0x400);
+        fill_world_map();
         ram(game::MirroringShadow) = 0x47;
-        ram(game::MapRow) = 5;
+        ram(game::MapRow) = 7;
         ram(game::MapColumn) = 5;
         ram(game::RoomNumber) = 0xFF;
         ram(game::PpuCtrlShadow) = 0x90;
@@ -73,6 +75,7 @@ TEST_F(ScrollRequests, HorizontalRequestClosesAtScrollXZero) {
         EXPECT_EQ(moves, 256);
         EXPECT_EQ(ram(game::ScrollX), 0);
         EXPECT_EQ(ram(game::MapColumn), request == 1 ? 6 : 4);  // one cell on
+        EXPECT_EQ(ram(game::RoomPalette), cell_room(7, request == 1 ? 6 : 4) ^ 0x80);  // its room built
         EXPECT_EQ(ram(game::ScrollRequest), 5);
         EXPECT_EQ(ram(game::DoorWalkTimer), 0x20);
         ram(game::MapColumn) = 5;
@@ -97,12 +100,18 @@ TEST_F(ScrollRequests, HorizontalCloseSwapsTheAxisOnlyAfterAHorizontalStartThrou
         ram(game::DoorScrollRequest) = c.door_request;
         ram(game::ScrollDirection) = c.direction;
         ram(game::MirroringShadow) = 0x47;
+        const uint8_t ctrl = ram(game::PpuCtrlShadow);
+        testsupport::RamSnapshot before;
         request_step();
-        EXPECT_EQ(ram(game::ScrollX), 0);
-        EXPECT_EQ(ram(game::ScrollDirection), c.direction_after);
-        EXPECT_EQ(ram(game::MirroringShadow), c.mirroring_after);
-        EXPECT_EQ(ram(game::ScrollRequest), 5);
-        EXPECT_EQ(ram(game::DoorWalkTimer), 0x20);
+        // Right from $FF wraps to 0 with the name-table swap.
+        EXPECT_EQ(before.changes(), before.differing({
+                                        {game::ScrollX, 0},
+                                        {game::ScrollDirection, c.direction_after},
+                                        {game::MirroringShadow, c.mirroring_after},
+                                        {game::ScrollRequest, 5},
+                                        {game::DoorWalkTimer, 0x20},
+                                        {game::PpuCtrlShadow, static_cast<uint8_t>(right ? ctrl ^ 0x03 : ctrl)},
+                                    }));
     }
     // A refused step (the vertical axis) at ScrollX 0 closes at once.
     ram(game::ScrollRequest) = 2;
@@ -131,13 +140,19 @@ TEST_F(ScrollRequests, VerticalCloseStartsAHorizontalRequest) {
         ram(game::DoorBits) = 0x03;
         ram(game::DoorBits + 1) = 0x02;
         ram(game::MirroringShadow) = 0x4F;
+        const uint8_t ctrl = ram(game::PpuCtrlShadow);
+        testsupport::RamSnapshot before;
         request_step();
-        EXPECT_EQ(ram(game::ScrollY), 0);
-        EXPECT_EQ(ram(game::DoorBits), 0);
-        EXPECT_EQ(ram(game::DoorBits + 1), 0);
-        EXPECT_EQ(ram(game::ScrollDirection), c.direction_after);
-        EXPECT_EQ(ram(game::MirroringShadow), 0x47);
-        EXPECT_EQ(ram(game::ScrollRequest), c.request_after);
+        // Down from $EF wraps to 0 with the name-table swap.
+        EXPECT_EQ(before.changes(), before.differing({
+                                        {game::ScrollY, 0},
+                                        {game::DoorBits, 0},
+                                        {game::DoorBits + 1, 0},
+                                        {game::ScrollDirection, c.direction_after},
+                                        {game::MirroringShadow, 0x47},
+                                        {game::ScrollRequest, c.request_after},
+                                        {game::PpuCtrlShadow, static_cast<uint8_t>(c.request == 3 ? ctrl ^ 0x03 : ctrl)},
+                                    }));
         EXPECT_EQ(cpu.x, c.request_after);
     }
     // Not yet at 0: one step, no close.

@@ -2,7 +2,7 @@
 // cell, the name-table swaps, refusals (other axis, no room, door bits).
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <map>
 
 #include "game/ram.h"
 #include "game/scroll/routines.h"
@@ -16,14 +16,15 @@ using namespace roomshelp;
 
 class ScrollSteps : public ::testing::Test {
 protected:
-    // Every cell holds room 2 (palette, a pause marker, the end), so a step
-    // that looks a cell up leaves the builder paused ($FE); else it stays
-    // idle ($FF). Cell (4, 5) is empty.
+    // Cell (row, column) holds room cell_room(row, column); room n's data is
+    // its palette n XOR $80, a pause marker and the end, so a step that
+    // looks a cell up leaves the builder paused ($FE) with the cell's
+    // palette; else it stays idle ($FF). Cell (4, 5) is empty.
     void SetUp() override {
         testsupport::InesBuilder image = base_image();
-        put_room(image, 2, 0x9C00, {0x00, 0xFE, 0xFF});
+        put_cell_rooms(image, {0xFE, 0xFF});
         load(image);
-        std::memset(cart_ram.data + (game::WorldMap - 0x6000), 0x02, 0x400);
+        fill_world_map();
         cart(game::WorldMap + 4 * 32 + 5) = 0xFF;
     }
     void TearDown() override {
@@ -39,26 +40,32 @@ TEST_F(ScrollSteps, StepsThroughTheWorldMap) {
         uint8_t direction, row, column, scroll_y, scroll_x, door0, door1;
         bool refused;
         uint8_t direction_after, row_after, column_after, scroll_y_after, scroll_x_after, ctrl_after, room_after;
+        uint8_t palette;  // the palette of the room taken; 0: no room looked up
+        uint8_t buffer;   // the buffer count after a strip; 0: no strip
     } cases[] = {
-        {"up at 0: cell above, swap, $EF", func_E4F1, 0, 6, 6, 0, 0, 0, 0, false, 0, 5, 6, 0xEF, 0, 0x93, 0xFE},
-        {"down at $EF: swap, 0, no lookup", func_E519, 1, 6, 6, 0xEF, 0, 0, 0, false, 1, 6, 6, 0, 0, 0x93, 0xFF},
-        {"down at 0: cell below, 1", func_E519, 1, 6, 6, 0, 0, 0, 0, false, 1, 7, 6, 1, 0, 0x90, 0xFE},
-        {"right at $FF: 0, swap", func_E6D2, 3, 6, 6, 0, 0xFF, 0, 0, false, 3, 6, 6, 0, 0, 0x93, 0xFF},
-        {"right at 0: cell right", func_E6D2, 3, 6, 6, 0, 0, 0, 0, false, 3, 6, 7, 0, 1, 0x90, 0xFE},
-        {"left at 0: cell left, swap, $FF", func_E6A7, 2, 6, 6, 0, 0, 0, 0, false, 2, 6, 5, 0, 0xFF, 0x93, 0xFE},
-        {"down mid-screen, then up: reversal", func_E4F1, 1, 6, 6, 100, 0, 0, 0, false, 0, 5, 6, 99, 0, 0x90, 0xFF},
-        {"right mid-screen, then left", func_E6A7, 3, 6, 6, 0, 0x40, 0, 0, false, 2, 6, 5, 0, 0x3F, 0x90, 0xFF},
-        {"left mid-screen, then right", func_E6D2, 2, 6, 6, 0, 0x40, 0, 0, false, 3, 6, 7, 0, 0x41, 0x90, 0xFF},
-        {"up, then down mid-screen", func_E519, 0, 6, 6, 100, 0, 0, 0, false, 1, 7, 6, 101, 0, 0x90, 0xFF},
-        {"up at 0 into an empty cell", func_E4F1, 1, 5, 5, 0, 0, 0, 0, true, 0, 5, 5, 0, 0, 0x90, 0xFF},
-        {"down at 0 into an empty cell", func_E519, 1, 3, 5, 0, 0, 0, 0, true, 1, 3, 5, 0, 0, 0x90, 0xFF},
-        {"up on the horizontal axis", func_E4F1, 2, 6, 6, 0, 0, 0, 0, true, 2, 6, 6, 0, 0, 0x90, 0xFF},
-        {"down on the horizontal axis", func_E519, 3, 6, 6, 0, 0, 0, 0, true, 3, 6, 6, 0, 0, 0x90, 0xFF},
-        {"left on the vertical axis", func_E6A7, 0, 6, 6, 0, 0, 0, 0, true, 0, 6, 6, 0, 0, 0x90, 0xFF},
-        {"right on the vertical axis", func_E6D2, 1, 6, 6, 0, 0, 0, 0, true, 1, 6, 6, 0, 0, 0x90, 0xFF},
-        {"left at 0, door bit 0 closed", func_E6A7, 2, 6, 6, 0, 0, 0, 0x01, true, 2, 6, 6, 0, 0, 0x90, 0xFF},
-        {"right at 0, door bit 1 closed", func_E6D2, 3, 6, 6, 0, 0, 0, 0x02, true, 3, 6, 6, 0, 0, 0x90, 0xFF},
-        {"right at 0, the other byte's bit", func_E6D2, 3, 6, 6, 0, 0, 0x02, 0, false, 3, 6, 7, 0, 1, 0x90, 0xFE},
+        {"up at 0: cell above, swap, $EF", func_E4F1, 0, 6, 9, 0, 0, 0, 0, false, 0, 5, 9, 0xEF, 0, 0x93, 0xFE, 0xC6, 0},
+        {"down at $EF: swap, 0, no lookup", func_E519, 1, 6, 9, 0xEF, 0, 0, 0, false, 1, 6, 9, 0, 0, 0x93, 0xFF, 0, 0x23},
+        {"down at 0: cell below, 1", func_E519, 1, 6, 9, 0, 0, 0, 0, false, 1, 7, 9, 1, 0, 0x90, 0xFE, 0x98, 0},
+        {"right at $FF: 0, swap", func_E6D2, 3, 6, 9, 0, 0xFF, 0, 0, false, 3, 6, 9, 0, 0, 0x93, 0xFF, 0, 0x21},
+        {"right at 0: cell right", func_E6D2, 3, 6, 9, 0, 0, 0, 0, false, 3, 6, 10, 0, 1, 0x90, 0xFE, 0x90, 0},
+        {"left at 0: cell left, swap, $FF", func_E6A7, 2, 6, 9, 0, 0, 0, 0, false, 2, 6, 8, 0, 0xFF, 0x93, 0xFE, 0xCE, 0},
+        {"down mid-screen, then up: reversal", func_E4F1, 1, 6, 9, 100, 0, 0, 0, false, 0, 5, 9, 99, 0, 0x90, 0xFF, 0, 0},
+        {"right mid-screen, then left", func_E6A7, 3, 6, 9, 0, 0x40, 0, 0, false, 2, 6, 8, 0, 0x3F, 0x90, 0xFF, 0, 0},
+        {"left mid-screen, then right", func_E6D2, 2, 6, 9, 0, 0x40, 0, 0, false, 3, 6, 10, 0, 0x41, 0x90, 0xFF, 0, 0},
+        {"up, then down mid-screen", func_E519, 0, 6, 9, 100, 0, 0, 0, false, 1, 7, 9, 101, 0, 0x90, 0xFF, 0, 0},
+        {"up at 0 into an empty cell", func_E4F1, 1, 5, 5, 0, 0, 0, 0, true, 0, 5, 5, 0, 0, 0x90, 0xFF, 0, 0},
+        {"down at 0 into an empty cell", func_E519, 1, 3, 5, 0, 0, 0, 0, true, 1, 3, 5, 0, 0, 0x90, 0xFF, 0, 0},
+        {"up on the horizontal axis", func_E4F1, 2, 6, 9, 0, 0, 0, 0, true, 2, 6, 9, 0, 0, 0x90, 0xFF, 0, 0},
+        {"down on the horizontal axis", func_E519, 3, 6, 9, 0, 0, 0, 0, true, 3, 6, 9, 0, 0, 0x90, 0xFF, 0, 0},
+        {"left on the vertical axis", func_E6A7, 0, 6, 9, 0, 0, 0, 0, true, 0, 6, 9, 0, 0, 0x90, 0xFF, 0, 0},
+        {"right on the vertical axis", func_E6D2, 1, 6, 9, 0, 0, 0, 0, true, 1, 6, 9, 0, 0, 0x90, 0xFF, 0, 0},
+        {"left at 0, door bit 0 closed", func_E6A7, 2, 6, 9, 0, 0, 0, 0x01, true, 2, 6, 9, 0, 0, 0x90, 0xFF, 0, 0},
+        {"right at 0, door bit 1 closed", func_E6D2, 3, 6, 9, 0, 0, 0, 0x02, true, 3, 6, 9, 0, 0, 0x90, 0xFF, 0, 0},
+        {"right at 0, the other byte's bit", func_E6D2, 3, 6, 9, 0, 0, 0x02, 0, false, 3, 6, 10, 0, 1, 0x90, 0xFE, 0x90, 0},
+        {"the up step's end: swap, $EF", func_E50C, 0, 6, 9, 0x10, 0, 0, 0, false, 0, 6, 9, 0xEF, 0, 0x93, 0xFF, 0, 0x23},
+        {"the left step's strip step only", func_E6C9, 2, 6, 9, 0, 0x47, 0, 0, false, 2, 6, 9, 0, 0x47, 0x90, 0xFF, 0, 0x21},
+        {"the right move at $FF: 0, swap", func_E6EF, 3, 6, 9, 0, 0xFF, 0, 0, false, 3, 6, 9, 0, 0, 0x93, 0xFF, 0, 0x21},
+        {"the right move mid-screen", func_E6EF, 2, 6, 9, 0, 0x46, 0, 0, false, 2, 6, 9, 0, 0x47, 0x90, 0xFF, 0, 0x21},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,17 +81,37 @@ TEST_F(ScrollSteps, StepsThroughTheWorldMap) {
         ram(game::RoomNumber) = 0xFF;
         ram(0x07A0) = 0;
         ram(0x07A1) = 0;
+        testsupport::RamSnapshot before;
         ASSERT_FALSE(call(c.step));
+        std::map<uint16_t, uint8_t> expected = {
+            {game::ScrollDirection, c.direction_after}, {game::MapRow, c.row_after},
+            {game::MapColumn, c.column_after},          {game::ScrollY, c.scroll_y_after},
+            {game::ScrollX, c.scroll_x_after},          {game::PpuCtrlShadow, c.ctrl_after},
+            {game::RoomNumber, c.room_after},           {game::SpecialRoomState, 0},
+        };
+        if (c.palette) expected[game::RoomPalette] = c.palette;
+        if (c.buffer) {
+            expected[0x07A0] = c.buffer;
+            expected[game::PpuBufferReady] = 1;
+        }
+        // Left out: the scratch bytes $00-$06, and what the room builder
+        // and the strip writer leave (their pointers, the new room's door
+        // bits, freed slots and cleared RoomRam, the buffer's records): their
+        // own tests read those. The room taken shows in RoomPalette, a strip
+        // in the buffer count.
+        auto left_out = [](uint16_t a) {
+            return a <= 0x06 || a == game::RoomDataPointer || a == game::RoomDataPointer + 1 ||
+                   a == game::RoomRamBase || a == game::RoomRamBase + 1 || a == game::DoorBits ||
+                   a == game::DoorBits + 1 || (a >= 0x0700 && a < 0x0720) || (a > 0x07A0 && a < 0x0800) ||
+                   a >= 0x6000;
+        };
+        std::map<uint16_t, uint8_t> changed;
+        for (const auto& [a, v] : before.changes())
+            if (!left_out(a)) changed[a] = v;
+        EXPECT_EQ(changed, before.differing(expected));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
         EXPECT_EQ(cpu.c, c.refused);
-        EXPECT_EQ(ram(game::ScrollDirection), c.direction_after);
-        EXPECT_EQ(ram(game::MapRow), c.row_after);
-        EXPECT_EQ(ram(game::MapColumn), c.column_after);
-        EXPECT_EQ(ram(game::ScrollY), c.scroll_y_after);
-        EXPECT_EQ(ram(game::ScrollX), c.scroll_x_after);
-        EXPECT_EQ(ram(game::PpuCtrlShadow), c.ctrl_after);
-        EXPECT_EQ(ram(game::RoomNumber), c.room_after);
     }
 }
 

@@ -22,6 +22,7 @@ protected:
     void SetUp() override {
         testsupport::InesBuilder image = base_image();
         put_room(image, 3, 0x9C00, {0x02, 0xFF});
+        put_cell_rooms(image, {0xFF});
         load(image);
         for (int i = 0; i < 0x800; ++i) cart_ram.data[i] = static_cast<uint8_t>(i * 7 + i / 256);
         ram(game::RoomNumber) = 0xFF;
@@ -160,12 +161,12 @@ TEST_F(StripLoader, DownStepEndAtTheWrap) {
 // steps): the records applied in order to a fake name-table pair give the
 // RoomRam half of the new room, attributes included.
 TEST_F(StripLoader, CrossingRebuildsTheNewRoomsNameTable) {
-    std::memset(cart_ram.data + (game::WorldMap - 0x6000), 0x03, 0x400);
+    fill_world_map();
     for (uint8_t direction : {3, 1}) {
         SCOPED_TRACE(int(direction));
         set_view(0x90, direction, 0, 0);
         ram(game::MapRow) = 4;
-        ram(game::MapColumn) = 4;
+        ram(game::MapColumn) = 9;
         std::array<std::array<uint8_t, 0x400>, 2> tables{};
         const int steps = direction == 3 ? 256 : 240;
         for (int k = 0; k < steps; ++k) {
@@ -183,13 +184,14 @@ TEST_F(StripLoader, CrossingRebuildsTheNewRoomsNameTable) {
         }
         // The room was built into name table 1 (base 0, moving right or down).
         EXPECT_EQ(ram(game::RoomNumber), 0xFF);
+        EXPECT_EQ(ram(game::RoomPalette), cell_room(direction == 3 ? 4 : 5, direction == 3 ? 10 : 9) ^ 0x80);
         int wrong = 0;
         for (int i = 0; i < 0x400; ++i) wrong += tables[1][static_cast<size_t>(i)] != cart(static_cast<uint16_t>(0x6400 + i));
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(ram(game::PpuCtrlShadow), 0x93);
         testsupport::reset_runtime();
         SetUp();
-        std::memset(cart_ram.data + (game::WorldMap - 0x6000), 0x03, 0x400);
+        fill_world_map();
     }
 }
 
