@@ -30,23 +30,34 @@ protected:
         obj(SLOT, 0x0E) = 0x40;
         obj(SLOT, 0x0F) = range;
     }
-    // One frame's shot update; ShotUpdateFlag is 0 after every slot.
-    void frame() {
+    // One frame's shot update; ShotUpdateFlag is 0 after every slot. Gives
+    // every byte the update changed (see changes()).
+    std::string frame() {
         mem(game::OamIndex) = OAM_START;
-        ASSERT_FALSE(call(func_D4BF));
+        const testsupport::RamSnapshot before;
+        EXPECT_FALSE(call(func_D4BF));
         EXPECT_EQ(mem(game::ShotUpdateFlag), 0);
         EXPECT_EQ(mem(game::ObjectSlot), 0xF0);
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
+        std::string diff = changes(before);
         mem(game::FrameCounter) = static_cast<uint8_t>(mem(game::FrameCounter) + 1);
+        return diff;
     }
     bool drawn() const { return sprites_drawn() > 0; }
 };
 
 TEST_F(Shots, RangeEndsTheFlight) {
     shot(1, 0x00, 0x04, 3);
+    const char* frames[3] = {
+        "0027:F0 0028:04 004B:F0 005B:24 0220:7F 0221:01 0222:20 0223:44 03D1:10 03D2:08 03D3:01 03D4:01 03D6:01 "
+        "03DE:44 03DF:02",
+        "005B:24 0223:48 03D3:04 03D6:02 03DE:48 03DF:01",
+        "005B:24 0223:4C 03D0:00 03D3:07 03D6:03 03DE:4C 03DF:00"
+    };
     for (int f = 1; f <= 3; ++f) {
-        frame();
+        SCOPED_TRACE(f);
+        EXPECT_EQ(frame(), frames[f - 1]);
         EXPECT_EQ(obj(SLOT, 0x0E), 0x40 + 4 * f);
         EXPECT_TRUE(drawn());  // drawn in its last frame too
     }
@@ -55,7 +66,8 @@ TEST_F(Shots, RangeEndsTheFlight) {
     load_actions();
     mem(game::ItemBits) = 0x04;
     shot(1, 0x00, 0x04, 1);
-    for (int f = 0; f < 5; ++f) frame();
+    for (int f = 0; f < 4; ++f) frame();
+    EXPECT_EQ(frame(), "005B:24 0223:54 03D3:0D 03D6:05 03DE:54");
     EXPECT_EQ(obj(SLOT, 0), 1);
     EXPECT_EQ(obj(SLOT, 0x0F), 1);
 }
@@ -67,9 +79,17 @@ TEST_F(Shots, FlightTakesANewFrameEveryUpdate) {
     obj(SLOT, 4) = 0;
     obj(SLOT, 5) = FLIGHT_ANIMATION;
     obj(SLOT, 6) = FLIGHT_ANIMATION;
+    const char* frames[5] = {
+        "0027:F0 0028:04 004B:F0 005B:24 0220:7F 0221:01 0222:20 0223:44 03D1:10 03D2:08 03D3:02 03D4:01 03D6:41 "
+        "03DE:44 03DF:07",
+        "005B:24 0223:48 03D3:03 03D6:42 03DE:48 03DF:06",
+        "005B:24 0223:4C 03D3:04 03D6:43 03DE:4C 03DF:05",
+        "005B:24 0223:50 03D3:02 03D6:41 03DE:50 03DF:04",
+        "005B:24 0223:54 03D3:03 03D6:42 03DE:54 03DF:03"
+    };
     for (int f = 0; f < 5; ++f) {
         SCOPED_TRACE(f);
-        frame();
+        EXPECT_EQ(frame(), frames[f]);
         EXPECT_EQ(obj(SLOT, 3), FLIGHT_FRAMES[f % 3]);
         EXPECT_EQ(obj(SLOT, 4), 1);
     }
@@ -178,8 +198,26 @@ TEST_F(Shots, BeamSequence) {
         mem(0x0502 + SLOT) = static_cast<uint8_t>(facing);
         const int step = facing ? -1 : 1;
         const int counts[] = {1, 2, 3, 1, 2};
+        // The first frame and the restart in full.
+        const char* first[2] = {
+            "0027:F0 0028:04 004B:F0 005B:24 0220:81 0221:01 0222:20 0223:41 03D1:10 03D2:08 03D3:01 03D4:01 "
+            "03D6:01 03D8:02 03D9:01 03DD:82 03DE:41 05D1:01",
+            "0027:F0 0028:04 004B:F0 005B:24 0220:81 0221:01 0222:20 0223:3F 03D1:10 03D2:08 03D3:01 03D4:01 "
+            "03D6:01 03D8:02 03D9:FF 03DD:82 03DE:3F 05D1:01"
+        };
+        const char* restart[2] = {
+            "005B:24 0220:87 0223:44 03D3:0A 03D6:04 03DD:88 03DE:44 05D1:01",
+            "005B:24 0220:87 0223:3C 03D3:0A 03D6:04 03DD:88 03DE:3C 05D1:01"
+        };
         for (int f = 1; f <= 5; ++f) {
-            frame();
+            SCOPED_TRACE(f);
+            const std::string diff = frame();
+            if (f == 1) {
+                EXPECT_EQ(diff, first[facing]);
+            }
+            if (f == 4) {
+                EXPECT_EQ(diff, restart[facing]);
+            }
             EXPECT_EQ(obj(SLOT, 0x0D), 0x80 + 2 * f);
             EXPECT_EQ(obj(SLOT, 0x0E), static_cast<uint8_t>(0x40 + step * f));
             EXPECT_EQ(mem(0x0500 + SLOT), 0);
@@ -193,7 +231,9 @@ TEST_F(Shots, BeamSequence) {
     shot(2, 0x00, 0x00, 0x0C);
     mem(0x0502 + SLOT) = 0;
     tile(0, 0x80, 0x40) = WALL;
-    frame();
+    EXPECT_EQ(frame(),
+              "0027:F0 0028:04 004B:F0 005B:24 0220:7F 0221:01 0222:20 0223:41 03D1:10 03D2:08 03D3:01 03D4:01 "
+              "03D6:01 03D9:01 03DE:41 05D1:01");
     EXPECT_EQ(obj(SLOT, 0), 2);
     EXPECT_EQ(obj(SLOT, 0x0E), 0x41);
 }
@@ -206,14 +246,18 @@ TEST_F(Shots, BrokenSequenceIsCapped) {
     shot(2, 0x05, 0x05, 0x0C);
     mem(0x0502 + SLOT) = 0;
     testing::internal::CaptureStderr();
-    frame();
-    frame();
+    const std::string first = frame();
+    const std::string second = frame();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(obj(SLOT, 8), 0);
     EXPECT_EQ(obj(SLOT, 9), 0);
     EXPECT_EQ(obj(SLOT, 0x0D), 0x80);
     EXPECT_EQ(obj(SLOT, 0x0E), 0x40);
     EXPECT_EQ(obj(SLOT, 0), 2);
+    EXPECT_EQ(first,
+              "0027:F0 0028:04 004B:F0 005B:24 0220:7F 0221:01 0222:20 0223:40 03D1:10 03D2:08 03D3:01 03D4:01 "
+              "03D6:01 03D8:00 03D9:00 05D0:02");
+    EXPECT_EQ(second, "005B:24 03D3:04 03D6:02 05D0:00");
     EXPECT_LE(err.find("[Beam]"), err.size());
     EXPECT_EQ(err.find("[Beam]"), err.rfind("[Beam]"));
 }
@@ -247,22 +291,54 @@ TEST_F(Shots, BombFuseAndBlast) {
         obj(SLOT, 0x0D) = 0x80;
         obj(SLOT, 0x0E) = 0x80;
         mem(game::FrameCounter) = 0;
-        frame();
+        const bool first = start == 5;
+        const std::string armed = frame();
+        if (first) {
+            EXPECT_EQ(armed,
+                      "0027:F0 0028:04 004B:F0 005B:24 0220:7F 0221:01 0222:20 0223:80 03D0:06 03D1:10 03D2:08 "
+                      "03D3:3E 03D4:03 03D5:7F 03D6:80 03DB:01 03DF:18");
+        }
         EXPECT_EQ(obj(SLOT, 0), start + 1);
         EXPECT_EQ(obj(SLOT, 5), 0x7F);
         EXPECT_EQ(obj(SLOT, 0x0F), 0x18);
+        // An odd frame takes one off the fuse, an even one leaves it.
+        std::string fuse[2];
         int frames = 0;
+        std::string last;
         while (obj(SLOT, 0) == start + 1 && frames < 100) {
-            frame();
+            last = frame();
+            if (frames < 2) fuse[frames] = last;
             ++frames;
         }
+        if (first) {
+            EXPECT_EQ(fuse[0], "005B:24 03D4:02 03DF:17");
+            EXPECT_EQ(fuse[1], "005B:24 03D4:01");
+        }
+        // The blast starts, with its sound request.
+        EXPECT_EQ(last, first ? "005B:24 03D0:07 03D3:26 03D4:03 03D5:37 03D6:38 03DF:00 0680:10"
+                              : "005B:24 03D0:0A 03D3:07 03D4:03 03D5:82 03D6:83 03DF:00 0680:10");
         EXPECT_EQ(frames, 2 * 24 - 1);  // frame counter 1 first: the 24th odd frame
         EXPECT_EQ(obj(SLOT, 0), start + 2);
         EXPECT_EQ(obj(SLOT, 5), start == 5 ? 0x37 : 0x82);
         EXPECT_EQ(obj(SLOT, 0x0F), 0);
         EXPECT_EQ(mem(game::SoundRequests) & 0x10, 0x10);
         EXPECT_EQ(mem(0x05C0), 0);
-        for (int f = 0; f < 7; ++f) frame();
+        const char* blast[7] = {
+            "005B:24 03D4:02 03DF:01 05C0:01 05C8:10 05C9:62",
+            "005B:24 03D4:01 03DF:02 05B0:01 05B8:D0 05B9:61",
+            "005B:24 03D3:29 03D4:03 03D6:39 03DF:03 05A0:01 05A8:50 05A9:62",
+            "005B:24 03D4:02 03DF:04 0590:01 0598:0E 0599:62",
+            "005B:24 03D4:01 03DF:05 0580:01 0588:12 0589:62",
+            "005B:24 03D3:2C 03D4:03 03D6:3A 03DF:06",
+            "005B:24 03D4:02 03DF:07"
+        };
+        for (int f = 0; f < 7; ++f) {
+            SCOPED_TRACE(f);
+            const std::string diff = frame();
+            if (first) {
+                EXPECT_EQ(diff, blast[f]);
+            }
+        }
         // Own tile, two rows up, two rows down, two columns left and right.
         const uint16_t expected[5] = {0x6210, 0x61D0, 0x6250, 0x620E, 0x6212};
         for (int i = 0; i < 5; ++i) {
@@ -273,7 +349,7 @@ TEST_F(Shots, BombFuseAndBlast) {
         EXPECT_EQ(mem(0x0500 + 0x70), 0);  // nothing after the fifth
         EXPECT_EQ(obj(SLOT, 0), start + 2);
         obj(SLOT, 3) = 0xF7;
-        frame();
+        EXPECT_EQ(frame(), "0028:02 03D0:00 03D4:01 03DF:08");
         EXPECT_EQ(obj(SLOT, 0), 0);
     }
 }
