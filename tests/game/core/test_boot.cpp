@@ -34,8 +34,7 @@ TEST_F(Boot, ReachesTheMainLoopWithNmisRunning) {
     // sprite step and world-map copy through the dispatcher.
     ASSERT_GE(obs->passes, 20) << "passes of the main loop in 30 frames";
     EXPECT_EQ(obs->world_map_calls, 1);
-    EXPECT_GE(obs->sprite_step_calls, 1);
-    EXPECT_GT(obs->palette_hook_calls, 0);
+    EXPECT_EQ(obs->sprite_step_calls, 1) << "the set-up's own step; the title step is a stand-in";
 
     for (int k = 0; k < obs->passes && k < boothelp::MAX_PASSES; ++k) {
         const boothelp::PassRecord& p = obs->pass[k];
@@ -46,6 +45,7 @@ TEST_F(Boot, ReachesTheMainLoopWithNmisRunning) {
         EXPECT_EQ(p.mapped_bank, 0) << "bank 0 mapped in title mode";
         EXPECT_EQ(p.current_bank, 0);
         EXPECT_EQ(p.bank_request, 0);
+        EXPECT_EQ(p.game_state, 0);
         EXPECT_EQ(p.s, 0xFD) << "S = $FF in the loop, less the JSR to the dispatch";
         ASSERT_EQ(p.name_depth, 4);
         EXPECT_STREQ(p.names[0], "func_FFB0");
@@ -72,6 +72,11 @@ TEST_F(Boot, ReachesTheMainLoopWithNmisRunning) {
         EXPECT_EQ(n.mapped_bank, 0);
     }
     EXPECT_GE(main_loop_nmis, obs->passes - 1);
+    // The title hook and the palette hook run in every NMI, the set-up's
+    // first one too.
+    EXPECT_EQ(obs->title_hook_calls, obs->nmis);
+    EXPECT_EQ(obs->palette_hook_calls, obs->nmis);
+    EXPECT_EQ(obs->nmi[0].title_hook_ran, 1);
 
     EXPECT_EQ(obs->miss_count, 0u);
     const std::string report = testsupport::read_file(dir.file("report.json"));
