@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,14 @@ struct AreaTest : testing::Test {
         testsupport::reset_runtime();
     }
 };
+
+// A call's changes less the zero-page bytes from `first` to $09: the work
+// bytes of the pixel steps and the background tests' tile walk, which
+// their own tests read.
+inline std::map<uint16_t, uint8_t> without_scratch(std::map<uint16_t, uint8_t> changes, uint16_t first = 0x00) {
+    for (uint16_t addr = first; addr <= 0x09; ++addr) changes.erase(addr);
+    return changes;
+}
 
 inline int count_calls(const std::string& name) {
     int k = 0;

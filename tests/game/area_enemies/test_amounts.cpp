@@ -6,6 +6,7 @@
 // steps for velocity kinds.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,15 @@ constexpr uint8_t PATTERN_KIND = 0, VELOCITY_KIND = 1, TURNING_KIND = 2;
 
 testsupport::InesBuilder amounts_image(int bank, const std::vector<uint8_t>& list) {
     auto img = image();
-    img.put(bank, game::KindMotionTable, {0x00, 0x40, 0x00});
-    img.put(bank, game::KindPropertyTable, {0x00, 0x00, 0x20});
+    // Kind bytes differ by kind; the kinds past the three used have the
+    // velocity bit set and the turning bit clear.
+    std::vector<uint8_t> motions{0x01, 0x42, 0x03}, properties{0x00, 0x02, 0x22};
+    for (int k = 3; k < 16; ++k) {
+        motions.push_back(static_cast<uint8_t>(0x40 | k));
+        properties.push_back(static_cast<uint8_t>(k << 1 & 0x1E));
+    }
+    img.put(bank, game::KindMotionTable, motions);
+    img.put(bank, game::KindPropertyTable, properties);
     std::vector<uint8_t> table;
     for (int p = 0; p < 20; ++p)
         for (int k = 0; k < 2; ++k) {
@@ -112,7 +120,7 @@ const ListCase kLists[] = {
      {{1, 1}, {1, 1}, {1, 1}}, 0, 1, 0x00, 0x40, 0},
     {"$FE watching, blocked: a turning stop",
      {1, 0x11, 0xFE}, TURNING_KIND, 0x81, 0x80, 0, 0, {0},
-     {{1, 1}, {0, 0}}, 0, 0, 0x24, 0x80, 0},
+     {{1, 1}, {0, 0}}, 0, 0, 0x26, 0x80, 0},
     {"$FA stops with the index on the code",
      {1, 0x11, 0xFA}, PATTERN_KIND, 0x00, 0x00, 0, 0, {},
      {{1, 1}, {0, 0}, {0, 0}}, 2, 0, 0x20, 0x00, 0},
@@ -141,18 +149,21 @@ TEST_F(AreaAmounts, PatternListsFrameByFrame) {
             rec(FRAC_ROW) = c.frac_row;
             rec(TIMER) = c.timer;
             verdicts = c.verdicts;
+            const testsupport::RamSnapshot before;
             std::vector<Amounts> got;
             for (size_t f = 0; f < c.frames.size(); ++f) got.push_back(amounts(bank));
             EXPECT_EQ(got, c.frames);
-            EXPECT_EQ(rec(FRAC_ROW), c.out_frac_row);
-            EXPECT_EQ(rec(TIMER), c.out_timer);
-            EXPECT_EQ(rec(FLAGS), c.out_flags);
-            EXPECT_EQ(ext(STICK_SIDE), c.out_stick);
-            if (c.list[0] == 0xFD)
-                EXPECT_EQ(ext(STEP_COUNT), 0);
-            else
-                EXPECT_EQ(ext(STEP_COUNT), 5);
-            EXPECT_EQ(ext(ACCEL_ROW), (c.out_flags & 0x20) ? 0x00 : 0x33);
+            // $00 is the last amount; the side tests' work bytes are left out.
+            EXPECT_EQ(without_scratch(before.changes(), 0x02),
+                      before.differing({{0x0000, static_cast<uint8_t>(c.frames.back().h)},
+                                        {game::PatternPointer, LIST & 0xFF},
+                                        {game::PatternPointer + 1, LIST >> 8},
+                                        {rec_addr(FRAC_ROW), c.out_frac_row},
+                                        {rec_addr(TIMER), c.out_timer},
+                                        {rec_addr(FLAGS), c.out_flags},
+                                        {ext_addr(STICK_SIDE), c.out_stick},
+                                        {ext_addr(STEP_COUNT), c.list[0] == 0xFD ? 0 : 5},
+                                        {ext_addr(ACCEL_ROW), (c.out_flags & 0x20) ? 0x00 : 0x33}}));
             EXPECT_TRUE(verdicts.empty());
             EXPECT_EQ(cpu.s, 0xFF);
             EXPECT_EQ(name_stack.depth, 0);
@@ -178,11 +189,10 @@ TEST_F(AreaAmounts, AStoppedPatternKindReadsNothing) {
         rec(TIMER) = 0x03;
         cpu.ram[game::PatternPointer] = 0x34;
         cpu.ram[game::PatternPointer + 1] = 0x12;
+        cpu.ram[0] = 0x55;
+        const testsupport::RamSnapshot before;
         EXPECT_EQ(amounts(bank), (Amounts{0, 0}));
-        EXPECT_EQ(rec(FRAC_ROW), 0x10);
-        EXPECT_EQ(rec(TIMER), 0x03);
-        EXPECT_EQ(cpu.ram[game::PatternPointer], 0x34);
-        EXPECT_EQ(cpu.ram[game::PatternPointer + 1], 0x12);
+        EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{{0x0000, 0x00}}));
     }
 }
 
@@ -204,9 +214,11 @@ TEST_F(AreaAmounts, VelocityKindsHandOverToTheVelocitySteps) {
                 ext(FRAC_SUM_COLUMN) = 0x50;
             };
             set();
+            testsupport::RamSnapshot before;
             const Amounts via_amounts = amounts(bank);
-            const uint8_t row_after = rec(FRAC_ROW), column_after = rec(FRAC_COLUMN);
+            const auto via_amounts_changes = before.changes();
             set();
+            before.retake();
             cpu.x = SLOT;
             EXPECT_FALSE(call(AREA_BANKED(833F)[bank]));
             const int v = static_cast<int8_t>(cpu.ram[0]);
@@ -214,8 +226,7 @@ TEST_F(AreaAmounts, VelocityKindsHandOverToTheVelocitySteps) {
             EXPECT_FALSE(call(AREA_BANKED(8395)[bank]));
             const int h = static_cast<int8_t>(cpu.ram[0]);
             EXPECT_EQ(via_amounts, (Amounts{v, h}));
-            EXPECT_EQ(row_after, rec(FRAC_ROW));
-            EXPECT_EQ(column_after, rec(FRAC_COLUMN));
+            EXPECT_EQ(via_amounts_changes, before.changes());
         }
     }
 }
@@ -228,11 +239,17 @@ TEST_F(AreaAmounts, ListsThatLoopAreStopped) {
         for (int bank : BANKS) {
             start(amounts_image(bank, list), bank);
             pattern_slot(PATTERN_KIND);
+            cpu.ram[0] = 0x55;
+            const testsupport::RamSnapshot before;
             cpu.x = SLOT;
             EXPECT_FALSE(call(AREA_BANKED(8244)[bank]));
-            EXPECT_EQ(cpu.ram[0], 0x00);
-            EXPECT_EQ(rec(FLAGS), 0x20);
-            EXPECT_EQ(ext(ACCEL_ROW), 0x00);
+            // The index ends where it began: on the restart, or on the
+            // empty entry that the $FC code goes back to.
+            EXPECT_EQ(before.changes(), before.differing({{0x0000, 0x00},
+                                                          {game::PatternPointer, LIST & 0xFF},
+                                                          {game::PatternPointer + 1, LIST >> 8},
+                                                          {rec_addr(FLAGS), 0x20},
+                                                          {ext_addr(ACCEL_ROW), 0x00}}));
             EXPECT_EQ(cpu.s, 0xFF);
             EXPECT_EQ(name_stack.depth, 0);
         }

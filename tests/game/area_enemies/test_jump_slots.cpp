@@ -85,20 +85,22 @@ const FixedSlot kFixedSlots[] = {
     {AREA_BANKED(8021), "func_F870", func_F870}, {AREA_BANKED(8027), "func_FD8F", func_FD8F},
     {AREA_BANKED(802A), "func_EB6E", func_EB6E}, {AREA_BANKED(8033), "func_FA1E", func_FA1E},
     {AREA_BANKED(803C), "func_DD8B", func_DD8B}, {AREA_BANKED(803F), "func_FEDC", func_FEDC},
-    {AREA_BANKED(8042), "func_CE92", func_CE92},
+    {AREA_BANKED(8042), "func_CE92", func_CE92}, {AREA_BANKED(8045), "func_C3FB", func_C3FB},
 };
 
 // What a run from the same registers leaves: registers, flags, S, work and
 // cartridge RAM, the name stack and the cycles.
 struct Outcome {
+    bool ended_caller;
     uint8_t a, x, y, c, n, z, v, s;
     std::vector<uint8_t> ram, cart;
     int depth;
     uint32_t cycles;
 };
 
-Outcome run_from_registers(RoutineFn fn, int bank) {
-    start(image(), bank);
+Outcome run_from_registers(RoutineFn fn, int bank, const testsupport::InesBuilder& img = image(),
+                           void (*set_up)() = nullptr) {
+    start(img, bank);
     cpu.a = 0x12;
     cpu.x = 0x34;
     cpu.y = 0x56;
@@ -106,9 +108,11 @@ Outcome run_from_registers(RoutineFn fn, int bank) {
     cpu.n = 1;
     cpu.z = 0;
     cpu.v = 1;
+    if (set_up) set_up();
     const uint32_t before = frame_timing.total_cycles;
-    EXPECT_FALSE(call(fn));
-    return {cpu.a,
+    const bool ended_caller = call(fn);
+    return {ended_caller,
+            cpu.a,
             cpu.x,
             cpu.y,
             cpu.c,
@@ -124,6 +128,20 @@ Outcome run_from_registers(RoutineFn fn, int bank) {
 
 using AreaSlots = AreaTest;
 
+// A run through a slot against a run of its target from the same state.
+void expect_same_but_five_cycles(const Outcome& slot, const Outcome& direct) {
+    EXPECT_EQ(slot.cycles, direct.cycles + 5u);  // the slot's JMP
+    EXPECT_EQ(slot.ended_caller, direct.ended_caller);
+    EXPECT_EQ(slot.a, direct.a);
+    EXPECT_EQ(slot.x, direct.x);
+    EXPECT_EQ(slot.y, direct.y);
+    EXPECT_EQ(slot.c + slot.n * 2 + slot.z * 4 + slot.v * 8, direct.c + direct.n * 2 + direct.z * 4 + direct.v * 8);
+    EXPECT_EQ(slot.s, direct.s);
+    EXPECT_TRUE(slot.ram == direct.ram);
+    EXPECT_TRUE(slot.cart == direct.cart);
+    EXPECT_EQ(slot.depth, 0);
+}
+
 // Each slot is its target entered 5 cycles later: a run through the slot
 // ends exactly as a run of the target from the same registers.
 TEST_F(AreaSlots, SlotsReachTheirTargetAfterFiveCyclesPassingRegistersBothWays) {
@@ -131,23 +149,78 @@ TEST_F(AreaSlots, SlotsReachTheirTargetAfterFiveCyclesPassingRegistersBothWays) 
         for (int bank : BANKS) {
             SCOPED_TRACE(std::string(fs.target) + " bank " + std::to_string(bank));
             const Outcome direct = run_from_registers(fs.fn, bank);
-            const Outcome slot = run_from_registers(fs.slot[bank], bank);
-            EXPECT_EQ(slot.cycles, direct.cycles + 5u);  // the slot's JMP
-            EXPECT_EQ(slot.a, direct.a);
-            EXPECT_EQ(slot.x, direct.x);
-            EXPECT_EQ(slot.y, direct.y);
-            EXPECT_EQ(slot.c + slot.n * 2 + slot.z * 4 + slot.v * 8,
-                      direct.c + direct.n * 2 + direct.z * 4 + direct.v * 8);
-            EXPECT_EQ(slot.s, 0xFF);
+            EXPECT_FALSE(direct.ended_caller);
             EXPECT_EQ(direct.s, 0xFF);
-            EXPECT_TRUE(slot.ram == direct.ram);
-            EXPECT_TRUE(slot.cart == direct.cart);
-            EXPECT_EQ(slot.depth, 0);
+            expect_same_but_five_cycles(run_from_registers(fs.slot[bank], bank), direct);
         }
     }
 }
 
+// The jump-table slot: the targets follow the JSR at SITE (A = $12 picks
+// the packed-BCD subtraction, the others a negation); the table routine
+// pulls the return address, so the call ends its caller.
+TEST_F(AreaSlots, JumpTableSlotReachesTheTableRoutine) {
+    auto img = image();
+    std::vector<uint8_t> table;
+    for (int k = 0; k < 0x20; ++k) {
+        const uint16_t target = k == 0x12 ? 0xC3FB : 0xC3D4;
+        table.push_back(target & 0xFF);
+        table.push_back(target >> 8);
+    }
+    img.put(7, SITE + 3, table);
+    for (int bank : BANKS) {
+        SCOPED_TRACE(bank);
+        const Outcome direct = run_from_registers(func_C27C, bank, img);
+        EXPECT_TRUE(direct.ended_caller);
+        EXPECT_EQ(direct.s, 0x01);
+        expect_same_but_five_cycles(run_from_registers(AREA_BANKED(8024)[bank], bank, img), direct);
+    }
+}
+
 // --- slots to the own bank's routines -------------------------------------
+
+// A pattern-kind slot on the list at $9800 whose velocity fields are set
+// too, so that each of the four targets leaves something of its own.
+testsupport::InesBuilder own_bank_image(int bank) {
+    auto img = image();
+    put_kind(img, bank, 0, 0x00, 0x00);
+    img.put(bank, game::PatternTable, {0x00, 0x98, 0x00, 0x98});
+    img.put(bank, 0x9800, {2, 0x9B, 0xFA});
+    return img;
+}
+
+void own_bank_slot() {
+    ext(KIND) = 0;
+    rec(SPEED_ROW) = 0xFE;
+    rec(FRAC_ROW) = 0x00;
+    ext(ACCEL_ROW) = 0x90;
+    rec(SPEED_COLUMN) = 0x01;
+    rec(FRAC_COLUMN) = 0xC0;
+    ext(ACCEL_COLUMN) = 0xF0;
+    ext(FRAC_SUM_ROW) = 0x90;
+    ext(FRAC_SUM_COLUMN) = 0x50;
+    cpu.x = SLOT;
+}
+
+TEST_F(AreaSlots, OwnBankSlotsEndAsTheirTargetFiveCyclesLater) {
+    const struct {
+        Banked slot, target;
+        const char* name;
+    } slots[] = {{AREA_BANKED(802D), AREA_BANKED(8244), "8244"},
+                 {AREA_BANKED(8030), AREA_BANKED(8318), "8318"},
+                 {AREA_BANKED(8036), AREA_BANKED(833F), "833F"},
+                 {AREA_BANKED(8039), AREA_BANKED(8395), "8395"}};
+    for (const auto& os : slots) {
+        for (int bank : BANKS) {
+            SCOPED_TRACE(std::string(os.name) + " bank " + std::to_string(bank));
+            const Outcome direct = run_from_registers(os.target[bank], bank, own_bank_image(bank), own_bank_slot);
+            EXPECT_FALSE(direct.ended_caller);
+            EXPECT_EQ(direct.s, 0xFF);
+            expect_same_but_five_cycles(run_from_registers(os.slot[bank], bank, own_bank_image(bank), own_bank_slot),
+                                        direct);
+        }
+    }
+}
 
 std::string names_at_call;
 // The names on the stack up to the hooked routine (a background test is seen

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "runtime/dispatch.h"
@@ -17,10 +18,11 @@ using namespace areatest;
 
 constexpr uint16_t LIST = 0x9800;
 
-// Kind 0 moves by pattern, kind 1 by velocity; pattern 0 is the list at LIST.
+// Kind 0 moves by pattern, kind 1 (and the others) by velocity; pattern 0
+// is the list at LIST.
 testsupport::InesBuilder driver_image(int bank, std::initializer_list<uint8_t> list) {
     auto img = image();
-    img.put(bank, game::KindMotionTable, {0x00, 0x40});
+    put_kind(img, bank, 0, 0x00, 0x00);
     img.put(bank, game::PatternTable, {LIST & 0xFF, LIST >> 8, LIST & 0xFF, LIST >> 8});
     img.put(bank, LIST, list);
     return img;
@@ -59,12 +61,16 @@ TEST_F(AreaDriver, PatternEntryMovesRowsThenColumns) {
         SCOPED_TRACE(bank);
         start(driver_image(bank, {3, 0x25, 0xFA}), bank);
         moving_slot(0);
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(frame(bank));
-        EXPECT_EQ(rec(ROW), 0x82);
-        EXPECT_EQ(rec(COLUMN), 0x85);
-        EXPECT_EQ(ext(STEP_COUNT), 0xFE);  // two counted steps down
-        EXPECT_EQ(rec(TIMER), 1);
-        EXPECT_EQ(cpu.ram[game::StepCounter], 0);
+        EXPECT_EQ(without_scratch(before.changes()),
+                  before.differing({{rec_addr(ROW), 0x82},
+                                    {rec_addr(COLUMN), 0x85},
+                                    {ext_addr(STEP_COUNT), 0xFE},  // two counted steps down
+                                    {rec_addr(TIMER), 1},
+                                    {game::StepCounter, 0},
+                                    {game::PatternPointer, LIST & 0xFF},
+                                    {game::PatternPointer + 1, LIST >> 8}}));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
     }
@@ -77,12 +83,22 @@ TEST_F(AreaDriver, VelocityOfMinusOneAndAHalfMovesTwoThenOne) {
         moving_slot(1);
         rec(SPEED_ROW) = 0xFE;
         rec(FRAC_ROW) = 0x80;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(frame(bank));
         EXPECT_EQ(rec(ROW), 0x7E);
         EXPECT_FALSE(frame(bank));
-        EXPECT_EQ(rec(ROW), 0x7D);
-        EXPECT_EQ(rec(COLUMN), 0x80);
-        EXPECT_EQ(ext(STEP_COUNT), 3);
+        // The horizontal velocity step's limits stay in $00-$04 ($00: no
+        // columns); the vertical steps' work bytes are left out.
+        EXPECT_EQ(without_scratch(before.changes(), 0x05),
+                  before.differing({{rec_addr(ROW), 0x7D},
+                                    {ext_addr(STEP_COUNT), 3},
+                                    {ext_addr(FRAC_SUM_ROW), 0x00},
+                                    {game::StepCounter, 0},
+                                    {0x0000, 0x00},
+                                    {0x0001, 0x0E},
+                                    {0x0002, 0x00},
+                                    {0x0003, 0x0E},
+                                    {0x0004, 0x00}}));
     }
 }
 
@@ -91,10 +107,14 @@ TEST_F(AreaDriver, ZeroVerticalAmountMovesOnlyColumns) {
         SCOPED_TRACE(bank);
         start(driver_image(bank, {1, 0x0D, 0xFA}), bank);  // rows 0, columns -5
         moving_slot(0);
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(frame(bank));
-        EXPECT_EQ(rec(ROW), 0x80);
-        EXPECT_EQ(rec(COLUMN), 0x7B);
-        EXPECT_EQ(ext(STEP_COUNT), 0);
+        EXPECT_EQ(without_scratch(before.changes()),
+                  before.differing({{rec_addr(COLUMN), 0x7B},
+                                    {rec_addr(TIMER), 1},
+                                    {game::StepCounter, 0},
+                                    {game::PatternPointer, LIST & 0xFF},
+                                    {game::PatternPointer + 1, LIST >> 8}}));
     }
 }
 
@@ -107,9 +127,10 @@ TEST_F(AreaDriver, ACountOf128Takes128Steps) {
         moving_slot(0);
         rec(COLUMN) = 0x10;
         cpu.ram[game::StepCounter] = 0x80;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(AREA_BANKED(80A5)[bank]));
-        EXPECT_EQ(rec(COLUMN), 0x90);
-        EXPECT_EQ(cpu.ram[game::StepCounter], 0);
+        EXPECT_EQ(without_scratch(before.changes()),
+                  before.differing({{rec_addr(COLUMN), 0x90}, {game::StepCounter, 0}}));
     }
 }
 
@@ -126,12 +147,9 @@ TEST_F(AreaDriver, HoldingStillOrNotInStatusTwoMovesNothing) {
             ext(STATUS) = c.status;
             cpu.ram[0] = 0x55;
             cpu.ram[game::StepCounter] = 0x66;
+            const testsupport::RamSnapshot before;
             EXPECT_FALSE(frame(bank));
-            EXPECT_EQ(rec(ROW), 0x80);
-            EXPECT_EQ(rec(COLUMN), 0x80);
-            EXPECT_EQ(rec(TIMER), 0);
-            EXPECT_EQ(cpu.ram[0], 0x55);
-            EXPECT_EQ(cpu.ram[game::StepCounter], 0x66);
+            EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
         }
     }
 }
@@ -144,11 +162,15 @@ TEST_F(AreaDriver, RefusedFirstUpStepEndsTheVerticalAxisOnly) {
         rec(ROW) = 0x84;
         ext(HALF_HEIGHT) = 4;  // top edge $80: the row above is tested
         verdicts = {0};
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(frame(bank));
-        EXPECT_EQ(rec(ROW), 0x84);
-        EXPECT_EQ(rec(COLUMN), 0x85);
+        EXPECT_EQ(without_scratch(before.changes()),
+                  before.differing({{rec_addr(COLUMN), 0x85},
+                                    {rec_addr(TIMER), 1},
+                                    {game::StepCounter, 0},
+                                    {game::PatternPointer, LIST & 0xFF},
+                                    {game::PatternPointer + 1, LIST >> 8}}));
         EXPECT_EQ(count_calls("func_E770"), 1);
-        EXPECT_EQ(ext(STEP_COUNT), 0);
     }
 }
 
@@ -159,10 +181,10 @@ TEST_F(AreaDriver, CodeFBAbandonsTheDriverWithOneRecord) {
         start(driver_image(bank, {0xFB}), bank);
         moving_slot(0);
         cpu.ram[0] = 0x55;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(frame(bank));
-        EXPECT_EQ(rec(ROW), 0x80);
-        EXPECT_EQ(rec(COLUMN), 0x80);
-        EXPECT_EQ(cpu.ram[0], 0x55);
+        EXPECT_EQ(before.changes(), before.differing({{game::PatternPointer, LIST & 0xFF},
+                                                      {game::PatternPointer + 1, LIST >> 8}}));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
         const std::string bail = testsupport::read_file(dir.file("bail_trace.log"));
