@@ -74,8 +74,23 @@ class EdgeTests : public animtest::AnimationTest {};
 // tile columns 11-13 of the point's name table, left to right.
 TEST_F(EdgeTests, WorkedExample) {
     place_object({100, 100, 0, 4, 6});
+    cpu.ram[game::ObjectSlot] = SLOT;
+    testsupport::RamSnapshot before;
     const Outcome o = run(func_E7AD);
     EXPECT_FALSE(o.failed);
+    // Edge row 104 and columns 94, 102, 110; the last tile's address over
+    // the tile count; PassageState untouched for an object other than the player.
+    EXPECT_EQ(before.changes(), before.differing({{game::EdgeRowPhase, 0},
+                                                  {game::EdgeColumnPhase, 6},
+                                                  {game::EdgeRow, 104},
+                                                  {game::EdgeColumn, 110},
+                                                  {game::TilePointer, 0xAD},
+                                                  {game::TilePointer + 1, 0x61},
+                                                  {game::EdgeStepRow, 0},
+                                                  {game::EdgeStepColumn, 8},
+                                                  {game::PointRow, 100},
+                                                  {game::PointColumn, 100},
+                                                  {game::PointNameTable, 0}}));
     EXPECT_EQ(o.reads, (std::vector<uint16_t>{0x61AB, 0x61AC, 0x61AD}));
     EXPECT_EQ(o.c, 1);
     EXPECT_EQ(o.tile_pointer, 0x61AD);
@@ -143,15 +158,29 @@ TEST_F(EdgeTests, ExitRegisters) {
     place_object({100, 100, 0, 4, 0});
     cpu.y = 0x77;
     mem(game::EdgeColumn) = 0x99;
+    cpu.ram[game::ObjectSlot] = SLOT;
+    testsupport::RamSnapshot before;
     Outcome o = run(func_E7AD);
+    EXPECT_EQ(before.changes(),
+              before.differing({{game::EdgeRow, 0xFC}, {game::PointRow, 100}, {game::PointColumn, 100}}));
     EXPECT_EQ((std::vector<int>{o.c, o.a, o.x, o.y, mem(game::EdgeColumn), mem(game::EdgeRow)}),
               (std::vector<int>{1, 0, SLOT, 0x77, 0x99, 0xFC}));
 
     // Off the grid: C set, A = the phase, X and Y = the step.
     animtest::load_machine();
     place_object({100, 100, 0, 5, 4});
+    cpu.ram[game::ObjectSlot] = SLOT;
+    before.retake();
     o = run(func_E7AD);
     EXPECT_EQ((std::vector<int>{o.c, o.a, o.x, o.y}), (std::vector<int>{1, 1, 0, 8}));  // edge 105: phase 1
+    // The start point is set; the step is not stored.
+    EXPECT_EQ(before.changes(), before.differing({{game::EdgeRowPhase, 1},
+                                                  {game::EdgeColumnPhase, 0},
+                                                  {game::EdgeRow, 105},
+                                                  {game::EdgeColumn, 96},
+                                                  {game::EdgeTileCount, 1},
+                                                  {game::PointRow, 100},
+                                                  {game::PointColumn, 100}}));
 
     // A wall as the second of three tiles: C clear, A = the tile, X = 2
     // tiles left, Y = AreaNumber, TilePointer = the wall; the third is not read.
@@ -159,7 +188,19 @@ TEST_F(EdgeTests, ExitRegisters) {
     mem(game::AreaNumber) = 0x03;
     place_object({100, 100, 0, 4, 6});
     mem(0x61AC) = 0x21;
+    cpu.ram[game::ObjectSlot] = SLOT;
+    before.retake();
     o = run(func_E7AD);
+    EXPECT_EQ(before.changes(), before.differing({{game::EdgeRowPhase, 0},
+                                                  {game::EdgeColumnPhase, 6},
+                                                  {game::EdgeRow, 104},
+                                                  {game::EdgeColumn, 102},
+                                                  {game::TilePointer, 0xAC},
+                                                  {game::TilePointer + 1, 0x61},
+                                                  {game::EdgeStepRow, 0},
+                                                  {game::EdgeStepColumn, 8},
+                                                  {game::PointRow, 100},
+                                                  {game::PointColumn, 100}}));
     EXPECT_EQ((std::vector<int>{o.c, o.a, o.x, o.y}), (std::vector<int>{0, 0x21, 2, 0x03}));
     EXPECT_EQ(o.tile_pointer, 0x61AC);
     EXPECT_EQ(o.reads, (std::vector<uint16_t>{0x61AB, 0x61AC}));
@@ -279,19 +320,34 @@ TEST_F(EdgeTests, LongWalksAreBounded) {
 // left at 8; $E783 takes the row offset in A.
 TEST_F(EdgeTests, EnemyRowTestSetUp) {
     place_enemy({100, 100, 1, 4, 0});
+    cpu.ram[game::ObjectSlot] = SLOT;
+    testsupport::RamSnapshot before;
     Outcome o = run(func_E77B);
     EXPECT_EQ(o.c, 1);
     EXPECT_TRUE(o.reads.empty());
-    EXPECT_EQ(mem(game::EdgeTileCount), 8);
-    EXPECT_EQ(mem(game::EdgeRow), 0xFC);
-    EXPECT_EQ((std::vector<int>{mem(game::PointRow), mem(game::PointColumn), mem(game::PointNameTable)}),
-              (std::vector<int>{100, 100, 1}));
+    EXPECT_EQ(before.changes(), before.differing({{game::EdgeRow, 0xFC},
+                                                  {game::EdgeTileCount, 8},
+                                                  {game::PointRow, 100},
+                                                  {game::PointColumn, 100},
+                                                  {game::PointNameTable, 1}}));
 
     animtest::load_machine();
     place_enemy({104, 100, 0, 4, 4});
     cpu.x = SLOT;
     cpu.a = 0x10;
+    cpu.ram[game::ObjectSlot] = SLOT;
+    before.retake();
     o = run(func_E783);
+    EXPECT_EQ(before.changes(), before.differing({{game::EdgeRowPhase, 0},
+                                                  {game::EdgeColumnPhase, 0},
+                                                  {game::EdgeRow, 88},
+                                                  {game::EdgeColumn, 96},
+                                                  {game::TilePointer, 0x6C},
+                                                  {game::TilePointer + 1, 0x61},
+                                                  {game::EdgeStepRow, 0},
+                                                  {game::EdgeStepColumn, 8},
+                                                  {game::PointRow, 104},
+                                                  {game::PointColumn, 100}}));
     EXPECT_EQ(o.reads, tiles_of_row(88, 96, 1, 0));
     EXPECT_EQ(o.c, 1);
 }
