@@ -205,6 +205,39 @@ TEST_F(EdgeTests, ExitRegisters) {
     EXPECT_EQ(o.tile_pointer, 0x61AC);
     EXPECT_EQ(o.reads, (std::vector<uint16_t>{0x61AB, 0x61AC}));
     EXPECT_EQ(cpu.s, 0xFD);
+
+    // The column to the right, no height: C set, A = the point's column,
+    // X = the slot, Y = the half height 0.
+    animtest::load_machine();
+    place_object({100, 100, 0, 0, 6});
+    cpu.ram[game::ObjectSlot] = SLOT;
+    before.retake();
+    o = run(func_E88B);
+    EXPECT_EQ((std::vector<int>{o.c, o.a, o.x, o.y}), (std::vector<int>{1, 100, SLOT, 0}));
+    EXPECT_EQ(before.changes(),
+              before.differing({{game::EdgeColumn, 0xFA}, {game::PointRow, 100}, {game::PointColumn, 100}}));
+
+    // The column to the right, a wall as the second of three tiles (rows 94,
+    // 102, 110 of column 104).
+    animtest::load_machine();
+    mem(game::AreaNumber) = 0x03;
+    place_object({100, 100, 0, 6, 4});
+    mem(0x618D) = 0x21;
+    cpu.ram[game::ObjectSlot] = SLOT;
+    before.retake();
+    o = run(func_E88B);
+    EXPECT_EQ((std::vector<int>{o.c, o.a, o.x, o.y}), (std::vector<int>{0, 0x21, 2, 0x03}));
+    EXPECT_EQ(o.reads, (std::vector<uint16_t>{0x616D, 0x618D}));
+    EXPECT_EQ(before.changes(), before.differing({{game::EdgeRowPhase, 6},
+                                                  {game::EdgeColumnPhase, 0},
+                                                  {game::EdgeRow, 102},
+                                                  {game::EdgeColumn, 104},
+                                                  {game::TilePointer, 0x8D},
+                                                  {game::TilePointer + 1, 0x61},
+                                                  {game::EdgeStepRow, 8},
+                                                  {game::EdgeStepColumn, 0},
+                                                  {game::PointRow, 100},
+                                                  {game::PointColumn, 100}}));
 }
 
 // PassageState after a walk of three tiles while the player is updated: the
