@@ -386,8 +386,10 @@ TEST_F(EdgeTests, EnemyRowTestSetUp) {
 }
 
 // Enemy and object tests agree for equal positions and sizes on a room of
-// mixed tiles: answer, tiles read, last tile address and PassageState.
-// (Without a walk the enemy tests leave their tile count 8 in $04.)
+// mixed tiles: answer, registers, tiles read and the work bytes $00-$0B
+// with PassageState. (Without a walk the enemy tests leave their tile
+// count 8 in $04; on a size of 0 each leaves in A the last byte its point
+// routine loaded.)
 TEST_F(EdgeTests, EnemyTestsAgreeWithObjectTests) {
     std::mt19937 rng(18);
     const uint8_t kinds[] = {0xA5, 0xA5, 0xA5, 0xA0, 0xA1, 0x21, 0x75, 0x9A, 0x4E, 0xFF};
@@ -403,6 +405,7 @@ TEST_F(EdgeTests, EnemyTestsAgreeWithObjectTests) {
         for (const auto& pair : pairs) {
             Outcome out[2];
             uint8_t passage[2];
+            std::vector<uint8_t> work[2];
             for (int k = 0; k < 2; ++k) {
                 animtest::load_machine();
                 std::copy(room.begin(), room.end(), cart_ram.data);
@@ -411,14 +414,16 @@ TEST_F(EdgeTests, EnemyTestsAgreeWithObjectTests) {
                 (k == 0 ? place_object : place_enemy)(box);
                 out[k] = run(pair[k]);
                 passage[k] = mem(game::PassageState);
+                work[k].assign(cpu.ram, cpu.ram + 0x0C);
             }
             SCOPED_TRACE(testing::Message() << box.row << "," << box.column << " " << box.half_height << "x"
                                             << box.half_width);
-            ASSERT_EQ(out[0].c, out[1].c);
+            if (box.half_height == 0 || box.half_width == 0) out[0].a = out[1].a = 0;
+            ASSERT_EQ((std::vector<int>{out[0].c, out[0].a, out[0].x, out[0].y}),
+                      (std::vector<int>{out[1].c, out[1].a, out[1].x, out[1].y}));
             ASSERT_EQ(out[0].reads, out[1].reads);
-            if (!out[0].reads.empty()) {
-                ASSERT_EQ(out[0].tile_pointer, out[1].tile_pointer);
-            }
+            if (out[0].reads.empty()) work[0][4] = work[1][4] = 0;
+            ASSERT_EQ(work[0], work[1]);
             ASSERT_EQ(passage[0], passage[1]);
         }
     }
