@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,6 +69,22 @@ std::vector<uint16_t> tiles_of_row(int row, int first_column, int count, int nam
     return out;
 }
 
+// The work bytes a walk leaves: the start phases, the last test point and
+// its tile, the step, and the point (column 100) the edge was taken from.
+std::map<uint16_t, uint8_t> walk_bytes(uint8_t row_phase, uint8_t column_phase, uint8_t row, uint8_t column,
+                                       uint16_t tile, uint8_t step_row, uint8_t step_column, uint8_t point_row) {
+    return {{game::EdgeRowPhase, row_phase},
+            {game::EdgeColumnPhase, column_phase},
+            {game::EdgeRow, row},
+            {game::EdgeColumn, column},
+            {game::TilePointer, static_cast<uint8_t>(tile & 0xFF)},
+            {game::TilePointer + 1, static_cast<uint8_t>(tile >> 8)},
+            {game::EdgeStepRow, step_row},
+            {game::EdgeStepColumn, step_column},
+            {game::PointRow, point_row},
+            {game::PointColumn, 100}};
+}
+
 class EdgeTests : public animtest::AnimationTest {};
 
 // Object at row 100, column 100, half sizes 4 and 6, row below: tile row 13,
@@ -80,17 +97,7 @@ TEST_F(EdgeTests, WorkedExample) {
     EXPECT_FALSE(o.failed);
     // Edge row 104 and columns 94, 102, 110; the last tile's address over
     // the tile count; PassageState untouched for an object other than the player.
-    EXPECT_EQ(before.changes(), before.differing({{game::EdgeRowPhase, 0},
-                                                  {game::EdgeColumnPhase, 6},
-                                                  {game::EdgeRow, 104},
-                                                  {game::EdgeColumn, 110},
-                                                  {game::TilePointer, 0xAD},
-                                                  {game::TilePointer + 1, 0x61},
-                                                  {game::EdgeStepRow, 0},
-                                                  {game::EdgeStepColumn, 8},
-                                                  {game::PointRow, 100},
-                                                  {game::PointColumn, 100},
-                                                  {game::PointNameTable, 0}}));
+    EXPECT_EQ(before.changes(), before.differing(walk_bytes(0, 6, 104, 110, 0x61AD, 0, 8, 100)));
     EXPECT_EQ(o.reads, (std::vector<uint16_t>{0x61AB, 0x61AC, 0x61AD}));
     EXPECT_EQ(o.c, 1);
     EXPECT_EQ(o.tile_pointer, 0x61AD);
@@ -182,30 +189,6 @@ TEST_F(EdgeTests, ExitRegisters) {
                                                   {game::PointRow, 100},
                                                   {game::PointColumn, 100}}));
 
-    // A wall as the second of three tiles: C clear, A = the tile, X = 2
-    // tiles left, Y = AreaNumber, TilePointer = the wall; the third is not read.
-    animtest::load_machine();
-    mem(game::AreaNumber) = 0x03;
-    place_object({100, 100, 0, 4, 6});
-    mem(0x61AC) = 0x21;
-    cpu.ram[game::ObjectSlot] = SLOT;
-    before.retake();
-    o = run(func_E7AD);
-    EXPECT_EQ(before.changes(), before.differing({{game::EdgeRowPhase, 0},
-                                                  {game::EdgeColumnPhase, 6},
-                                                  {game::EdgeRow, 104},
-                                                  {game::EdgeColumn, 102},
-                                                  {game::TilePointer, 0xAC},
-                                                  {game::TilePointer + 1, 0x61},
-                                                  {game::EdgeStepRow, 0},
-                                                  {game::EdgeStepColumn, 8},
-                                                  {game::PointRow, 100},
-                                                  {game::PointColumn, 100}}));
-    EXPECT_EQ((std::vector<int>{o.c, o.a, o.x, o.y}), (std::vector<int>{0, 0x21, 2, 0x03}));
-    EXPECT_EQ(o.tile_pointer, 0x61AC);
-    EXPECT_EQ(o.reads, (std::vector<uint16_t>{0x61AB, 0x61AC}));
-    EXPECT_EQ(cpu.s, 0xFD);
-
     // The column to the right, no height: C set, A = the point's column,
     // X = the slot, Y = the half height 0.
     animtest::load_machine();
@@ -217,27 +200,33 @@ TEST_F(EdgeTests, ExitRegisters) {
     EXPECT_EQ(before.changes(),
               before.differing({{game::EdgeColumn, 0xFA}, {game::PointRow, 100}, {game::PointColumn, 100}}));
 
-    // The column to the right, a wall as the second of three tiles (rows 94,
-    // 102, 110 of column 104).
-    animtest::load_machine();
-    mem(game::AreaNumber) = 0x03;
-    place_object({100, 100, 0, 6, 4});
-    mem(0x618D) = 0x21;
-    cpu.ram[game::ObjectSlot] = SLOT;
-    before.retake();
-    o = run(func_E88B);
-    EXPECT_EQ((std::vector<int>{o.c, o.a, o.x, o.y}), (std::vector<int>{0, 0x21, 2, 0x03}));
-    EXPECT_EQ(o.reads, (std::vector<uint16_t>{0x616D, 0x618D}));
-    EXPECT_EQ(before.changes(), before.differing({{game::EdgeRowPhase, 6},
-                                                  {game::EdgeColumnPhase, 0},
-                                                  {game::EdgeRow, 102},
-                                                  {game::EdgeColumn, 104},
-                                                  {game::TilePointer, 0x8D},
-                                                  {game::TilePointer + 1, 0x61},
-                                                  {game::EdgeStepRow, 8},
-                                                  {game::EdgeStepColumn, 0},
-                                                  {game::PointRow, 100},
-                                                  {game::PointColumn, 100}}));
+    // A wall as the second of three tiles: C clear, A = the tile, X = 2
+    // tiles left, Y = AreaNumber, TilePointer = the wall; the third is not
+    // read. The row below (columns 94, 102, 110 of row 104) and the column
+    // to the right (rows 94, 102, 110 of column 104).
+    struct Wall {
+        RoutineFn test;
+        Box box;
+        std::vector<uint16_t> reads;
+        std::map<uint16_t, uint8_t> work;
+    };
+    const Wall walls[] = {
+        {func_E7AD, {100, 100, 0, 4, 6}, {0x61AB, 0x61AC}, walk_bytes(0, 6, 104, 102, 0x61AC, 0, 8, 100)},
+        {func_E88B, {100, 100, 0, 6, 4}, {0x616D, 0x618D}, walk_bytes(6, 0, 102, 104, 0x618D, 8, 0, 100)},
+    };
+    for (const Wall& w : walls) {
+        animtest::load_machine();
+        mem(game::AreaNumber) = 0x03;
+        place_object(w.box);
+        mem(w.reads.back()) = 0x21;
+        cpu.ram[game::ObjectSlot] = SLOT;
+        before.retake();
+        o = run(w.test);
+        EXPECT_EQ((std::vector<int>{o.c, o.a, o.x, o.y}), (std::vector<int>{0, 0x21, 2, 0x03}));
+        EXPECT_EQ(o.reads, w.reads);
+        EXPECT_EQ(before.changes(), before.differing(w.work));
+        EXPECT_EQ(cpu.s, 0xFD);
+    }
 }
 
 // PassageState after a walk of three tiles while the player is updated: the
@@ -371,16 +360,7 @@ TEST_F(EdgeTests, EnemyRowTestSetUp) {
     cpu.ram[game::ObjectSlot] = SLOT;
     before.retake();
     o = run(func_E783);
-    EXPECT_EQ(before.changes(), before.differing({{game::EdgeRowPhase, 0},
-                                                  {game::EdgeColumnPhase, 0},
-                                                  {game::EdgeRow, 88},
-                                                  {game::EdgeColumn, 96},
-                                                  {game::TilePointer, 0x6C},
-                                                  {game::TilePointer + 1, 0x61},
-                                                  {game::EdgeStepRow, 0},
-                                                  {game::EdgeStepColumn, 8},
-                                                  {game::PointRow, 104},
-                                                  {game::PointColumn, 100}}));
+    EXPECT_EQ(before.changes(), before.differing(walk_bytes(0, 0, 88, 96, 0x616C, 0, 8, 104)));
     EXPECT_EQ(o.reads, tiles_of_row(88, 96, 1, 0));
     EXPECT_EQ(o.c, 1);
 }
