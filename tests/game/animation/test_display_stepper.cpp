@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,11 @@ TEST_F(Stepper, OneCall) {
         slot(k.status, k.delay, k.start, k.index);
         cpu.a = k.reload;
         cpu.x = SLOT;
+        testsupport::RamSnapshot before;
         ASSERT_FALSE(call(k.entry));
-        EXPECT_EQ((std::vector<int>{mem(FRAME), mem(DELAY), mem(INDEX), cpu.a, cpu.y, cpu.x}),
-                  (std::vector<int>{k.frame_out, k.delay_out, k.index_out, k.a_out, k.y_out, SLOT}));
+        EXPECT_EQ(before.changes(),
+                  before.differing({{FRAME, k.frame_out}, {DELAY, k.delay_out}, {INDEX, k.index_out}}));
+        EXPECT_EQ((std::vector<int>{cpu.a, cpu.y, cpu.x}), (std::vector<int>{k.a_out, k.y_out, SLOT}));
         EXPECT_EQ(cpu.s, 0xFD);
     }
     // Status 5: Z and C set; a delay still running: Z clear.
@@ -113,10 +116,9 @@ TEST_F(Stepper, RestartOnAnEndMarkerIsBounded) {
     for (int k = 0; k < 2; ++k) {
         slot(1, 0, 6, 6);
         cpu.a = 4;
+        testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_E094));
-        EXPECT_EQ(mem(FRAME), 0x99);
-        EXPECT_EQ(mem(INDEX), 6);
-        EXPECT_EQ(mem(DELAY), 4);
+        EXPECT_EQ(before.changes(), before.differing({{DELAY, 4}}));
         EXPECT_EQ(cpu.s, 0xFD);
     }
     const std::string err = testing::internal::GetCapturedStderr();
@@ -162,7 +164,10 @@ protected:
         for (int k = 0; k < 256; ++k) page[k] = static_cast<uint8_t>(k ^ 0x3C);
         return page;
     }
-    static void run(uint8_t b, const Status& s) {
+    // Returns what the call changed outside the sprite page and the work
+    // bytes $00-$03 and $0A (the decimal split's digits and divisor, which
+    // its own test reads, and the tank row's counters).
+    static std::map<uint16_t, uint8_t> run(uint8_t b, const Status& s) {
         const auto page = before();
         std::copy(page.begin(), page.end(), cpu.ram + game::OamBuffer);
         mem(game::OamIndex) = b;
@@ -173,9 +178,15 @@ protected:
         mem(game::MissileCapacity) = s.capacity;
         mem(game::MissileCount) = s.missiles;
         mem(game::EnergyTanks) = s.tanks;
-        ASSERT_FALSE(call(func_E0C1));
+        testsupport::RamSnapshot snapshot;
+        EXPECT_FALSE(call(func_E0C1));
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
+        auto changes = snapshot.changes();
+        std::erase_if(changes, [](const auto& c) {
+            return c.first <= 0x03 || c.first == 0x0A || (c.first >= game::OamBuffer && c.first < game::OamBuffer + 0x100);
+        });
+        return changes;
     }
     // The page as the template copy at B leaves it, with the given changes.
     static std::array<uint8_t, 256> expected(uint8_t b, const std::vector<Sprite>& changes) {
@@ -244,11 +255,11 @@ TEST_F(Display, Cases) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        run(k.b, k.status);
+        const auto others = run(k.b, k.status);
         const auto want = expected(k.b, k.changes);
         const auto got = page();
         for (int a = 0; a < 256; ++a) EXPECT_EQ(got[a], want[a]) << "byte $" << std::hex << a;
-        EXPECT_EQ(mem(game::OamIndex), k.oam_index);
+        EXPECT_EQ(others, (std::map<uint16_t, uint8_t>{{game::OamIndex, k.oam_index}}));
     }
 }
 
@@ -257,8 +268,8 @@ TEST_F(Display, Cases) {
 TEST_F(Display, TankRowWrapsInsideThePage) {
     for (int k = 0; k < 16; ++k) mem(static_cast<uint16_t>(0x0300 + k)) = 0x5A;
     for (const uint8_t b : {uint8_t{0xF0}, uint8_t{0xFC}}) {
-        run(b, {.energy_high = 0x00, .tanks = 255});
-        EXPECT_EQ(mem(game::OamIndex), (b + 40 + 4 * 255) & 0xFF);
+        const auto others = run(b, {.energy_high = 0x00, .tanks = 255});
+        EXPECT_EQ(others, (std::map<uint16_t, uint8_t>{{game::OamIndex, (b + 40 + 4 * 255) & 0xFF}}));
         for (int k = 0; k < 16; ++k) EXPECT_EQ(mem(static_cast<uint16_t>(0x0300 + k)), 0x5A);
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,14 +69,35 @@ std::vector<uint16_t> tiles_of_row(int row, int first_column, int count, int nam
     return out;
 }
 
+// The work bytes a walk leaves: the start phases, the last test point and
+// its tile, the step, and the point (column 100) the edge was taken from.
+std::map<uint16_t, uint8_t> walk_bytes(uint8_t row_phase, uint8_t column_phase, uint8_t row, uint8_t column,
+                                       uint16_t tile, uint8_t step_row, uint8_t step_column, uint8_t point_row) {
+    return {{game::EdgeRowPhase, row_phase},
+            {game::EdgeColumnPhase, column_phase},
+            {game::EdgeRow, row},
+            {game::EdgeColumn, column},
+            {game::TilePointer, static_cast<uint8_t>(tile & 0xFF)},
+            {game::TilePointer + 1, static_cast<uint8_t>(tile >> 8)},
+            {game::EdgeStepRow, step_row},
+            {game::EdgeStepColumn, step_column},
+            {game::PointRow, point_row},
+            {game::PointColumn, 100}};
+}
+
 class EdgeTests : public animtest::AnimationTest {};
 
 // Object at row 100, column 100, half sizes 4 and 6, row below: tile row 13,
 // tile columns 11-13 of the point's name table, left to right.
 TEST_F(EdgeTests, WorkedExample) {
     place_object({100, 100, 0, 4, 6});
+    cpu.ram[game::ObjectSlot] = SLOT;
+    testsupport::RamSnapshot before;
     const Outcome o = run(func_E7AD);
     EXPECT_FALSE(o.failed);
+    // Edge row 104 and columns 94, 102, 110; the last tile's address over
+    // the tile count; PassageState untouched for an object other than the player.
+    EXPECT_EQ(before.changes(), before.differing(walk_bytes(0, 6, 104, 110, 0x61AD, 0, 8, 100)));
     EXPECT_EQ(o.reads, (std::vector<uint16_t>{0x61AB, 0x61AC, 0x61AD}));
     EXPECT_EQ(o.c, 1);
     EXPECT_EQ(o.tile_pointer, 0x61AD);
@@ -143,27 +165,68 @@ TEST_F(EdgeTests, ExitRegisters) {
     place_object({100, 100, 0, 4, 0});
     cpu.y = 0x77;
     mem(game::EdgeColumn) = 0x99;
+    cpu.ram[game::ObjectSlot] = SLOT;
+    testsupport::RamSnapshot before;
     Outcome o = run(func_E7AD);
+    EXPECT_EQ(before.changes(),
+              before.differing({{game::EdgeRow, 0xFC}, {game::PointRow, 100}, {game::PointColumn, 100}}));
     EXPECT_EQ((std::vector<int>{o.c, o.a, o.x, o.y, mem(game::EdgeColumn), mem(game::EdgeRow)}),
               (std::vector<int>{1, 0, SLOT, 0x77, 0x99, 0xFC}));
 
     // Off the grid: C set, A = the phase, X and Y = the step.
     animtest::load_machine();
     place_object({100, 100, 0, 5, 4});
+    cpu.ram[game::ObjectSlot] = SLOT;
+    before.retake();
     o = run(func_E7AD);
     EXPECT_EQ((std::vector<int>{o.c, o.a, o.x, o.y}), (std::vector<int>{1, 1, 0, 8}));  // edge 105: phase 1
+    // The start point is set; the step is not stored.
+    EXPECT_EQ(before.changes(), before.differing({{game::EdgeRowPhase, 1},
+                                                  {game::EdgeColumnPhase, 0},
+                                                  {game::EdgeRow, 105},
+                                                  {game::EdgeColumn, 96},
+                                                  {game::EdgeTileCount, 1},
+                                                  {game::PointRow, 100},
+                                                  {game::PointColumn, 100}}));
+
+    // The column to the right, no height: C set, A = the point's column,
+    // X = the slot, Y = the half height 0.
+    animtest::load_machine();
+    place_object({100, 100, 0, 0, 6});
+    cpu.ram[game::ObjectSlot] = SLOT;
+    before.retake();
+    o = run(func_E88B);
+    EXPECT_EQ((std::vector<int>{o.c, o.a, o.x, o.y}), (std::vector<int>{1, 100, SLOT, 0}));
+    EXPECT_EQ(before.changes(),
+              before.differing({{game::EdgeColumn, 0xFA}, {game::PointRow, 100}, {game::PointColumn, 100}}));
 
     // A wall as the second of three tiles: C clear, A = the tile, X = 2
-    // tiles left, Y = AreaNumber, TilePointer = the wall; the third is not read.
-    animtest::load_machine();
-    mem(game::AreaNumber) = 0x03;
-    place_object({100, 100, 0, 4, 6});
-    mem(0x61AC) = 0x21;
-    o = run(func_E7AD);
-    EXPECT_EQ((std::vector<int>{o.c, o.a, o.x, o.y}), (std::vector<int>{0, 0x21, 2, 0x03}));
-    EXPECT_EQ(o.tile_pointer, 0x61AC);
-    EXPECT_EQ(o.reads, (std::vector<uint16_t>{0x61AB, 0x61AC}));
-    EXPECT_EQ(cpu.s, 0xFD);
+    // tiles left, Y = AreaNumber, TilePointer = the wall; the third is not
+    // read. The row below (columns 94, 102, 110 of row 104) and the column
+    // to the right (rows 94, 102, 110 of column 104).
+    struct Wall {
+        RoutineFn test;
+        Box box;
+        std::vector<uint16_t> reads;
+        std::map<uint16_t, uint8_t> work;
+    };
+    const Wall walls[] = {
+        {func_E7AD, {100, 100, 0, 4, 6}, {0x61AB, 0x61AC}, walk_bytes(0, 6, 104, 102, 0x61AC, 0, 8, 100)},
+        {func_E88B, {100, 100, 0, 6, 4}, {0x616D, 0x618D}, walk_bytes(6, 0, 102, 104, 0x618D, 8, 0, 100)},
+    };
+    for (const Wall& w : walls) {
+        animtest::load_machine();
+        mem(game::AreaNumber) = 0x03;
+        place_object(w.box);
+        mem(w.reads.back()) = 0x21;
+        cpu.ram[game::ObjectSlot] = SLOT;
+        before.retake();
+        o = run(w.test);
+        EXPECT_EQ((std::vector<int>{o.c, o.a, o.x, o.y}), (std::vector<int>{0, 0x21, 2, 0x03}));
+        EXPECT_EQ(o.reads, w.reads);
+        EXPECT_EQ(before.changes(), before.differing(w.work));
+        EXPECT_EQ(cpu.s, 0xFD);
+    }
 }
 
 // PassageState after a walk of three tiles while the player is updated: the
@@ -279,26 +342,34 @@ TEST_F(EdgeTests, LongWalksAreBounded) {
 // left at 8; $E783 takes the row offset in A.
 TEST_F(EdgeTests, EnemyRowTestSetUp) {
     place_enemy({100, 100, 1, 4, 0});
+    cpu.ram[game::ObjectSlot] = SLOT;
+    testsupport::RamSnapshot before;
     Outcome o = run(func_E77B);
     EXPECT_EQ(o.c, 1);
     EXPECT_TRUE(o.reads.empty());
-    EXPECT_EQ(mem(game::EdgeTileCount), 8);
-    EXPECT_EQ(mem(game::EdgeRow), 0xFC);
-    EXPECT_EQ((std::vector<int>{mem(game::PointRow), mem(game::PointColumn), mem(game::PointNameTable)}),
-              (std::vector<int>{100, 100, 1}));
+    EXPECT_EQ(before.changes(), before.differing({{game::EdgeRow, 0xFC},
+                                                  {game::EdgeTileCount, 8},
+                                                  {game::PointRow, 100},
+                                                  {game::PointColumn, 100},
+                                                  {game::PointNameTable, 1}}));
 
     animtest::load_machine();
     place_enemy({104, 100, 0, 4, 4});
     cpu.x = SLOT;
     cpu.a = 0x10;
+    cpu.ram[game::ObjectSlot] = SLOT;
+    before.retake();
     o = run(func_E783);
+    EXPECT_EQ(before.changes(), before.differing(walk_bytes(0, 0, 88, 96, 0x616C, 0, 8, 104)));
     EXPECT_EQ(o.reads, tiles_of_row(88, 96, 1, 0));
     EXPECT_EQ(o.c, 1);
 }
 
 // Enemy and object tests agree for equal positions and sizes on a room of
-// mixed tiles: answer, tiles read, last tile address and PassageState.
-// (Without a walk the enemy tests leave their tile count 8 in $04.)
+// mixed tiles: answer, registers, tiles read and the work bytes $00-$0B
+// with PassageState. (Without a walk the enemy tests leave their tile
+// count 8 in $04; on a size of 0 each leaves in A the last byte its point
+// routine loaded.)
 TEST_F(EdgeTests, EnemyTestsAgreeWithObjectTests) {
     std::mt19937 rng(18);
     const uint8_t kinds[] = {0xA5, 0xA5, 0xA5, 0xA0, 0xA1, 0x21, 0x75, 0x9A, 0x4E, 0xFF};
@@ -314,6 +385,7 @@ TEST_F(EdgeTests, EnemyTestsAgreeWithObjectTests) {
         for (const auto& pair : pairs) {
             Outcome out[2];
             uint8_t passage[2];
+            std::vector<uint8_t> work[2];
             for (int k = 0; k < 2; ++k) {
                 animtest::load_machine();
                 std::copy(room.begin(), room.end(), cart_ram.data);
@@ -322,14 +394,16 @@ TEST_F(EdgeTests, EnemyTestsAgreeWithObjectTests) {
                 (k == 0 ? place_object : place_enemy)(box);
                 out[k] = run(pair[k]);
                 passage[k] = mem(game::PassageState);
+                work[k].assign(cpu.ram, cpu.ram + 0x0C);
             }
             SCOPED_TRACE(testing::Message() << box.row << "," << box.column << " " << box.half_height << "x"
                                             << box.half_width);
-            ASSERT_EQ(out[0].c, out[1].c);
+            if (box.half_height == 0 || box.half_width == 0) out[0].a = out[1].a = 0;
+            ASSERT_EQ((std::vector<int>{out[0].c, out[0].a, out[0].x, out[0].y}),
+                      (std::vector<int>{out[1].c, out[1].a, out[1].x, out[1].y}));
             ASSERT_EQ(out[0].reads, out[1].reads);
-            if (!out[0].reads.empty()) {
-                ASSERT_EQ(out[0].tile_pointer, out[1].tile_pointer);
-            }
+            if (out[0].reads.empty()) work[0][4] = work[1][4] = 0;
+            ASSERT_EQ(work[0], work[1]);
             ASSERT_EQ(passage[0], passage[1]);
         }
     }

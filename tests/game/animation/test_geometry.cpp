@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "game/animation/routines.h"
@@ -36,6 +37,13 @@ TEST_F(Geometry, TileAddressOfEveryPoint) {
                 }
             }
     EXPECT_EQ(bad, 0);
+    // Only TilePointer is written.
+    mem(game::EdgeRow) = 100;
+    mem(game::EdgeColumn) = 100;
+    mem(game::PointNameTable) = 1;
+    testsupport::RamSnapshot before;
+    ASSERT_FALSE(call(func_E96A));
+    EXPECT_EQ(before.changes(), before.differing({{game::TilePointer, 0x8C}, {game::TilePointer + 1, 0x65}}));
     // The worked values.
     const struct {
         int r, c, n, addr;
@@ -221,10 +229,10 @@ TEST_F(Geometry, ObjectPoint) {
     mem(0x0330 + 0xD) = 0x64;
     mem(0x0330 + 0xE) = 0xC8;
     cpu.x = 0x30;
+    testsupport::RamSnapshot before;
     ASSERT_FALSE(call(func_E8BE));
-    EXPECT_EQ(mem(game::PointNameTable), 0x01);
-    EXPECT_EQ(mem(game::PointRow), 0x64);
-    EXPECT_EQ(mem(game::PointColumn), 0xC8);
+    EXPECT_EQ(before.changes(),
+              before.differing({{game::PointNameTable, 0x01}, {game::PointRow, 0x64}, {game::PointColumn, 0xC8}}));
     EXPECT_EQ(cpu.a, 0xC8);
     EXPECT_EQ(cpu.x, 0x30);
 }
@@ -234,7 +242,9 @@ TEST_F(Geometry, LowestBitIndexOfEveryByte) {
     for (int v = 0; v < 256; ++v) {
         cpu.a = static_cast<uint8_t>(v);
         cpu.x = static_cast<uint8_t>(0xFF - v);
+        testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_E1E1));
+        ASSERT_EQ(before.changes(), before.differing({{0x0E, 0xFF - v}})) << v;
         int want = 8;
         for (int b = 7; b >= 0; --b)
             if (v >> b & 1) want = b;
@@ -247,10 +257,13 @@ TEST_F(Geometry, LowestBitIndexOfEveryByte) {
 TEST_F(Geometry, DecimalDigitsOfEveryByte) {
     for (int v = 0; v < 256; ++v) {
         cpu.a = static_cast<uint8_t>(v);
+        testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_E198));
-        ASSERT_EQ(mem(2), v / 100) << v;
-        ASSERT_EQ(mem(1), v / 10 % 10) << v;
-        ASSERT_EQ(mem(0), v % 10) << v;
+        const std::map<uint16_t, uint8_t> digits = {{0x02, static_cast<uint8_t>(v / 100)},
+                                                    {0x01, static_cast<uint8_t>(v / 10 % 10)},
+                                                    {0x00, static_cast<uint8_t>(v % 10)},
+                                                    {0x0A, 10}};
+        ASSERT_EQ(before.changes(), before.differing(digits)) << v;
         ASSERT_EQ(cpu.y, v / 10 % 10);
         ASSERT_EQ(cpu.a, v % 10);
         ASSERT_EQ(mem(0x0A), 10);
@@ -262,7 +275,9 @@ TEST_F(Geometry, DivisionAndDivisorZero) {
         for (int v = 0; v < 256; ++v) {
             cpu.a = static_cast<uint8_t>(v);
             mem(0x0A) = static_cast<uint8_t>(d);
+            testsupport::RamSnapshot before;
             ASSERT_FALSE(call(func_E1AD));
+            ASSERT_TRUE(before.changes().empty());
             ASSERT_EQ(cpu.y, v / d);
             ASSERT_EQ(cpu.a, v % d);
             ASSERT_EQ(cpu.c, 1);
@@ -288,7 +303,9 @@ TEST_F(Geometry, TileClassOfEveryTileInBothAreaRules) {
         mem(game::AreaNumber) = static_cast<uint8_t>(area);
         for (int tile = 0; tile < 256; ++tile) {
             cpu.a = static_cast<uint8_t>(tile);
+            testsupport::RamSnapshot before;
             ASSERT_FALSE(call(func_D651));
+            ASSERT_TRUE(before.changes().empty());
             const bool free = tile >= (area == 0x10 ? 0x80 : 0x70);
             ASSERT_EQ(cpu.c, free) << area << " " << tile;
             ASSERT_EQ(cpu.a, tile);
