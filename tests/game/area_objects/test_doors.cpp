@@ -71,6 +71,16 @@ uint16_t column_address(uint8_t slot, uint8_t nt) {
 }
 uint8_t tile(uint8_t slot, uint8_t nt, int row) { return cart_ram.data[column_address(slot, nt) - 0x6000 + 32 * row]; }
 
+// What a walk wrote, less the draw's sprites, OamIndex and the work bytes
+// below $30 of the draw and the tile writer: their own tests read those.
+std::map<uint16_t, uint8_t> changes_less_draw(const testsupport::RamSnapshot& before) {
+    auto changes = before.changes();
+    std::erase_if(changes, [](const auto& c) {
+        return c.first < 0x30 || c.first == game::OamIndex || (c.first >= 0x0200 && c.first < 0x0300);
+    });
+    return changes;
+}
+
 using AreaDoors = AreaTest;
 
 TEST(AreaDoorRows, EveryDoorRoutineIsListedOnce) {
@@ -104,7 +114,31 @@ TEST_F(AreaDoors, WalkVisitsTheFourSlotsAndReadiesNewDoors) {
         obj(0x80, STATUS_) = 0;
         obj(0x80, CONTACT) = 0x04;
         obj(0xB0, CONTACT) = 0x04;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(walk(bank));
+        std::map<uint16_t, uint8_t> want = {{game::ObjectSlot, 0x80}};
+        for (uint8_t slot : {0xB0, 0xA0, 0x90}) {
+            const uint16_t r = static_cast<uint16_t>(0x300 + slot);
+            want[r + STATUS_] = 2;
+            want[r + ANIM_START] = 0x30;
+            want[r + PARAM] = HIT_COUNTS[obj(slot, VARIANT)];
+            // The draw's animation step: its delay, the index past the
+            // start, and +B by the side.
+            want[r + 4] = 0x06;
+            want[r + ANIM_INDEX] = 0x31;
+            want[r + EXTRA] = (slot & 0x10) ? 0x01 : 0x00;
+        }
+        want[0x3B0 + CONTACT] = 0x00;
+        if (bank != 6) {
+            for (auto [slot, nt] : {std::pair<uint8_t, uint8_t>{0xB0, 0}, {0xA0, 1}, {0x90, 0}}) {
+                const uint16_t column = column_address(slot, nt);
+                const int k = (slot >> 4) & 3;
+                want[static_cast<uint16_t>(game::DoorColumnAddresses + 2 * k)] = static_cast<uint8_t>(column);
+                want[static_cast<uint16_t>(game::DoorColumnAddresses + 2 * k + 1)] = column >> 8;
+                for (int row = 0; row < 6; ++row) want[static_cast<uint16_t>(column + 32 * row)] = 0x4E;
+            }
+        }
+        EXPECT_EQ(changes_less_draw(before), before.differing(want));
         EXPECT_EQ(cpu.x, 0x70);
         ASSERT_EQ(draws.size(), 3u);
         EXPECT_EQ(draws[0].slot, 0xB0);
