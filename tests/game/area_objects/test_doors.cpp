@@ -289,16 +289,20 @@ TEST_F(AreaDoors, OpenDoorsCloseAfterEightyEvenFramesOrAreRecorded) {
         obj(0xB0, ANIM_START) = 0x2C;
         obj(0xB0, ANIM_INDEX) = 0x2C;
         int frames = 0;
+        testsupport::RamSnapshot last;
         for (uint8_t frame = 0; obj(0xB0, STATUS_) == 3 && frames < 400; ++frame, ++frames) {
             cpu.ram[game::FrameCounter] = frame;
+            last.retake();
             EXPECT_FALSE(walk(bank));
         }
         EXPECT_EQ(frames, 159);  // 80 even frames from frame 0
-        EXPECT_EQ(obj(0xB0, STATUS_), 2);
-        EXPECT_EQ(obj(0xB0, PARAM), 1);
-        EXPECT_EQ(obj(0xB0, ANIM_START), 0x30);
-        EXPECT_EQ(tile(0xB0, 0, 5), 0x4E);
-        EXPECT_EQ(cpu.ram[game::SoundRequests + 3] & 0x40, 0x40);
+        // The closing frame: status 2 with param 1 kept, the closing
+        // animation (drawn on to $2F), its sound and the closed tiles.
+        std::map<uint16_t, uint8_t> closing = {{0x3B0 + STATUS_, 2},    {0x3B0 + 4, 0x06},
+                                               {0x3B0 + ANIM_START, 0x30}, {0x3B0 + ANIM_INDEX, 0x2F},
+                                               {0x3B0 + PARAM, 1},       {game::SoundRequests + 3, 0x40}};
+        for (int row = 0; row < 6; ++row) closing[static_cast<uint16_t>(column_address(0xB0, 0) + 32 * row)] = 0x4E;
+        EXPECT_EQ(changes_less_draw(last), last.differing(closing));
 
         // Kinds 0 and 2: the key from MapColumn (less 1 on side 1) goes into
         // the collected list (kind $0A, name table 1), then the slot is free.
@@ -309,13 +313,25 @@ TEST_F(AreaDoors, OpenDoorsCloseAfterEightyEvenFramesOrAreRecorded) {
             obj(slot, ANIM_START) = obj(slot, ANIM_INDEX) = 0x2C;
             cpu.ram[game::MapColumn] = 0x12;
             mem(game::CollectedList) = 0;  // the list empty
+            for (int row = 0; row < 6; ++row) mem(static_cast<uint16_t>(column_address(slot, 1) + 32 * row)) = 0x4E;
+            const testsupport::RamSnapshot rec_before;
             EXPECT_FALSE(walk(bank));
             const uint8_t key = slot == 0x90 ? 0x11 : 0x12;
-            EXPECT_EQ(mem(game::CollectedList), 2);
-            EXPECT_EQ(mem(game::CollectedList + 1), (key & 7) << 5 | 0x01);  // the row of name table 1
-            EXPECT_EQ(mem(game::CollectedList + 2), 0x0A << 2 | key >> 3);
-            EXPECT_EQ(obj(slot, STATUS_), 0);
-            EXPECT_EQ(tile(slot, 1, 0), 0xFF);
+            // The list entry (the row of name table 1), the slot freed and
+            // still drawn this frame, the column freed.
+            std::map<uint16_t, uint8_t> want = {{game::CollectedList, 2},
+                                                {game::CollectedList + 1, (key & 7) << 5 | 0x01},
+                                                {game::CollectedList + 2, 0x0A << 2 | key >> 3},
+                                                {game::ObjectSlot, 0x80},
+                                                {static_cast<uint16_t>(0x300 + slot + STATUS_), 0},
+                                                {static_cast<uint16_t>(0x300 + slot + 4), 0x06},
+                                                {static_cast<uint16_t>(0x300 + slot + ANIM_INDEX), 0x2D}};
+            const uint16_t column = column_address(slot, 1);
+            const int k = (slot >> 4) & 3;
+            want[static_cast<uint16_t>(game::DoorColumnAddresses + 2 * k)] = static_cast<uint8_t>(column);
+            want[static_cast<uint16_t>(game::DoorColumnAddresses + 2 * k + 1)] = column >> 8;
+            for (int row = 0; row < 6; ++row) want[static_cast<uint16_t>(column + 32 * row)] = 0xFF;
+            EXPECT_EQ(changes_less_draw(rec_before), rec_before.differing(want));
         }
     }
 }
