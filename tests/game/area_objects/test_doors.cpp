@@ -378,14 +378,18 @@ TEST_F(AreaDoors, APassageThroughAKindThreeDoor) {
         EXPECT_EQ(obj(0xA0, STATUS_), 4);
         cpu.ram[game::SoundRequests + 5] = 0;
         cpu.ram[game::ScrollRequest] = 0x01;  // the scroll runs
+        const testsupport::RamSnapshot at_scroll;
         pass();
-        EXPECT_EQ(obj(0xA0, STATUS_), 5);
-        EXPECT_EQ(tile(0xA0, 0, 0), 0x4E);
-        EXPECT_EQ(obj(0xA0, ANIM_START), 0x30);
-        EXPECT_EQ(cpu.ram[game::AreaStringNumber], 0x05);
+        // A passes into status 5 with the closing animation, its tiles,
+        // the string switch and the music bit of side 0; B is drawn on.
+        std::map<uint16_t, uint8_t> scrolling = {{game::AreaStringNumber, 0x05}, {game::StringSwitchMark, 0x00},
+                                                 {0x3A0 + STATUS_, 5},           {0x3A0 + 4, 0x06},
+                                                 {0x3A0 + ANIM_START, 0x30},     {0x3A0 + ANIM_INDEX, 0x2F},
+                                                 {0x3B0 + 4, 0x06},              {0x3B0 + ANIM_INDEX, 0x34},
+                                                 {game::SoundRequests + 5, 0x40}};
+        for (int row = 0; row < 6; ++row) scrolling[static_cast<uint16_t>(column_address(0xA0, 0) + 32 * row)] = 0x4E;
+        EXPECT_EQ(changes_less_draw(at_scroll), at_scroll.differing(scrolling));
         EXPECT_EQ(cpu.ram[game::PpuStringRequest], 0x05);
-        EXPECT_EQ(cpu.ram[game::StringSwitchMark], 0x00);
-        EXPECT_EQ(cpu.ram[game::SoundRequests + 5], 0x40);  // side 0
         pass();
         EXPECT_EQ(obj(0xA0, STATUS_), 5);
         cpu.ram[game::ScrollRequest] = 0x05;  // the scroll is over
@@ -396,12 +400,20 @@ TEST_F(AreaDoors, APassageThroughAKindThreeDoor) {
         pass();
         EXPECT_EQ(obj(0xB0, STATUS_), 6);
         cpu.ram[game::ScrollRequest] = 0x00;  // the player has walked out
+        // B's column and its address cleared, as if built over, so that the
+        // close sequence's writes show.
+        for (int row = 0; row < 6; ++row) mem(static_cast<uint16_t>(column_address(0xB0, 1) + 32 * row)) = 0x00;
+        cpu.ram[game::DoorColumnAddresses + 6] = cpu.ram[game::DoorColumnAddresses + 7] = 0x00;
+        const testsupport::RamSnapshot at_out;
         pass();
-        EXPECT_EQ(obj(0xB0, STATUS_), 2);
-        EXPECT_EQ(obj(0xB0, PARAM), 1);
-        EXPECT_EQ(tile(0xB0, 1, 0), 0x4E);
-        EXPECT_EQ(cpu.ram[game::DoorColumnAddresses + 6] | cpu.ram[game::DoorColumnAddresses + 7] << 8,
-                  column_address(0xB0, 1));
+        std::map<uint16_t, uint8_t> closing = {{0x3B0 + STATUS_, 2}, {0x3B0 + ANIM_START, 0x30},
+                                               {0x3B0 + ANIM_INDEX, 0x2F}, {0x3B0 + PARAM, 1},
+                                               {0x3A0 + 4, 0x02}};  // A's draw delay runs on
+        const uint16_t column = column_address(0xB0, 1);
+        closing[game::DoorColumnAddresses + 6] = static_cast<uint8_t>(column);
+        closing[game::DoorColumnAddresses + 7] = column >> 8;
+        for (int row = 0; row < 6; ++row) closing[static_cast<uint16_t>(column + 32 * row)] = 0x4E;
+        EXPECT_EQ(changes_less_draw(at_out), at_out.differing(closing));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
 
