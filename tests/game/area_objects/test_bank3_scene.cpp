@@ -194,11 +194,15 @@ TEST_F(Bank3, CountdownFromNinetyNineToTheEnd) {
     int steps = 1;
     int ticks = 0, tick_frames_wrong = 0;
     uint8_t frame = 0x21;
+    testsupport::RamSnapshot last;
+    cpu.ram[game::SceneHits] = 0x05;
+    cpu.ram[0x0680] = 0x40;
     while (cpu.ram[game::Countdown + 1] != 0xFF && steps < 10000) {
         frame = static_cast<uint8_t>(frame + 1);
         if (steps == 9998) frame = 0x40;  // the last step in a tick frame
         cpu.ram[game::FrameCounter] = frame;
         cpu.ram[0x0681] = 0;
+        last.retake();
         EXPECT_FALSE(call(func_A1E7_b3));
         ++steps;
         const bool tick = (cpu.ram[0x0681] & 0x08) != 0;
@@ -206,15 +210,18 @@ TEST_F(Bank3, CountdownFromNinetyNineToTheEnd) {
         tick_frames_wrong += tick != ((frame & 0x1F) == 0);
     }
     EXPECT_EQ(steps, 9999);
+    // The last step: the end sound and tick, the scene's end state, the
+    // slow timer and the closing string.
+    EXPECT_EQ(last.changes(), last.differing({{game::Countdown, 0x00},
+                                              {game::Countdown + 1, 0xFF},
+                                              {game::SceneHits, 0},
+                                              {game::SceneState, 7},
+                                              {0x0680, 0x41},
+                                              {0x0681, 0x08},
+                                              {game::SlowTimer, 0x0C},
+                                              {game::PpuStringRequest, 0x0B}}));
     EXPECT_EQ(tick_frames_wrong, 0);
     EXPECT_GT(ticks, 300);
-    EXPECT_EQ(cpu.ram[0x0681] & 0x08, 0x08);
-    EXPECT_EQ(cpu.ram[game::Countdown], 0x00);
-    EXPECT_EQ(cpu.ram[game::SceneHits], 0);
-    EXPECT_EQ(cpu.ram[game::SceneState], 7);
-    EXPECT_EQ(cpu.ram[0x0680] & 0x01, 0x01);
-    EXPECT_EQ(cpu.ram[game::SlowTimer], 0x0C);
-    EXPECT_EQ(cpu.ram[game::PpuStringRequest], 0x0B);
 
     // Off: no more steps; the digits show $FF00.
     cpu.ram[game::SceneState] = 0;
