@@ -305,12 +305,16 @@ TEST_F(Bank3, HitsCountToTheThirtySecond) {
     EXPECT_EQ(cpu.ram[0x05D0], 0x3D);
 
     // The pause: state 1 when it runs out.
-    cpu.ram[game::SceneDelay] = 2;
+    cpu.ram[game::SceneDelay] = 3;
+    const testsupport::RamSnapshot pausing;
+    EXPECT_FALSE(call(func_9E43_b3));
+    EXPECT_EQ(cpu.y, 1);  // bit 1 of the delay left
+    EXPECT_EQ(pausing.changes(), (std::map<uint16_t, uint8_t>{{game::SceneDelay, 2}}));
     EXPECT_FALSE(call(func_9E43_b3));
     EXPECT_EQ(cpu.y, 0);
-    EXPECT_EQ(cpu.ram[game::SceneState], 3);
+    const testsupport::RamSnapshot ending;
     EXPECT_FALSE(call(func_9E43_b3));
-    EXPECT_EQ(cpu.ram[game::SceneState], 1);
+    EXPECT_EQ(ending.changes(), (std::map<uint16_t, uint8_t>{{game::SceneDelay, 0}, {game::SceneState, 1}}));
     EXPECT_EQ(name_stack.depth, 0);
 }
 
