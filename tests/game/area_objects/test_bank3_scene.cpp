@@ -14,6 +14,15 @@ namespace {
 
 using namespace bank3test;
 
+// What a call wrote, less the block writer's work bytes (zero page below
+// $20) and its write-buffer entry ($07A0 on): the block writer's own tests
+// read those.
+std::map<uint16_t, uint8_t> changes_less_block_writer(const testsupport::RamSnapshot& before) {
+    auto changes = before.changes();
+    std::erase_if(changes, [](const auto& c) { return c.first < 0x20 || (c.first >= 0x07A0 && c.first < 0x0800); });
+    return changes;
+}
+
 const uint16_t kBank3Entries[] = {
     0x9B1B, 0x9B20, 0x9D88, 0x9D64, 0x9EE7, 0x9EF9, 0x9DF1, 0xA15D, 0xA28A, 0x9B37, 0x9B44, 0x9C4D, 0x9B70,
     0x9B84, 0x9BAF, 0x9C2B, 0x9C31, 0x9CE6, 0x9D21, 0xA142, 0x9DD4, 0x9DF2, 0x9E43, 0x9F69, 0x9FED, 0xA001,
@@ -157,9 +166,12 @@ TEST_F(Bank3, CountdownFromNinetyNineToTheEnd) {
     start3(bank3_image());
     cpu.ram[game::SceneNameTable] = 1;
     cpu.a = 0x99;
+    const testsupport::RamSnapshot at_start;
     EXPECT_FALSE(call(func_9F54_b3));
-    EXPECT_EQ(cpu.ram[game::CountdownShown], 1);
-    EXPECT_EQ(cpu.ram[game::CountdownNameTable], 1);
+    EXPECT_EQ(at_start.changes(), at_start.differing({{game::Countdown, 0x99},
+                                                      {game::Countdown + 1, 0x99},
+                                                      {game::CountdownShown, 1},
+                                                      {game::CountdownNameTable, 1}}));
 
     // First frame: 9999 - 1, digits 9, 9, 9 in the first three sprites.
     sprite_frames(3, 1);
@@ -182,11 +194,15 @@ TEST_F(Bank3, CountdownFromNinetyNineToTheEnd) {
     int steps = 1;
     int ticks = 0, tick_frames_wrong = 0;
     uint8_t frame = 0x21;
+    testsupport::RamSnapshot last;
+    cpu.ram[game::SceneHits] = 0x05;
+    cpu.ram[0x0680] = 0x40;
     while (cpu.ram[game::Countdown + 1] != 0xFF && steps < 10000) {
         frame = static_cast<uint8_t>(frame + 1);
         if (steps == 9998) frame = 0x40;  // the last step in a tick frame
         cpu.ram[game::FrameCounter] = frame;
         cpu.ram[0x0681] = 0;
+        last.retake();
         EXPECT_FALSE(call(func_A1E7_b3));
         ++steps;
         const bool tick = (cpu.ram[0x0681] & 0x08) != 0;
@@ -194,15 +210,18 @@ TEST_F(Bank3, CountdownFromNinetyNineToTheEnd) {
         tick_frames_wrong += tick != ((frame & 0x1F) == 0);
     }
     EXPECT_EQ(steps, 9999);
+    // The last step: the end sound and tick, the scene's end state, the
+    // slow timer and the closing string.
+    EXPECT_EQ(last.changes(), last.differing({{game::Countdown, 0x00},
+                                              {game::Countdown + 1, 0xFF},
+                                              {game::SceneHits, 0},
+                                              {game::SceneState, 7},
+                                              {0x0680, 0x41},
+                                              {0x0681, 0x08},
+                                              {game::SlowTimer, 0x0C},
+                                              {game::PpuStringRequest, 0x0B}}));
     EXPECT_EQ(tick_frames_wrong, 0);
     EXPECT_GT(ticks, 300);
-    EXPECT_EQ(cpu.ram[0x0681] & 0x08, 0x08);
-    EXPECT_EQ(cpu.ram[game::Countdown], 0x00);
-    EXPECT_EQ(cpu.ram[game::SceneHits], 0);
-    EXPECT_EQ(cpu.ram[game::SceneState], 7);
-    EXPECT_EQ(cpu.ram[0x0680] & 0x01, 0x01);
-    EXPECT_EQ(cpu.ram[game::SlowTimer], 0x0C);
-    EXPECT_EQ(cpu.ram[game::PpuStringRequest], 0x0B);
 
     // Off: no more steps; the digits show $FF00.
     cpu.ram[game::SceneState] = 0;
@@ -261,32 +280,41 @@ TEST_F(Bank3, ShotContactSetsTheHitFlag) {
 
 TEST_F(Bank3, HitsCountToTheThirtySecond) {
     start3(bank3_image());
+    const testsupport::RamSnapshot unhit;
     EXPECT_FALSE(call(func_9FED_b3));  // no hit flag: nothing
-    EXPECT_EQ(cpu.ram[game::SceneHits], 0);
+    EXPECT_EQ(unhit.changes(), (std::map<uint16_t, uint8_t>{}));
     cpu.ram[game::SceneHitFlag] = 1;
-    for (int k = 0; k < 13; ++k) cpu.ram[0x0500 + 16 * k] = 0x33;
-    cpu.ram[0x05D0] = 0x33;
+    for (int k = 0; k < 14; ++k) cpu.ram[0x0500 + 16 * k] = static_cast<uint8_t>(0x30 + k);
     for (int hit = 1; hit <= 33; ++hit) {
         SCOPED_TRACE(hit);
-        cpu.ram[0x0684] = 0;
+        cpu.ram[0x0684] = 0x41;
+        cpu.ram[game::SceneState] = 0x07;
+        cpu.ram[game::SceneDelay] = 0x07;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_9FED_b3));
-        EXPECT_EQ(cpu.ram[game::SceneHits], hit);
-        EXPECT_EQ(cpu.ram[0x0684], 0x02);
-        EXPECT_EQ(cpu.ram[game::SceneState], hit < 32 ? 2 : 3);
-        EXPECT_EQ(cpu.ram[game::SceneDelay], hit < 32 ? 0x10 : 0x80);
-        EXPECT_EQ(cpu.ram[0x0500], hit < 32 ? 0x33 : 0x00);
+        std::map<uint16_t, uint8_t> want = {{game::SceneHits, hit},
+                                            {0x0684, 0x43},
+                                            {game::SceneState, hit < 32 ? 2 : 3},
+                                            {game::SceneDelay, hit < 32 ? 0x10 : 0x80}};
+        // The 32nd hit clears the status bytes of the thirteen records
+        // from $0500; the fourteenth keeps its own.
+        if (hit >= 32)
+            for (int k = 0; k < 13; ++k) want[static_cast<uint16_t>(0x0500 + 16 * k)] = 0;
+        EXPECT_EQ(before.changes(), before.differing(want));
     }
-    for (int k = 0; k < 13; ++k) EXPECT_EQ(cpu.ram[0x0500 + 16 * k], 0);
-    EXPECT_EQ(cpu.ram[0x05D0], 0x33);
-    EXPECT_EQ(cpu.ram[game::SceneHitFlag], 1);
+    EXPECT_EQ(cpu.ram[0x05D0], 0x3D);
 
     // The pause: state 1 when it runs out.
-    cpu.ram[game::SceneDelay] = 2;
+    cpu.ram[game::SceneDelay] = 3;
+    const testsupport::RamSnapshot pausing;
+    EXPECT_FALSE(call(func_9E43_b3));
+    EXPECT_EQ(cpu.y, 1);  // bit 1 of the delay left
+    EXPECT_EQ(pausing.changes(), (std::map<uint16_t, uint8_t>{{game::SceneDelay, 2}}));
     EXPECT_FALSE(call(func_9E43_b3));
     EXPECT_EQ(cpu.y, 0);
-    EXPECT_EQ(cpu.ram[game::SceneState], 3);
+    const testsupport::RamSnapshot ending;
     EXPECT_FALSE(call(func_9E43_b3));
-    EXPECT_EQ(cpu.ram[game::SceneState], 1);
+    EXPECT_EQ(ending.changes(), (std::map<uint16_t, uint8_t>{{game::SceneDelay, 0}, {game::SceneState, 1}}));
     EXPECT_EQ(name_stack.depth, 0);
 }
 
@@ -344,9 +372,9 @@ TEST_F(Bank3, SceneTimersReloadByTheHits) {
 TEST_F(Bank3, FigureDoorAndBlockList) {
     auto img = bank3_image();
     img.put(3, 0xA06D, {0x40, 0x41, 0x42, 0x43, 0x4F});
-    img.put(3, 0x9F65, {0x00, 0x80, 0x00, 0x90});
-    img.put(3, 0xA0C0, {0x00, 0x00, 0x03});
-    img.put(3, 0xA0A3, {0x00, 0x00, 0x00, 0xC1, 0xFF});
+    img.put(3, 0x9F65, {0xA0, 0x80, 0xB0, 0x90});
+    img.put(3, 0xA0C0, {0x00, 0x01, 0x03});
+    img.put(3, 0xA0A3, {0x01, 0x02, 0x03, 0xC1, 0xFF});
     start3(img);
     cpu.ram[game::SceneNameTable] = 1;
     cpu.ram[game::SceneFrame] = 2;
@@ -357,24 +385,29 @@ TEST_F(Bank3, FigureDoorAndBlockList) {
     // The door: slot by the parity of MapColumn + MapRow, block $10 at +$540.
     cpu.ram[game::MapColumn] = 2;
     cpu.ram[game::MapRow] = 3;
+    for (int f = 0; f < 16; ++f) cpu.ram[0x0390 + f] = 0xEE;
+    cpu.ram[game::ObjectSlot] = 0x20;
+    const testsupport::RamSnapshot at_door;
     EXPECT_FALSE(call(func_9F69_b3));
-    EXPECT_EQ(cpu.ram[0x0390], 3);
-    EXPECT_EQ(cpu.ram[0x039C], 1);
-    EXPECT_EQ(cpu.ram[0x039D], 0x68);
-    EXPECT_EQ(cpu.ram[0x039E], 0x10);
-    EXPECT_EQ(cpu.ram[0x0393], 0xF7);
-    EXPECT_EQ(mem(0x6540), 0xC0 + 0x10);
+    EXPECT_EQ(changes_less_block_writer(at_door),
+              at_door.differing({{0x0390, 3}, {0x0393, 0xF7}, {0x0394, 0x00}, {0x0395, 0x55}, {0x0396, 0x55},
+                                 {0x0397, 1}, {0x039C, 1}, {0x039D, 0x68}, {0x039E, 0x10}, {0x039F, 1},
+                                 {0x0503, 0x10}, {0x0508, 0x40}, {0x0509, 0x65}, {game::ObjectSlot, 0},
+                                 {0x6540, 0xC0 + 0x10}}));
 
     // The block list: SceneHits 2 starts at 3; offset $C1 crosses a page.
     cpu.ram[game::SceneHits] = 2;
     cpu.ram[game::SceneTimerA] = 0;
+    cpu.ram[game::ObjectSlot] = 0x20;
+    const testsupport::RamSnapshot at_block;
     EXPECT_FALSE(call(func_A072_b3));
-    EXPECT_EQ(cpu.ram[0x0508], 0x05);
-    EXPECT_EQ(cpu.ram[0x0509], 0x66);
-    EXPECT_EQ(mem(0x6605), 0xC0);
+    EXPECT_EQ(changes_less_block_writer(at_block),
+              at_block.differing({{0x0503, 0x00}, {0x0508, 0x05}, {0x0509, 0x66}, {game::ObjectSlot, 0},
+                                  {0x6605, 0xC0}}));
     cpu.ram[game::SceneTimerA] = 1;  // the end mark steps the timer back
+    const testsupport::RamSnapshot at_end;
     EXPECT_FALSE(call(func_A072_b3));
-    EXPECT_EQ(cpu.ram[game::SceneTimerA], 0);
+    EXPECT_EQ(at_end.changes(), (std::map<uint16_t, uint8_t>{{game::SceneTimerA, 0}}));
     EXPECT_EQ(name_stack.depth, 0);
 }
 
@@ -386,13 +419,14 @@ TEST_F(Bank3, CleanUpFreesTheObjectsOfOneNameTable) {
         start3(bank3_image());
         cpu.ram[game::PpuCtrlShadow] = 1;  // building name table 1
         for (int k = 0; k < 16; ++k) {
-            mem(static_cast<uint16_t>(0x6BF4 + 8 * k)) = k == 5 ? 0 : 1;
+            mem(static_cast<uint16_t>(0x6BF4 + 8 * k)) = k == 5 ? 0 : static_cast<uint8_t>(0x11 + k);
             mem(static_cast<uint16_t>(0x6BF7 + 8 * k)) = static_cast<uint8_t>(k & 1);
         }
         for (int k = 0; k < 5; ++k) {
-            cpu.ram[0x0758 + 8 * k] = 0x81;
+            cpu.ram[0x0758 + 8 * k] = static_cast<uint8_t>(0x81 + k);
             cpu.ram[0x075A + 8 * k] = k < 2 ? 0x65 : 0x61;
         }
+        cpu.ram[0x02] = 0x77;
         cpu.ram[0x8B] = 0;
         cpu.ram[0x8C] = 1;
         cpu.ram[0x8E] = 1;
@@ -403,14 +437,13 @@ TEST_F(Bank3, CleanUpFreesTheObjectsOfOneNameTable) {
         cpu.ram[game::CountdownNameTable] = 1;
         cpu.ram[game::Countdown + 1] = 0x12;
         cpu.y = 1;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_9C6F_b3));
-        for (int k = 0; k < 16; ++k) EXPECT_EQ(mem(static_cast<uint16_t>(0x6BF4 + 8 * k)), k == 5 || (k & 1) ? 0 : 1);
-        for (int k = 0; k < 5; ++k) EXPECT_EQ(cpu.ram[0x0758 + 8 * k], k < 2 ? 0 : 0x81);
-        EXPECT_EQ(cpu.ram[0x8B], 0xFF);
-        EXPECT_EQ(cpu.ram[0x8E], 1);
-        EXPECT_EQ(cpu.ram[game::SceneState], state == 7 || state == 10 ? state : 0);
-        EXPECT_EQ(cpu.ram[game::CountdownShown], 0);
-        EXPECT_EQ(cpu.ram[game::Countdown + 1], 0x12);
+        std::map<uint16_t, uint8_t> want = {{0x02, 1}, {0x8B, 0xFF}, {game::CountdownShown, 0}};
+        for (int k = 1; k < 16; k += 2) want[static_cast<uint16_t>(0x6BF4 + 8 * k)] = 0;
+        for (int k = 0; k < 2; ++k) want[static_cast<uint16_t>(0x0758 + 8 * k)] = 0;
+        if (state != 7 && state != 10) want[game::SceneState] = 0;
+        EXPECT_EQ(before.changes(), before.differing(want));
         EXPECT_EQ(name_stack.depth, 0);
     }
     // Rebuilding name table 0 leaves name table 1's scene.
@@ -419,10 +452,11 @@ TEST_F(Bank3, CleanUpFreesTheObjectsOfOneNameTable) {
     cpu.ram[game::SceneNameTable] = 1;
     cpu.ram[game::CountdownShown] = 2;
     cpu.ram[game::CountdownNameTable] = 1;
+    cpu.ram[0x02] = 0x77;
     cpu.y = 0;
+    const testsupport::RamSnapshot other;
     EXPECT_FALSE(call(func_9C6F_b3));
-    EXPECT_EQ(cpu.ram[game::SceneState], 2);
-    EXPECT_EQ(cpu.ram[game::CountdownShown], 2);
+    EXPECT_EQ(other.changes(), (std::map<uint16_t, uint8_t>{{0x02, 0}}));
 }
 
 }  // namespace

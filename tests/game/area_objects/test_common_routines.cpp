@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/area_objects/routines.h"
@@ -18,12 +19,18 @@ using namespace areatest;
 
 // The slot end each tail reached and the A it had there: the first of the
 // three ends to run ($F438 and $F410 hand A to the animation step as its
-// delay; $F416 reloads A and takes none).
+// delay; $F416 reloads A and takes none). `at_call` set, the bytes written
+// from the call up to that end are kept too.
 std::vector<std::pair<std::string, uint8_t>> ends;
+const testsupport::RamSnapshot* at_call = nullptr;
+std::map<uint16_t, uint8_t> written_before_end;
 void record_end(const char* name) {
     note_call(name);
     const std::string n = name;
-    if (ends.empty() && (n == "func_F438" || n == "func_F410" || n == "func_F416")) ends.emplace_back(n, cpu.a);
+    if (ends.empty() && (n == "func_F438" || n == "func_F410" || n == "func_F416")) {
+        ends.emplace_back(n, cpu.a);
+        if (at_call) written_before_end = at_call->changes();
+    }
 }
 
 void start_kind(int bank, const testsupport::InesBuilder& img = image()) {
@@ -31,6 +38,8 @@ void start_kind(int bank, const testsupport::InesBuilder& img = image()) {
     follow_action = record_end;
     followed = {"func_F438", "func_F410", "func_F416", "func_FB88", "func_EB6E"};
     ends.clear();
+    at_call = nullptr;
+    written_before_end.clear();
     cpu.x = SLOT;
 }
 
@@ -55,8 +64,11 @@ TEST_F(AreaCommon, StatusTailsEndByTheStatusCopy) {
             cpu.ram[0x00] = 0x16;
             cpu.ram[0x01] = 0x18;
             cpu.a = 0x55;
+            const testsupport::RamSnapshot before;
+            at_call = &before;
             EXPECT_FALSE(call(t.tail));
             ASSERT_EQ(ends.size(), 1u);
+            EXPECT_EQ(written_before_end, (std::map<uint16_t, uint8_t>{}));
             EXPECT_EQ(ends[0].first, c.end);
             if (ends[0].first != "func_F416") {
                 EXPECT_EQ(ends[0].second, c.a);
@@ -75,19 +87,20 @@ TEST_F(AreaCommon, DelayEntries) {
         uint8_t status_copy, slot_status, a_in;
         const char* end;
         uint8_t end_a, starts;  // starts: StepAnimStarts after (0: not written)
+        uint8_t zero, one;      // $00 and $01 as the end is reached ($33, $44 before)
         bool choice;            // the animation choice ran
     };
     const Case cases[] = {
-        {"99B8 moving", 1, func_99B8_b1, 2, 2, 0x00, "func_F410", 0x06, 0x09, true},
-        {"99B8 status 3", 1, func_99B8_b1, 3, 3, 0x00, "func_F416", 0x03, 0x09, false},
-        {"991E status 1", 4, func_991E_b4, 1, 1, 0x99, "func_F438", 0x08, 0x99, true},
-        {"992C moving", 4, func_992C_b4, 2, 2, 0x00, "func_F410", 0x06, 0x00, false},
-        {"9930 keeps $00", 4, func_9930_b4, 2, 2, 0x00, "func_F410", 0x33, 0x00, false},
-        {"9B59 status 1", 2, func_9B59_b2, 1, 1, 0x00, "func_F438", 0x01, 0x00, false},
-        {"9B59 status 2", 2, func_9B59_b2, 2, 2, 0x00, "func_F410", 0x01, 0x00, false},
-        {"9A44", 1, func_9A44_b1, 2, 2, 0x00, "func_F438", 0x08, 0x00, false},
-        {"9A49", 1, func_9A49_b1, 2, 2, 0x55, "func_F416", 0x55, 0x00, false},
-        {"984D", 2, func_984D_b2, 2, 2, 0x55, "func_F416", 0x55, 0x00, false},
+        {"99B8 moving", 1, func_99B8_b1, 2, 2, 0x00, "func_F410", 0x06, 0x09, 0x06, 0x08, true},
+        {"99B8 status 3", 1, func_99B8_b1, 3, 3, 0x00, "func_F416", 0x03, 0x09, 0x06, 0x08, false},
+        {"991E status 1", 4, func_991E_b4, 1, 1, 0x99, "func_F438", 0x08, 0x99, 0x06, 0x08, true},
+        {"992C moving", 4, func_992C_b4, 2, 2, 0x00, "func_F410", 0x06, 0x00, 0x06, 0x08, false},
+        {"9930 keeps $00", 4, func_9930_b4, 2, 2, 0x00, "func_F410", 0x33, 0x00, 0x33, 0x08, false},
+        {"9B59 status 1", 2, func_9B59_b2, 1, 1, 0x00, "func_F438", 0x01, 0x00, 0x01, 0x01, false},
+        {"9B59 status 2", 2, func_9B59_b2, 2, 2, 0x00, "func_F410", 0x01, 0x00, 0x01, 0x01, false},
+        {"9A44", 1, func_9A44_b1, 2, 2, 0x00, "func_F438", 0x08, 0x00, 0x33, 0x44, false},
+        {"9A49", 1, func_9A49_b1, 2, 2, 0x55, "func_F416", 0x55, 0x00, 0x33, 0x44, false},
+        {"984D", 2, func_984D_b2, 2, 2, 0x55, "func_F416", 0x55, 0x00, 0x33, 0x44, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,7 +108,12 @@ TEST_F(AreaCommon, DelayEntries) {
         cpu.ram[game::SlotStatusCopy] = c.status_copy;
         ext(STATUS) = c.slot_status;
         cpu.ram[0x00] = 0x33;
+        cpu.ram[0x01] = 0x44;
+        cpu.ram[game::StepAnimStarts] = 0x11;
+        cpu.ram[game::StepAnimStarts + 1] = 0x22;
         cpu.a = c.a_in ? c.a_in : 0x55;
+        const testsupport::RamSnapshot before;
+        at_call = &before;
         EXPECT_FALSE(call(c.fn));
         ASSERT_EQ(ends.size(), 1u);
         EXPECT_EQ(ends[0].first, c.end);
@@ -103,10 +121,14 @@ TEST_F(AreaCommon, DelayEntries) {
             EXPECT_EQ(ends[0].second, c.end_a);
         }
         EXPECT_EQ(count_calls("func_FB88"), c.choice ? 1 : 0);
-        if (c.starts) {
-            EXPECT_EQ(cpu.ram[game::StepAnimStarts], c.starts);
-            EXPECT_EQ(cpu.ram[game::StepAnimStarts + 1], c.starts);
-        }
+        std::map<uint16_t, uint8_t> want = {{0x00, c.zero}, {0x01, c.one}};
+        if (c.starts) want[game::StepAnimStarts] = want[game::StepAnimStarts + 1] = c.starts;
+        want = before.differing(want);
+        // The animation choice writes only the slot's animation bytes in
+        // cartridge RAM; its own tests check them.
+        std::map<uint16_t, uint8_t> written = written_before_end;
+        if (c.choice) std::erase_if(written, [](const auto& w) { return w.first >= 0x6000; });
+        EXPECT_EQ(written, want);
         EXPECT_EQ(name_stack.depth, 0);
     }
 }
@@ -134,15 +156,32 @@ TEST_F(AreaCommon, AnimationStartByVerticalDirection) {
 }
 
 TEST_F(AreaCommon, KindChangeKeepsPlusB) {
-    for (auto [bank, fn] : {std::pair<int, RoutineFn>{2, func_9954_b2}, {5, func_9958_b5}}) {
+    for (auto [bank, fn, setup] : {std::tuple<int, RoutineFn, RoutineFn>{2, func_9954_b2, func_802A_b2},
+                                   {5, func_9958_b5, func_802A_b5}}) {
+        SCOPED_TRACE(bank);
         auto img = image();
-        img.put(bank, game::KindHitPoints + 0x0C, {0x77});  // the set-up writes +B from this table
-        start_kind(bank, img);
-        rec(0xB) = 0x05;
-        cpu.a = 0x0C;
+        img.put(bank, game::KindHitPoints, testsupport::distinct_bytes(16, 0x70));  // the set-up writes +B
+        const auto prepare = [&](uint8_t kind) {
+            start_kind(bank, img);
+            ext(KIND) = kind;
+            rec(0xB) = 0x05;
+            cpu.a = 0x0C;
+        };
+        // What the set-up alone writes for kind $0C: the change writes the
+        // same, with the kind and with +B as it was.
+        prepare(0x0C);
+        const testsupport::RamSnapshot at_setup;
+        EXPECT_FALSE(call(setup));
+        std::map<uint16_t, uint8_t> want = at_setup.changes();
+        ASSERT_EQ(want.count(rec_addr(0xB)), 1u);
+        want.erase(rec_addr(0xB));
+        want[ext_addr(KIND)] = 0x0C;
+
+        prepare(0x03);
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(fn));
-        EXPECT_EQ(ext(KIND), 0x0C);
-        EXPECT_EQ(rec(0xB), 0x05);
+        EXPECT_EQ(before.changes(), want);
+        EXPECT_EQ(cpu.a, 0x05);
         EXPECT_EQ(count_calls("func_EB6E"), 1);
         EXPECT_EQ(cpu.s, 0xFF);
     }

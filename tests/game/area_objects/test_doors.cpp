@@ -71,6 +71,16 @@ uint16_t column_address(uint8_t slot, uint8_t nt) {
 }
 uint8_t tile(uint8_t slot, uint8_t nt, int row) { return cart_ram.data[column_address(slot, nt) - 0x6000 + 32 * row]; }
 
+// What a walk wrote, less the draw's sprites, OamIndex and the work bytes
+// below $30 of the draw and the tile writer: their own tests read those.
+std::map<uint16_t, uint8_t> changes_less_draw(const testsupport::RamSnapshot& before) {
+    auto changes = before.changes();
+    std::erase_if(changes, [](const auto& c) {
+        return c.first < 0x30 || c.first == game::OamIndex || (c.first >= 0x0200 && c.first < 0x0300);
+    });
+    return changes;
+}
+
 using AreaDoors = AreaTest;
 
 TEST(AreaDoorRows, EveryDoorRoutineIsListedOnce) {
@@ -104,7 +114,31 @@ TEST_F(AreaDoors, WalkVisitsTheFourSlotsAndReadiesNewDoors) {
         obj(0x80, STATUS_) = 0;
         obj(0x80, CONTACT) = 0x04;
         obj(0xB0, CONTACT) = 0x04;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(walk(bank));
+        std::map<uint16_t, uint8_t> want = {{game::ObjectSlot, 0x80}};
+        for (uint8_t slot : {0xB0, 0xA0, 0x90}) {
+            const uint16_t r = static_cast<uint16_t>(0x300 + slot);
+            want[r + STATUS_] = 2;
+            want[r + ANIM_START] = 0x30;
+            want[r + PARAM] = HIT_COUNTS[obj(slot, VARIANT)];
+            // The draw's animation step: its delay, the index past the
+            // start, and +B by the side.
+            want[r + 4] = 0x06;
+            want[r + ANIM_INDEX] = 0x31;
+            want[r + EXTRA] = (slot & 0x10) ? 0x01 : 0x00;
+        }
+        want[0x3B0 + CONTACT] = 0x00;
+        if (bank != 6) {
+            for (auto [slot, nt] : {std::pair<uint8_t, uint8_t>{0xB0, 0}, {0xA0, 1}, {0x90, 0}}) {
+                const uint16_t column = column_address(slot, nt);
+                const int k = (slot >> 4) & 3;
+                want[static_cast<uint16_t>(game::DoorColumnAddresses + 2 * k)] = static_cast<uint8_t>(column);
+                want[static_cast<uint16_t>(game::DoorColumnAddresses + 2 * k + 1)] = column >> 8;
+                for (int row = 0; row < 6; ++row) want[static_cast<uint16_t>(column + 32 * row)] = 0x4E;
+            }
+        }
+        EXPECT_EQ(changes_less_draw(before), before.differing(want));
         EXPECT_EQ(cpu.x, 0x70);
         ASSERT_EQ(draws.size(), 3u);
         EXPECT_EQ(draws[0].slot, 0xB0);
@@ -255,16 +289,20 @@ TEST_F(AreaDoors, OpenDoorsCloseAfterEightyEvenFramesOrAreRecorded) {
         obj(0xB0, ANIM_START) = 0x2C;
         obj(0xB0, ANIM_INDEX) = 0x2C;
         int frames = 0;
+        testsupport::RamSnapshot last;
         for (uint8_t frame = 0; obj(0xB0, STATUS_) == 3 && frames < 400; ++frame, ++frames) {
             cpu.ram[game::FrameCounter] = frame;
+            last.retake();
             EXPECT_FALSE(walk(bank));
         }
         EXPECT_EQ(frames, 159);  // 80 even frames from frame 0
-        EXPECT_EQ(obj(0xB0, STATUS_), 2);
-        EXPECT_EQ(obj(0xB0, PARAM), 1);
-        EXPECT_EQ(obj(0xB0, ANIM_START), 0x30);
-        EXPECT_EQ(tile(0xB0, 0, 5), 0x4E);
-        EXPECT_EQ(cpu.ram[game::SoundRequests + 3] & 0x40, 0x40);
+        // The closing frame: status 2 with param 1 kept, the closing
+        // animation (drawn on to $2F), its sound and the closed tiles.
+        std::map<uint16_t, uint8_t> closing = {{0x3B0 + STATUS_, 2},    {0x3B0 + 4, 0x06},
+                                               {0x3B0 + ANIM_START, 0x30}, {0x3B0 + ANIM_INDEX, 0x2F},
+                                               {0x3B0 + PARAM, 1},       {game::SoundRequests + 3, 0x40}};
+        for (int row = 0; row < 6; ++row) closing[static_cast<uint16_t>(column_address(0xB0, 0) + 32 * row)] = 0x4E;
+        EXPECT_EQ(changes_less_draw(last), last.differing(closing));
 
         // Kinds 0 and 2: the key from MapColumn (less 1 on side 1) goes into
         // the collected list (kind $0A, name table 1), then the slot is free.
@@ -275,13 +313,25 @@ TEST_F(AreaDoors, OpenDoorsCloseAfterEightyEvenFramesOrAreRecorded) {
             obj(slot, ANIM_START) = obj(slot, ANIM_INDEX) = 0x2C;
             cpu.ram[game::MapColumn] = 0x12;
             mem(game::CollectedList) = 0;  // the list empty
+            for (int row = 0; row < 6; ++row) mem(static_cast<uint16_t>(column_address(slot, 1) + 32 * row)) = 0x4E;
+            const testsupport::RamSnapshot rec_before;
             EXPECT_FALSE(walk(bank));
             const uint8_t key = slot == 0x90 ? 0x11 : 0x12;
-            EXPECT_EQ(mem(game::CollectedList), 2);
-            EXPECT_EQ(mem(game::CollectedList + 1), (key & 7) << 5 | 0x01);  // the row of name table 1
-            EXPECT_EQ(mem(game::CollectedList + 2), 0x0A << 2 | key >> 3);
-            EXPECT_EQ(obj(slot, STATUS_), 0);
-            EXPECT_EQ(tile(slot, 1, 0), 0xFF);
+            // The list entry (the row of name table 1), the slot freed and
+            // still drawn this frame, the column freed.
+            std::map<uint16_t, uint8_t> want = {{game::CollectedList, 2},
+                                                {game::CollectedList + 1, (key & 7) << 5 | 0x01},
+                                                {game::CollectedList + 2, 0x0A << 2 | key >> 3},
+                                                {game::ObjectSlot, 0x80},
+                                                {static_cast<uint16_t>(0x300 + slot + STATUS_), 0},
+                                                {static_cast<uint16_t>(0x300 + slot + 4), 0x06},
+                                                {static_cast<uint16_t>(0x300 + slot + ANIM_INDEX), 0x2D}};
+            const uint16_t column = column_address(slot, 1);
+            const int k = (slot >> 4) & 3;
+            want[static_cast<uint16_t>(game::DoorColumnAddresses + 2 * k)] = static_cast<uint8_t>(column);
+            want[static_cast<uint16_t>(game::DoorColumnAddresses + 2 * k + 1)] = column >> 8;
+            for (int row = 0; row < 6; ++row) want[static_cast<uint16_t>(column + 32 * row)] = 0xFF;
+            EXPECT_EQ(changes_less_draw(rec_before), rec_before.differing(want));
         }
     }
 }
@@ -328,14 +378,18 @@ TEST_F(AreaDoors, APassageThroughAKindThreeDoor) {
         EXPECT_EQ(obj(0xA0, STATUS_), 4);
         cpu.ram[game::SoundRequests + 5] = 0;
         cpu.ram[game::ScrollRequest] = 0x01;  // the scroll runs
+        const testsupport::RamSnapshot at_scroll;
         pass();
-        EXPECT_EQ(obj(0xA0, STATUS_), 5);
-        EXPECT_EQ(tile(0xA0, 0, 0), 0x4E);
-        EXPECT_EQ(obj(0xA0, ANIM_START), 0x30);
-        EXPECT_EQ(cpu.ram[game::AreaStringNumber], 0x05);
+        // A passes into status 5 with the closing animation, its tiles,
+        // the string switch and the music bit of side 0; B is drawn on.
+        std::map<uint16_t, uint8_t> scrolling = {{game::AreaStringNumber, 0x05}, {game::StringSwitchMark, 0x00},
+                                                 {0x3A0 + STATUS_, 5},           {0x3A0 + 4, 0x06},
+                                                 {0x3A0 + ANIM_START, 0x30},     {0x3A0 + ANIM_INDEX, 0x2F},
+                                                 {0x3B0 + 4, 0x06},              {0x3B0 + ANIM_INDEX, 0x34},
+                                                 {game::SoundRequests + 5, 0x40}};
+        for (int row = 0; row < 6; ++row) scrolling[static_cast<uint16_t>(column_address(0xA0, 0) + 32 * row)] = 0x4E;
+        EXPECT_EQ(changes_less_draw(at_scroll), at_scroll.differing(scrolling));
         EXPECT_EQ(cpu.ram[game::PpuStringRequest], 0x05);
-        EXPECT_EQ(cpu.ram[game::StringSwitchMark], 0x00);
-        EXPECT_EQ(cpu.ram[game::SoundRequests + 5], 0x40);  // side 0
         pass();
         EXPECT_EQ(obj(0xA0, STATUS_), 5);
         cpu.ram[game::ScrollRequest] = 0x05;  // the scroll is over
@@ -346,12 +400,20 @@ TEST_F(AreaDoors, APassageThroughAKindThreeDoor) {
         pass();
         EXPECT_EQ(obj(0xB0, STATUS_), 6);
         cpu.ram[game::ScrollRequest] = 0x00;  // the player has walked out
+        // B's column and its address cleared, as if built over, so that the
+        // close sequence's writes show.
+        for (int row = 0; row < 6; ++row) mem(static_cast<uint16_t>(column_address(0xB0, 1) + 32 * row)) = 0x00;
+        cpu.ram[game::DoorColumnAddresses + 6] = cpu.ram[game::DoorColumnAddresses + 7] = 0x00;
+        const testsupport::RamSnapshot at_out;
         pass();
-        EXPECT_EQ(obj(0xB0, STATUS_), 2);
-        EXPECT_EQ(obj(0xB0, PARAM), 1);
-        EXPECT_EQ(tile(0xB0, 1, 0), 0x4E);
-        EXPECT_EQ(cpu.ram[game::DoorColumnAddresses + 6] | cpu.ram[game::DoorColumnAddresses + 7] << 8,
-                  column_address(0xB0, 1));
+        std::map<uint16_t, uint8_t> closing = {{0x3B0 + STATUS_, 2}, {0x3B0 + ANIM_START, 0x30},
+                                               {0x3B0 + ANIM_INDEX, 0x2F}, {0x3B0 + PARAM, 1},
+                                               {0x3A0 + 4, 0x02}};  // A's draw delay runs on
+        const uint16_t column = column_address(0xB0, 1);
+        closing[game::DoorColumnAddresses + 6] = static_cast<uint8_t>(column);
+        closing[game::DoorColumnAddresses + 7] = column >> 8;
+        for (int row = 0; row < 6; ++row) closing[static_cast<uint16_t>(column + 32 * row)] = 0x4E;
+        EXPECT_EQ(changes_less_draw(at_out), at_out.differing(closing));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
 
