@@ -257,11 +257,14 @@ TEST_F(Pass, EntryAtTheEnemyLoopHead) {
     poke(game::HitFlags, 0x12);
     poke(game::ContactKind, 0x34);
     cpu.x = 0x00;
+    const testsupport::RamSnapshot before;
     run(func_F09F);
-    EXPECT_EQ(hit_bits(0x10), 0);
-    EXPECT_EQ(hit_bits(0x00), 0x07);
-    EXPECT_EQ(ram(game::HitFlags), 0x05);
-    EXPECT_EQ(ram(game::ContactKind), 0x34);
+    EXPECT_EQ(pass_writes(before), before.differing({{game::PendingDamage, 0},
+                                                     {game::PlayerEnergy, 0x75},  // 30.00 less 1.25
+                                                     {game::PlayerEnergy + 1, 0x28},
+                                                     {game::HitFlags, 0x05},
+                                                     {contact_at(0x00), 0x20},
+                                                     {hit_bits_at(0x00), 0x07}}));
     EXPECT_EQ(player.damage_step_names, "func_F09F>func_CE92");
 }
 
@@ -307,12 +310,14 @@ TEST_F(Pass, InnerEntriesRunTheirLoopsFromTheRegisters) {
     player_protected(true);  // the protected player marks the entries it touches
     poke(game::HitFlags, 0x12);
     cpu.x = 0x08;
+    // The 0.01 posted before is applied: 29.99 left.
+    const std::map<uint16_t, uint8_t> damage_step = {
+        {game::PendingDamage, 0}, {game::PlayerEnergy, 0x99}, {game::PlayerEnergy + 1, 0x29}};
+    testsupport::RamSnapshot before;
     run(func_F03D);
-    EXPECT_EQ(entry_contact(0x18), 0);
-    EXPECT_EQ(entry_contact(0x10), 0);
-    EXPECT_EQ(entry_contact(0x08), 0x07);
-    EXPECT_EQ(entry_contact(0x00), 0x07);
-    EXPECT_EQ(ram(game::HitFlags), 0x12);
+    auto writes = damage_step;
+    writes.insert({{entry_contact_at(0x08), 0x07}, {entry_contact_at(0x00), 0x07}});
+    EXPECT_EQ(pass_writes(before), before.differing(writes));
 
     SetUp();
     entry(0x00, 1);
@@ -323,10 +328,14 @@ TEST_F(Pass, InnerEntriesRunTheirLoopsFromTheRegisters) {
     cpu.ram[game::FirstScreen] = 0;
     cpu.x = 0x00;
     cpu.y = 0x00;
+    before.retake();
     run(func_F05B);
-    EXPECT_EQ(contact(0x40), 0x04);
-    EXPECT_EQ(contact(0xD0), 0x04);
-    EXPECT_EQ(contact(0x00), 0x04);  // the player's slot is met as a shot too
+    writes = damage_step;
+    writes.insert({{entry_contact_at(0x00), 0x07},
+                   {contact_at(0x40), 0x04},
+                   {contact_at(0xD0), 0x04},
+                   {contact_at(0x00), 0x04}});  // the player's slot is met as a shot too
+    EXPECT_EQ(pass_writes(before), before.differing(writes));
     EXPECT_EQ(count_calls("func_CE92"), 1);
 }
 
