@@ -3,6 +3,7 @@
 // player's damage step applies it to the energy), the
 // gate and the player's state per phase, the statuses each group skips, and
 // the entries into the pass.
+#include <map>
 #include <string>
 
 #include "tests/game/collision/collision_fixture.h"
@@ -42,11 +43,24 @@ void entry(uint8_t offset, uint8_t state) {
     poke(z + 3, 0);
 }
 
-uint8_t contact(uint8_t slot) { return ram(game::ObjectTable + slot + 0x0A); }
-uint8_t hit_bits(uint8_t slot) { return ram(game::EnemyTable + slot + 4); }
-uint8_t hit_by(uint8_t slot) { return ram(game::EnemyTable + slot + 0x0E); }
-uint8_t entry_contact(uint8_t offset) { return ram(game::ZpObjectTable + offset + 6); }
-int pending() { return ram(game::PendingDamage) | ram(game::PendingDamage + 1) << 8; }
+uint16_t contact_at(uint8_t slot) { return game::ObjectTable + slot + 0x0A; }
+uint16_t hit_bits_at(uint8_t slot) { return game::EnemyTable + slot + 4; }
+uint16_t hit_by_at(uint8_t slot) { return game::EnemyTable + slot + 0x0E; }
+uint16_t entry_contact_at(uint8_t offset) { return game::ZpObjectTable + offset + 6; }
+uint8_t contact(uint8_t slot) { return ram(contact_at(slot)); }
+uint8_t hit_bits(uint8_t slot) { return ram(hit_bits_at(slot)); }
+uint8_t hit_by(uint8_t slot) { return ram(hit_by_at(slot)); }
+uint8_t entry_contact(uint8_t offset) { return ram(entry_contact_at(offset)); }
+
+// What a pass writes besides the scratch of its callees: the overlap test's
+// half sizes, points and direction of the last pair ($04-$09, $10), which the
+// geometry tests read, and the damage step's digit scratch ($01-$03), which
+// the player's tests read.
+std::map<uint16_t, uint8_t> pass_writes(const testsupport::RamSnapshot& before) {
+    auto writes = before.changes();
+    for (uint16_t scratch : {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x10}) writes.erase(scratch);
+    return writes;
+}
 
 // Damage posted before the pass: 0.01, so that the damage step applies
 // damage (and shows itself by its read of ItemBits) whatever the pass posts.
@@ -57,6 +71,8 @@ protected:
         object(0x00, 1, 8);  // the player, touchable
         poke(game::PendingDamage, 0x01);
         poke(game::PendingDamage + 1, 0x00);
+        poke(game::HitFlags, 0x12);
+        poke(game::ContactKind, 0x34);
     }
     void TearDown() override { done(); }
 };
@@ -94,29 +110,48 @@ TEST_F(Pass, EmptyPass) {
 // enemy $60 ($80) and a shot in status 7 ($E0). The last writer in pass order
 // stands; the shot's push zeroes the damage.
 TEST_F(Pass, LastWriterOfHitFlagsAndTheDamage) {
+    // A contact's damage (1.25) replaces the 0.01 posted before: 28.75 left.
+    const std::map<uint16_t, uint8_t> hurt = {{game::ContactKind, 0xFF},
+                                              {game::PlayerEnergy, 0x75},
+                                              {game::PlayerEnergy + 1, 0x28}};
     struct Case {
         bool zp, lower, upper, shot;
-        uint8_t hit_flags;
-        int energy;  // 30.00 less the damage the pass posted
+        std::map<uint16_t, uint8_t> writes;  // besides PendingDamage cleared
+        bool damage;
     };
     const Case cases[] = {
-        {true, true, true, true, 0xE0, 0x3000},
-        {true, true, true, false, 0x80, 0x2875},
-        {true, true, false, false, 0x05, 0x2875},
-        {true, false, false, false, 0xC0, 0x2875},
-        {false, false, false, true, 0xE0, 0x3000},
+        {true, true, true, true,
+         {{game::ContactKind, 0x00},
+          {game::HitFlags, 0xE0},
+          {contact_at(0x00), 0x38},
+          {entry_contact_at(0x08), 0x07},
+          {contact_at(0xD0), 0x04},
+          {hit_bits_at(0x20), 0x3F},
+          {hit_by_at(0x20), 0x07},
+          {hit_bits_at(0x60), 0x04}},
+         false},
+        {true, true, true, false,
+         {{game::HitFlags, 0x80}, {contact_at(0x00), 0x38}, {hit_bits_at(0x20), 0x07}, {hit_bits_at(0x60), 0x04}},
+         true},
+        {true, true, false, false, {{game::HitFlags, 0x05}, {contact_at(0x00), 0x20}, {hit_bits_at(0x20), 0x07}}, true},
+        {true, false, false, false, {{game::HitFlags, 0xC0}, {contact_at(0x00), 0x20}}, true},
+        {false, false, false, true, {{game::ContactKind, 0x00}, {game::HitFlags, 0xE0}, {contact_at(0x00), 0x20}},
+         false},
     };
     for (const Case& k : cases) {
+        SCOPED_TRACE(&k - cases);
         SetUp();
         if (k.zp) entry(0x08, 1);
         if (k.lower) enemy(0x20, 2);
         if (k.upper) enemy(0x60, 2);
         if (k.shot) object(0xD0, 7);
+        const testsupport::RamSnapshot before;
         run(func_F034);
-        EXPECT_EQ(ram(game::HitFlags), k.hit_flags);
-        EXPECT_EQ(energy(), k.energy);
-        EXPECT_EQ(pending(), 0);
-        if (k.energy != ENERGY) {
+        auto writes = k.writes;
+        writes[game::PendingDamage] = 0;
+        if (k.damage) writes.insert(hurt.begin(), hurt.end());
+        EXPECT_EQ(pass_writes(before), before.differing(writes));
+        if (k.damage) {
             EXPECT_EQ(player.damage_step_names, "func_F034>func_CE92");
         }
     }
@@ -132,12 +167,17 @@ TEST_F(Pass, GateLeavesPhasesTwoAndFiveAlone) {
     enemy(0x70, 3);
     object(0xB0, 2);
     object(0xF0, 10);
+    const testsupport::RamSnapshot before;
     run(func_F034);
-    EXPECT_EQ(contact(0x00), 0x04 | 0x20);  // touched by the area object, pushed by the shot
-    EXPECT_EQ(ram(game::HitFlags), 0xE0);
-    EXPECT_EQ(hit_bits(0x30) & 0x07, 0);     // no player contact
-    EXPECT_EQ(hit_bits(0x70), 0);
-    EXPECT_EQ(entry_contact(0x00), 0x07);    // the shot touched the entry
+    EXPECT_EQ(pass_writes(before),
+              before.differing({{game::PendingDamage, 0},
+                                {game::ContactKind, 0x00},
+                                {game::HitFlags, 0xE0},
+                                {contact_at(0x00), 0x04 | 0x20},  // touched by the area object, pushed by the shot
+                                {entry_contact_at(0x00), 0x07},   // the shot touched the entry
+                                {contact_at(0xF0), 0x04},
+                                {hit_bits_at(0x30), 0x38},  // by the shot only: no player contact
+                                {hit_by_at(0x30), 10}}));
 }
 
 // An untouchable player: phase 2 ends at the first area object in status 2,
@@ -151,11 +191,14 @@ TEST_F(Pass, UntouchablePlayerEndsPhaseTwo) {
         object(0x90, 2);
         object(0xE0, 2);
         enemy(0x10, 2);
+        const testsupport::RamSnapshot before;
         run(func_F034);
-        EXPECT_EQ(contact(0x00), 0);
-        EXPECT_EQ(hit_by(0x10), 2);
-        EXPECT_EQ(hit_bits(0x10), 0x38);
-        EXPECT_EQ(ram(game::HitFlags), 0xFF);
+        EXPECT_EQ(pass_writes(before), before.differing({{game::PendingDamage, 0},
+                                                         {game::ContactKind, 0xFF},
+                                                         {game::HitFlags, 0xFF},
+                                                         {contact_at(0xE0), 0x04},
+                                                         {hit_bits_at(0x10), 0x38},
+                                                         {hit_by_at(0x10), 2}}));
     }
 }
 
@@ -214,11 +257,14 @@ TEST_F(Pass, EntryAtTheEnemyLoopHead) {
     poke(game::HitFlags, 0x12);
     poke(game::ContactKind, 0x34);
     cpu.x = 0x00;
+    const testsupport::RamSnapshot before;
     run(func_F09F);
-    EXPECT_EQ(hit_bits(0x10), 0);
-    EXPECT_EQ(hit_bits(0x00), 0x07);
-    EXPECT_EQ(ram(game::HitFlags), 0x05);
-    EXPECT_EQ(ram(game::ContactKind), 0x34);
+    EXPECT_EQ(pass_writes(before), before.differing({{game::PendingDamage, 0},
+                                                     {game::PlayerEnergy, 0x75},  // 30.00 less 1.25
+                                                     {game::PlayerEnergy + 1, 0x28},
+                                                     {game::HitFlags, 0x05},
+                                                     {contact_at(0x00), 0x20},
+                                                     {hit_bits_at(0x00), 0x07}}));
     EXPECT_EQ(player.damage_step_names, "func_F09F>func_CE92");
 }
 
@@ -264,12 +310,14 @@ TEST_F(Pass, InnerEntriesRunTheirLoopsFromTheRegisters) {
     player_protected(true);  // the protected player marks the entries it touches
     poke(game::HitFlags, 0x12);
     cpu.x = 0x08;
+    // The 0.01 posted before is applied: 29.99 left.
+    const std::map<uint16_t, uint8_t> damage_step = {
+        {game::PendingDamage, 0}, {game::PlayerEnergy, 0x99}, {game::PlayerEnergy + 1, 0x29}};
+    testsupport::RamSnapshot before;
     run(func_F03D);
-    EXPECT_EQ(entry_contact(0x18), 0);
-    EXPECT_EQ(entry_contact(0x10), 0);
-    EXPECT_EQ(entry_contact(0x08), 0x07);
-    EXPECT_EQ(entry_contact(0x00), 0x07);
-    EXPECT_EQ(ram(game::HitFlags), 0x12);
+    auto writes = damage_step;
+    writes.insert({{entry_contact_at(0x08), 0x07}, {entry_contact_at(0x00), 0x07}});
+    EXPECT_EQ(pass_writes(before), before.differing(writes));
 
     SetUp();
     entry(0x00, 1);
@@ -280,10 +328,14 @@ TEST_F(Pass, InnerEntriesRunTheirLoopsFromTheRegisters) {
     cpu.ram[game::FirstScreen] = 0;
     cpu.x = 0x00;
     cpu.y = 0x00;
+    before.retake();
     run(func_F05B);
-    EXPECT_EQ(contact(0x40), 0x04);
-    EXPECT_EQ(contact(0xD0), 0x04);
-    EXPECT_EQ(contact(0x00), 0x04);  // the player's slot is met as a shot too
+    writes = damage_step;
+    writes.insert({{entry_contact_at(0x00), 0x07},
+                   {contact_at(0x40), 0x04},
+                   {contact_at(0xD0), 0x04},
+                   {contact_at(0x00), 0x04}});  // the player's slot is met as a shot too
+    EXPECT_EQ(pass_writes(before), before.differing(writes));
     EXPECT_EQ(count_calls("func_CE92"), 1);
 }
 

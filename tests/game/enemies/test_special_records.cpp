@@ -1,5 +1,6 @@
 // The record list: the countdown key at 9998 and the keys of the finished
 // state records, in their order, each state record recorded once.
+#include <map>
 #include <utility>
 
 #include "tests/game/enemies/special_fixture.h"
@@ -60,11 +61,21 @@ TEST_F(RecordList, FinishedStateRecordsInOrderOnce) {
     for (int x = 0; x <= 0x20; x += 8) poke(static_cast<uint16_t>(game::StateRecords + x), 2);
     poke(game::AreaCountdown, 0x98);
     poke(game::AreaCountdown + 1, 0x99);
+    poke(0x0006, 0xA5);  // the key's scratch, so that its writes show
+    poke(0x0007, 0xA5);
+    const testsupport::RamSnapshot before;
     run(func_FDE3);
     const std::vector<std::pair<uint8_t, uint8_t>> expected = {
         {0x00, 0x38}, {0x00, 0x4C}, {0x00, 0x48}, {0x00, 0x44}, {0x00, 0x40}, {0x00, 0x3C}};
-    EXPECT_EQ(keys(), expected);
-    for (int x = 0; x <= 0x20; x += 8) EXPECT_EQ(ram(static_cast<uint16_t>(game::StateRecords + x)), 3);
+    std::map<uint16_t, uint8_t> writes = {{0x0006, 0x00},  // the last key, left in the append's scratch
+                                          {0x0007, 0x3C},
+                                          {game::CollectedList, 2 * expected.size()}};
+    for (size_t k = 0; k < expected.size(); ++k) {
+        writes[static_cast<uint16_t>(game::CollectedList + 1 + 2 * k)] = expected[k].first;
+        writes[static_cast<uint16_t>(game::CollectedList + 2 + 2 * k)] = expected[k].second;
+    }
+    for (int x = 0; x <= 0x20; x += 8) writes[static_cast<uint16_t>(game::StateRecords + x)] = 3;
+    EXPECT_EQ(before.changes(), before.differing(writes));
 
     // Other states are left alone and add nothing; a recorded one stays.
     clear_keys();

@@ -55,34 +55,45 @@ protected:
 TEST_F(SpecialEntries, ComputedJumpsRunFromTheirPlace) {
     // $FC0E through bank 7's view with carry clear: the projectile ends.
     mapper_set_current_bank(7);
+    testsupport::RamSnapshot before;
     poke(game::ZpProjectileTable + 4, 0x05);
     cpu.x = 0x04;
     cpu.c = 0;
+    before.retake();
     EXPECT_FALSE(jsr_dispatch(0xD000, 0xBC0E));
-    EXPECT_EQ(ram(game::ZpProjectileTable + 4), 0x00);
+    EXPECT_EQ(before.changes(), before.differing({{game::ZpProjectileTable + 4, 0x00}}));
     EXPECT_EQ(cpu.s, 0xFD);
 
-    // $F92E: the store of A into the child's half sizes.
+    // $F92E: A into the child's half sizes, and ORed into its flags.
+    poke(rec(0x90, 5), 0x81);
     cpu.y = 0x90;
     cpu.a = 0x06;
+    before.retake();
     EXPECT_FALSE(call(func_F92E));
-    EXPECT_EQ(ram(ext(0x90, 1)), 0x06);
-    EXPECT_EQ(ram(ext(0x90, 2)), 0x06);
+    EXPECT_EQ(before.changes(), before.differing({{rec(0x90, 5), 0x87}, {ext(0x90, 1), 0x06}, {ext(0x90, 2), 0x06}}));
 
     // $FE14 and $FE00: the key's second byte from A and the carry; the loop
     // from A - 8 - borrow. Each key goes into CollectedList (2 bytes).
     poke(game::CollectedList, 0);
     cpu.a = 0x10;
     cpu.c = 1;
+    before.retake();
     EXPECT_FALSE(jsr_dispatch(0xD000, 0xFE14));
-    EXPECT_EQ(ram(0x07), 0x4D);
-    EXPECT_EQ(ram(game::CollectedList), 2);
+    EXPECT_EQ(before.changes(), before.differing({{0x07, 0x4D}, {game::CollectedList, 2}, {game::CollectedList + 1, 0x00}, {game::CollectedList + 2, 0x4D}}));
     poke(static_cast<uint16_t>(game::StateRecords + 0x10), 2);
     poke(static_cast<uint16_t>(game::StateRecords + 0x08), 2);
     cpu.a = 0x19;
     cpu.c = 0;  // $19 - 8 - 1 = $10: records $10, $08, $00
+    before.retake();
     EXPECT_FALSE(jsr_dispatch(0xD000, 0xFE00));
-    EXPECT_EQ(ram(game::CollectedList), 6);
+    EXPECT_EQ(before.changes(), before.differing({{0x07, 0x40},
+                                                  {static_cast<uint16_t>(game::StateRecords + 0x08), 3},
+                                                  {static_cast<uint16_t>(game::StateRecords + 0x10), 3},
+                                                  {game::CollectedList, 6},
+                                                  {game::CollectedList + 3, 0x00},
+                                                  {game::CollectedList + 4, 0x44},
+                                                  {game::CollectedList + 5, 0x00},
+                                                  {game::CollectedList + 6, 0x40}}));
     EXPECT_EQ(cpu.s, 0xFD);
     EXPECT_EQ(name_stack.depth, 0);
 }
