@@ -20,6 +20,11 @@ namespace {
 using namespace roomshelp;
 
 constexpr uint16_t P = game::PlayerObject;
+constexpr uint8_t SCROLL_X = 0x00, SCROLL_Y = 0x05;  // ScrollX above 0: a left step here scrolls
+
+// The player's place on the screen for a place in the room.
+uint8_t on_screen_column(int column) { return static_cast<uint8_t>(column - SCROLL_X); }
+uint8_t on_screen_row(int row) { return static_cast<uint8_t>(row - SCROLL_Y); }
 
 class Movement : public ::testing::Test {
 protected:
@@ -39,8 +44,8 @@ protected:
         ram(game::LastScrollDirection) = direction;
         ram(game::PpuCtrlShadow) = 0x90;
         ram(game::RoomNumber) = 0xFF;
-        ram(game::ScrollX) = 0;
-        ram(game::ScrollY) = 0;
+        ram(game::ScrollX) = SCROLL_X;
+        ram(game::ScrollY) = SCROLL_Y;
         ram(game::ObjectSlot) = 0;
         ram(game::DoorTouch) = 0;
         ram(game::EnemyStandCount) = 0;
@@ -86,8 +91,8 @@ protected:
                 {P + 0x12, 0x1A},
                 {P + 0x14, 0x1A},
                 {P + 0x16, 0x18},
-                {game::PlayerScreenColumn, 0x40},
-                {game::PlayerScreenRow, row},
+                {game::PlayerScreenColumn, on_screen_column(0x40)},
+                {game::PlayerScreenRow, on_screen_row(row)},
                 {game::BottomBandFlag, 0x01},
                 {game::PendingDamage, 0x00},
                 {game::CollisionGate, 0x32},
@@ -124,8 +129,8 @@ TEST_F(Movement, StatusGate) {
                                                {P + 0x0F, 0xFE},
                                                {P + 0x10, 0x1A},
                                                {P + 0x12, 0x1A},
-                                               {game::PlayerScreenColumn, 0x41},
-                                               {game::PlayerScreenRow, 0x42},
+                                               {game::PlayerScreenColumn, on_screen_column(0x41)},
+                                               {game::PlayerScreenRow, on_screen_row(0x42)},
                                                {game::BottomBandFlag, 0x00},
                                                {game::PixelStepsLeft, 0x00}}));
     }
@@ -193,8 +198,8 @@ TEST_F(Movement, BandHalvesAndQuartersTheCounts) {
             const auto column_after = static_cast<uint8_t>(0x40 + (band ? c.band_column : c.column));
             EXPECT_EQ(ram(P + 0x0D), row_after);
             EXPECT_EQ(ram(P + 0x0E), column_after);
-            EXPECT_EQ(ram(game::PlayerScreenRow), row_after);
-            EXPECT_EQ(ram(game::PlayerScreenColumn), column_after);
+            EXPECT_EQ(ram(game::PlayerScreenRow), on_screen_row(row_after));
+            EXPECT_EQ(ram(game::PlayerScreenColumn), on_screen_column(column_after));
             EXPECT_EQ(ram(game::BottomBandFlag), band ? 0x01 : 0x00);
             const bool loop = band ? c.band_row || c.band_column : c.row || c.column;
             EXPECT_EQ(ram(game::PixelStepsLeft), loop ? 0x00 : 0xA4);
@@ -228,8 +233,8 @@ TEST_F(Movement, CeilingAndFloor) {
                                             {P + 0x14, c.accel_after},
                                             {P + 0x10, c.accel ? 0x9A : 0x00},
                                             {P + 0x16, c.accel ? 0x50 : 0x18},
-                                            {game::PlayerScreenColumn, 0x40},
-                                            {game::PlayerScreenRow, c.row},
+                                            {game::PlayerScreenColumn, on_screen_column(0x40)},
+                                            {game::PlayerScreenRow, on_screen_row(c.row)},
                                             {game::BottomBandFlag, 0x00},
                                             {game::PixelStepsLeft, c.steps_left}};
         if (c.sound) want[game::SoundRequests] = 0x08;
@@ -247,8 +252,8 @@ TEST_F(Movement, WallEndsTheHorizontalLoop) {
                                             {P + 0x11, 0x80},
                                             {P + 0x13, 0x80},
                                             {P + 0x16, 0x18},
-                                            {game::PlayerScreenColumn, 0x40},
-                                            {game::PlayerScreenRow, 0x48},
+                                            {game::PlayerScreenColumn, on_screen_column(0x40)},
+                                            {game::PlayerScreenRow, on_screen_row(0x48)},
                                             {game::BottomBandFlag, 0x00},
                                             {game::PixelStepsLeft, 0x00}};
         if (status == 1) {  // stopped: status 0, its frame, speed 0, a sound
@@ -285,12 +290,12 @@ TEST_F(Movement, DoorWalkDirectionAfterAHorizontalLoop) {
                                             {P + 0x0E, column},
                                             {P + 0x10, 0x01},
                                             {P + 0x12, 0x01},
-                                            {game::PlayerScreenColumn, 0x40},
-                                            {game::PlayerScreenRow, c.row},
+                                            {game::PlayerScreenColumn, on_screen_column(0x40)},
+                                            {game::PlayerScreenRow, on_screen_row(c.row)},
                                             {game::BottomBandFlag, in_band ? 0x01 : 0x00}};
         if (c.moved) {
             want[game::PixelStepsLeft] = 0x00;
-            want[game::PlayerScreenColumn] = column;
+            want[game::PlayerScreenColumn] = on_screen_column(column);
         }
         if (in_band) {
             want[game::CollisionGate] = 0x32;
