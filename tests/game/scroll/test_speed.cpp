@@ -54,7 +54,7 @@ TEST_F(SpeedSteps, VerticalStandingGravityAndLimits) {
         ram(P + 0x12) = c.fraction;
         ram(P + 0x0D) = c.row;
         ram(P + 0x01) = c.half_height;
-        ram(P + 0x02) = 0x08;  // half_width
+        ram(P + 0x02) = 0x0C;  // half_width, off the tile grid unlike the feet
         ram(P + 0x0C) = 0x00;  // name table 0
         ram(P + 0x0E) = 0x80;  // column
         // The tiles under the feet: walls ($00) or open ($FF) everywhere.
