@@ -218,6 +218,7 @@ TEST_F(Movement, CeilingAndFloor) {
         bool sound;
     } cases[] = {
         {"ceiling at -4.00", 2, 0x48, 0xFC, 0x00, 0x00, 0xFE, 0x00, 0x00, 4, false},
+        {"ceiling at -2.C0", 2, 0x48, 0xFD, 0x40, 0x00, 0xFE, 0xA0, 0x00, 3, false},
         {"floor, status 3 at 2.80", 3, 0x48, 0x02, 0x80, 0x1A, 0xFE, 0xB3, 0x1A, 2, false},
         {"floor, status 3 at 1.80", 3, 0x48, 0x01, 0x80, 0x1A, 0x00, 0x00, 0x00, 1, false},
         {"floor, status 2 at 2.80", 2, 0x48, 0x02, 0x80, 0x1A, 0x00, 0x00, 0x00, 2, true},
@@ -231,7 +232,7 @@ TEST_F(Movement, CeilingAndFloor) {
         std::map<uint16_t, uint8_t> want = {{P + 0x08, c.speed_after},
                                             {P + 0x12, c.fraction_after},
                                             {P + 0x14, c.accel_after},
-                                            {P + 0x10, c.accel ? 0x9A : 0x00},
+                                            {P + 0x10, static_cast<uint8_t>(c.fraction + c.accel)},
                                             {P + 0x16, c.accel ? 0x50 : 0x18},
                                             {game::PlayerScreenColumn, on_screen_column(0x40)},
                                             {game::PlayerScreenRow, on_screen_row(c.row)},
