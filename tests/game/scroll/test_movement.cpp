@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "game/ram.h"
@@ -19,10 +20,16 @@ namespace {
 using namespace roomshelp;
 
 constexpr uint16_t P = game::PlayerObject;
+constexpr uint8_t SCROLL_X = 0x00, SCROLL_Y = 0x05;  // ScrollX above 0: a left step here scrolls
+
+// The player's place on the screen for a place in the room.
+uint8_t on_screen_column(int column) { return static_cast<uint8_t>(column - SCROLL_X); }
+uint8_t on_screen_row(int row) { return static_cast<uint8_t>(row - SCROLL_Y); }
 
 class Movement : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
+    testsupport::RamSnapshot before;
     void SetUp() override {
         load(base_image());
     }
@@ -37,8 +44,8 @@ protected:
         ram(game::LastScrollDirection) = direction;
         ram(game::PpuCtrlShadow) = 0x90;
         ram(game::RoomNumber) = 0xFF;
-        ram(game::ScrollX) = 0;
-        ram(game::ScrollY) = 0;
+        ram(game::ScrollX) = SCROLL_X;
+        ram(game::ScrollY) = SCROLL_Y;
         ram(game::ObjectSlot) = 0;
         ram(game::DoorTouch) = 0;
         ram(game::EnemyStandCount) = 0;
@@ -52,16 +59,48 @@ protected:
         ram(P + 0x0C) = 0;
         ram(P + 0x0D) = row;
         ram(P + 0x0E) = 0x40;
-        for (int f = 0x10; f <= 0x13; ++f) ram(static_cast<uint16_t>(P + f)) = 0;
+        for (int f = 0x0F; f <= 0x13; ++f) ram(static_cast<uint16_t>(P + f)) = 0;
         ram(P + 0x14) = accel_row;
         ram(P + 0x15) = 0;
         ram(P + 0x16) = 0x50;  // horizontal limit 5.0
         ram(game::PlayerEnergy) = 0x00;
         ram(game::PlayerEnergy + 1) = 0x30;
         ram(game::CountdownTimer + 1) = 0xFF;
+        // Bytes of this routine's own, set apart from what it writes.
+        ram(game::PlayerScreenColumn) = 0xA1;
+        ram(game::PlayerScreenRow) = 0xA2;
+        ram(game::BottomBandFlag) = 0xA3;
+        ram(game::PixelStepsLeft) = 0xA4;
+        ram(game::CollisionGate) = 0xA5;
+        ram(game::KnockbackSide) = 0xA6;
+        std::memset(cpu.ram + game::SoundRequests, 0, 6);
+    }
+
+    // What the call wrote, less $00-$11: the work bytes of the speed steps,
+    // the pixel steps and the wall check, whose own tests read them.
+    std::map<uint16_t, uint8_t> written() const {
+        auto changes = before.changes();
+        changes.erase(changes.begin(), changes.lower_bound(0x12));
+        return changes;
+    }
+
+    // A standing player's frame at `row` in the band: the speed steps'
+    // fall start, the band's bytes, no pixel loop.
+    std::map<uint16_t, uint8_t> band(uint8_t row) const {
+        return {{P + 0x10, 0x1A},
+                {P + 0x12, 0x1A},
+                {P + 0x14, 0x1A},
+                {P + 0x16, 0x18},
+                {game::PlayerScreenColumn, on_screen_column(0x40)},
+                {game::PlayerScreenRow, on_screen_row(row)},
+                {game::BottomBandFlag, 0x01},
+                {game::PendingDamage, 0x00},
+                {game::CollisionGate, 0x32},
+                {game::KnockbackSide, 0xFF}};
     }
 
     void move() {
+        before.retake();
         ASSERT_FALSE(call(func_E269));
         ASSERT_EQ(cpu.s, 0xFF);
         ASSERT_EQ(name_stack.depth, 0);
@@ -82,10 +121,18 @@ TEST_F(Movement, StatusGate) {
         EXPECT_EQ(std::memcmp(cart_before, cart_ram.data, sizeof cart_before), 0);
     }
     for (uint8_t status : {0x00, 0x06, 0x09}) {
+        SCOPED_TRACE(int(status));
         player(status, 0, 0x40, 0x02, 0x1A, 0x01, false);
         move();
-        EXPECT_EQ(ram(P + 0x0D), 0x42) << int(status);
-        EXPECT_EQ(ram(P + 0x0E), 0x41) << int(status);
+        EXPECT_EQ(written(), before.differing({{P + 0x0D, 0x42},
+                                               {P + 0x0E, 0x41},
+                                               {P + 0x0F, 0xFE},
+                                               {P + 0x10, 0x1A},
+                                               {P + 0x12, 0x1A},
+                                               {game::PlayerScreenColumn, on_screen_column(0x41)},
+                                               {game::PlayerScreenRow, on_screen_row(0x42)},
+                                               {game::BottomBandFlag, 0x00},
+                                               {game::PixelStepsLeft, 0x00}}));
     }
 }
 
@@ -101,10 +148,16 @@ TEST_F(Movement, BottomBandOverEightFrames) {
             ram(game::FrameCounter) = frame;
             ram(game::PendingDamage) = 0x55;
             move();
-            EXPECT_EQ(ram(game::BottomBandFlag), 1);
-            EXPECT_EQ(ram(game::CollisionGate), 0x32);
-            EXPECT_EQ(ram(0x0072), 0xFF);
             hurt += ram(game::PlayerEnergy + 1) != 0x30 || ram(game::PlayerEnergy) != 0x00 ? 'D' : '.';
+            // The band's sound on every fourth frame; the damage as the
+            // energy routine leaves it (lessened with ItemBits bit 5).
+            std::map<uint16_t, uint8_t> want = band(0xD9);
+            if ((frame & 3) == 0) want[game::SoundRequests + 1] = 0x02;
+            if (hurt.back() == 'D') {
+                want[game::PlayerEnergy] = items ? 0x97 : 0x93;
+                want[game::PlayerEnergy + 1] = 0x29;
+            }
+            EXPECT_EQ(written(), before.differing(want)) << int(frame);
         }
         EXPECT_EQ(hurt, items ? ".D......" : "DD......") << int(items);
     }
@@ -115,8 +168,12 @@ TEST_F(Movement, BottomBandOverEightFrames) {
         player(0, c.direction, c.row, 0x00, 0x00, 0x00, false);
         ram(game::PendingDamage) = 0x55;
         move();
-        EXPECT_EQ(ram(game::BottomBandFlag), c.flag) << int(c.direction) << " " << int(c.row);
-        EXPECT_EQ(ram(game::PendingDamage), c.flag ? 0x00 : 0x55);
+        std::map<uint16_t, uint8_t> want = band(c.row);
+        if (!c.flag) {
+            for (uint16_t a : {game::PendingDamage, game::CollisionGate, game::KnockbackSide}) want.erase(a);
+            want[game::BottomBandFlag] = 0x00;
+        }
+        EXPECT_EQ(written(), before.differing(want)) << int(c.direction) << " " << int(c.row);
     }
 }
 
@@ -137,8 +194,15 @@ TEST_F(Movement, BandHalvesAndQuartersTheCounts) {
             player(0, 2, row, c.speed_row, 0x01, c.speed_column, false);
             move();
             const bool band = row == 0xD9;
-            EXPECT_EQ(ram(P + 0x0D), static_cast<uint8_t>(row + (band ? c.band_row : c.row)));
-            EXPECT_EQ(ram(P + 0x0E), static_cast<uint8_t>(0x40 + (band ? c.band_column : c.column)));
+            const auto row_after = static_cast<uint8_t>(row + (band ? c.band_row : c.row));
+            const auto column_after = static_cast<uint8_t>(0x40 + (band ? c.band_column : c.column));
+            EXPECT_EQ(ram(P + 0x0D), row_after);
+            EXPECT_EQ(ram(P + 0x0E), column_after);
+            EXPECT_EQ(ram(game::PlayerScreenRow), on_screen_row(row_after));
+            EXPECT_EQ(ram(game::PlayerScreenColumn), on_screen_column(column_after));
+            EXPECT_EQ(ram(game::BottomBandFlag), band ? 0x01 : 0x00);
+            const bool loop = band ? c.band_row || c.band_column : c.row || c.column;
+            EXPECT_EQ(ram(game::PixelStepsLeft), loop ? 0x00 : 0xA4);
         }
     }
 }
@@ -150,26 +214,33 @@ TEST_F(Movement, CeilingAndFloor) {
     const struct {
         const char* what;
         uint8_t status, row, speed_row, fraction, accel;
-        uint8_t speed_after, fraction_after, accel_after;
+        uint8_t speed_after, fraction_after, accel_after, steps_left;
         bool sound;
     } cases[] = {
-        {"ceiling at -4.00", 2, 0x48, 0xFC, 0x00, 0x00, 0xFE, 0x00, 0x00, false},
-        {"floor, status 3 at 2.80", 3, 0x48, 0x02, 0x80, 0x1A, 0xFE, 0xB3, 0x1A, false},
-        {"floor, status 3 at 1.80", 3, 0x48, 0x01, 0x80, 0x1A, 0x00, 0x00, 0x00, false},
-        {"floor, status 2 at 2.80", 2, 0x48, 0x02, 0x80, 0x1A, 0x00, 0x00, 0x00, true},
+        {"ceiling at -4.00", 2, 0x48, 0xFC, 0x00, 0x00, 0xFE, 0x00, 0x00, 4, false},
+        {"ceiling at -2.C0", 2, 0x48, 0xFD, 0x40, 0x00, 0xFE, 0xA0, 0x00, 3, false},
+        {"floor, status 3 at 2.80", 3, 0x48, 0x02, 0x80, 0x1A, 0xFE, 0xB3, 0x1A, 2, false},
+        {"floor, status 3 at 3.80", 3, 0x48, 0x03, 0x80, 0x1A, 0xFE, 0x33, 0x1A, 3, false},
+        {"floor, status 3 at 1.80", 3, 0x48, 0x01, 0x80, 0x1A, 0x00, 0x00, 0x00, 1, false},
+        {"floor, status 2 at 2.80", 2, 0x48, 0x02, 0x80, 0x1A, 0x00, 0x00, 0x00, 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         player(c.status, 0, c.row, c.speed_row, c.accel, 0x00, true);
         ram(P + 0x12) = c.fraction;
-        uint8_t sounds[6];
-        std::memcpy(sounds, cpu.ram + 0x680, sizeof sounds);
         move();
-        EXPECT_EQ(ram(P + 0x0D), c.row);
-        EXPECT_EQ(ram(P + 0x08), c.speed_after);
-        EXPECT_EQ(ram(P + 0x12), c.fraction_after);
-        EXPECT_EQ(ram(P + 0x14), c.accel_after);
-        EXPECT_EQ(std::memcmp(sounds, cpu.ram + 0x680, sizeof sounds) != 0, c.sound);
+        // The row stays; the count stops on the blocked first pixel.
+        std::map<uint16_t, uint8_t> want = {{P + 0x08, c.speed_after},
+                                            {P + 0x12, c.fraction_after},
+                                            {P + 0x14, c.accel_after},
+                                            {P + 0x10, static_cast<uint8_t>(c.fraction + c.accel)},
+                                            {P + 0x16, c.accel ? 0x50 : 0x18},
+                                            {game::PlayerScreenColumn, on_screen_column(0x40)},
+                                            {game::PlayerScreenRow, on_screen_row(c.row)},
+                                            {game::BottomBandFlag, 0x00},
+                                            {game::PixelStepsLeft, c.steps_left}};
+        if (c.sound) want[game::SoundRequests] = 0x08;
+        EXPECT_EQ(written(), before.differing(want));
     }
 }
 
@@ -179,9 +250,23 @@ TEST_F(Movement, WallEndsTheHorizontalLoop) {
     for (uint8_t status : {0x01, 0x03}) {
         player(status, 0, 0x48, 0x00, 0x00, 0x03, true);
         move();
-        EXPECT_EQ(ram(P + 0x0E), 0x40);
-        EXPECT_EQ(ram(0x0065), 0x00);
-        EXPECT_EQ(ram(P + 0x00), status == 1 ? 0x00 : 0x03);
+        std::map<uint16_t, uint8_t> want = {{P + 0x09, 0x01},
+                                            {P + 0x11, 0x80},
+                                            {P + 0x13, 0x80},
+                                            {P + 0x16, 0x18},
+                                            {game::PlayerScreenColumn, on_screen_column(0x40)},
+                                            {game::PlayerScreenRow, on_screen_row(0x48)},
+                                            {game::BottomBandFlag, 0x00},
+                                            {game::PixelStepsLeft, 0x00}};
+        if (status == 1) {  // stopped: status 0, its frame, speed 0, a sound
+            want.erase(P + 0x13);
+            want[P + 0x00] = 0x00;
+            want[P + 0x05] = 0x07;
+            want[P + 0x06] = 0x07;
+            want[P + 0x09] = 0x00;
+            want[game::SoundRequests] = 0x08;
+        }
+        EXPECT_EQ(written(), before.differing(want)) << int(status);
     }
 }
 
@@ -190,9 +275,10 @@ TEST_F(Movement, WallEndsTheHorizontalLoop) {
 TEST_F(Movement, DoorWalkDirectionAfterAHorizontalLoop) {
     const struct {
         uint8_t row, speed_column, door_touch, want;
+        int moved;
     } cases[] = {
-        {0x40, 0x01, 1, 0x00}, {0x40, 0xFF, 2, 0x01}, {0x40, 0x01, 0, 0x77},
-        {0x40, 0x00, 1, 0x77}, {0xD9, 0x01, 1, 0x77},  // halved to 0 in the band: no loop
+        {0x40, 0x01, 1, 0x00, 1}, {0x40, 0xFF, 2, 0x01, -1}, {0x40, 0x01, 0, 0x77, 1},
+        {0x40, 0x00, 1, 0x77, 0}, {0xD9, 0x01, 1, 0x77, 0},  // halved to 0 in the band: no loop
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.speed_column) << " " << int(c.door_touch));
@@ -200,7 +286,24 @@ TEST_F(Movement, DoorWalkDirectionAfterAHorizontalLoop) {
         ram(game::DoorTouch) = c.door_touch;
         ram(game::DoorWalkDirection) = 0x77;
         move();
-        EXPECT_EQ(ram(game::DoorWalkDirection), c.want);
+        const bool in_band = c.row == 0xD9;
+        const auto column = static_cast<uint8_t>(0x40 + c.moved);
+        std::map<uint16_t, uint8_t> want = {{game::DoorWalkDirection, c.want},
+                                            {P + 0x0E, column},
+                                            {P + 0x10, 0x01},
+                                            {P + 0x12, 0x01},
+                                            {game::PlayerScreenColumn, on_screen_column(0x40)},
+                                            {game::PlayerScreenRow, on_screen_row(c.row)},
+                                            {game::BottomBandFlag, in_band ? 0x01 : 0x00}};
+        if (c.moved) {
+            want[game::PixelStepsLeft] = 0x00;
+            want[game::PlayerScreenColumn] = on_screen_column(column);
+        }
+        if (in_band) {
+            want[game::CollisionGate] = 0x32;
+            want[game::KnockbackSide] = 0xFF;
+        }
+        EXPECT_EQ(written(), before.differing(want));
     }
 }
 
