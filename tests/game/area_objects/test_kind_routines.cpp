@@ -5,6 +5,7 @@
 // by the name stack; the ends of a kind's frame are seen by their effects.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -218,15 +219,16 @@ TEST_F(AreaKinds, CreationNextToTheLeader) {
     EXPECT_TRUE(setups.empty());
     erec(0x30, FLAGS) = 0x00;  // inactive: taken
     erec(0x30, 0xF) = 0x80;
+    const testsupport::RamSnapshot before;
     EXPECT_FALSE(call(func_9A79_b5));
-    EXPECT_EQ(cpu.ram[0x80], 0x05);
     EXPECT_EQ(setups, std::vector<uint8_t>{0x30});
-    EXPECT_EQ(eext(0x30, STATUS), 1);
-    EXPECT_EQ(eext(0x30, KIND), 0x0A);
-    EXPECT_EQ(erec(0x30, 0xF), 0x00);
-    EXPECT_EQ(erec(0x30, FLAGS), 0x03);
-    EXPECT_EQ(erec(0x30, ROW), 0x48);
-    EXPECT_EQ(erec(0x30, COLUMN), 0x50);
+    EXPECT_EQ(before.changes(), before.differing({
+                                    {0x04, 0xF8}, {0x05, 0xF0}, {0x08, 0x48}, {0x09, 0x50}, {0x0B, 0xFF},  // point step scratch
+                                    {0x80, 0x05},                                       // one fewer to create
+                                    {0x0430, 0x48}, {0x0431, 0x50},                     // row and column
+                                    {0x0435, 0x03}, {0x043F, 0x00},                     // flags, byte $F
+                                    {0x6B24, 1}, {0x6B2B, 1}, {0x6B32, 0x0A},           // status, name table, kind
+                                }));
     EXPECT_EQ(cpu.s, 0xFF);
     EXPECT_EQ(name_stack.depth, 0);
 }
