@@ -455,28 +455,31 @@ TEST_F(Bank3Objects, EmitterReleases) {
         for (int s = 0; s < 6; ++s) mem(static_cast<uint16_t>(0x6AF4 + 0x60 + 16 * s)) = s < k.free_slots ? 0 : 3;
         mem(0x6AF4 + 0xA0) = 0;
         cpu.ram[game::SceneState] = k.scene_state;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_9B37_b3));
-        EXPECT_EQ(emitter(0, 7), 3);
-        EXPECT_EQ(emitter(0, 5), 0x0A);
-        int released = 0;
-        for (int s = 0x60; s <= 0xA0; s += 0x10) released += mem(static_cast<uint16_t>(0x6AF4 + s)) == 2;
-        EXPECT_EQ(released, k.released);
-        EXPECT_EQ(mem(0x6AF4 + 0xA0), 0);
-        if (k.released >= 1) {
-            EXPECT_EQ(cpu.ram[0x0460], 0x49);  // row + 2
-            EXPECT_EQ(cpu.ram[0x0461], 0x5B);  // column + 4
-            EXPECT_EQ(cpu.ram[0x046A], 0x02);
-            EXPECT_EQ(cpu.ram[0x0465], 0x02);
-            EXPECT_EQ(mem(0x6AF9 + 0x60), 0x30);
-            EXPECT_EQ(mem(0x6AFB + 0x60), 0);
+        // The drawing's scratch bytes and sprites are left to its own tests.
+        std::map<uint16_t, uint8_t> changes = before.changes();
+        std::erase_if(changes, [](const auto& c) {
+            return c.first < 0x20 || c.first == game::OamIndex || (c.first >= 0x0200 && c.first < 0x0300);
+        });
+        std::map<uint16_t, uint8_t> want = {
+            // Drawn through slot $E0: position, flags, size and name table.
+            {game::ObjectSlot, 0xE0}, {0x04E0, 0x47}, {0x04E1, 0x57}, {0x04E5, 0x02},
+            {0x6BD5, 0}, {0x6BD6, 0}, {0x6BD7, 0}, {0x6BDB, 0},
+            {0x6BF9, 0x0A}, {0x6BFA, 0}, {0x6BFB, 3},  // the emitter's frame, delay, step
+        };
+        struct Release {
+            uint8_t row, column, k, frame;
+        };
+        const Release releases[] = {{0x49, 0x5B, 2, 0x30}, {0x45, 0x53, 3, 0x31}};
+        for (int n = 0; n < k.released; ++n) {
+            const auto s = static_cast<uint16_t>(0x60 + 16 * n);
+            const Release& e = releases[n];
+            want.insert({{0x0400 + s, e.row}, {0x0401 + s, e.column}, {0x0405 + s, e.k}, {0x040A + s, e.k},
+                         {0x6AF4 + s, 2}, {0x6AF8 + s, 0}, {0x6AF9 + s, e.frame}, {0x6AFA + s, e.frame},
+                         {0x6AFB + s, 0}});
         }
-        if (k.released == 2) {
-            EXPECT_EQ(cpu.ram[0x0470], 0x45);  // row - 2
-            EXPECT_EQ(cpu.ram[0x0471], 0x53);  // column - 4
-            EXPECT_EQ(cpu.ram[0x047A], 0x03);
-            EXPECT_EQ(cpu.ram[0x0475], 0x03);
-            EXPECT_EQ(mem(0x6AFA + 0x70), 0x31);
-        }
+        EXPECT_EQ(changes, before.differing(want));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
     }
@@ -596,14 +599,13 @@ TEST_F(Bank3Objects, FiveCountedHitsKnockItOff) {
         EXPECT_EQ(mem(game::ClingState + 1), 0x8C + 0x10 * hit);
     }
     EXPECT_EQ(mem(0x6AF4 + kCling), 2);
+    const testsupport::RamSnapshot before;
     EXPECT_FALSE(run_cling(0x20, 0x07));
-    EXPECT_EQ(mem(game::ClingState + 1), 0);
-    EXPECT_EQ(mem(0x6AF4 + kCling), 6);
-    EXPECT_EQ(cpu.ram[0x040C + kCling], 0x42);
-    EXPECT_EQ(cpu.ram[0x040F + kCling], 0x20);
-    EXPECT_EQ(cpu.ram[0x040D + kCling], 0x01);
-    EXPECT_EQ(cpu.ram[0x0402 + kCling], 0xEE);
-    EXPECT_EQ(cpu.ram[0x0403 + kCling], 0x11);
+    EXPECT_EQ(before.changes(), before.differing({
+                                    {game::ClingState + 1, 0}, {0x6AF4 + kCling, 6},
+                                    {0x040C + kCling, 0x42}, {0x040D + kCling, 0x01}, {0x040F + kCling, 0x20},
+                                    {0x0402 + kCling, 0xEE}, {0x0403 + kCling, 0x11},
+                                }));
     EXPECT_EQ(name_stack.depth, 0);
 }
 
@@ -612,12 +614,15 @@ TEST_F(Bank3Objects, AHitWhileNotAttachedReleasesBeforeTheTouchTest) {
     mem(0x6AFE + kCling) = 0x00;
     mem(0x6AFF + kCling) = 0xF0;
     cpu.ram[0x0406 + kCling] = 0x55;
+    const testsupport::RamSnapshot before;
     EXPECT_FALSE(run_cling(0x24, 0x07));
-    EXPECT_EQ(mem(game::ClingState + 1), 0);
-    EXPECT_EQ(cpu.ram[0x0402 + kCling], 0x11);
-    EXPECT_EQ(cpu.ram[0x0403 + kCling], 0xEE);
-    EXPECT_EQ(cpu.ram[0x0406 + kCling], 0x00);
-    EXPECT_EQ(mem(0x6AF4 + kCling), 2);
+    EXPECT_EQ(before.changes(), before.differing({
+                                    {0x06, 0xFF}, {0x11, 0x03},  // the touch test's scratch
+                                    {game::SpriteAttributes, 0x00},
+                                    {0x0402 + kCling, 0x11}, {0x0403 + kCling, 0xEE},  // released
+                                    {0x0406 + kCling, 0x00},
+                                    {0x6AF5 + kCling, 0x00}, {0x6AF6 + kCling, 0x00},  // half height and width
+                                }));  // still status 2, not clinging
 }
 
 TEST_F(Bank3Objects, ClingingEntryStepsAndHooks) {
