@@ -614,13 +614,14 @@ TEST_F(Bank3Objects, AHitWhileNotAttachedReleasesBeforeTheTouchTest) {
     mem(0x6AFE + kCling) = 0x00;
     mem(0x6AFF + kCling) = 0xF0;
     cpu.ram[0x0406 + kCling] = 0x55;
+    cpu.ram[0x0407 + kCling] = 0x66;
     const testsupport::RamSnapshot before;
     EXPECT_FALSE(run_cling(0x24, 0x07));
     EXPECT_EQ(before.changes(), before.differing({
                                     {0x06, 0xFF}, {0x11, 0x03},  // the touch test's scratch
                                     {game::SpriteAttributes, 0x00},
                                     {0x0402 + kCling, 0x11}, {0x0403 + kCling, 0xEE},  // released
-                                    {0x0406 + kCling, 0x00},
+                                    {0x0406 + kCling, 0x00}, {0x0407 + kCling, 0x00},
                                     {0x6AF5 + kCling, 0x00}, {0x6AF6 + kCling, 0x00},  // half height and width
                                 }));  // still status 2, not clinging
 }
