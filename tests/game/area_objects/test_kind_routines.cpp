@@ -223,11 +223,12 @@ TEST_F(AreaKinds, CreationNextToTheLeader) {
     EXPECT_FALSE(call(func_9A79_b5));
     EXPECT_EQ(setups, std::vector<uint8_t>{0x30});
     EXPECT_EQ(before.changes(), before.differing({
-                                    {0x04, 0xF8}, {0x05, 0xF0}, {0x08, 0x48}, {0x09, 0x50}, {0x0B, 0xFF},  // point step scratch
-                                    {0x80, 0x05},                                       // one fewer to create
-                                    {0x0430, 0x48}, {0x0431, 0x50},                     // row and column
-                                    {0x0435, 0x03}, {0x043F, 0x00},                     // flags, byte $F
-                                    {0x6B24, 1}, {0x6B2B, 1}, {0x6B32, 0x0A},           // status, name table, kind
+                                    {0x04, 0xF8}, {0x05, 0xF0}, {0x08, 0x48}, {0x09, 0x50},  // point step
+                                    {0x0B, 0xFF},                                            // scratch
+                                    {0x80, 0x05},                                  // one fewer to create
+                                    {0x0430, 0x48}, {0x0431, 0x50},                // row and column
+                                    {0x0435, 0x03}, {0x043F, 0x00},                // flags, byte $F
+                                    {0x6B24, 1}, {0x6B2B, 1}, {0x6B32, 0x0A},      // status, name table, kind
                                 }));
     EXPECT_EQ(cpu.s, 0xFF);
     EXPECT_EQ(name_stack.depth, 0);
@@ -250,14 +251,15 @@ TEST_F(AreaKinds, BurstingKindOfBankOne) {
     EXPECT_EQ(run(func_99FA_b1), moved);
     EXPECT_EQ(ext(STEP_COUNT), 1);
     EXPECT_EQ(ext(STATUS), 2);
+    const testsupport::RamSnapshot before;
     EXPECT_EQ(run(func_99FA_b1), moved);
-    EXPECT_EQ(ext(STATUS), 0);
-    for (int k = 0; k < 16; k += 4) {
-        EXPECT_EQ(cpu.ram[0xA0 + k], 0x0A);
-        EXPECT_EQ(cpu.ram[0xA1 + k], 0x44);
-        EXPECT_EQ(cpu.ram[0xA2 + k], 0x55);
-        EXPECT_EQ(cpu.ram[0xA3 + k], 0x01);
+    // Freed, and the four projectiles start where it was.
+    std::map<uint16_t, uint8_t> want = {{ext_addr(STATUS), 0}, {ext_addr(STEP_COUNT), 0},
+                                        {ext_addr(6), 2}};  // the animation step's index
+    for (uint16_t k = 0; k < 16; k += 4) {
+        want.insert({{0xA0 + k, 0x0A}, {0xA1 + k, 0x44}, {0xA2 + k, 0x55}, {0xA3 + k, 1}});
     }
+    EXPECT_EQ(before.changes(), before.differing(want));
     // Entry 1 with A below $0F only ends; statuses 1 and 3 as the delay entries.
     cpu.a = 0x05;
     ext(STEP_COUNT) = 7;
