@@ -289,6 +289,8 @@ TEST_F(Bank3Objects, SpawnPointGates) {
         for (int s = 0; s < 3; ++s) {
             mem(static_cast<uint16_t>(0x6AF4 + 16 * s)) = k.all_taken ? 2 : 0;
             cpu.ram[0x0405 + 16 * s] = s == 1 ? k.flags_10 : 2;
+            cpu.ram[0x0404 + 16 * s] = 0x66;  // hit bits and byte $F of the last user
+            cpu.ram[0x040F + 16 * s] = 0x77;
         }
         const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_A15E_b3));
@@ -300,6 +302,8 @@ TEST_F(Bank3Objects, SpawnPointGates) {
             want.insert({{0x90, 3},                  // point 3's next step
                          {0x0400 + s, 0x37},         // its position at step 2
                          {0x0401 + s, 0x07},         //
+                         {0x0404 + s, 0},            // cleared
+                         {0x040F + s, 0},            //
                          {0x6AF4 + s, 1},            // status
                          {0x6AF7 + s, 0xF7},         //
                          {0x6AFB + s, 1},            // the point's name table
