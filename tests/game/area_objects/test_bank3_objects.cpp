@@ -461,11 +461,7 @@ TEST_F(Bank3Objects, EmitterReleases) {
         cpu.ram[game::SceneState] = k.scene_state;
         const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_9B37_b3));
-        // The drawing's scratch bytes and sprites are left to its own tests.
-        std::map<uint16_t, uint8_t> changes = before.changes();
-        std::erase_if(changes, [](const auto& c) {
-            return c.first < 0x20 || c.first == game::OamIndex || (c.first >= 0x0200 && c.first < 0x0300);
-        });
+        const std::map<uint16_t, uint8_t> changes = changes_past_drawing(before);
         std::map<uint16_t, uint8_t> want = {
             // Drawn through slot $E0: position, flags, size and name table.
             {game::ObjectSlot, 0xE0}, {0x04E0, 0x47}, {0x04E1, 0x57}, {0x04E5, 0x02},

@@ -290,12 +290,13 @@ TEST_F(AreaKinds, MovingKindOfBankFourStopsWhenRefused) {
     EXPECT_EQ(rec(ROW), 0x80);  // status 1 does not move
     EXPECT_EQ(rec(COLUMN), 0x80);
     ext(STATUS) = 2;
+    const testsupport::RamSnapshot before;
     EXPECT_EQ(run(func_9AE4_b4), animated);
-    EXPECT_EQ(rec(SPEED_ROW), 0x02);  // the frame amounts
-    EXPECT_EQ(rec(SPEED_COLUMN), 0xFD);
-    EXPECT_EQ(rec(ROW), 0x82);
-    EXPECT_EQ(rec(COLUMN), 0x7D);
-    EXPECT_EQ(ext(STATUS), 2);
+    // Moved by the frame amounts, speeds kept; the fractions and the animation index.
+    EXPECT_EQ(changes_past_drawing(before),
+              before.differing({{rec_addr(ROW), 0x82}, {rec_addr(COLUMN), 0x7D}, {rec_addr(FRAC_ROW), 0xFF},
+                                {rec_addr(FRAC_COLUMN), 0xFF}, {ext_addr(FRAC_SUM_ROW), 0xFE},
+                                {ext_addr(FRAC_SUM_COLUMN), 0xFE}, {ext_addr(6), 1}, {ext_addr(4), 1}}));
     // A column crossing the screen's edge while the area scrolls by rows is
     // refused: stopped, then freed.
     rec(COLUMN) = 0x01;
@@ -323,10 +324,13 @@ TEST_F(AreaKinds, RisingKindOfBankFive) {
     rec(ROW) = 0x80;
     rec(COLUMN) = 0x80;
     cpu.x = SLOT;
+    const testsupport::RamSnapshot before;
     EXPECT_EQ(run(func_988A_b5), animated);
-    EXPECT_EQ(rec(SPEED_ROW), 0xFE);  // still rising
-    EXPECT_EQ(ext(ACCEL_ROW), 0x40);
-    EXPECT_EQ(rec(ROW), 0x7E);
+    // Still rising: risen by its speed; the animate-and-end routine's flags, sizes and animation.
+    EXPECT_EQ(changes_past_drawing(before),
+              before.differing({{rec_addr(ROW), 0x7E}, {rec_addr(FLAGS), 0x03}, {rec_addr(FRAC_ROW), 0x40},
+                                {ext_addr(HALF_HEIGHT), 0}, {ext_addr(HALF_WIDTH), 0}, {ext_addr(3), 0},
+                                {ext_addr(4), 3}, {ext_addr(6), 0}, {ext_addr(FRAC_SUM_ROW), 0x40}}));
     rec(SPEED_ROW) = 0x00;
     EXPECT_EQ(run(func_988A_b5), animated);
     EXPECT_EQ(ext(ACCEL_ROW), 0x00);
