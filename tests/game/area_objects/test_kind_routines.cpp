@@ -195,9 +195,10 @@ TEST_F(AreaKinds, WakeUpsActOnTheirCounterValuesAndRetry) {
         eext(c.first + 0x10, STATUS) = 1;
         erec(c.first, TIMER) = 0;
         erec(c.first + 0x10, TIMER) = 0;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(c.fn));
-        EXPECT_EQ(erec(c.first, TIMER), 8);
-        EXPECT_EQ(erec(c.first + 0x10, TIMER), 0);
+        EXPECT_EQ(before.changes(),
+                  before.differing({{c.counter, value}, {static_cast<uint16_t>(0x0400 + c.first + TIMER), 8}}));
         EXPECT_EQ(cpu.x, c.first);
     }
 }
