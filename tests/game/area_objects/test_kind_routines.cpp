@@ -215,8 +215,9 @@ TEST_F(AreaKinds, CreationNextToTheLeader) {
         erec(s, FLAGS) = 0x02;
     }
     cpu.ram[0x80] = 0x06;
+    const testsupport::RamSnapshot busy;
     EXPECT_FALSE(call(func_9A79_b5));
-    EXPECT_EQ(cpu.ram[0x80], 0x06);  // every slot busy: tried again
+    EXPECT_EQ(busy.changes(), busy.differing({}));  // every slot busy: tried again
     EXPECT_TRUE(setups.empty());
     erec(0x30, FLAGS) = 0x00;  // inactive: taken
     erec(0x30, 0xF) = 0x80;
