@@ -86,10 +86,13 @@ TEST_F(Bank3Objects, ShotContactsLeaveTheCallerWithTheCarryClear) {
         cpu.ram[0x05] = 0x61;
         cpu.a = cpu.y = k.tile;
         cpu.c = 1;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(changed_tile_record));
         EXPECT_EQ(cpu.c, 0);
         EXPECT_EQ(bail_records_at(dir, 0xE9C3), 1);
-        for (int r = 0; r < 5; ++r) EXPECT_EQ(cpu.ram[kRecord + 8 * r + 5], r == k.hit_record ? 1 : 0) << r;
+        std::map<uint16_t, uint8_t> want = {{0x04, k.low & 0xFE}};  // the address at the block's even column
+        if (k.hit_record >= 0) want[static_cast<uint16_t>(kRecord + 8 * k.hit_record + 5)] = 1;
+        EXPECT_EQ(before.changes(), before.differing(want));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
     }
@@ -106,11 +109,19 @@ TEST_F(Bank3Objects, ShotOnTile98WritesBlockOne) {
         cpu.ram[0x04] = 0x45;
         cpu.ram[0x05] = 0x65;
         cpu.a = cpu.y = 0x98;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(changed_tile_record));
         EXPECT_EQ(cpu.c, 0);
-        EXPECT_EQ(mem(0x658C), free_record ? 0xC1 : 0xFF);
-        EXPECT_EQ(cpu.ram[0x0530], free_record ? 0 : 1);
-        EXPECT_EQ(cpu.ram[game::ObjectSlot], 0x20);
+        // The tile writer's scratch bytes are left to its own tests.
+        std::map<uint16_t, uint8_t> changes = before.changes();
+        std::erase_if(changes, [](const auto& c) { return c.first < 0x20; });
+        std::map<uint16_t, uint8_t> want;
+        if (free_record) {
+            want = {{0x0533, 1},    {0x0538, 0x8C}, {0x0539, 0x65},  // the changed-tile record of $658C
+                    {0x07A0, 4},    {0x07A1, 0x2D}, {0x07A2, 0x8C}, {0x07A3, 1}, {0x07A4, 0xC1},  // its PPU write
+                    {0x658C, 0xC1}};
+        }
+        EXPECT_EQ(changes, want);
         EXPECT_EQ(name_stack.depth, 0);
     }
 }
@@ -147,12 +158,20 @@ TEST_F(Bank3Objects, BarrierUpdates) {
         cpu.ram[r + 5] = k.hit;
         cpu.ram[game::PpuWriteBuffer] = k.buffer;
         mem(0x6194) = 0x55;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_A28B_b3));
-        EXPECT_EQ(cpu.ram[r], k.status_after);
-        EXPECT_EQ(cpu.ram[r + 3], k.damage_after);
-        EXPECT_EQ(cpu.ram[r + 4], k.timer_after);
-        EXPECT_EQ(cpu.ram[r + 5], k.hit_after);
-        EXPECT_EQ(mem(0x6194), k.tile < 0 ? 0x55 : k.tile);
+        // The tile writer's scratch, PPU buffer record and changed-tile
+        // record are left to its own tests; the tile at $6194 shows it ran.
+        std::map<uint16_t, uint8_t> changes = before.changes();
+        std::erase_if(changes, [](const auto& c) {
+            return c.first < 0x20 || (c.first >= 0x0500 && c.first < 0x0600) ||
+                   (c.first >= game::PpuWriteBuffer && c.first < 0x0800);
+        });
+        std::map<uint16_t, uint8_t> want = {{game::ObjectSlot, 0x10}, {r, k.status_after},
+                                            {r + 3, k.damage_after},  {r + 4, k.timer_after},
+                                            {r + 5, k.hit_after}};
+        if (k.tile >= 0) want[0x6194] = static_cast<uint8_t>(k.tile);
+        EXPECT_EQ(changes, before.differing(want));
         EXPECT_EQ(name_stack.depth, 0);
     }
 }
@@ -270,10 +289,27 @@ TEST_F(Bank3Objects, SpawnPointGates) {
         for (int s = 0; s < 3; ++s) {
             mem(static_cast<uint16_t>(0x6AF4 + 16 * s)) = k.all_taken ? 2 : 0;
             cpu.ram[0x0405 + 16 * s] = s == 1 ? k.flags_10 : 2;
+            cpu.ram[0x0404 + 16 * s] = 0x66;  // hit bits and byte $F of the last user
+            cpu.ram[0x040F + 16 * s] = 0x77;
         }
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_A15E_b3));
         EXPECT_EQ(setups, k.slot < 0 ? std::vector<uint8_t>{} : std::vector<uint8_t>{static_cast<uint8_t>(k.slot)});
-        EXPECT_EQ(cpu.ram[0x90], k.slot < 0 ? 2 : 3);
+        std::map<uint16_t, uint8_t> want;
+        if (k.countdown_high) want[game::ObjectSlot] = 0;  // the slot search ran to its end
+        if (k.slot >= 0) {
+            const auto s = static_cast<uint16_t>(k.slot);
+            want.insert({{0x90, 3},                  // point 3's next step
+                         {0x0400 + s, 0x37},         // its position at step 2
+                         {0x0401 + s, 0x07},         //
+                         {0x0404 + s, 0},            // cleared
+                         {0x040F + s, 0},            //
+                         {0x6AF4 + s, 1},            // status
+                         {0x6AF7 + s, 0xF7},         //
+                         {0x6AFB + s, 1},            // the point's name table
+                         {0x6B02 + s, 4}});          // kind
+        }
+        EXPECT_EQ(before.changes(), before.differing(want));
         EXPECT_EQ(name_stack.depth, 0);
     }
 }
@@ -423,28 +459,27 @@ TEST_F(Bank3Objects, EmitterReleases) {
         for (int s = 0; s < 6; ++s) mem(static_cast<uint16_t>(0x6AF4 + 0x60 + 16 * s)) = s < k.free_slots ? 0 : 3;
         mem(0x6AF4 + 0xA0) = 0;
         cpu.ram[game::SceneState] = k.scene_state;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_9B37_b3));
-        EXPECT_EQ(emitter(0, 7), 3);
-        EXPECT_EQ(emitter(0, 5), 0x0A);
-        int released = 0;
-        for (int s = 0x60; s <= 0xA0; s += 0x10) released += mem(static_cast<uint16_t>(0x6AF4 + s)) == 2;
-        EXPECT_EQ(released, k.released);
-        EXPECT_EQ(mem(0x6AF4 + 0xA0), 0);
-        if (k.released >= 1) {
-            EXPECT_EQ(cpu.ram[0x0460], 0x49);  // row + 2
-            EXPECT_EQ(cpu.ram[0x0461], 0x5B);  // column + 4
-            EXPECT_EQ(cpu.ram[0x046A], 0x02);
-            EXPECT_EQ(cpu.ram[0x0465], 0x02);
-            EXPECT_EQ(mem(0x6AF9 + 0x60), 0x30);
-            EXPECT_EQ(mem(0x6AFB + 0x60), 0);
+        const std::map<uint16_t, uint8_t> changes = changes_past_drawing(before);
+        std::map<uint16_t, uint8_t> want = {
+            // Drawn through slot $E0: position, flags, size and name table.
+            {game::ObjectSlot, 0xE0}, {0x04E0, 0x47}, {0x04E1, 0x57}, {0x04E5, 0x02},
+            {0x6BD5, 0}, {0x6BD6, 0}, {0x6BD7, 0}, {0x6BDB, 0},
+            {0x6BF9, 0x0A}, {0x6BFA, 0}, {0x6BFB, 3},  // the emitter's frame, delay, step
+        };
+        struct Release {
+            uint8_t row, column, k, frame;
+        };
+        const Release releases[] = {{0x49, 0x5B, 2, 0x30}, {0x45, 0x53, 3, 0x31}};
+        for (int n = 0; n < k.released; ++n) {
+            const auto s = static_cast<uint16_t>(0x60 + 16 * n);
+            const Release& e = releases[n];
+            want.insert({{0x0400 + s, e.row}, {0x0401 + s, e.column}, {0x0405 + s, e.k}, {0x040A + s, e.k},
+                         {0x6AF4 + s, 2}, {0x6AF8 + s, 0}, {0x6AF9 + s, e.frame}, {0x6AFA + s, e.frame},
+                         {0x6AFB + s, 0}});
         }
-        if (k.released == 2) {
-            EXPECT_EQ(cpu.ram[0x0470], 0x45);  // row - 2
-            EXPECT_EQ(cpu.ram[0x0471], 0x53);  // column - 4
-            EXPECT_EQ(cpu.ram[0x047A], 0x03);
-            EXPECT_EQ(cpu.ram[0x0475], 0x03);
-            EXPECT_EQ(mem(0x6AFA + 0x70), 0x31);
-        }
+        EXPECT_EQ(changes, before.differing(want));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);
     }
@@ -564,14 +599,13 @@ TEST_F(Bank3Objects, FiveCountedHitsKnockItOff) {
         EXPECT_EQ(mem(game::ClingState + 1), 0x8C + 0x10 * hit);
     }
     EXPECT_EQ(mem(0x6AF4 + kCling), 2);
+    const testsupport::RamSnapshot before;
     EXPECT_FALSE(run_cling(0x20, 0x07));
-    EXPECT_EQ(mem(game::ClingState + 1), 0);
-    EXPECT_EQ(mem(0x6AF4 + kCling), 6);
-    EXPECT_EQ(cpu.ram[0x040C + kCling], 0x42);
-    EXPECT_EQ(cpu.ram[0x040F + kCling], 0x20);
-    EXPECT_EQ(cpu.ram[0x040D + kCling], 0x01);
-    EXPECT_EQ(cpu.ram[0x0402 + kCling], 0xEE);
-    EXPECT_EQ(cpu.ram[0x0403 + kCling], 0x11);
+    EXPECT_EQ(before.changes(), before.differing({
+                                    {game::ClingState + 1, 0}, {0x6AF4 + kCling, 6},
+                                    {0x040C + kCling, 0x42}, {0x040D + kCling, 0x01}, {0x040F + kCling, 0x20},
+                                    {0x0402 + kCling, 0xEE}, {0x0403 + kCling, 0x11},
+                                }));
     EXPECT_EQ(name_stack.depth, 0);
 }
 
@@ -580,12 +614,16 @@ TEST_F(Bank3Objects, AHitWhileNotAttachedReleasesBeforeTheTouchTest) {
     mem(0x6AFE + kCling) = 0x00;
     mem(0x6AFF + kCling) = 0xF0;
     cpu.ram[0x0406 + kCling] = 0x55;
+    cpu.ram[0x0407 + kCling] = 0x66;
+    const testsupport::RamSnapshot before;
     EXPECT_FALSE(run_cling(0x24, 0x07));
-    EXPECT_EQ(mem(game::ClingState + 1), 0);
-    EXPECT_EQ(cpu.ram[0x0402 + kCling], 0x11);
-    EXPECT_EQ(cpu.ram[0x0403 + kCling], 0xEE);
-    EXPECT_EQ(cpu.ram[0x0406 + kCling], 0x00);
-    EXPECT_EQ(mem(0x6AF4 + kCling), 2);
+    EXPECT_EQ(before.changes(), before.differing({
+                                    {0x06, 0xFF}, {0x11, 0x03},  // the touch test's scratch
+                                    {game::SpriteAttributes, 0x00},
+                                    {0x0402 + kCling, 0x11}, {0x0403 + kCling, 0xEE},  // released
+                                    {0x0406 + kCling, 0x00}, {0x0407 + kCling, 0x00},
+                                    {0x6AF5 + kCling, 0x00}, {0x6AF6 + kCling, 0x00},  // half height and width
+                                }));  // still status 2, not clinging
 }
 
 TEST_F(Bank3Objects, ClingingEntryStepsAndHooks) {

@@ -5,6 +5,7 @@
 // by the name stack; the ends of a kind's frame are seen by their effects.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -194,9 +195,10 @@ TEST_F(AreaKinds, WakeUpsActOnTheirCounterValuesAndRetry) {
         eext(c.first + 0x10, STATUS) = 1;
         erec(c.first, TIMER) = 0;
         erec(c.first + 0x10, TIMER) = 0;
+        const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(c.fn));
-        EXPECT_EQ(erec(c.first, TIMER), 8);
-        EXPECT_EQ(erec(c.first + 0x10, TIMER), 0);
+        EXPECT_EQ(before.changes(),
+                  before.differing({{c.counter, value}, {static_cast<uint16_t>(0x0400 + c.first + TIMER), 8}}));
         EXPECT_EQ(cpu.x, c.first);
     }
 }
@@ -213,20 +215,23 @@ TEST_F(AreaKinds, CreationNextToTheLeader) {
         erec(s, FLAGS) = 0x02;
     }
     cpu.ram[0x80] = 0x06;
+    const testsupport::RamSnapshot busy;
     EXPECT_FALSE(call(func_9A79_b5));
-    EXPECT_EQ(cpu.ram[0x80], 0x06);  // every slot busy: tried again
+    EXPECT_EQ(busy.changes(), busy.differing({}));  // every slot busy: tried again
     EXPECT_TRUE(setups.empty());
     erec(0x30, FLAGS) = 0x00;  // inactive: taken
     erec(0x30, 0xF) = 0x80;
+    const testsupport::RamSnapshot before;
     EXPECT_FALSE(call(func_9A79_b5));
-    EXPECT_EQ(cpu.ram[0x80], 0x05);
     EXPECT_EQ(setups, std::vector<uint8_t>{0x30});
-    EXPECT_EQ(eext(0x30, STATUS), 1);
-    EXPECT_EQ(eext(0x30, KIND), 0x0A);
-    EXPECT_EQ(erec(0x30, 0xF), 0x00);
-    EXPECT_EQ(erec(0x30, FLAGS), 0x03);
-    EXPECT_EQ(erec(0x30, ROW), 0x48);
-    EXPECT_EQ(erec(0x30, COLUMN), 0x50);
+    EXPECT_EQ(before.changes(), before.differing({
+                                    {0x04, 0xF8}, {0x05, 0xF0}, {0x08, 0x48}, {0x09, 0x50},  // point step
+                                    {0x0B, 0xFF},                                            // scratch
+                                    {0x80, 0x05},                                  // one fewer to create
+                                    {0x0430, 0x48}, {0x0431, 0x50},                // row and column
+                                    {0x0435, 0x03}, {0x043F, 0x00},                // flags, byte $F
+                                    {0x6B24, 1}, {0x6B2B, 1}, {0x6B32, 0x0A},      // status, name table, kind
+                                }));
     EXPECT_EQ(cpu.s, 0xFF);
     EXPECT_EQ(name_stack.depth, 0);
 }
@@ -248,14 +253,15 @@ TEST_F(AreaKinds, BurstingKindOfBankOne) {
     EXPECT_EQ(run(func_99FA_b1), moved);
     EXPECT_EQ(ext(STEP_COUNT), 1);
     EXPECT_EQ(ext(STATUS), 2);
+    const testsupport::RamSnapshot before;
     EXPECT_EQ(run(func_99FA_b1), moved);
-    EXPECT_EQ(ext(STATUS), 0);
-    for (int k = 0; k < 16; k += 4) {
-        EXPECT_EQ(cpu.ram[0xA0 + k], 0x0A);
-        EXPECT_EQ(cpu.ram[0xA1 + k], 0x44);
-        EXPECT_EQ(cpu.ram[0xA2 + k], 0x55);
-        EXPECT_EQ(cpu.ram[0xA3 + k], 0x01);
+    // Freed, and the four projectiles start where it was.
+    std::map<uint16_t, uint8_t> want = {{ext_addr(STATUS), 0}, {ext_addr(STEP_COUNT), 0},
+                                        {ext_addr(6), 2}};  // the animation step's index
+    for (uint16_t k = 0; k < 16; k += 4) {
+        want.insert({{0xA0 + k, 0x0A}, {0xA1 + k, 0x44}, {0xA2 + k, 0x55}, {0xA3 + k, 1}});
     }
+    EXPECT_EQ(before.changes(), before.differing(want));
     // Entry 1 with A below $0F only ends; statuses 1 and 3 as the delay entries.
     cpu.a = 0x05;
     ext(STEP_COUNT) = 7;
@@ -286,12 +292,13 @@ TEST_F(AreaKinds, MovingKindOfBankFourStopsWhenRefused) {
     EXPECT_EQ(rec(ROW), 0x80);  // status 1 does not move
     EXPECT_EQ(rec(COLUMN), 0x80);
     ext(STATUS) = 2;
+    const testsupport::RamSnapshot before;
     EXPECT_EQ(run(func_9AE4_b4), animated);
-    EXPECT_EQ(rec(SPEED_ROW), 0x02);  // the frame amounts
-    EXPECT_EQ(rec(SPEED_COLUMN), 0xFD);
-    EXPECT_EQ(rec(ROW), 0x82);
-    EXPECT_EQ(rec(COLUMN), 0x7D);
-    EXPECT_EQ(ext(STATUS), 2);
+    // Moved by the frame amounts, speeds kept; the fractions and the animation index.
+    EXPECT_EQ(changes_past_drawing(before),
+              before.differing({{rec_addr(ROW), 0x82}, {rec_addr(COLUMN), 0x7D}, {rec_addr(FRAC_ROW), 0xFF},
+                                {rec_addr(FRAC_COLUMN), 0xFF}, {ext_addr(FRAC_SUM_ROW), 0xFE},
+                                {ext_addr(FRAC_SUM_COLUMN), 0xFE}, {ext_addr(6), 1}, {ext_addr(4), 1}}));
     // A column crossing the screen's edge while the area scrolls by rows is
     // refused: stopped, then freed.
     rec(COLUMN) = 0x01;
@@ -319,10 +326,13 @@ TEST_F(AreaKinds, RisingKindOfBankFive) {
     rec(ROW) = 0x80;
     rec(COLUMN) = 0x80;
     cpu.x = SLOT;
+    const testsupport::RamSnapshot before;
     EXPECT_EQ(run(func_988A_b5), animated);
-    EXPECT_EQ(rec(SPEED_ROW), 0xFE);  // still rising
-    EXPECT_EQ(ext(ACCEL_ROW), 0x40);
-    EXPECT_EQ(rec(ROW), 0x7E);
+    // Still rising: risen by its speed; the animate-and-end routine's flags, sizes and animation.
+    EXPECT_EQ(changes_past_drawing(before),
+              before.differing({{rec_addr(ROW), 0x7E}, {rec_addr(FLAGS), 0x03}, {rec_addr(FRAC_ROW), 0x40},
+                                {ext_addr(HALF_HEIGHT), 0}, {ext_addr(HALF_WIDTH), 0}, {ext_addr(3), 0},
+                                {ext_addr(4), 3}, {ext_addr(6), 0}, {ext_addr(FRAC_SUM_ROW), 0x40}}));
     rec(SPEED_ROW) = 0x00;
     EXPECT_EQ(run(func_988A_b5), animated);
     EXPECT_EQ(ext(ACCEL_ROW), 0x00);
