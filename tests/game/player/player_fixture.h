@@ -46,14 +46,20 @@ inline bool call(RoutineFn routine) { return jsr(CALL_SITE, routine); }
 
 inline uint8_t& mem(uint16_t addr) { return addr >= 0x6000 ? cart_ram.data[addr - 0x6000] : cpu.ram[addr & 0x7FF]; }
 
-// Every byte a call changed, as "AAAA:VV" words in address order, less the
-// scratch bytes $00-$11: the work bytes of the drawing and the tile probes,
-// whose results show in the OAM entries and the record. A case compares the
-// whole text, so a write to another byte or of another value shows.
+// Every byte a call changed, less the scratch bytes $00-$11: the work bytes
+// of the drawing and the tile probes, whose results show in the OAM entries
+// and the record.
+inline std::map<uint16_t, uint8_t> changed_bytes(const testsupport::RamSnapshot& before) {
+    std::map<uint16_t, uint8_t> changed = before.changes();
+    changed.erase(changed.begin(), changed.lower_bound(0x12));
+    return changed;
+}
+
+// The same as "AAAA:VV" words in address order. A case compares the whole
+// text, so a write to another byte or of another value shows.
 inline std::string changes(const testsupport::RamSnapshot& before) {
     std::string text;
-    for (const auto& [addr, value] : before.changes()) {
-        if (addr < 0x12) continue;
+    for (const auto& [addr, value] : changed_bytes(before)) {
         char word[16];
         std::snprintf(word, sizeof word, "%s%04X:%02X", text.empty() ? "" : " ", addr, value);
         text += word;
@@ -63,14 +69,6 @@ inline std::string changes(const testsupport::RamSnapshot& before) {
 
 // The drawing's OAM entries start here in each test frame.
 constexpr uint8_t OAM_START = 0x20;
-
-// A model's bytes after a call: every byte the call changed (less the
-// scratch bytes) is one of them, and each holds its value.
-inline void expect_bytes(const testsupport::RamSnapshot& before, const std::map<uint16_t, uint8_t>& model) {
-    for (const auto& [addr, value] : before.changes())
-        if (addr >= 0x12 && !model.count(addr)) ADD_FAILURE() << "a byte outside the model changed: $" << std::hex << addr;
-    for (const auto& [addr, value] : model) EXPECT_EQ(mem(addr), value) << "$" << std::hex << addr;
-}
 
 // OAM entries the frame's drawing left (each drawing on screen leaves one).
 inline int sprites_drawn() { return (mem(game::OamIndex) - OAM_START) / 4; }

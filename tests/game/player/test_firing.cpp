@@ -58,7 +58,7 @@ TEST_F(Firing, Matrix) {
             if (busy == 1) model[0x03EA] = 0;
         }
         if (slot < 0) {
-            expect_bytes(before, model);
+            EXPECT_EQ(changed_bytes(before), before.differing(model));
             continue;
         }
         ++cases;
@@ -92,7 +92,7 @@ TEST_F(Firing, Matrix) {
             model[static_cast<uint16_t>(0x0500 + y)] = y == 0xE0 ? 0x0C : 0x00;
             model[static_cast<uint16_t>(0x0501 + y)] = 0;
         }
-        expect_bytes(before, model);
+        EXPECT_EQ(changed_bytes(before), before.differing(model));
     }
     EXPECT_EQ(cases, 2 * 8 * 2 * 3);  // shots fired: all free, or $D0 busy without missiles
 }

@@ -422,13 +422,6 @@ TEST_F(Update, RunningInTheAir) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-using namespace playertest;
-namespace pf = player;
-
 class SetUps : public PlayerTest {};
 
 // Status 3's set-up: kept with ItemBits bit 4 on the ground (animation from
