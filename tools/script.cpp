@@ -347,8 +347,9 @@ bool build_from_words(Loader& ld, ParsedLine& w, ScriptCommand* c) {
         if (w.words >= 3) {
             int64_t x = 0, y = 0;
             if (!number(0, 10, &x) || !number(1, 10, &y)) return false;
+            const int64_t aim[2] = {x, y};
             for (int k = 0; k < 2; ++k)
-                if (!((k ? y : x) >= 0 && (k ? y : x) <= TRIGGER_MAX)) {
+                if (aim[k] < 0 || aim[k] > TRIGGER_MAX) {
                     reject(ld, "coordinate outside 0-255", w.arg[k]);
                     return false;
                 }
