@@ -92,6 +92,8 @@ int rom_check_crc(uint32_t expected) {
 }
 
 int launcher_main(int argc, char** argv) {
+    // The descriptors an output may name are the caller's: those open now.
+    note_caller_descriptors();
     // A standard descriptor closed by the caller is /dev/null, so no file the
     // run opens takes its number (and its lines); a reader of stdout that
     // goes away fails the writes instead of ending the program.

@@ -2,7 +2,8 @@
 // then renamed over it, so a reader never sees half a file and a failed write
 // leaves the old one; a file the run must keep is never replaced. An output
 // named by a device or a pipe is written to as a stream instead, one named
-// by a descriptor of the process (/dev/stdout) through that descriptor.
+// by a descriptor the caller handed to the process (/dev/stdout) through
+// that descriptor.
 // Input files are read only when they are regular files. An output that
 // fails counts as a failure of the run unless its writer says otherwise.
 #include <fcntl.h>
@@ -82,12 +83,15 @@ FILE* open_stream(const char* path, const char* tag, bool pipe, Failure failure)
 // An output that is a descriptor of the process: written through a copy of
 // it, which shares its position, after what stdio holds for stdout and
 // stderr; opening the path again would give a second position in the same
-// file, and cannot open a socket.
+// file, and cannot open a socket. Only a descriptor the caller handed over
+// is written: one the program opened itself holds a log, a trace, the
+// recording or a connection that the output would go into.
 FILE* open_descriptor(int fd, const char* path, const char* tag, Failure failure) {
     std::fflush(stdout);
     std::fflush(stderr);
     const int flags = fcntl(fd, F_GETFL);
     if (flags == -1) return refuse(tag, "Not an open descriptor", path, failure);
+    if (!caller_descriptor(fd)) return refuse(tag, "Not a descriptor the caller opened", path, failure);
     const int copy = (flags & O_ACCMODE) == O_RDONLY ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
     FILE* f = copy >= 0 ? fdopen(copy, "wb") : nullptr;
     if (!f) {

@@ -23,15 +23,17 @@ enum class Failure { Counted, NotCounted };
 // names an open descriptor of this process (/dev/stdout, /dev/fd/N,
 // /proc/self/fd/N) is written through a copy of that descriptor, after stdio's
 // stdout and stderr are flushed, so its bytes and the program's other output
-// land in order. A path of output_guarded, or another file that is no regular
-// file (a directory, a link to one), is refused at the moment of the write.
-// 1 when the file was written. Otherwise 0, after "[tag] Refusing to write
-// over <file>: <path>", "[tag] Not a regular file: <path>", "[tag] No reader
-// on the pipe: <path>", "[tag] Not an open descriptor: <path>", "[tag] Cannot
-// open for write: <path>" or "[tag] Write failed: <path>" on stderr (no
-// message with a null tag: the caller names the file) and a failure of the
-// run counted as failure says; the temporary file is gone and the old file,
-// if any, is unchanged.
+// land in order, when the caller handed it over (caller_descriptor), and
+// refused otherwise. A path of output_guarded, or another file that is no
+// regular file (a directory, a link to one), is refused at the moment of the
+// write. 1 when the file was written. Otherwise 0, after "[tag] Refusing to
+// write over <file>: <path>", "[tag] Not a regular file: <path>", "[tag] No
+// reader on the pipe: <path>", "[tag] Not an open descriptor: <path>",
+// "[tag] Not a descriptor the caller opened: <path>", "[tag] Cannot open for
+// write: <path>" or "[tag] Write failed: <path>" on stderr (no message with a
+// null tag: the caller names the file) and a failure of the run counted as
+// failure says; the temporary file is gone and the old file, if any, is
+// unchanged.
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
                          int guard = GUARD_ALL, Failure failure = Failure::Counted);
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag,

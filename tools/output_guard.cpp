@@ -3,6 +3,8 @@
 // same path (directories and links resolved, so a file that is still to be
 // made is caught too) or, for files that exist, when both are the same file
 // (device and inode: a hard link).
+#include <dirent.h>
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tools/debug.h"
 #include "tools/output_guard.h"
@@ -87,7 +90,48 @@ bool own_descriptor_directory(const std::string& dir) {
     return r.size() >= pid.size() && r.compare(r.size() - pid.size(), pid.size(), pid) == 0;
 }
 
+// A descriptor open when the program started, and the file it was open on.
+struct CallerDescriptor {
+    int fd;
+    dev_t dev;
+    ino_t ino;
+};
+std::vector<CallerDescriptor> caller_descriptors;
+
+// Descriptors probed one by one when the process file system cannot be read.
+constexpr int PROBED_DESCRIPTORS = 1024;
+
+void note_descriptor(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) == 0) caller_descriptors.push_back({fd, st.st_dev, st.st_ino});
+}
+
 }  // namespace
+
+void note_caller_descriptors() {
+    caller_descriptors.clear();
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) {
+        for (int fd = 0; fd < PROBED_DESCRIPTORS; ++fd)
+            if (fcntl(fd, F_GETFD) != -1) note_descriptor(fd);
+        return;
+    }
+    // The listing's own descriptor is no caller's.
+    const int own = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        const int fd = descriptor_number(entry->d_name);
+        if (fd >= 0 && fd != own) note_descriptor(fd);
+    }
+    closedir(dir);
+}
+
+bool caller_descriptor(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    for (const CallerDescriptor& d : caller_descriptors)
+        if (d.fd == fd) return d.dev == st.st_dev && d.ino == st.st_ino;
+    return false;
+}
 
 OutputTarget output_target(const char* path) {
     std::string p = path;

@@ -37,6 +37,14 @@ struct OutputTarget {
     int fd;  // the descriptor of Descriptor and ClosedDescriptor, else -1
 };
 OutputTarget output_target(const char* path);
+// Takes note of the descriptors open now, as the ones the caller handed over:
+// called first thing when the program starts, before it opens any file.
+void note_caller_descriptors();
+// True when fd is open on the file it was open on when
+// note_caller_descriptors ran: an output may be written through it. A
+// descriptor the program opened itself (a log, a trace, the recording, the
+// display's connection, the sound device) never is.
+bool caller_descriptor(int fd);
 // The name of the file path names when which includes it ("the ROM image",
 // "the script", "the loaded state", "the recording", "the smoke report",
 // "rom.cfg", "keybinds.ini", "the quick save", "debug.ini", a log's name or

@@ -33,6 +33,7 @@ constexpr size_t TEXT_MAX = 127;
 constexpr uint64_t WAIT_RAM_TIMEOUT = 1800;
 constexpr int32_t TRIGGER_DEFAULT_X = 128;
 constexpr int32_t TRIGGER_DEFAULT_Y = 120;
+constexpr int64_t TRIGGER_MAX = 255;
 
 bool is_space(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f'; }
 
@@ -79,12 +80,19 @@ int button_mask(const char* word) {
     return -1;
 }
 
+// Words a line may hold: every one is split off, the first three kept.
+constexpr int LINE_WORDS_MAX = LINE_MAX_CHARS / 2 + 1;
+
 struct ParsedLine {
     char cmd[LINE_MAX_CHARS + 1];
     char arg[2][LINE_MAX_CHARS + 1];
     int words;
-    // What is wrong with the quotes of each word (null when nothing is).
+    // What is wrong with the quotes of each of the first three words (null
+    // when nothing is).
     const char* quote_error[3];
+    // Where each word stands in the line, as written (quotes included).
+    const char* word_start[LINE_WORDS_MAX];
+    const char* word_stop[LINE_WORDS_MAX];
     const char* after_first_space;  // the LOG text
     const char* after_third_word;   // the ASSERT_RAM8 label
 };
@@ -109,8 +117,8 @@ const char* quote_error(const char* start, const char* stop) {
     return "quote inside a word";
 }
 
-// Splits the cleaned line into up to three words; a quoted word loses its
-// quotes, any other keeps them (and its quote error).
+// Splits the cleaned line into words; of the first three, a quoted word
+// loses its quotes, any other keeps them (and its quote error).
 void split(const char* line, ParsedLine* out) {
     out->words = 0;
     out->cmd[0] = out->arg[0][0] = out->arg[1][0] = 0;
@@ -119,12 +127,13 @@ void split(const char* line, ParsedLine* out) {
     out->after_first_space = *space ? space + 1 : space;
     const char* p = line;
     out->after_third_word = p + std::strlen(p);
-    for (int w = 0; w < 3; ++w) {
+    for (int w = 0; w < LINE_WORDS_MAX; ++w) {
         while (*p && is_space(*p)) ++p;
         if (!*p) break;
+        out->word_start[w] = p;
         const char* start = p;
         const char* stop;
-        out->quote_error[w] = nullptr;
+        const char* error = nullptr;
         if (const char* end = quoted_end(p)) {
             start = p + 1;
             stop = end - 1;
@@ -132,15 +141,19 @@ void split(const char* line, ParsedLine* out) {
         } else {
             while (*p && !is_space(*p)) ++p;
             stop = p;
-            out->quote_error[w] = quote_error(start, stop);
+            error = quote_error(start, stop);
         }
+        out->word_stop[w] = p;
+        out->words = w + 1;
+        if (w > 2) continue;
+        out->quote_error[w] = error;
         char* dest = w == 0 ? out->cmd : out->arg[w - 1];
         std::memcpy(dest, start, static_cast<size_t>(stop - start));
         dest[stop - start] = 0;
-        out->words = w + 1;
         if (w == 2) {
-            while (*p && is_space(*p)) ++p;
-            out->after_third_word = p;
+            const char* rest = p;
+            while (*rest && is_space(*rest)) ++rest;
+            out->after_third_word = rest;
         }
     }
 }
@@ -156,12 +169,36 @@ void reject(Loader& ld, const char* what, const char* word) {
     ld.errors += 1;
 }
 
+// The argument words a command reads, of the args its line holds: the
+// length and quote rules look at these; any word after them is named and
+// dropped. The text of LOG and the label of ASSERT_RAM8 take the rest of the
+// line as written. A command not known reads as many as the longest.
+int words_read(const char* cmd, int args) {
+    const auto is = [cmd](const char* name) { return std::strcmp(cmd, name) == 0; };
+    if (is("LOG") || is("TRIGGER_OFF")) return 0;
+    if (is("TRIGGER")) return args >= 2 ? 2 : 0;
+    if (is("WAIT") || is("HOLD") || is("RELEASE") || is("TURBO") || is("SCREENSHOT") || is("EXIT") ||
+        is("SAVE_STATE") || is("LOAD_STATE"))
+        return std::min(args, 1);
+    return std::min(args, 2);
+}
+
+// The words of a line past those its command reads: each is named on stderr
+// and dropped; the line stands and no error is counted.
+void name_dropped_words(const Loader& ld, const ParsedLine& w) {
+    const char* cmd = w.cmd;
+    if (std::strcmp(cmd, "LOG") == 0 || std::strcmp(cmd, "ASSERT_RAM8") == 0) return;
+    for (int k = 1 + words_read(cmd, w.words - 1); k < w.words; ++k) {
+        const std::string word(w.word_start[k], w.word_stop[k]);
+        std::fprintf(stderr, "[Script] Line %d: word ignored: %s\n", ld.line_number, printable(word).c_str());
+    }
+}
+
 void copy_text(char* dest, const char* src) { std::snprintf(dest, TEXT_MAX + 1, "%.*s", static_cast<int>(TEXT_MAX), src); }
 
-// Builds one command; false when the line is rejected (message printed).
-bool build_command(Loader& ld, const char* line, ScriptCommand* c) {
-    ParsedLine w;
-    split(line, &w);
+// Builds one command from the line's words; false when the line is
+// rejected (message printed).
+bool build_from_words(Loader& ld, ParsedLine& w, ScriptCommand* c) {
     if (std::strlen(w.cmd) > COMMAND_WORD_MAX) {
         reject(ld, "command word over 63 characters", w.cmd);
         return false;
@@ -171,18 +208,17 @@ bool build_command(Loader& ld, const char* line, ScriptCommand* c) {
     const char* cmd = w.cmd;
     // The text of LOG is free: its quotes are its own.
     const bool is_log = std::strcmp(cmd, "LOG") == 0;
-    if (!is_log) {
-        for (int k = 0; k + 1 < w.words; ++k)
-            if (std::strlen(w.arg[k]) > ARG_WORD_MAX) {
-                reject(ld, "word over 127 characters", w.arg[k]);
-                return false;
-            }
-        for (int k = 0; k < w.words; ++k)
-            if (w.quote_error[k]) {
-                reject(ld, w.quote_error[k], k == 0 ? w.cmd : w.arg[k - 1]);
-                return false;
-            }
-    }
+    const int reads = words_read(cmd, w.words - 1);
+    for (int k = 0; k < reads; ++k)
+        if (std::strlen(w.arg[k]) > ARG_WORD_MAX) {
+            reject(ld, "word over 127 characters", w.arg[k]);
+            return false;
+        }
+    for (int k = 0; k <= reads && !is_log; ++k)
+        if (w.quote_error[k]) {
+            reject(ld, w.quote_error[k], k == 0 ? w.cmd : w.arg[k - 1]);
+            return false;
+        }
     auto unknown = [&] {
         std::fprintf(stderr, "[Script] Unknown command: %s\n", printable(cmd).c_str());
         ld.errors += 1;
@@ -242,9 +278,12 @@ bool build_command(Loader& ld, const char* line, ScriptCommand* c) {
         int64_t count = 0;
         if (w.words < 2) return unknown();
         if (!number(0, 10, &count)) return false;
-        if (count > INT32_MAX) count = INT32_MAX;
+        if (count < 0 || count > INT32_MAX) {
+            reject(ld, "count outside 0-2147483647", w.arg[0]);
+            return false;
+        }
         c->kind = SCRIPT_WAIT;
-        c->param = static_cast<int32_t>(count < INT32_MIN ? INT32_MIN : count);
+        c->param = static_cast<int32_t>(count);
         return true;
     }
     if (std::strcmp(cmd, "HOLD") == 0 || std::strcmp(cmd, "RELEASE") == 0) {
@@ -308,6 +347,12 @@ bool build_command(Loader& ld, const char* line, ScriptCommand* c) {
         if (w.words >= 3) {
             int64_t x = 0, y = 0;
             if (!number(0, 10, &x) || !number(1, 10, &y)) return false;
+            const int64_t aim[2] = {x, y};
+            for (int k = 0; k < 2; ++k)
+                if (aim[k] < 0 || aim[k] > TRIGGER_MAX) {
+                    reject(ld, "coordinate outside 0-255", w.arg[k]);
+                    return false;
+                }
             c->param = static_cast<int32_t>(x);
             c->data = static_cast<uint8_t>(y);
         }
@@ -318,6 +363,16 @@ bool build_command(Loader& ld, const char* line, ScriptCommand* c) {
         return true;
     }
     return unknown();
+}
+
+// Builds one command; false when the line is rejected (message printed).
+// The words past those it reads are named once it stands.
+bool build_command(Loader& ld, const char* line, ScriptCommand* c) {
+    ParsedLine w;
+    split(line, &w);
+    if (!build_from_words(ld, w, c)) return false;
+    name_dropped_words(ld, w);
+    return true;
 }
 
 // Cuts the comment (from a '#' outside a quoted word), then trailing and

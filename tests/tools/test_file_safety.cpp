@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -535,7 +536,8 @@ TEST(OutputFiles, OwnDescriptorsAndClosedStandardStreams) {
         {"stdout closed", "--smoke 2 --record rec.txt >&-", "", 0, "", {{"rec.txt", {header + "EXIT 0\n"}, true}}},
         {"stderr closed", "--smoke 2 --record rec.txt --smoke-output /dev/fd/9 9>&- 2>&- >/dev/null", "", 1, "",
          {{"rec.txt", {header + "EXIT 0\n"}, true}}},
-        {"link to stdout, closed", "--smoke 2 --record mystdout >&-", "", 0, "", {}},
+        {"link to stdout, closed", "--smoke 2 --record mystdout >&-", "", 1,
+         "[Record] Not a descriptor the caller opened: mystdout\n", {}},
         {"descriptor not open", "--smoke 2 --smoke-output /dev/fd/9 9>&- >/dev/null", "", 1,
          "[Smoke] Not an open descriptor: /dev/fd/9\n", {}},
         {"reader of stdout gone", "--smoke 3000 --smoke-interval 1 --smoke-output /dev/stdout", "head -c 10 >head.txt",
@@ -586,6 +588,83 @@ TEST(OutputFiles, OwnDescriptorsAndClosedStandardStreams) {
             after.erase(h.file);
         }
         EXPECT_TRUE(after == before) << c.what;
+    }
+}
+
+// An output that names a descriptor of the program goes only through one
+// the caller handed over. One the program opened itself (a trace, the
+// stack-check log, the /dev/null standing in for a stdout closed at start)
+// is refused with one line and fails the run, and nothing lands in it: the
+// report then goes to stdout, a script's save or screenshot fails. Run
+// through the shell in a folder whose path holds a space, with C:/temp there
+// so that the traces are open.
+TEST(OutputFiles, OnlyDescriptorsTheCallerHandedOverAreWritten) {
+    const std::string report = "\"frames_run\": 3,";
+    struct Case {
+        std::string run;  // the program's options and redirections, after the image
+        int status;
+        std::string err;   // "/proc/PID/" for the program's own number
+        std::string file;  // the file that holds the report, "" for none
+    };
+    const auto refused = [](const std::string& tag, const std::string& path) {
+        return "[" + tag + "] Not a descriptor the caller opened: " + path + "\n";
+    };
+    const Case cases[] = {
+        {"--smoke 3 --smoke-output /dev/fd/3 >o.txt", 1, refused("Smoke", "/dev/fd/3"), "o.txt"},
+        {"--smoke 3 --smoke-output /dev/fd/4 >o.txt", 1, refused("Smoke", "/dev/fd/4"), "o.txt"},
+        {"--smoke 3 --smoke-output /proc/self/fd/3 >o.txt", 1, refused("Smoke", "/proc/self/fd/3"), "o.txt"},
+        {"--smoke 3 --smoke-output /proc/thread-self/fd/4 >o.txt", 1, refused("Smoke", "/proc/thread-self/fd/4"),
+         "o.txt"},
+        {"--smoke 3 --smoke-output /proc/$$/fd/3 >o.txt", 1, refused("Smoke", "/proc/PID/fd/3"), "o.txt"},
+        {"--smoke 3 --smoke-output fd3-link >o.txt", 1, refused("Smoke", "fd3-link"), "o.txt"},
+        {"--smoke 3 --record /dev/fd/3 >o.txt", 1, refused("Record", "/dev/fd/3"), ""},
+        {"--smoke 3 --smoke-output /dev/stdout >&-", 1, refused("Smoke", "/dev/stdout"), ""},
+        {"--script shots.txt >o.txt", 1,
+         refused("SaveState", "/dev/fd/4") + refused("SaveState", "/proc/self/fd/3") + refused("Shot", "/dev/fd/3"),
+         ""},
+        // The caller's own descriptors keep working.
+        {"--smoke 3 --smoke-output /dev/fd/3 3>given.txt >o.txt", 0, "", "given.txt"},
+        {"--smoke 3 --smoke-output /proc/$$/fd/5 5>given.txt >o.txt", 0, "", "given.txt"},
+        {"--smoke 3 --smoke-output fd3-link 3>given.txt >o.txt", 0, "", "given.txt"},
+    };
+    // The program's own files: whatever they hold is their own lines.
+    const std::vector<std::string> own = {"bail_trace.log", "C:/temp/ppu_trace.csv", "C:/temp/mapper_trace.csv"};
+    for (const Case& c : cases) {
+        TempDir top;
+        const std::string dir = top.file("a b");
+        fs::create_directories(dir + "/C:/temp");
+        testsupport::game_image().write(dir + "/game.nes");
+        testsupport::write_file(dir + "/shots.txt",
+                                "TURBO ON\nWAIT 2\nSAVE_STATE /dev/fd/4\nSCREENSHOT /dev/fd/3\n"
+                                "SAVE_STATE /proc/self/fd/3\nWAIT 2\nEXIT 0\n");
+        ASSERT_EQ(symlink("/dev/fd/3", (dir + "/fd3-link").c_str()), 0);
+        const auto before = testsupport::tree_snapshot(dir);
+        // exec: the inner shell's number is the program's.
+        const std::string command = "/bin/sh -c 'exec \"$PROGRAM\" game.nes " + c.run + "'; echo $? >status";
+        std::vector<std::string> env = HEADLESS;
+        env.push_back(std::string("PROGRAM=") + TOVRIK_TESTGAME_PATH);
+        const auto r = testsupport::run_process("/bin/sh", {"-c", command}, dir, env, 120);
+        EXPECT_EQ(r.status, 0) << c.run << ": " << r.err;
+        EXPECT_EQ(testsupport::read_file(dir + "/status"), std::to_string(c.status) + "\n") << c.run;
+        std::string err = r.err;
+        const size_t pid = err.find("/proc/");
+        if (pid != std::string::npos && std::isdigit(static_cast<unsigned char>(err[pid + 6])))
+            err.replace(pid + 6, err.find('/', pid + 6) - pid - 6, "PID");
+        EXPECT_EQ(err, c.err) << c.run;
+        auto after = testsupport::tree_snapshot(dir);
+        for (const std::string& name : {std::string("status"), std::string("o.txt"), c.file}) after.erase(name);
+        if (!c.file.empty()) {
+            EXPECT_NE(testsupport::read_file(dir + "/" + c.file).find(report), std::string::npos) << c.run;
+        }
+        for (const std::string& name : own) {
+            const std::string bytes = fs::exists(dir + "/" + name) ? testsupport::read_file(dir + "/" + name) : "";
+            EXPECT_EQ(bytes.find("frames_run"), std::string::npos) << c.run << ": " << name;
+            EXPECT_EQ(bytes.find("# NES input recording"), std::string::npos) << c.run << ": " << name;
+            EXPECT_EQ(bytes.find("PNG"), std::string::npos) << c.run << ": " << name;
+            EXPECT_EQ(bytes.find('\0'), std::string::npos) << c.run << ": " << name;
+            after.erase(name);
+        }
+        EXPECT_TRUE(after == before) << c.run;
     }
 }
 

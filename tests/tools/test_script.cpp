@@ -40,7 +40,8 @@ struct LineCase {
     int count;  // commands stored
     int kind, param, data;
     std::string text;
-    std::string err;  // "" when the line is accepted without a message
+    std::string err;   // "" when the line is accepted without an error
+    std::string warn = {};  // words named as dropped, after the errors; no failure
 };
 
 void expect_lines(const std::vector<LineCase>& cases) {
@@ -49,13 +50,14 @@ void expect_lines(const std::vector<LineCase>& cases) {
         const Loaded l = load_script(dir, c.line + "\n");
         ASSERT_EQ(l.result, 1);
         EXPECT_EQ(script_state.count, c.count) << c.line;
-        std::string err = c.err;
-        if (!err.empty())
+        std::string err = c.err + c.warn;
+        if (!c.err.empty())
             err += "[Script] 1 line(s) of " + dir.file("t.script") +
                    " had errors: the run will end with status 1, or with the script's non-zero EXIT status\n";
         EXPECT_EQ(l.err, err) << c.line;
         EXPECT_EQ(script_state.failed, c.err.empty() ? 0 : 1) << c.line;
-        if (c.count != 1) continue;
+        // The stored command is read only when there is one.
+        if (c.count != 1 || script_state.count != 1) continue;
         const ScriptCommand& cmd = script_state.commands[0];
         EXPECT_EQ(cmd.kind, c.kind) << c.line;
         EXPECT_EQ(cmd.param, c.param) << c.line;
@@ -117,7 +119,7 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
         {"SAVE_STATE " + long_name, 0, 0, 0, 0, "", "[Script] Line 1: word over 127 characters: " + long_name + "\n"},
         {"LOAD_STATE s.sav", 1, SCRIPT_LOAD_STATE, 0, 0, "s.sav", ""},
         {"TRIGGER", 1, SCRIPT_TRIGGER, 128, 120, "", ""},
-        {"TRIGGER 10", 1, SCRIPT_TRIGGER, 128, 120, "", ""},
+        {"TRIGGER 10", 1, SCRIPT_TRIGGER, 128, 120, "", "", "[Script] Line 1: word ignored: 10\n"},
         {"TRIGGER 10 20", 1, SCRIPT_TRIGGER, 10, 20, "", ""},
         {"TRIGGER_OFF", 1, SCRIPT_TRIGGER_OFF, 0, 0, "", ""},
         {"JUMP 3", 0, 0, 0, 0, "", "[Script] Unknown command: JUMP\n"},
@@ -133,7 +135,9 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
     for (int k = 0; k < 5000; ++k) many += "WAIT 1\n\n";
     const Loaded l = load_script(dir, many);
     EXPECT_EQ(script_state.count, 4096);
-    EXPECT_EQ(std::string(script_state.commands[0].text), std::string(127, 'y'));
+    if (script_state.count > 0) {
+        EXPECT_EQ(std::string(script_state.commands[0].text), std::string(127, 'y'));
+    }
     EXPECT_EQ(l.out, "[Script] Loaded 4096 commands from " + dir.file("t.script") + "\n");
     EXPECT_EQ(l.err, "[Script] " + dir.file("t.script") +
                          " holds more than 4096 commands: line 8192 and the rest are ignored; the run will end "
@@ -142,15 +146,19 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
     // A byte-order mark before the first command is no part of it.
     load_script(dir, "\xEF\xBB\xBFWAIT 2\nEXIT 0\n");
     EXPECT_EQ(script_state.count, 2);
-    EXPECT_EQ(script_state.commands[0].kind, SCRIPT_WAIT);
+    if (script_state.count > 0) {
+        EXPECT_EQ(script_state.commands[0].kind, SCRIPT_WAIT);
+    }
     EXPECT_EQ(script_state.failed, 0);
     EXPECT_EQ(load_script(dir, "").out, "[Script] Loaded 0 commands from " + dir.file("t.script") + "\n");
 
     // A NUL byte rejects its line alone; the next line is read.
     const Loaded nul = load_script(dir, std::string("TURBO ON\nLOG a\0b\nEXIT 4\n", 23));
     EXPECT_EQ(script_state.count, 2);
-    EXPECT_EQ(script_state.commands[1].kind, SCRIPT_EXIT);
-    EXPECT_EQ(script_state.commands[1].line, 3);
+    if (script_state.count > 1) {
+        EXPECT_EQ(script_state.commands[1].kind, SCRIPT_EXIT);
+        EXPECT_EQ(script_state.commands[1].line, 3);
+    }
     EXPECT_EQ(nul.err.substr(0, nul.err.find('\n') + 1), "[Script] Line 2: NUL byte in the line: dropped\n");
 
     // Neither a missing file nor a directory is a script.
@@ -194,6 +202,16 @@ TEST(ScriptParser, WhatALineCannotMeanIsRejected) {
         rejected("DUMP_RAM 0 -1", "count outside 0-100: -1"),
         rejected("DUMP_RAM 1F01 0", "count runs past 1FFF: 0"),
         rejected("DUMP_RAM 1FFF 2", "count runs past 1FFF: 2"),
+        // A frame count is 0-2147483647, a light-gun coordinate 0-255.
+        {"WAIT 0", 1, SCRIPT_WAIT, 0, 0, "", ""},
+        {"WAIT 2147483647", 1, SCRIPT_WAIT, 2147483647, 0, "", ""},
+        rejected("WAIT -5", "count outside 0-2147483647: -5"),
+        rejected("WAIT 2147483648", "count outside 0-2147483647: 2147483648"),
+        {"TRIGGER 255 0", 1, SCRIPT_TRIGGER, 255, 0, "", ""},
+        {"TRIGGER 0 255", 1, SCRIPT_TRIGGER, 0, 255, "", ""},
+        rejected("TRIGGER 999999 300", "coordinate outside 0-255: 999999"),
+        rejected("TRIGGER 10 256", "coordinate outside 0-255: 256"),
+        rejected("TRIGGER -1 44", "coordinate outside 0-255: -1"),
         rejected("SAVE_STATE \"a.sav", "unclosed quote: \"a.sav"),
         rejected("SAVE_STATE a\"b.sav", "quote inside a word: a\"b.sav"),
         rejected("SAVE_STATE \"a\"b", "quote inside a word: \"a\"b"),
@@ -207,6 +225,43 @@ TEST(ScriptParser, WhatALineCannotMeanIsRejected) {
         // Free text keeps its quotes.
         {"LOG say \"hi", 1, SCRIPT_LOG, 0, 0, "say \"hi", ""},
         {"ASSERT_RAM8 10 20 \"odd", 1, SCRIPT_ASSERT_RAM8, 0x10, 0x20, "\"odd", ""},
+    });
+}
+
+// Words past those a command reads are named one by one and dropped: the
+// line stands as it reads and fails nothing, whatever those words hold. The
+// rest of the line is the text of LOG and the label of ASSERT_RAM8.
+TEST(ScriptParser, WordsPastThoseACommandReadsAreNamed) {
+    const auto ignored = [](const std::vector<std::string>& words) {
+        std::string text;
+        for (const std::string& w : words) text += "[Script] Line 1: word ignored: " + w + "\n";
+        return text;
+    };
+    const std::string long_word(130, 'w');
+    expect_lines({
+        {"HOLD A B", 1, SCRIPT_HOLD, 0, 0x80, "", "", ignored({"B"})},
+        {"release\tright  left", 1, SCRIPT_RELEASE, 0, 0x01, "", "", ignored({"left"})},
+        {"WAIT 1 2 q\"r", 1, SCRIPT_WAIT, 1, 0, "", "", ignored({"2", "q\"r"})},
+        {"WAIT 3 \"a", 1, SCRIPT_WAIT, 3, 0, "", "", ignored({"\"a"})},
+        {"WAIT 1 2 3 " + long_word, 1, SCRIPT_WAIT, 1, 0, "", "", ignored({"2", "3", long_word})},
+        {"TURBO ON now", 1, SCRIPT_TURBO_ON, 0, 0, "", "", ignored({"now"})},
+        {"SCREENSHOT a.png \"b c.png\" # d", 1, SCRIPT_SCREENSHOT, 0, 0, "a.png", "", ignored({"\"b c.png\""})},
+        {"EXIT 3 4", 1, SCRIPT_EXIT, 3, 0, "", "", ignored({"4"})},
+        {"WAIT_RAM8 10 20 30", 1, SCRIPT_WAIT_RAM8, 0x10, 0x20, "", "", ignored({"30"})},
+        {"DUMP_RAM 0 10 x", 1, SCRIPT_DUMP_RAM, 0, 0x10, "", "", ignored({"x"})},
+        {"LOAD_STATE s.sav \x1B[2J", 1, SCRIPT_LOAD_STATE, 0, 0, "s.sav", "", ignored({"\\x1B[2J"})},
+        {"TRIGGER 1 2 3", 1, SCRIPT_TRIGGER, 1, 2, "", "", ignored({"3"})},
+        {"TRIGGER_OFF now", 1, SCRIPT_TRIGGER_OFF, 0, 0, "", "", ignored({"now"})},
+        // A line with an error still names the words it drops.
+        {"HOLD X Y", 1, SCRIPT_HOLD, 0, 0, "", "[Script] Unknown button: X\n", ignored({"Y"})},
+        // The words a command reads keep their rules.
+        {"WAIT 1" + std::string(130, '0') + " 2", 0, 0, 0, 0, "",
+         "[Script] Line 1: word over 127 characters: 1" + std::string(130, '0') + "\n"},
+        {"HOLD a\"b C", 0, 0, 0, 0, "", "[Script] Line 1: quote inside a word: a\"b\n"},
+        // Free text takes the rest of the line.
+        {"ASSERT_RAM8 10 20 a \"b c", 1, SCRIPT_ASSERT_RAM8, 0x10, 0x20, "a \"b c", ""},
+        {"LOG a b \"c", 1, SCRIPT_LOG, 0, 0, "a b \"c", ""},
+        {"HOLD A # B", 1, SCRIPT_HOLD, 0, 0x80, "", ""},
     });
 }
 
