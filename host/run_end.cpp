@@ -21,7 +21,6 @@
 #include "runtime/names.h"
 #include "runtime/printable.h"
 #include "tools/files.h"
-#include "tools/output_guard.h"
 #include "tools/recorder.h"
 #include "tools/script.h"
 #include "tools/state_wait.h"

@@ -17,6 +17,7 @@ CpuState cpu;
 CartridgeRam cart_ram;
 FrameTiming frame_timing;
 uint16_t return_target;
+
 namespace {
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free);
