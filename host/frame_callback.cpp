@@ -21,8 +21,6 @@
 
 namespace {
 
-bool smoke_active() { return smoke_state.frames != 0; }
-
 // The frame a smoke run ends at: its frame count after the frame it starts
 // from, which a "--loadstate" load moves.
 uint64_t smoke_end_frame() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/run_end.h"
+#include "host/smoke_report.h"
 #include "runtime/ppu.h"
 
 struct SDL_Window;
@@ -64,6 +65,8 @@ struct HostVideo {
 extern Cartridge cartridge;
 extern RunnerOptions runner_options;
 extern SmokeState smoke_state;
+// A headless smoke run ("--smoke").
+inline bool smoke_active() { return smoke_state.frames != 0; }
 extern HostVideo host_video;
 
 int launcher_main(int argc, char** argv);

@@ -6,35 +6,32 @@
 // program started (nohup's SIGHUP, the SIGINT of a shell's background job):
 // that one stays ignored. A system call a signal interrupts goes on, so a
 // stop never cuts a write. A run ends within a second of the first stop
-// signal all the same, whatever holds it: see host_stop_run.
+// signal all the same, whatever holds it: see host_stop_run. The signals
+// caught, and SIGALRM that ends the second, are unblocked in the calling
+// thread (and so in the threads it starts later), whatever mask the caller
+// of the program gave.
 void host_catch_stop_signals();
 // A stop signal came: the next frame callback stops the run.
 bool host_stop_signalled();
 
-// Writes the smoke report to the "--smoke-output" file, or to stdout when
-// none was named or it could not be written (one line on stderr and a
-// failure counted, as for a failed write to stdout); 1 when written whole
-// where it was to go.
-int smoke_write_report();
-// The outputs written as the run ends, once: the smoke report of a smoke run
-// (when not written yet), the recording's last lines, then stdout flushed.
+// The outputs written as the run ends, once: the smoke report of a smoke
+// run, the recording's last lines, then stdout flushed.
 // Registered with atexit too, for a run that ends at once (the reset routine
 // returned, a fatal miss or BRK): it still reports the frames run so far.
 void host_write_final_outputs();
-// The status a run ends with when it is stopped or its work is done: the
-// given one when not 0, else 1 after any failure of the run or of its
-// script (a failed check, a rejected line), else 0. A save or a load that
-// still waits is reported and counted first.
-int host_end_status(int status);
 // The one way a run ends with its status: the outputs above are written
-// first, then the status is taken (host_end_status), so their failures count.
+// first, then the status is taken, so their failures count. The status is
+// the given one when not 0, else 1 after any failure of the run or of its
+// script (a failed check, a rejected line), else 0; a save or a load that
+// still waits is reported and counted first.
 [[noreturn]] void host_end_run(int status);
 // A stop (Escape, the window closed, a stop signal seen by a frame
-// callback), ended as host_end_run(0) within a second. A run still not ended
-// a second after a stop signal or a stop ends with 1 after one line on
-// stderr that names what held it: the output being written
-// (OutputBeingWritten), else a run that ended too slowly, a game that ran
-// on without a frame callback (or had not started), or one that stood still
-// after it had run, most likely held in a write to stdout or stderr. A run
-// whose status was taken ends with it.
+// callback), ended as host_end_run(0) within a second of the first stop
+// signal, or of this call when no signal came before. A run still not ended
+// when that second is over ends with 1 after one line on stderr that names
+// what held it: the output being written (OutputBeingWritten), else a run
+// that ended too slowly, a game that ran on without a frame callback (or
+// had not started), or one that stood still after it had run, most likely
+// held in a write to stdout or stderr. A run whose status was taken ends
+// with it.
 [[noreturn]] void host_stop_run();

@@ -229,6 +229,7 @@ void host_poll_events() {
         switch (event.type) {
             case SDL_QUIT:
                 host_stop_run();
+                break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) handle_close(event.window.windowID);
                 break;

@@ -2,6 +2,7 @@
 // delivery, and the generated interrupt entries.
 #include "runtime/cpu.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -16,9 +17,12 @@ CpuState cpu;
 CartridgeRam cart_ram;
 FrameTiming frame_timing;
 uint16_t return_target;
-volatile sig_atomic_t budget_passed_mark = 0;
 
 namespace {
+
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
+// Written by the game's thread alone, so a load and a store count.
+std::atomic<uint64_t> budget_passes{0};
 
 constexpr uint16_t NMI_DONE_FLAG = 0x001A;
 constexpr uint16_t NEXT_GAME_STATE = 0x0020;
@@ -91,7 +95,7 @@ void runtime_init() {
 
 void cpu_budget_passed() {
     watchdog_due = 1;
-    budget_passed_mark = 1;
+    budget_passes.store(budget_passes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     int d = frame_timing.vblank_depth;
     if (d > 2) {
         frame_timing.overrun_count += 1;
@@ -123,6 +127,8 @@ void cpu_budget_passed() {
     }
     light_gun_restore(before);
 }
+
+uint64_t cpu_budget_passes() { return budget_passes.load(std::memory_order_relaxed); }
 
 void vblank_deliver_pending() {
     if (!frame_timing.vblank_pending) return;

@@ -1,7 +1,6 @@
 // Emulated 6502 machine state and the per-frame cycle budget.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 
 struct CpuState {
@@ -65,9 +64,9 @@ void runtime_init();
 
 // Slow path of cpu_add_cycles: the frame budget has been passed.
 void cpu_budget_passed();
-// Set by every pass of the frame budget, with NMI on or off: whoever clears
-// it (a signal handler may) learns later whether the machine ran meanwhile.
-extern volatile sig_atomic_t budget_passed_mark;
+// The passes of the frame budget so far, with NMI on or off: a lock-free
+// read, so a signal handler on any thread may learn whether the machine ran.
+uint64_t cpu_budget_passes();
 
 // Adds the cycles of one instruction before its effect. Below the frame
 // budget this is a clamp, three additions and one compare; the vertical

@@ -9,10 +9,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -31,9 +33,11 @@
 #include "runtime/names.h"
 #include "runtime/palette.h"
 #include "runtime/ppu.h"
+#include "runtime/printable.h"
 #include "tests/host/window_events.h"
 #include "tests/support/support.h"
 #include "tools/recorder.h"
+#include "tools/state_wait.h"
 
 namespace stops_test {
 
@@ -355,6 +359,83 @@ TEST(StopRuns, StopSignalsAgainDoNotMoveTheSecond) {
               "[Smoke] Not written whole within a second of the stop: p\n");
 }
 
+// A run held in a write to stdout in the middle of its frames, stopped by
+// SIGTERM, ends a second later with 1 whatever the caller left it: signals
+// the caller blocked (a mask is inherited across exec) are let through, and
+// a stderr that is held as well only loses the line.
+TEST(StopRuns, AHeldRunEndsWhateverTheCallerLeftIt) {
+    const std::string held =
+        "[Runner] The run did not move within a second of the stop: a write to stdout or stderr may be what holds it\n";
+    struct Case {
+        const char* what;
+        std::vector<int> blocked;  // by the caller
+        std::string err;           // stderr's file, or the FIFO of stdout too
+        std::string said;          // what stderr got
+    };
+    const Case cases[] = {
+        {"SIGALRM blocked", {SIGALRM}, "err.txt", held},
+        {"SIGALRM and the stop signals blocked", {SIGALRM, SIGTERM, SIGINT, SIGHUP}, "err.txt", held},
+        {"stderr the same pipe, never read", {}, "p", ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
+        const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        sigset_t blocked, before;
+        sigemptyset(&blocked);
+        for (const int signal : c.blocked) sigaddset(&blocked, signal);
+        ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+        const Child run = testsupport::start_process(
+            TOVRIK_TESTGAME_PATH, {"game.nes", "--debug", "--smoke", "2000000000"}, dir.path(),
+            {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"}, dir.file("p"),
+            dir.file(c.err));
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        EXPECT_NE(read_first_line(reader, "[VBlank] callback #").find("[VBlank]"), std::string::npos) << c.what;
+        fill_pipe(dir.file("p"));
+        EXPECT_TRUE(wait_until([&] { return held_in_pipe_write(run); })) << c.what;
+        // Signal n is bit n - 1.
+        EXPECT_EQ(signal_mask(run, "SigBlk") & (1u << (SIGALRM - 1) | 1u << (SIGTERM - 1)), 0u) << c.what;
+        kill(run.pid, SIGTERM);
+        EXPECT_EQ(wait_end(run), 1) << c.what;
+        const std::string piped = read_to_end(reader);
+        close(reader);
+        EXPECT_EQ(piped.find("[Runner] The run"), std::string::npos) << c.what;
+        if (c.err != "p") {
+            EXPECT_EQ(testsupport::read_file(dir.file(c.err)), c.said) << c.what;
+        }
+    }
+}
+
+// The line that names what held the run is cut to the size of a write a
+// pipe takes whole, its line end kept: here the smoke report to a FIFO
+// never read, under a path whose printable form is longer than that.
+TEST(StopRuns, ALineLongerThanAPipeTakesWholeIsCutAtItsEnd) {
+    TempDir dir;
+    testsupport::game_image().write(dir.file("game.nes"));
+    // Control bytes show as four characters each, the rest as they are.
+    std::string path;
+    for (int k = 0; k < 2; ++k) path += std::string(250, '\x01') + "/";
+    for (int k = 0; k < 9; ++k) path += std::string(250, 'a' + k) + "/";
+    fs::create_directories(dir.file(path));
+    path += "p";
+    ASSERT_EQ(mkfifo(dir.file(path).c_str(), 0600), 0);
+    const int reader = open(dir.file(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    fill_pipe(dir.file(path));
+    const Child run = start(dir.path(), {"game.nes", "--debug", "--smoke", "2000000000", "--smoke-output", path});
+    EXPECT_TRUE(wait_until([&] {
+        return testsupport::read_file(dir.file("out.txt")).find("[VBlank] callback #") != std::string::npos;
+    }));
+    kill(run.pid, SIGTERM);
+    EXPECT_EQ(wait_end(run), 1);
+    close(reader);
+    const std::string line = "[Smoke] Not written whole within a second of the stop: " + printable(path);
+    ASSERT_GT(line.size(), size_t{PIPE_BUF});
+    EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), line.substr(0, PIPE_BUF - 1) + "\n");
+}
+
 // The program in dir, which it cannot write to. Permissions do not stop
 // root: there it runs in a mount namespace of its own that sees dir through
 // a read-only mount. Status -2 when neither can be set up.
@@ -447,6 +528,81 @@ TEST(StopSignals, AFrameThatSeesTheStopEndsWithTheRunsStatusHoweverSlowTheExit) 
             std::atexit([] { sleep(2); });
             bus_write(0x2000, 0x80);
             raise(SIGTERM);
+            frame();
+            std::exit(99);
+        },
+        ::testing::ExitedWithCode(0), "^$");
+}
+
+// A pipe that is full and never read: a write to it waits for ever.
+int full_pipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) std::exit(96);
+    static const char block[4096] = {};
+    while (write(ends[1], block, sizeof block) > 0) {
+    }
+    fcntl(ends[1], F_SETFL, 0);
+    return ends[1];
+}
+
+// Whether this process's main thread waits in a write to a full pipe,
+// within the guard.
+bool main_thread_held() {
+    const std::string wchan = "/proc/self/task/" + std::to_string(getpid()) + "/wchan";
+    return wait_until([&] { return testsupport::read_file(wchan).find("pipe_write") != std::string::npos; });
+}
+
+// What held a stopped run when its second was over, told by a line on
+// stderr: stdout's last flush, or the status taken while a line about a save
+// still waiting was held (stderr the same pipe until the run is held, then
+// a file again).
+TEST(StopSignals, AStopHeldAtItsEndNamesWhatHeldIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            dup2(full_pipe(), STDOUT_FILENO);
+            std::fputs("left for the last flush", stdout);
+            host_stop_run();
+        },
+        ::testing::ExitedWithCode(1), "^\\[Runner\\] Not written whole within a second of the stop: stdout\n$");
+    EXPECT_EXIT(
+        {
+            state_request_save("s.sav");
+            const int err = dup(STDERR_FILENO);
+            dup2(full_pipe(), STDERR_FILENO);
+            std::thread([err] {
+                if (main_thread_held()) dup2(err, STDERR_FILENO);
+            }).detach();
+            host_stop_run();
+        },
+        ::testing::ExitedWithCode(1), "^\\[Runner\\] The run did not end within a second of the stop\n$");
+}
+
+// The second counts from the first stop signal: the frame that then ends
+// the run, held in its last flush, leaves it as it is (here made long, so a
+// second started anew shows).
+TEST(StopSignals, TheFrameThatEndsTheRunKeepsTheSecondOfTheSignal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    EXPECT_EXIT(
+        {
+            testsupport::load_image(testsupport::game_image());
+            host_catch_stop_signals();
+            bus_write(0x2000, 0x80);
+            raise(SIGTERM);
+            itimerval long_second{};
+            long_second.it_value.tv_sec = 100;
+            setitimer(ITIMER_REAL, &long_second, nullptr);
+            std::fflush(stdout);
+            dup2(full_pipe(), STDOUT_FILENO);
+            std::fputs("left for the last flush", stdout);
+            std::thread([] {
+                itimerval left{};
+                if (!main_thread_held() || getitimer(ITIMER_REAL, &left) != 0) _exit(3);
+                _exit(left.it_value.tv_sec >= 50 ? 0 : 2);
+            }).detach();
             frame();
             std::exit(99);
         },
