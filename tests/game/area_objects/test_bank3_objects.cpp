@@ -112,14 +112,14 @@ TEST_F(Bank3Objects, ShotOnTile98WritesBlockOne) {
         const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(changed_tile_record));
         EXPECT_EQ(cpu.c, 0);
-        // The tile writer's scratch bytes are left to its own tests.
+        // The tile writer's work bytes $00-$11 are left to its own tests.
         std::map<uint16_t, uint8_t> changes = before.changes();
-        std::erase_if(changes, [](const auto& c) { return c.first < 0x20; });
+        std::erase_if(changes, [](const auto& c) { return c.first <= 0x11; });
         std::map<uint16_t, uint8_t> want;
         if (free_record) {
             want = {{0x0533, 1},    {0x0538, 0x8C}, {0x0539, 0x65},  // the changed-tile record of $658C
                     {0x07A0, 4},    {0x07A1, 0x2D}, {0x07A2, 0x8C}, {0x07A3, 1}, {0x07A4, 0xC1},  // its PPU write
-                    {0x658C, 0xC1}};
+                    {game::PpuBufferReady, 1}, {0x658C, 0xC1}};
         }
         EXPECT_EQ(changes, want);
         EXPECT_EQ(name_stack.depth, 0);
@@ -160,17 +160,21 @@ TEST_F(Bank3Objects, BarrierUpdates) {
         mem(0x6194) = 0x55;
         const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_A28B_b3));
-        // The tile writer's scratch, PPU buffer record and changed-tile
-        // record are left to its own tests; the tile at $6194 shows it ran.
+        // The tile writer's work bytes $00-$11, PPU buffer record and
+        // changed-tile record are left to its own tests; the tile at $6194
+        // and the buffer flagged ready show it ran.
         std::map<uint16_t, uint8_t> changes = before.changes();
         std::erase_if(changes, [](const auto& c) {
-            return c.first < 0x20 || (c.first >= 0x0500 && c.first < 0x0600) ||
+            return c.first <= 0x11 || (c.first >= 0x0500 && c.first < 0x0600) ||
                    (c.first >= game::PpuWriteBuffer && c.first < 0x0800);
         });
         std::map<uint16_t, uint8_t> want = {{game::ObjectSlot, 0x10}, {r, k.status_after},
                                             {r + 3, k.damage_after},  {r + 4, k.timer_after},
                                             {r + 5, k.hit_after}};
-        if (k.tile >= 0) want[0x6194] = static_cast<uint8_t>(k.tile);
+        if (k.tile >= 0) {
+            want[0x6194] = static_cast<uint8_t>(k.tile);
+            want[game::PpuBufferReady] = 1;
+        }
         EXPECT_EQ(changes, before.differing(want));
         EXPECT_EQ(name_stack.depth, 0);
     }

@@ -65,12 +65,13 @@ protected:
     }
 
     // What the walk changed, less the write buffer (the first strip's
-    // bytes, read on their own) and the work bytes $00-$1F and $27
-    // (Pointer0, the strip loader's and the collision pass's).
+    // bytes, read on their own) and the work bytes $00-$11 (Pointer0, the
+    // strip loader's and the collision pass's). The buffer's ready flag and
+    // the jump table's saved X are compared.
     std::map<uint16_t, uint8_t> changes() const {
         std::map<uint16_t, uint8_t> c = before.changes();
         std::erase_if(c, [](const auto& e) {
-            return e.first <= 0x1F || e.first == 0x27 || (e.first >= 0x07A0 && e.first <= 0x07EF);
+            return e.first <= 0x11 || (e.first >= 0x07A0 && e.first <= 0x07EF);
         });
         return c;
     }
@@ -109,6 +110,9 @@ TEST_F(ObjectList, EveryHandledTypeFillsItsRecord) {
         // the door's side bit, the pair object's state, the end of the room
         {game::DoorBits, DOOR_SIDE_BITS[1]}, {game::PairObjectState, 0x00}, {game::RoomNumber, 0xF0},
         {game::LastScrollDirection, 0x03},
+        // the first strip queued; X of the last type dispatch (the walk's
+        // jump table)
+        {game::PpuBufferReady, 0x01}, {game::JumpSaveX, 0x80},
     };
     EXPECT_FALSE(unwound);
     EXPECT_EQ(changes(), expected);
@@ -139,6 +143,7 @@ TEST_F(ObjectList, OnceOnlyPlacedAndBusyRecordsDropped) {
         {0x6987, 0x01},
         {0x6B22, 0x05}, {0x0420, 0x08}, {0x0421, 0x0C}, {0x6B14, 0x01}, {0x6B1B, 0x01},
         {game::RoomNumber, 0xF0}, {game::LastScrollDirection, 0x03},
+        {game::PpuBufferReady, 0x01}, {game::JumpSaveX, 0xF8},
     };
     EXPECT_EQ(changes(), expected);
     EXPECT_EQ(bail_lines(0xEB19), 0);

@@ -127,13 +127,16 @@ protected:
         return states;
     }
 
-    // Records that changed since `before`: RoomRam, the write buffer and
-    // pages 0-2 (the walks' pointers and work bytes differ by where the
-    // list starts) left out.
+    // What changed since `before`, less what differs by where the list
+    // starts and by the structure drawn ahead of it in one of the two: the
+    // work bytes $00-$11, RoomDataPointer $33/$34 (past the list),
+    // StructurePointer $35/$36, RoomRamCursor $37/$38 and StructurePalette
+    // $67, RoomRam and the write buffer.
     static std::map<uint16_t, uint8_t> records(const testsupport::RamSnapshot& before) {
         std::map<uint16_t, uint8_t> c = before.changes();
         std::erase_if(c, [](const auto& e) {
-            return e.first < 0x300 || (e.first >= 0x7A0 && e.first < 0x800) || (e.first >= 0x6000 && e.first < 0x6800);
+            return e.first <= 0x11 || (e.first >= 0x33 && e.first <= 0x38) || e.first == 0x67 ||
+                   (e.first >= 0x7A0 && e.first < 0x800) || (e.first >= 0x6000 && e.first < 0x6800);
         });
         return c;
     }
