@@ -131,20 +131,21 @@ TEST_F(Bank3Objects, BarrierUpdates) {
         const char* what;
         uint8_t status, damage, timer, hit, buffer;
         uint8_t status_after, damage_after, timer_after, hit_after;
-        int tile;  // written at $6194, -1: none
+        int tile;   // written at $6194, -1: none
+        int block;  // the block of the changed-tile record made, -1: none (a busy buffer still makes it)
     };
     const Case cases[] = {
-        {"first hit: half a step", 1, 0, 0, 1, 0, 1, 1, 0xFF, 0, -1},
-        {"second hit: stage 1", 1, 1, 9, 1, 0, 1, 2, 0x40, 0, 0xE1},
-        {"destroyed", 1, 7, 9, 1, 0, 2, 8, 0x40, 0, 0xE4},
-        {"destroyed again once recorded", 0x81, 7, 9, 1, 0, 0x82, 8, 0x40, 0, 0xE4},
-        {"busy buffer undoes the destruction", 1, 7, 9, 1, 3, 1, 7, 9, 1, -1},
-        {"idle, not yet", 1, 2, 2, 0, 0, 1, 2, 1, 0, -1},
-        {"regrow to an even step rewrites", 1, 3, 1, 0, 0, 1, 2, 0x40, 0, 0xE1},
-        {"regrow to an odd step keeps the tiles", 1, 2, 1, 0, 0, 1, 1, 0x40, 0, -1},
-        {"busy buffer during a regrow", 1, 3, 1, 0, 5, 1, 1, 0x40, 1, -1},
-        {"destroyed records stay", 3, 8, 1, 1, 0, 3, 8, 1, 1, -1},
-        {"free records stay", 0, 2, 1, 1, 0, 0, 2, 1, 1, -1},
+        {"first hit: half a step", 1, 0, 0, 1, 0, 1, 1, 0xFF, 0, -1, -1},
+        {"second hit: stage 1", 1, 1, 9, 1, 0, 1, 2, 0x40, 0, 0xE1, 0x21},
+        {"destroyed", 1, 7, 9, 1, 0, 2, 8, 0x40, 0, 0xE4, 0x24},
+        {"destroyed again once recorded", 0x81, 7, 9, 1, 0, 0x82, 8, 0x40, 0, 0xE4, 0x24},
+        {"busy buffer undoes the destruction", 1, 7, 9, 1, 3, 1, 7, 9, 1, -1, 0x24},
+        {"idle, not yet", 1, 2, 2, 0, 0, 1, 2, 1, 0, -1, -1},
+        {"regrow to an even step rewrites", 1, 3, 1, 0, 0, 1, 2, 0x40, 0, 0xE1, 0x21},
+        {"regrow to an odd step keeps the tiles", 1, 2, 1, 0, 0, 1, 1, 0x40, 0, -1, -1},
+        {"busy buffer during a regrow", 1, 3, 1, 0, 5, 1, 1, 0x40, 1, -1, 0x21},
+        {"destroyed records stay", 3, 8, 1, 1, 0, 3, 8, 1, 1, -1, -1},
+        {"free records stay", 0, 2, 1, 1, 0, 0, 2, 1, 1, -1, -1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -160,12 +161,12 @@ TEST_F(Bank3Objects, BarrierUpdates) {
         mem(0x6194) = 0x55;
         const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_A28B_b3));
-        // The tile writer's work bytes $00-$11, PPU buffer record and
-        // changed-tile record are left to its own tests; the tile at $6194
-        // and the buffer flagged ready show it ran.
+        // The tile writer's work bytes $00-$11 and PPU buffer record are
+        // left to its own tests; the tile at $6194, the buffer flagged ready
+        // and the changed-tile record show it ran.
         std::map<uint16_t, uint8_t> changes = before.changes();
         std::erase_if(changes, [](const auto& c) {
-            return c.first <= 0x11 || (c.first >= 0x0500 && c.first < 0x0600) ||
+            return c.first <= 0x11 ||
                    (c.first >= game::PpuWriteBuffer && c.first < 0x0800);
         });
         std::map<uint16_t, uint8_t> want = {{game::ObjectSlot, 0x10}, {r, k.status_after},
@@ -174,6 +175,11 @@ TEST_F(Bank3Objects, BarrierUpdates) {
         if (k.tile >= 0) {
             want[0x6194] = static_cast<uint8_t>(k.tile);
             want[game::PpuBufferReady] = 1;
+        }
+        if (k.block >= 0) {  // the changed-tile record at $0510: block and address
+            want[0x0513] = static_cast<uint8_t>(k.block);
+            want[0x0518] = 0x94;
+            want[0x0519] = 0x61;
         }
         EXPECT_EQ(changes, before.differing(want));
         EXPECT_EQ(name_stack.depth, 0);
