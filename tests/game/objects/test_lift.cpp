@@ -87,6 +87,37 @@ TEST_F(Lift, AxisSwitchAtScrollStart) {
     EXPECT_EQ(before.changes(), frame_changes({{STATUS, 3}, {game::ScrollDirection, 1}, {0x00FA, 0x09}}));
 }
 
+// Status 2 while ScrollX is not 0: the player is kept at column $80 and the
+// view scrolls one step toward the lift's column ($80), left while the lift
+// is right of ScrollX, right once past it, without the axis switch of
+// ScrollX 0. The scroll step builds the new column (the scroll tests read
+// what it writes); here its direction shows in ScrollX.
+TEST_F(Lift, ColumnScrollTowardTheLift) {
+    struct Case {
+        const char* what;
+        uint8_t scroll_x, scroll_x_after;
+    } cases[] = {
+        {"lift right of ScrollX: one column left", 0x40, 0x3F},
+        {"lift left of ScrollX: one column right", 0xC1, 0xC2},
+        {"lift at ScrollX: one column left", 0x80, 0x7F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot_lift(2, 0x02);
+        mem(game::ScrollX) = c.scroll_x;
+        mem(game::ScrollDirection) = 3;
+        mem(0x00FA) = 0x01;
+        mem(0x030E) = 0x37;
+        ASSERT_FALSE(frame());
+        EXPECT_EQ(mem(game::ScrollX), c.scroll_x_after);
+        EXPECT_EQ(mem(0x030E), 0x80);
+        EXPECT_EQ(mem(0x00FA), 0x01);
+        EXPECT_NE(mem(STATUS), 3);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
 // 240 frames a move, back at $83 on the other name table, one toggle.
 TEST_F(Lift, RowMoves) {
     for (uint8_t code : {0x02, 0x84}) {
@@ -119,6 +150,11 @@ TEST_F(Lift, RowMoves) {
 }
 
 TEST_F(Lift, OneFrameSteps) {
+    boot_lift(0, 0x02);  // no lift: the slot walk's bytes only, not drawn
+    mem(0x0323) = 0x00;
+    ASSERT_FALSE(frame());
+    EXPECT_EQ(before.changes(), frame_changes({}));
+
     boot_lift(4, 0x02);
     ASSERT_FALSE(frame());
     EXPECT_EQ(before.changes(), frame_changes({{STATUS, 5}, {0x0305, 0x4E}, {0x0306, 0x41}, {0x0325, 0x5D},
