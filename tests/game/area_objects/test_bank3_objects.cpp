@@ -571,11 +571,13 @@ TEST_F(Bank3Objects, DrainWhileTheClingingBytesHoldBitsTwoAndThree) {
         std::vector<uint8_t> states;
         uint8_t energy_high;
         bool drain;
+        uint8_t status = 2;  // status 3 (dying) clears the slot's own byte first
     };
     const Case cases[] = {{{0, 0x84, 0x08}, 1, true}, {{0, 0x0C}, 1, true}, {{0, 0x04}, 1, false},
-                          {{0, 0x8C}, 0, false}};
+                          {{0, 0x8C}, 0, false},      {{0, 0x0C}, 1, false, 3}, {{0, 0x84, 0x0C}, 1, true, 3}};
     for (const Case& k : cases) {
         cling_start();
+        mem(0x6AF4 + kCling) = k.status;
         for (size_t s = 0; s < k.states.size(); ++s) mem(static_cast<uint16_t>(game::ClingState + s)) = k.states[s];
         cpu.ram[game::PlayerEnergy] = k.energy_high ? 0x50 : 0x00;
         cpu.ram[game::PlayerEnergy + 1] = k.energy_high;
@@ -586,6 +588,7 @@ TEST_F(Bank3Objects, DrainWhileTheClingingBytesHoldBitsTwoAndThree) {
         EXPECT_FALSE(call(func_9967_b3));
         EXPECT_EQ(cpu.ram[game::ClingDamageFlag], k.drain ? 1 : 0);
         EXPECT_EQ(cpu.ram[game::PlayerEnergy], k.drain ? 0x46 : k.energy_high ? 0x50 : 0x00);
+        EXPECT_EQ(mem(game::ClingState + 1), k.status == 3 ? 0 : k.states[1]);
         ASSERT_EQ(drawing_attributes.size(), 1u);
         EXPECT_EQ(drawing_attributes[0], 0xA7);  // drawn in the drain colour
         EXPECT_EQ(name_stack.depth, 0);
