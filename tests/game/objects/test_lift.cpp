@@ -118,6 +118,46 @@ TEST_F(Lift, ColumnScrollTowardTheLift) {
     }
 }
 
+// The dispatch entries inside the status steps, each run from its own
+// instruction with the registers it is entered with (X the lift's slot).
+TEST_F(Lift, EntriesInsideTheStatusSteps) {
+    struct Case {
+        const char* what;
+        RoutineFn fn;
+        uint8_t a, y;
+        std::map<uint16_t, uint8_t> want;  // besides the drawing
+    } cases[] = {
+        {"$D821: the draw step alone, even frame", func_D821, 0x5A, 0x0B, {}},
+        {"$D84C: Y is the row to step down from", func_D84C, 0x5A, 0x90, {{ROW, 0x8F}}},
+        {"$D84C: down to the rest row", func_D84C, 0x5A, 0x84, {{ROW, 0x83}, {STATUS, 5}}},
+        {"$D879: without the player's animation start", func_D879, 0x5A, 0x0B,
+         {{0x0306, 0x41}, {0x0325, 0x5D}, {0x0326, 0x50}, {STATUS, 5}, {0x002A, 0x40}}},
+        {"$D885: A for +6 of the slot", func_D885, 0x5A, 0x0B, {{0x0326, 0x5A}, {STATUS, 5}, {0x002A, 0x40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot_lift(4, 0x02);
+        mem(game::FrameCounter) = 0;
+        cpu.x = 0x20, cpu.a = c.a, cpu.y = c.y;
+        before.retake();
+        ASSERT_FALSE(call(c.fn));
+        EXPECT_EQ(before.changes(), before.differing(c.want));
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+    // $D8AD: the lift's animation stepped with delay A = 1 and drawn,
+    // whatever the status.
+    boot_lift(2, 0x02);
+    mem(0x0323) = 0x00;
+    mem(0x032B) = 0x77;
+    mem(game::ObjectSlot) = 0x20;  // as the status walk leaves it
+    cpu.x = 0x20, cpu.a = 0x5A, cpu.y = 0x0B;
+    before.retake();
+    ASSERT_FALSE(call(func_D8AD));
+    EXPECT_EQ(changes_besides_drawing(), before.differing({{0x0324, 0x01}, {0x0326, 0x01}, {0x032B, 0x01}}));
+    EXPECT_EQ(mem(STATUS), 2);
+}
+
 // 240 frames a move, back at $83 on the other name table, one toggle.
 TEST_F(Lift, RowMoves) {
     for (uint8_t code : {0x02, 0x84}) {
