@@ -78,6 +78,14 @@ TEST_F(Bank3, SharedRoutines) {
             EXPECT_EQ(cpu.c, k.c);
         }
     }
+    // $9DF1: the RTS before the touch test, alone.
+    cpu.a = 0x5A, cpu.x = 0x33, cpu.y = 0x44;
+    const testsupport::RamSnapshot at_rts;
+    EXPECT_FALSE(call(func_9DF1_b3));
+    EXPECT_EQ(at_rts.changes(), (std::map<uint16_t, uint8_t>{}));
+    EXPECT_EQ(cpu.a, 0x5A);
+    EXPECT_EQ(cpu.x, 0x33);
+    EXPECT_EQ(cpu.y, 0x44);
     cpu.x = 0x30;
     cpu.a = 0x3A;
     const testsupport::RamSnapshot before;

@@ -209,4 +209,20 @@ TEST(BankSevenView, PositionSetUpPushesItsOwnReturnAddress) {
     testsupport::reset_runtime();
 }
 
+// $AB4C with bank 7's view: an RTS alone, whatever bank is mapped.
+TEST(BankSevenView, AB4CReturnsAtOnce) {
+    using namespace roomshelp;
+    load(base_image());
+    cpu.a = 0x5A, cpu.x = 0x33, cpu.y = 0x44;
+    const testsupport::RamSnapshot before;
+    ASSERT_FALSE(jsr_dispatch(0xF000, 0xAB4C));
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
+    EXPECT_EQ(cpu.a, 0x5A);
+    EXPECT_EQ(cpu.x, 0x33);
+    EXPECT_EQ(cpu.y, 0x44);
+    EXPECT_EQ(cpu.s, 0xFF);
+    EXPECT_EQ(name_stack.depth, 0);
+    testsupport::reset_runtime();
+}
+
 }  // namespace
