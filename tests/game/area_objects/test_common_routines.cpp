@@ -40,6 +40,7 @@ void start_kind(int bank, const testsupport::InesBuilder& img = image()) {
     ends.clear();
     at_call = nullptr;
     written_before_end.clear();
+    cpu.a = 0xA5, cpu.y = 0x0D;  // not an index any routine here takes: a read through them shows
     cpu.x = SLOT;
 }
 

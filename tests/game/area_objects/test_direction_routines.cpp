@@ -71,6 +71,7 @@ void start_family(const Family& f, bool with_tests = true) {
         for (int k = 0; k < 8; ++k)
             rows.push_back({static_cast<uint16_t>(0x9C00 + 16 * k), static_cast<int8_t>(f.bank), way_test, "way_test"});
     testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
+    cpu.a = 0xA5, cpu.y = 0x0D;  // not an index any routine here takes: a read through them shows
     cpu.x = SLOT;
 }
 

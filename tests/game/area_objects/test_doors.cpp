@@ -53,6 +53,7 @@ void start_doors(int bank) {
     cpu.ram[game::CountdownTimer + 1] = 0xFF;
     cpu.ram[game::ScrollRequest] = 0;
     cpu.ram[game::PassageState] = 0;
+    cpu.a = 0xA5, cpu.x = 0x0B, cpu.y = 0x0D;  // not a slot: a read through them shows
 }
 
 void place(uint8_t slot, uint8_t kind, uint8_t status, uint8_t nt) {

@@ -33,10 +33,12 @@ bool frame() {
 }
 
 // What a frame must change: `bytes` and, in every frame, ObjectSlot and the
-// jump-table call's copy of X (the lift's slot).
+// jump-table call's copies of X (the lift's slot) and of Y (as the frame
+// entered it, unless `bytes` says otherwise).
 std::map<uint16_t, uint8_t> frame_changes(std::map<uint16_t, uint8_t> bytes) {
     bytes[game::ObjectSlot] = 0x20;
     bytes[0x0027] = 0x20;
+    bytes.try_emplace(0x0028, 0x0D);
     return before.differing(bytes);
 }
 

@@ -165,7 +165,8 @@ TEST_F(ObjectList, TypesThatEndTheWalk) {
         });
         // The enemy after it is not read, the room not ended; the damage
         // step takes the pending damage.
-        std::map<uint16_t, uint8_t> expected;
+        // The type dispatch keeps X as the walk entered it.
+        std::map<uint16_t, uint8_t> expected = {{game::JumpSaveX, 0x0B}};
         if (c.collision) expected[game::PendingDamage] = 0x00;
         EXPECT_EQ(changes(), expected);
         EXPECT_EQ(ram(0x07A0), 0);  // no strip
