@@ -434,6 +434,36 @@ TEST_F(AreaDoors, APassageThroughAKindThreeDoor) {
     }
 }
 
+// A closed door counts the hits down from its kind's count: a hit that
+// leaves the count above 0 only clears the contact; the last one opens it.
+TEST_F(AreaDoors, HitsCountDownToTheOpening) {
+    for (int bank : BANKS) {
+        SCOPED_TRACE(bank);
+        start_doors(bank);
+        place(0x90, 1, 2, 0);  // kind 1, closed
+        obj(0x90, PARAM) = 2;
+        obj(0x90, ANIM_START) = obj(0x90, ANIM_INDEX) = 0x30;
+        obj(0x90, 4) = 0x03;  // the draw's delay: not stepping this frame
+        obj(0x90, CONTACT) = 0x04;
+        testsupport::RamSnapshot before;
+        EXPECT_FALSE(walk(bank));
+        std::map<uint16_t, uint8_t> want = {{game::ObjectSlot, 0x80},      {game::JumpSaveX, 0x80},
+                                            {game::JumpSaveY, 0x04},       {0x390 + PARAM, 1},
+                                            {0x390 + CONTACT, 0x00},       {0x390 + 4, 0x02},
+                                            {0x390 + EXTRA, 0x01}};  // +B by the side, as the draw sets it
+        EXPECT_EQ(changes_less_draw(before), before.differing(want));
+        EXPECT_EQ(obj(0x90, STATUS_), 2);
+
+        obj(0x90, CONTACT) = 0x04;
+        before.retake();
+        EXPECT_FALSE(walk(bank));
+        EXPECT_EQ(obj(0x90, STATUS_), 3);
+        EXPECT_EQ(obj(0x90, PARAM), 0x50);
+        EXPECT_EQ(obj(0x90, ANIM_START), 0x2C);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
 TEST_F(AreaDoors, KindThreeStaysClosedWhileTheCountdownRuns) {
     for (int bank : BANKS) {
         start_doors(bank);
