@@ -90,8 +90,10 @@ void load(const testsupport::InesBuilder& image) {
     r[game::AreaPointers + 4] = static_cast<uint8_t>(BLOCK_TABLE);
     r[game::AreaPointers + 5] = BLOCK_TABLE >> 8;
     cpu.s = 0xFF;
-    // Registers a routine does not set hold values no routine here takes as
-    // its index, so that a read through the wrong register or mode shows.
+}
+
+void load_entering(const testsupport::InesBuilder& image) {
+    load(image);
     cpu.a = 0xA5, cpu.x = 0x0B, cpu.y = 0x0D;
 }
 

@@ -32,7 +32,7 @@ protected:
         testsupport::InesBuilder image = base_image();
         image.put(AREA_BANK, LIST, {0xFD});
         image.put(AREA_BANK, LIST + 1, entries);
-        load(image);
+        load_entering(image);
         ram(game::PpuCtrlShadow) = 0x90;
         ram(game::ScrollDirection) = 0x03;  // builds into name table 1
         ram(game::MapRow) = 0x05;
@@ -184,7 +184,7 @@ namespace {
 // bank is mapped, its JSR pushing $AB22; A = 3 and S balanced.
 TEST(BankSevenView, PositionSetUpPushesItsOwnReturnAddress) {
     using namespace roomshelp;
-    load(base_image());
+    load_entering(base_image());
     uint16_t pushed = 0;
     // The kind routine at $80B0, called by $FB7B: under its own return
     // address and that of the JSR at $EB74 lies that of $AB20.
@@ -213,7 +213,7 @@ TEST(BankSevenView, PositionSetUpPushesItsOwnReturnAddress) {
 // $AB4C with bank 7's view: an RTS alone, whatever bank is mapped.
 TEST(BankSevenView, AB4CReturnsAtOnce) {
     using namespace roomshelp;
-    load(base_image());
+    load_entering(base_image());
     cpu.a = 0x5A, cpu.x = 0x33, cpu.y = 0x44;
     const testsupport::RamSnapshot before;
     ASSERT_FALSE(jsr_dispatch(0xF000, 0xAB4C));
