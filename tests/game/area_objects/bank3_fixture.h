@@ -79,6 +79,9 @@ inline void start3(const testsupport::InesBuilder& img) {
     cpu.ram[game::SpawnPoints + 3] = 0xFF;
     cpu.ram[game::PlayerObject] = 0x01;
     mem(game::ItemBits) = 0;
+    // Registers a routine does not set hold values no routine here takes as
+    // its index, so that a read through the wrong register or mode shows.
+    cpu.a = 0xA5, cpu.x = 0x0B, cpu.y = 0x0D;
 }
 
 // The drawer's enemy frames: each drawing on the shown name table `nt`

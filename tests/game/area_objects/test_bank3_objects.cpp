@@ -112,14 +112,14 @@ TEST_F(Bank3Objects, ShotOnTile98WritesBlockOne) {
         const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(changed_tile_record));
         EXPECT_EQ(cpu.c, 0);
-        // The tile writer's scratch bytes are left to its own tests.
+        // The tile writer's work bytes $00-$11 are left to its own tests.
         std::map<uint16_t, uint8_t> changes = before.changes();
-        std::erase_if(changes, [](const auto& c) { return c.first < 0x20; });
+        std::erase_if(changes, [](const auto& c) { return c.first <= 0x11; });
         std::map<uint16_t, uint8_t> want;
         if (free_record) {
             want = {{0x0533, 1},    {0x0538, 0x8C}, {0x0539, 0x65},  // the changed-tile record of $658C
                     {0x07A0, 4},    {0x07A1, 0x2D}, {0x07A2, 0x8C}, {0x07A3, 1}, {0x07A4, 0xC1},  // its PPU write
-                    {0x658C, 0xC1}};
+                    {game::PpuBufferReady, 1}, {0x658C, 0xC1}};
         }
         EXPECT_EQ(changes, want);
         EXPECT_EQ(name_stack.depth, 0);
@@ -131,20 +131,21 @@ TEST_F(Bank3Objects, BarrierUpdates) {
         const char* what;
         uint8_t status, damage, timer, hit, buffer;
         uint8_t status_after, damage_after, timer_after, hit_after;
-        int tile;  // written at $6194, -1: none
+        int tile;   // written at $6194, -1: none
+        int block;  // the block of the changed-tile record made, -1: none (a busy buffer still makes it)
     };
     const Case cases[] = {
-        {"first hit: half a step", 1, 0, 0, 1, 0, 1, 1, 0xFF, 0, -1},
-        {"second hit: stage 1", 1, 1, 9, 1, 0, 1, 2, 0x40, 0, 0xE1},
-        {"destroyed", 1, 7, 9, 1, 0, 2, 8, 0x40, 0, 0xE4},
-        {"destroyed again once recorded", 0x81, 7, 9, 1, 0, 0x82, 8, 0x40, 0, 0xE4},
-        {"busy buffer undoes the destruction", 1, 7, 9, 1, 3, 1, 7, 9, 1, -1},
-        {"idle, not yet", 1, 2, 2, 0, 0, 1, 2, 1, 0, -1},
-        {"regrow to an even step rewrites", 1, 3, 1, 0, 0, 1, 2, 0x40, 0, 0xE1},
-        {"regrow to an odd step keeps the tiles", 1, 2, 1, 0, 0, 1, 1, 0x40, 0, -1},
-        {"busy buffer during a regrow", 1, 3, 1, 0, 5, 1, 1, 0x40, 1, -1},
-        {"destroyed records stay", 3, 8, 1, 1, 0, 3, 8, 1, 1, -1},
-        {"free records stay", 0, 2, 1, 1, 0, 0, 2, 1, 1, -1},
+        {"first hit: half a step", 1, 0, 0, 1, 0, 1, 1, 0xFF, 0, -1, -1},
+        {"second hit: stage 1", 1, 1, 9, 1, 0, 1, 2, 0x40, 0, 0xE1, 0x21},
+        {"destroyed", 1, 7, 9, 1, 0, 2, 8, 0x40, 0, 0xE4, 0x24},
+        {"destroyed again once recorded", 0x81, 7, 9, 1, 0, 0x82, 8, 0x40, 0, 0xE4, 0x24},
+        {"busy buffer undoes the destruction", 1, 7, 9, 1, 3, 1, 7, 9, 1, -1, 0x24},
+        {"idle, not yet", 1, 2, 2, 0, 0, 1, 2, 1, 0, -1, -1},
+        {"regrow to an even step rewrites", 1, 3, 1, 0, 0, 1, 2, 0x40, 0, 0xE1, 0x21},
+        {"regrow to an odd step keeps the tiles", 1, 2, 1, 0, 0, 1, 1, 0x40, 0, -1, -1},
+        {"busy buffer during a regrow", 1, 3, 1, 0, 5, 1, 1, 0x40, 1, -1, 0x21},
+        {"destroyed records stay", 3, 8, 1, 1, 0, 3, 8, 1, 1, -1, -1},
+        {"free records stay", 0, 2, 1, 1, 0, 0, 2, 1, 1, -1, -1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -160,17 +161,26 @@ TEST_F(Bank3Objects, BarrierUpdates) {
         mem(0x6194) = 0x55;
         const testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_A28B_b3));
-        // The tile writer's scratch, PPU buffer record and changed-tile
-        // record are left to its own tests; the tile at $6194 shows it ran.
+        // The tile writer's work bytes $00-$11 and PPU buffer record are
+        // left to its own tests; the tile at $6194, the buffer flagged ready
+        // and the changed-tile record show it ran.
         std::map<uint16_t, uint8_t> changes = before.changes();
         std::erase_if(changes, [](const auto& c) {
-            return c.first < 0x20 || (c.first >= 0x0500 && c.first < 0x0600) ||
+            return c.first <= 0x11 ||
                    (c.first >= game::PpuWriteBuffer && c.first < 0x0800);
         });
         std::map<uint16_t, uint8_t> want = {{game::ObjectSlot, 0x10}, {r, k.status_after},
                                             {r + 3, k.damage_after},  {r + 4, k.timer_after},
                                             {r + 5, k.hit_after}};
-        if (k.tile >= 0) want[0x6194] = static_cast<uint8_t>(k.tile);
+        if (k.tile >= 0) {
+            want[0x6194] = static_cast<uint8_t>(k.tile);
+            want[game::PpuBufferReady] = 1;
+        }
+        if (k.block >= 0) {  // the changed-tile record at $0510: block and address
+            want[0x0513] = static_cast<uint8_t>(k.block);
+            want[0x0518] = 0x94;
+            want[0x0519] = 0x61;
+        }
         EXPECT_EQ(changes, before.differing(want));
         EXPECT_EQ(name_stack.depth, 0);
     }
@@ -561,11 +571,13 @@ TEST_F(Bank3Objects, DrainWhileTheClingingBytesHoldBitsTwoAndThree) {
         std::vector<uint8_t> states;
         uint8_t energy_high;
         bool drain;
+        uint8_t status = 2;  // status 3 (dying) clears the slot's own byte first
     };
     const Case cases[] = {{{0, 0x84, 0x08}, 1, true}, {{0, 0x0C}, 1, true}, {{0, 0x04}, 1, false},
-                          {{0, 0x8C}, 0, false}};
+                          {{0, 0x8C}, 0, false},      {{0, 0x0C}, 1, false, 3}, {{0, 0x84, 0x0C}, 1, true, 3}};
     for (const Case& k : cases) {
         cling_start();
+        mem(0x6AF4 + kCling) = k.status;
         for (size_t s = 0; s < k.states.size(); ++s) mem(static_cast<uint16_t>(game::ClingState + s)) = k.states[s];
         cpu.ram[game::PlayerEnergy] = k.energy_high ? 0x50 : 0x00;
         cpu.ram[game::PlayerEnergy + 1] = k.energy_high;
@@ -576,6 +588,7 @@ TEST_F(Bank3Objects, DrainWhileTheClingingBytesHoldBitsTwoAndThree) {
         EXPECT_FALSE(call(func_9967_b3));
         EXPECT_EQ(cpu.ram[game::ClingDamageFlag], k.drain ? 1 : 0);
         EXPECT_EQ(cpu.ram[game::PlayerEnergy], k.drain ? 0x46 : k.energy_high ? 0x50 : 0x00);
+        EXPECT_EQ(mem(game::ClingState + 1), k.status == 3 ? 0 : k.states[1]);
         ASSERT_EQ(drawing_attributes.size(), 1u);
         EXPECT_EQ(drawing_attributes[0], 0xA7);  // drawn in the drain colour
         EXPECT_EQ(name_stack.depth, 0);

@@ -14,12 +14,12 @@ namespace {
 
 using namespace bank3test;
 
-// What a call wrote, less the block writer's work bytes (zero page below
-// $20) and its write-buffer entry ($07A0 on): the block writer's own tests
-// read those.
+// What a call wrote, less the block writer's work bytes ($00-$11) and its
+// write-buffer entry ($07A0 on): the block writer's own tests read those.
+// The buffer's ready flag and every other byte are compared.
 std::map<uint16_t, uint8_t> changes_less_block_writer(const testsupport::RamSnapshot& before) {
     auto changes = before.changes();
-    std::erase_if(changes, [](const auto& c) { return c.first < 0x20 || (c.first >= 0x07A0 && c.first < 0x0800); });
+    std::erase_if(changes, [](const auto& c) { return c.first <= 0x11 || (c.first >= 0x07A0 && c.first < 0x0800); });
     return changes;
 }
 
@@ -78,6 +78,14 @@ TEST_F(Bank3, SharedRoutines) {
             EXPECT_EQ(cpu.c, k.c);
         }
     }
+    // $9DF1: the RTS before the touch test, alone.
+    cpu.a = 0x5A, cpu.x = 0x33, cpu.y = 0x44;
+    const testsupport::RamSnapshot at_rts;
+    EXPECT_FALSE(call(func_9DF1_b3));
+    EXPECT_EQ(at_rts.changes(), (std::map<uint16_t, uint8_t>{}));
+    EXPECT_EQ(cpu.a, 0x5A);
+    EXPECT_EQ(cpu.x, 0x33);
+    EXPECT_EQ(cpu.y, 0x44);
     cpu.x = 0x30;
     cpu.a = 0x3A;
     const testsupport::RamSnapshot before;
@@ -393,7 +401,7 @@ TEST_F(Bank3, FigureDoorAndBlockList) {
               at_door.differing({{0x0390, 3}, {0x0393, 0xF7}, {0x0394, 0x00}, {0x0395, 0x55}, {0x0396, 0x55},
                                  {0x0397, 1}, {0x039C, 1}, {0x039D, 0x68}, {0x039E, 0x10}, {0x039F, 1},
                                  {0x0503, 0x10}, {0x0508, 0x40}, {0x0509, 0x65}, {game::ObjectSlot, 0},
-                                 {0x6540, 0xC0 + 0x10}}));
+                                 {0x6540, 0xC0 + 0x10}, {game::PpuBufferReady, 1}}));
 
     // The block list: SceneHits 2 starts at 3; offset $C1 crosses a page.
     cpu.ram[game::SceneHits] = 2;
@@ -403,7 +411,7 @@ TEST_F(Bank3, FigureDoorAndBlockList) {
     EXPECT_FALSE(call(func_A072_b3));
     EXPECT_EQ(changes_less_block_writer(at_block),
               at_block.differing({{0x0503, 0x00}, {0x0508, 0x05}, {0x0509, 0x66}, {game::ObjectSlot, 0},
-                                  {0x6605, 0xC0}}));
+                                  {0x6605, 0xC0}, {game::PpuBufferReady, 1}}));
     cpu.ram[game::SceneTimerA] = 1;  // the end mark steps the timer back
     const testsupport::RamSnapshot at_end;
     EXPECT_FALSE(call(func_A072_b3));

@@ -40,6 +40,7 @@ void start_kind(int bank, const testsupport::InesBuilder& img = image()) {
     ends.clear();
     at_call = nullptr;
     written_before_end.clear();
+    cpu.a = 0xA5, cpu.y = 0x0D;  // not an index any routine here takes: a read through them shows
     cpu.x = SLOT;
 }
 
@@ -124,10 +125,11 @@ TEST_F(AreaCommon, DelayEntries) {
         std::map<uint16_t, uint8_t> want = {{0x00, c.zero}, {0x01, c.one}};
         if (c.starts) want[game::StepAnimStarts] = want[game::StepAnimStarts + 1] = c.starts;
         want = before.differing(want);
-        // The animation choice writes only the slot's animation bytes in
+        // The animation choice writes the slot's animation bytes +4-+6 in
         // cartridge RAM; its own tests check them.
         std::map<uint16_t, uint8_t> written = written_before_end;
-        if (c.choice) std::erase_if(written, [](const auto& w) { return w.first >= 0x6000; });
+        if (c.choice)
+            for (int f : {4, 5, 6}) written.erase(ext_addr(f));
         EXPECT_EQ(written, want);
         EXPECT_EQ(name_stack.depth, 0);
     }

@@ -71,6 +71,7 @@ void start_family(const Family& f, bool with_tests = true) {
         for (int k = 0; k < 8; ++k)
             rows.push_back({static_cast<uint16_t>(0x9C00 + 16 * k), static_cast<int8_t>(f.bank), way_test, "way_test"});
     testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
+    cpu.a = 0xA5, cpu.y = 0x0D;  // not an index any routine here takes: a read through them shows
     cpu.x = SLOT;
 }
 
@@ -121,6 +122,30 @@ TEST_F(AreaDirections, NextDirectionTurnBackAndReverse) {
         EXPECT_EQ(name_stack.depth, 0);
         EXPECT_EQ(cpu.s, 0xFF);
     }
+    // Bank 6's copy of the next direction; Y and A enter holding other values.
+    Family six = kFamilies[3];
+    six.bank = 6;
+    start_family(six);
+    rec(0xA) = 2;
+    cpu.a = 0x5A;
+    cpu.y = 0x77;
+    const testsupport::RamSnapshot at_six;
+    EXPECT_FALSE(call(func_99F8_b6));
+    EXPECT_EQ(at_six.changes(), (std::map<uint16_t, uint8_t>{}));
+    EXPECT_EQ(cpu.a, 3);
+    EXPECT_EQ(cpu.y, 3);
+    // Bank 2's $9A07, the turn-back's closing JMP: the direction's animation
+    // (direction 3, sense 1).
+    start_family(kFamilies[1]);
+    rec(FLAGS) = 0x81;
+    rec(0xA) = 3;
+    cpu.a = 0x5A;
+    cpu.y = 0x77;
+    const testsupport::RamSnapshot at_jmp;
+    EXPECT_FALSE(call(func_9A07_b2));
+    EXPECT_EQ(at_jmp.changes(), animation_start(0x17));
+    EXPECT_EQ(name_stack.depth, 0);
+    EXPECT_EQ(cpu.s, 0xFF);
 }
 
 TEST_F(AreaDirections, DirectionTestEntersTheWordPlusOne) {
@@ -154,6 +179,22 @@ TEST_F(AreaDirections, DirectionTestEntersTheWordPlusOne) {
     EXPECT_EQ(dispatch_miss_info().logged[0], 0x9C20);
     EXPECT_EQ(cpu.c, 0);
     EXPECT_EQ(cpu.s, 0xFF);
+    // Bank 6's copy from its first instruction.
+    {
+        Family f = kFamilies[3];
+        f.bank = 6;
+        start_family(f);
+        rec(FLAGS) = 0x83;
+        cpu.a = 2;
+        cpu.y = 0x77;
+        const testsupport::RamSnapshot before;
+        EXPECT_FALSE(call(func_9A00_b6));
+        EXPECT_EQ(before.changes(), before.differing({{0x00, 0x41}}));
+        ASSERT_EQ(test_entries.size(), 1u);
+        EXPECT_EQ(test_entries[0].y, 10);
+        EXPECT_EQ(test_entries[0].x, SLOT);
+        EXPECT_EQ(test_entries[0].c, 0);
+    }
     // Banks 5 and 6 also enter after the first three instructions.
     for (auto [bank, fn] : {std::pair<int, RoutineFn>{5, func_9A07_b5}, {6, func_9A07_b6}}) {
         Family f = kFamilies[3];

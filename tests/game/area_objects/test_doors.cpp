@@ -53,6 +53,7 @@ void start_doors(int bank) {
     cpu.ram[game::CountdownTimer + 1] = 0xFF;
     cpu.ram[game::ScrollRequest] = 0;
     cpu.ram[game::PassageState] = 0;
+    cpu.a = 0xA5, cpu.x = 0x0B, cpu.y = 0x0D;  // not a slot: a read through them shows
 }
 
 void place(uint8_t slot, uint8_t kind, uint8_t status, uint8_t nt) {
@@ -71,12 +72,13 @@ uint16_t column_address(uint8_t slot, uint8_t nt) {
 }
 uint8_t tile(uint8_t slot, uint8_t nt, int row) { return cart_ram.data[column_address(slot, nt) - 0x6000 + 32 * row]; }
 
-// What a walk wrote, less the draw's sprites, OamIndex and the work bytes
-// below $30 of the draw and the tile writer: their own tests read those.
+// What a walk wrote, less the draw's sprites (page 2) and OamIndex and the
+// work bytes $00-$11 of the draw and the tile writer: their own tests read
+// those. Every other byte, game state included, is compared.
 std::map<uint16_t, uint8_t> changes_less_draw(const testsupport::RamSnapshot& before) {
     auto changes = before.changes();
     std::erase_if(changes, [](const auto& c) {
-        return c.first < 0x30 || c.first == game::OamIndex || (c.first >= 0x0200 && c.first < 0x0300);
+        return c.first <= 0x11 || c.first == game::OamIndex || (c.first >= 0x0200 && c.first < 0x0300);
     });
     return changes;
 }
@@ -116,7 +118,9 @@ TEST_F(AreaDoors, WalkVisitsTheFourSlotsAndReadiesNewDoors) {
         obj(0xB0, CONTACT) = 0x04;
         const testsupport::RamSnapshot before;
         EXPECT_FALSE(walk(bank));
-        std::map<uint16_t, uint8_t> want = {{game::ObjectSlot, 0x80}};
+        // The slot walk's jump table keeps X and Y of its last dispatch
+        // (slot $80).
+        std::map<uint16_t, uint8_t> want = {{game::ObjectSlot, 0x80}, {game::JumpSaveX, 0x80}, {game::JumpSaveY, 0x04}};
         for (uint8_t slot : {0xB0, 0xA0, 0x90}) {
             const uint16_t r = static_cast<uint16_t>(0x300 + slot);
             want[r + STATUS_] = 2;
@@ -323,6 +327,8 @@ TEST_F(AreaDoors, OpenDoorsCloseAfterEightyEvenFramesOrAreRecorded) {
                                                 {game::CollectedList + 1, (key & 7) << 5 | 0x01},
                                                 {game::CollectedList + 2, 0x0A << 2 | key >> 3},
                                                 {game::ObjectSlot, 0x80},
+                                                {game::JumpSaveX, 0x80},
+                                                {game::JumpSaveY, 0x68},
                                                 {static_cast<uint16_t>(0x300 + slot + STATUS_), 0},
                                                 {static_cast<uint16_t>(0x300 + slot + 4), 0x06},
                                                 {static_cast<uint16_t>(0x300 + slot + ANIM_INDEX), 0x2D}};
@@ -349,8 +355,11 @@ TEST_F(AreaDoors, APassageThroughAKindThreeDoor) {
         cpu.ram[game::AreaStringNumber] = 0x02;
         cpu.ram[game::StringSwitchMark] = 0x03;  // bit 0 differs from A's side
         uint8_t frame = 0;
-        auto pass = [&] {
+        // A frame of the trigger and the walk; `at` is taken once the frame
+        // counter is set, so that it holds only what the two write.
+        auto pass = [&](testsupport::RamSnapshot* at = nullptr) {
             cpu.ram[game::FrameCounter] = frame++;
+            if (at) at->retake();
             EXPECT_FALSE(trigger(bank));
             EXPECT_FALSE(walk(bank));
         };
@@ -378,18 +387,17 @@ TEST_F(AreaDoors, APassageThroughAKindThreeDoor) {
         EXPECT_EQ(obj(0xA0, STATUS_), 4);
         cpu.ram[game::SoundRequests + 5] = 0;
         cpu.ram[game::ScrollRequest] = 0x01;  // the scroll runs
-        const testsupport::RamSnapshot at_scroll;
-        pass();
+        testsupport::RamSnapshot at_scroll;
+        pass(&at_scroll);
         // A passes into status 5 with the closing animation, its tiles,
         // the string switch and the music bit of side 0; B is drawn on.
         std::map<uint16_t, uint8_t> scrolling = {{game::AreaStringNumber, 0x05}, {game::StringSwitchMark, 0x00},
                                                  {0x3A0 + STATUS_, 5},           {0x3A0 + 4, 0x06},
                                                  {0x3A0 + ANIM_START, 0x30},     {0x3A0 + ANIM_INDEX, 0x2F},
                                                  {0x3B0 + 4, 0x06},              {0x3B0 + ANIM_INDEX, 0x34},
-                                                 {game::SoundRequests + 5, 0x40}};
+                                                 {game::SoundRequests + 5, 0x40},  {game::PpuStringRequest, 0x05}};
         for (int row = 0; row < 6; ++row) scrolling[static_cast<uint16_t>(column_address(0xA0, 0) + 32 * row)] = 0x4E;
         EXPECT_EQ(changes_less_draw(at_scroll), at_scroll.differing(scrolling));
-        EXPECT_EQ(cpu.ram[game::PpuStringRequest], 0x05);
         pass();
         EXPECT_EQ(obj(0xA0, STATUS_), 5);
         cpu.ram[game::ScrollRequest] = 0x05;  // the scroll is over
@@ -404,8 +412,8 @@ TEST_F(AreaDoors, APassageThroughAKindThreeDoor) {
         // close sequence's writes show.
         for (int row = 0; row < 6; ++row) mem(static_cast<uint16_t>(column_address(0xB0, 1) + 32 * row)) = 0x00;
         cpu.ram[game::DoorColumnAddresses + 6] = cpu.ram[game::DoorColumnAddresses + 7] = 0x00;
-        const testsupport::RamSnapshot at_out;
-        pass();
+        testsupport::RamSnapshot at_out;
+        pass(&at_out);
         std::map<uint16_t, uint8_t> closing = {{0x3B0 + STATUS_, 2}, {0x3B0 + ANIM_START, 0x30},
                                                {0x3B0 + ANIM_INDEX, 0x2F}, {0x3B0 + PARAM, 1},
                                                {0x3A0 + 4, 0x02}};  // A's draw delay runs on
@@ -423,6 +431,36 @@ TEST_F(AreaDoors, APassageThroughAKindThreeDoor) {
         cpu.ram[game::ScrollRequest] = 0x02;
         EXPECT_FALSE(walk(bank));
         EXPECT_EQ(cpu.ram[game::SoundRequests + 5], 0x02);
+    }
+}
+
+// A closed door counts the hits down from its kind's count: a hit that
+// leaves the count above 0 only clears the contact; the last one opens it.
+TEST_F(AreaDoors, HitsCountDownToTheOpening) {
+    for (int bank : BANKS) {
+        SCOPED_TRACE(bank);
+        start_doors(bank);
+        place(0x90, 1, 2, 0);  // kind 1, closed
+        obj(0x90, PARAM) = 2;
+        obj(0x90, ANIM_START) = obj(0x90, ANIM_INDEX) = 0x30;
+        obj(0x90, 4) = 0x03;  // the draw's delay: not stepping this frame
+        obj(0x90, CONTACT) = 0x04;
+        testsupport::RamSnapshot before;
+        EXPECT_FALSE(walk(bank));
+        std::map<uint16_t, uint8_t> want = {{game::ObjectSlot, 0x80},      {game::JumpSaveX, 0x80},
+                                            {game::JumpSaveY, 0x04},       {0x390 + PARAM, 1},
+                                            {0x390 + CONTACT, 0x00},       {0x390 + 4, 0x02},
+                                            {0x390 + EXTRA, 0x01}};  // +B by the side, as the draw sets it
+        EXPECT_EQ(changes_less_draw(before), before.differing(want));
+        EXPECT_EQ(obj(0x90, STATUS_), 2);
+
+        obj(0x90, CONTACT) = 0x04;
+        before.retake();
+        EXPECT_FALSE(walk(bank));
+        EXPECT_EQ(obj(0x90, STATUS_), 3);
+        EXPECT_EQ(obj(0x90, PARAM), 0x50);
+        EXPECT_EQ(obj(0x90, ANIM_START), 0x2C);
+        EXPECT_EQ(name_stack.depth, 0);
     }
 }
 

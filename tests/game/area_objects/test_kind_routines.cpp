@@ -50,6 +50,7 @@ void start_kinds(const testsupport::InesBuilder& img, int bank) {
     for (int b : BANKS) rows.push_back({0x8058, static_cast<int8_t>(b), motion_step, "motion_step"});
     testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
     cpu.ram[game::EnemyFrameListPointer + 1] = 0x03;  // the animation step reads frames from $0300
+    cpu.a = 0xA5, cpu.x = 0x0B, cpu.y = 0x0D;  // not a slot: a read through them shows
 }
 
 // How a frame of the test slot ended: the delay the animation step reloaded

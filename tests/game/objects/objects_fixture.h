@@ -34,6 +34,9 @@ inline void boot(const testsupport::InesBuilder& img) {
     std::fill(std::begin(cart_ram.data), std::end(cart_ram.data), 0);
     cpu.s = 0xFD;
     name_stack.depth = 0;
+    // Registers a routine does not set hold values no routine here takes as
+    // its index, so that a read through the wrong register or mode shows.
+    cpu.a = 0xA5, cpu.x = 0x0B, cpu.y = 0x0D;
 }
 
 // Failed stack checks recorded at a JSR site since the last diag reset.

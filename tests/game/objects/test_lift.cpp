@@ -33,10 +33,12 @@ bool frame() {
 }
 
 // What a frame must change: `bytes` and, in every frame, ObjectSlot and the
-// jump-table call's copy of X (the lift's slot).
+// jump-table call's copies of X (the lift's slot) and of Y (as the frame
+// entered it, unless `bytes` says otherwise).
 std::map<uint16_t, uint8_t> frame_changes(std::map<uint16_t, uint8_t> bytes) {
     bytes[game::ObjectSlot] = 0x20;
     bytes[0x0027] = 0x20;
+    bytes.try_emplace(0x0028, 0x0D);
     return before.differing(bytes);
 }
 
@@ -87,6 +89,77 @@ TEST_F(Lift, AxisSwitchAtScrollStart) {
     EXPECT_EQ(before.changes(), frame_changes({{STATUS, 3}, {game::ScrollDirection, 1}, {0x00FA, 0x09}}));
 }
 
+// Status 2 while ScrollX is not 0: the player is kept at column $80 and the
+// view scrolls one step toward the lift's column ($80), left while the lift
+// is right of ScrollX, right once past it, without the axis switch of
+// ScrollX 0. The scroll step builds the new column (the scroll tests read
+// what it writes); here its direction shows in ScrollX.
+TEST_F(Lift, ColumnScrollTowardTheLift) {
+    struct Case {
+        const char* what;
+        uint8_t scroll_x, scroll_x_after;
+    } cases[] = {
+        {"lift right of ScrollX: one column left", 0x40, 0x3F},
+        {"lift left of ScrollX: one column right", 0xC1, 0xC2},
+        {"lift at ScrollX: one column left", 0x80, 0x7F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot_lift(2, 0x02);
+        mem(game::ScrollX) = c.scroll_x;
+        mem(game::ScrollDirection) = 3;
+        mem(0x00FA) = 0x01;
+        mem(0x030E) = 0x37;
+        ASSERT_FALSE(frame());
+        EXPECT_EQ(mem(game::ScrollX), c.scroll_x_after);
+        EXPECT_EQ(mem(0x030E), 0x80);
+        EXPECT_EQ(mem(0x00FA), 0x01);
+        EXPECT_NE(mem(STATUS), 3);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+// The dispatch entries inside the status steps, each run from its own
+// instruction with the registers it is entered with (X the lift's slot).
+TEST_F(Lift, EntriesInsideTheStatusSteps) {
+    struct Case {
+        const char* what;
+        RoutineFn fn;
+        uint8_t a, y;
+        std::map<uint16_t, uint8_t> want;  // besides the drawing
+    } cases[] = {
+        {"$D821: the draw step alone, even frame", func_D821, 0x5A, 0x0B, {}},
+        {"$D84C: Y is the row to step down from", func_D84C, 0x5A, 0x90, {{ROW, 0x8F}}},
+        {"$D84C: down to the rest row", func_D84C, 0x5A, 0x84, {{ROW, 0x83}, {STATUS, 5}}},
+        {"$D879: without the player's animation start", func_D879, 0x5A, 0x0B,
+         {{0x0306, 0x41}, {0x0325, 0x5D}, {0x0326, 0x50}, {STATUS, 5}, {0x002A, 0x40}}},
+        {"$D885: A for +6 of the slot", func_D885, 0x5A, 0x0B, {{0x0326, 0x5A}, {STATUS, 5}, {0x002A, 0x40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot_lift(4, 0x02);
+        mem(game::FrameCounter) = 0;
+        cpu.x = 0x20, cpu.a = c.a, cpu.y = c.y;
+        before.retake();
+        ASSERT_FALSE(call(c.fn));
+        EXPECT_EQ(before.changes(), before.differing(c.want));
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+    // $D8AD: the lift's animation stepped with delay A = 1 and drawn,
+    // whatever the status.
+    boot_lift(2, 0x02);
+    mem(0x0323) = 0x00;
+    mem(0x032B) = 0x77;
+    mem(game::ObjectSlot) = 0x20;  // as the status walk leaves it
+    cpu.x = 0x20, cpu.a = 0x5A, cpu.y = 0x0B;
+    before.retake();
+    ASSERT_FALSE(call(func_D8AD));
+    EXPECT_EQ(changes_besides_drawing(), before.differing({{0x0324, 0x01}, {0x0326, 0x01}, {0x032B, 0x01}}));
+    EXPECT_EQ(mem(STATUS), 2);
+}
+
 // 240 frames a move, back at $83 on the other name table, one toggle.
 TEST_F(Lift, RowMoves) {
     for (uint8_t code : {0x02, 0x84}) {
@@ -119,6 +192,11 @@ TEST_F(Lift, RowMoves) {
 }
 
 TEST_F(Lift, OneFrameSteps) {
+    boot_lift(0, 0x02);  // no lift: the slot walk's bytes only, not drawn
+    mem(0x0323) = 0x00;
+    ASSERT_FALSE(frame());
+    EXPECT_EQ(before.changes(), frame_changes({}));
+
     boot_lift(4, 0x02);
     ASSERT_FALSE(frame());
     EXPECT_EQ(before.changes(), frame_changes({{STATUS, 5}, {0x0305, 0x4E}, {0x0306, 0x41}, {0x0325, 0x5D},

@@ -1,6 +1,8 @@
 // The pair object: the rise of a touched enabled half, the block writes by
 // status under an empty and a full write buffer, and the row of eight block
 // records.
+#include <map>
+
 #include "tests/game/objects/objects_fixture.h"
 
 namespace {
@@ -146,6 +148,8 @@ TEST_F(Pair, BlockWriteRequest) {
         mem(BUFFER_COUNT) = 3;
         mem(game::ObjectSlot) = 0x20;
         cpu.y = c.block;
+        cpu.x = 0x61;  // as the rise step leaves it
+        cpu.a = 0x5A;
         const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_DAB0));
         const uint8_t high = static_cast<uint8_t>(c.room >> 8), low = static_cast<uint8_t>(c.room);
@@ -163,6 +167,76 @@ TEST_F(Pair, BlockWriteRequest) {
                                     {BUFFER_COUNT + 6, 1}, {BUFFER_COUNT + 7, TILE}, {BUFFER_COUNT + 8, 0}}));
         EXPECT_EQ(cpu.c, 0);
         EXPECT_EQ(cpu.s, 0xFD);
+    }
+}
+
+// The entries inside the half's step and the block write, as the dispatch
+// reaches them: each runs on from its own instruction with the registers and
+// flags it is entered with.
+TEST_F(Pair, EntriesInsideTheHalfStepAndTheBlockWrite) {
+    // $DAB9: A is the name table; the low address byte stays as it was.
+    boot_pair(1, 0x01, 0x00);
+    mem(0x036C) = 0;
+    mem(0x05C8) = 0x25;
+    cpu.a = 1, cpu.x = 0x61, cpu.y = 1;
+    ASSERT_FALSE(call(func_DAB9));
+    EXPECT_EQ(mem(0x05C8), 0x25);
+    EXPECT_EQ(mem(0x05C9), 0x65);
+    EXPECT_EQ(mem(0x05C3), 0x09);
+    EXPECT_EQ(mem(0x6525), TILE);
+    EXPECT_EQ(mem(game::ObjectSlot), 0x60);
+
+    // $DAD1: the RTS alone.
+    boot_pair(1, 0x01, 0x00);
+    cpu.a = 0x5A, cpu.x = 0x61, cpu.y = 3;
+    testsupport::RamSnapshot before;
+    ASSERT_FALSE(call(func_DAD1));
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
+    EXPECT_EQ(cpu.a, 0x5A);
+
+    // $DA4C: Z set ends the rise step; clear, the half rises one row.
+    for (uint8_t z : {1, 0}) {
+        SCOPED_TRACE(int(z));
+        boot_pair(3, 0x01, 0x01);
+        mem(0x0370) = 0x42;
+        cpu.x = 0x61, cpu.a = 0x5A, cpu.y = 0x0B;
+        cpu.z = z;
+        before.retake();
+        ASSERT_FALSE(call(func_DA4C));
+        std::map<uint16_t, uint8_t> want;
+        if (!z) want = before.differing({{0x0365, 0x02}, {0x0370, 0x41}});
+        EXPECT_EQ(before.changes(), want);
+    }
+
+    // $DA2D: flags of an enabled half on an even frame: not drawn; Z set
+    // (no flag): drawn.
+    for (uint8_t z : {0, 1}) {
+        SCOPED_TRACE(int(z));
+        boot_pair(3, 0x01, 0x82);
+        mem(0x0056) = 1;
+        ASSERT_FALSE(frame());  // an odd frame places the halves
+        mem(0x0363) = 0x65;     // half 0's frame: one tile
+        mem(game::FrameCounter) = 0;
+        mem(game::OamIndex) = 0;
+        cpu.x = 0x60, cpu.a = 0x5A, cpu.y = 0x00;
+        cpu.z = z, cpu.n = 0;
+        ASSERT_FALSE(call(func_DA2D));
+        EXPECT_EQ(mem(game::OamIndex), z ? 4 : 0);
+    }
+
+    // $DA20 (A = X) and $DA21 (A as it is): the frame of half A AND 1.
+    struct Case {
+        RoutineFn fn;
+        uint8_t x, a, frame;
+    } cases[] = {{func_DA20, 0x60, 0x61, 0x65}, {func_DA21, 0x60, 0x61, 0x66}};
+    for (const Case& c : cases) {
+        boot_pair(3, 0x01, 0x01);
+        mem(game::FrameCounter) = 0;
+        cpu.x = c.x, cpu.a = c.a, cpu.y = 0x0B;
+        ASSERT_FALSE(call(c.fn));
+        EXPECT_EQ(mem(0x0363), c.frame);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
     }
 }
 

@@ -92,6 +92,11 @@ void load(const testsupport::InesBuilder& image) {
     cpu.s = 0xFF;
 }
 
+void load_entering(const testsupport::InesBuilder& image) {
+    load(image);
+    cpu.a = 0xA5, cpu.x = 0x0B, cpu.y = 0x0D;
+}
+
 bool call(RoutineFn routine) { return jsr(0xF000, routine); }
 
 Outcome record_call(const std::function<bool()>& enter) {

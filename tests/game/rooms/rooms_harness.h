@@ -55,6 +55,9 @@ testsupport::InesBuilder base_image();
 // hook rows, points AreaPointers at the
 // tables and sets S = $FF.
 void load(const testsupport::InesBuilder& image);
+// load(), then A, X and Y holding values no room routine takes as its index,
+// so that a read through the wrong register or mode shows.
+void load_entering(const testsupport::InesBuilder& image);
 
 // Calls as a JSR from the test call site; true when S came back changed.
 bool call(RoutineFn routine);

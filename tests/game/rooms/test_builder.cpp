@@ -38,7 +38,7 @@ protected:
     void start(int room, const std::vector<uint8_t>& data, uint8_t ctrl = 0x90, uint8_t direction = 3) {
         testsupport::InesBuilder image = base_image();
         put_room(image, room & 0x7F, DATA, data);
-        load(image);
+        load_entering(image);
         std::memset(cart_ram.data, 0x11, 0x800);
         ram(game::PpuCtrlShadow) = ctrl;
         ram(game::ScrollDirection) = direction;
@@ -192,7 +192,7 @@ TEST(NameTableSelectors, BuiltAndHiddenNameTables) {
                  {0xFE, 1, 1, 1}, {0x01, 2, 1, 0}, {0x93, 0x83, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.ctrl) << " " << int(c.direction));
-        load(base_image());
+        load_entering(base_image());
         ram(game::PpuCtrlShadow) = c.ctrl;
         ram(game::ScrollDirection) = c.direction;
         cpu.x = 0x5A;
@@ -217,7 +217,7 @@ TEST(NameTableSelectors, BuiltAndHiddenNameTables) {
 // index is reported on stderr (once while it repeats) and runs nothing.
 TEST_F(RoomBuilder, DataLoopBodyEntriesRunTheProjectileUpdate) {
     auto run = [&](bool carry, const std::function<bool()>& enter) {
-        load(base_image());
+        load_entering(base_image());
         for (int k = 0; k < 0x100; ++k) ram(static_cast<uint16_t>(k)) = static_cast<uint8_t>(k * 13 + 5);
         ram(game::RoomNumber) = 0xFF;
         cpu.a = 0x6B;

@@ -122,7 +122,7 @@ TEST_F(Cleanup, EveryRecordOfTheNameTableIsFreed) {
         for (int direction = 0; direction < 4; ++direction) {
             const int n = (ctrl ^ direction) & 1;
             SCOPED_TRACE(testing::Message() << "N " << n << " direction " << direction);
-            load(base_image());
+            load_entering(base_image());
             ram(game::PpuCtrlShadow) = ctrl;
             ram(game::ScrollDirection) = static_cast<uint8_t>(direction);
             expected.clear();
@@ -144,7 +144,7 @@ TEST_F(Cleanup, EveryRecordOfTheNameTableIsFreed) {
 // The door-like slots' release alone (the player's door passage) frees the
 // busy slots with +B = 0 and touches nothing else.
 TEST_F(Cleanup, DoorLikeSlotsAlone) {
-    load(base_image());
+    load_entering(base_image());
     ram(game::PpuCtrlShadow) = 0x90;
     ram(game::ScrollDirection) = 0x03;
     expected.clear();

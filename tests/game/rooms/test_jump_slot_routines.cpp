@@ -46,7 +46,7 @@ protected:
         image.put(AREA_BANK, 0x979B, {0x08, 0xF8, 0x10, 0xF0});  // its column offset
         image.put(AREA_BANK, 0x97A3, {0x04, 0xFC});              // its row offset by type
         image.put(image.fixed_bank(), 0xF92A, {0x02, 0xFE});      // speed_column by facing
-        load(image);
+        load_entering(image);
         pull_on_name_table_write = 0;
     }
     void TearDown() override {

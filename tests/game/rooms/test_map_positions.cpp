@@ -57,7 +57,7 @@ protected:
     }
 
     void prepare(const testsupport::InesBuilder& image, uint8_t direction) {
-        load(image);
+        load_entering(image);
         ram(game::MapRow) = ROW;
         ram(game::MapColumn) = COLUMN;
         ram(game::PpuCtrlShadow) = 0x90;

@@ -32,7 +32,7 @@ protected:
         testsupport::InesBuilder image = base_image();
         image.put(AREA_BANK, LIST, {0xFD});
         image.put(AREA_BANK, LIST + 1, entries);
-        load(image);
+        load_entering(image);
         ram(game::PpuCtrlShadow) = 0x90;
         ram(game::ScrollDirection) = 0x03;  // builds into name table 1
         ram(game::MapRow) = 0x05;
@@ -65,12 +65,13 @@ protected:
     }
 
     // What the walk changed, less the write buffer (the first strip's
-    // bytes, read on their own) and the work bytes $00-$1F and $27
-    // (Pointer0, the strip loader's and the collision pass's).
+    // bytes, read on their own) and the work bytes $00-$11 (Pointer0, the
+    // strip loader's and the collision pass's). The buffer's ready flag and
+    // the jump table's saved X are compared.
     std::map<uint16_t, uint8_t> changes() const {
         std::map<uint16_t, uint8_t> c = before.changes();
         std::erase_if(c, [](const auto& e) {
-            return e.first <= 0x1F || e.first == 0x27 || (e.first >= 0x07A0 && e.first <= 0x07EF);
+            return e.first <= 0x11 || (e.first >= 0x07A0 && e.first <= 0x07EF);
         });
         return c;
     }
@@ -109,6 +110,9 @@ TEST_F(ObjectList, EveryHandledTypeFillsItsRecord) {
         // the door's side bit, the pair object's state, the end of the room
         {game::DoorBits, DOOR_SIDE_BITS[1]}, {game::PairObjectState, 0x00}, {game::RoomNumber, 0xF0},
         {game::LastScrollDirection, 0x03},
+        // the first strip queued; X of the last type dispatch (the walk's
+        // jump table)
+        {game::PpuBufferReady, 0x01}, {game::JumpSaveX, 0x80},
     };
     EXPECT_FALSE(unwound);
     EXPECT_EQ(changes(), expected);
@@ -139,6 +143,7 @@ TEST_F(ObjectList, OnceOnlyPlacedAndBusyRecordsDropped) {
         {0x6987, 0x01},
         {0x6B22, 0x05}, {0x0420, 0x08}, {0x0421, 0x0C}, {0x6B14, 0x01}, {0x6B1B, 0x01},
         {game::RoomNumber, 0xF0}, {game::LastScrollDirection, 0x03},
+        {game::PpuBufferReady, 0x01}, {game::JumpSaveX, 0xF8},
     };
     EXPECT_EQ(changes(), expected);
     EXPECT_EQ(bail_lines(0xEB19), 0);
@@ -160,7 +165,8 @@ TEST_F(ObjectList, TypesThatEndTheWalk) {
         });
         // The enemy after it is not read, the room not ended; the damage
         // step takes the pending damage.
-        std::map<uint16_t, uint8_t> expected;
+        // The type dispatch keeps X as the walk entered it.
+        std::map<uint16_t, uint8_t> expected = {{game::JumpSaveX, 0x0B}};
         if (c.collision) expected[game::PendingDamage] = 0x00;
         EXPECT_EQ(changes(), expected);
         EXPECT_EQ(ram(0x07A0), 0);  // no strip
@@ -178,7 +184,7 @@ namespace {
 // bank is mapped, its JSR pushing $AB22; A = 3 and S balanced.
 TEST(BankSevenView, PositionSetUpPushesItsOwnReturnAddress) {
     using namespace roomshelp;
-    load(base_image());
+    load_entering(base_image());
     uint16_t pushed = 0;
     // The kind routine at $80B0, called by $FB7B: under its own return
     // address and that of the JSR at $EB74 lies that of $AB20.
@@ -201,6 +207,22 @@ TEST(BankSevenView, PositionSetUpPushesItsOwnReturnAddress) {
     EXPECT_EQ(ram(0x0410), 0x38);
     EXPECT_EQ(ram(0x0411), 0x7C);
     EXPECT_EQ(cpu.s, 0xFF);
+    testsupport::reset_runtime();
+}
+
+// $AB4C with bank 7's view: an RTS alone, whatever bank is mapped.
+TEST(BankSevenView, AB4CReturnsAtOnce) {
+    using namespace roomshelp;
+    load_entering(base_image());
+    cpu.a = 0x5A, cpu.x = 0x33, cpu.y = 0x44;
+    const testsupport::RamSnapshot before;
+    ASSERT_FALSE(jsr_dispatch(0xF000, 0xAB4C));
+    EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
+    EXPECT_EQ(cpu.a, 0x5A);
+    EXPECT_EQ(cpu.x, 0x33);
+    EXPECT_EQ(cpu.y, 0x44);
+    EXPECT_EQ(cpu.s, 0xFF);
+    EXPECT_EQ(name_stack.depth, 0);
     testsupport::reset_runtime();
 }
 

@@ -107,7 +107,7 @@ protected:
     void start_room(const std::vector<uint8_t>& data) {
         testsupport::InesBuilder img = image();
         put_room(img, 3, DATA, data);
-        load(img);
+        load_entering(img);
         std::memset(cart_ram.data, 0x11, 0x800);
         ram(game::PpuCtrlShadow) = 0x90;
         ram(game::ScrollDirection) = 0x00;
@@ -127,13 +127,16 @@ protected:
         return states;
     }
 
-    // Records that changed since `before`: RoomRam, the write buffer and
-    // pages 0-2 (the walks' pointers and work bytes differ by where the
-    // list starts) left out.
+    // What changed since `before`, less what differs by where the list
+    // starts and by the structure drawn ahead of it in one of the two: the
+    // work bytes $00-$11, RoomDataPointer $33/$34 (past the list),
+    // StructurePointer $35/$36, RoomRamCursor $37/$38 and StructurePalette
+    // $67, RoomRam and the write buffer.
     static std::map<uint16_t, uint8_t> records(const testsupport::RamSnapshot& before) {
         std::map<uint16_t, uint8_t> c = before.changes();
         std::erase_if(c, [](const auto& e) {
-            return e.first < 0x300 || (e.first >= 0x7A0 && e.first < 0x800) || (e.first >= 0x6000 && e.first < 0x6800);
+            return e.first <= 0x11 || (e.first >= 0x33 && e.first <= 0x38) || e.first == 0x67 ||
+                   (e.first >= 0x7A0 && e.first < 0x800) || (e.first >= 0x6000 && e.first < 0x6800);
         });
         return c;
     }
@@ -242,7 +245,7 @@ TEST_F(SharedBody, EveryIndexRunsTheCodeAtItsAddress) {
     auto run = [&](const std::function<bool()>& enter) {
         testsupport::InesBuilder img = image();
         img.put(AREA_BANK, DATA, {0x11, 0x00, 0x03, 0xFF});  // one structure, then the end
-        load(img);
+        load_entering(img);
         ram(game::RoomDataPointer) = static_cast<uint8_t>(DATA);
         ram(game::RoomDataPointer + 1) = DATA >> 8;
         cpu.a = 0x35;
@@ -275,7 +278,7 @@ TEST_F(SharedBody, EveryIndexRunsTheCodeAtItsAddress) {
 
 // Lone returns, the index past the table, and the table bytes run as code.
 TEST_F(SharedBody, IndexSamples) {
-    load(image());
+    load_entering(image());
     for (int index : {7, 99, 218}) {
         cpu.a = 0x5A;
         cpu.x = 0x21;
@@ -334,7 +337,7 @@ TEST_F(SharedBody, TableBytesRunOnIntoTheirRoutinesAndLargeIndicesRunIndexZero) 
         uint8_t a, x, y;
     };
     auto run = [&](const std::function<void()>& body) {
-        load(image());
+        load_entering(image());
         std::memset(cart_ram.data, 0x11, 0x800);
         for (int i = 0x3C0; i < 0x400; ++i) cart_ram.data[i] = static_cast<uint8_t>(i);
         ram(game::Pointer0) = 0x56;  // tile row 2, column 22 of $6000
@@ -373,7 +376,7 @@ TEST_F(SharedBody, TableBytesRunOnIntoTheirRoutinesAndLargeIndicesRunIndexZero) 
     auto place = [&](int index) {
         testsupport::InesBuilder img = image();
         img.put(AREA_BANK, DATA, {0x11, 0x00, 0x03, 0xFF});
-        load(img);
+        load_entering(img);
         std::memset(cart_ram.data, 0x11, 0x800);
         ram(game::RoomRamBase + 1) = 0x60;
         ram(game::RoomPalette) = 0x00;

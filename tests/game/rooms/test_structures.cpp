@@ -37,7 +37,7 @@ protected:
         testsupport::InesBuilder image = base_image();
         image.put(AREA_BANK, BLOCK_TABLE, block_table());
         image.put(AREA_BANK, STRUCTURE, structure);
-        load(image);
+        load_entering(image);
         std::memset(cart_ram.data, 0x11, 0x800);
         for (int h : {0x3C0, 0x7C0}) std::memset(cart_ram.data + h, 0x00, 0x40);
         expected.assign(cart_ram.data, cart_ram.data + 0x800);
@@ -149,7 +149,7 @@ TEST_F(StructureWriter, AttributeKeepsTheOtherQuadrants) {
     testsupport::InesBuilder image = base_image();
     image.put(AREA_BANK, BLOCK_TABLE, block_table());
     image.put(AREA_BANK, STRUCTURE, {0x01, 0x03, 0xFF});
-    load(image);
+    load_entering(image);
     cart(0x63C0) = 0xFF;
     ram(game::StructurePointer) = static_cast<uint8_t>(STRUCTURE);
     ram(game::StructurePointer + 1) = STRUCTURE >> 8;
