@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "runtime/ops.h"
 #include "tests/game/sound/sound_harness.h"
@@ -49,6 +50,61 @@ TEST_F(Effects, TriangleFallingPeriod) {
         EXPECT_EQ(frame(func_B7FB_b0), kTriangleEnd);
         EXPECT_EQ(ram(game::EffectBusy + 3), 0);
         EXPECT_EQ(ram(game::SoundCurrent + 3), 0);
+    }
+}
+
+// Effect $B809: a start unless the triangle plays a bit-7 effect, then
+// $B817 each frame counts the step and only the frame that reaches the
+// step length (a counter that wraps to a length of 0 too) ends the effect.
+// Each frame's whole diff and registers: X the channel, Y as it came.
+TEST_F(Effects, TriangleHoldCountsItsStep) {
+    using Changes = std::map<uint16_t, uint8_t>;
+    load(driver_image(), 1);
+    set_ram(game::SoundCurrent + 3, 0x81);
+    serve(3, 0x02);
+    testsupport::RamSnapshot before;
+    EXPECT_TRUE(frame(func_B809_b1).empty());
+    EXPECT_EQ(before.changes(), Changes{}) << "a bit-7 effect keeps the triangle";
+    set_ram(game::SoundCurrent + 3, 0x01);
+    EXPECT_EQ(frame(func_B809_b1).size(), 4u);
+    EXPECT_EQ(ram(game::EffectStepLength + 3), 3);
+    EXPECT_EQ(ram(game::EffectStepCounter + 3), 0);
+    EXPECT_EQ(ram(game::SoundCurrent + 3), 0x02);
+
+    struct Case {
+        uint8_t length, counter;  // before the first frame
+        int frames;               // the frame that ends it
+    };
+    for (const Case& c : {Case{3, 0, 3}, Case{0, 0xFE, 2}}) {
+        SCOPED_TRACE(int(c.length));
+        set_ram(game::EffectStepLength + 3, c.length);
+        set_ram(game::EffectStepCounter + 3, c.counter);
+        set_ram(game::EffectBusy + 3, 3);
+        set_ram(game::SoundCurrent + 3, 0x02);
+        set_ram(game::CurrentRequest, 0x02);
+        for (int n = 1; n <= c.frames; ++n) {
+            SCOPED_TRACE(n);
+            before.retake();
+            cpu.a = 0x5A;
+            cpu.x = 0x01;
+            cpu.y = 0x02;
+            const Writes w = frame(func_B817_b1);
+            const uint8_t counter = static_cast<uint8_t>(c.counter + n);
+            if (n < c.frames) {
+                EXPECT_TRUE(w.empty());
+                EXPECT_EQ(before.changes(), (Changes{{game::EffectStepCounter + 3, counter}}));
+                EXPECT_EQ(cpu.a, counter);
+            } else {
+                EXPECT_EQ(w, kTriangleEnd);
+                EXPECT_EQ(before.changes(), before.differing({{game::EffectStepCounter + 3, 0x00},
+                                                              {game::EffectBusy + 3, 0x00},
+                                                              {game::CurrentRequest, 0x00},
+                                                              {game::SoundCurrent + 3, 0x00}}));
+                EXPECT_EQ(cpu.a, 0x00);
+            }
+            EXPECT_EQ(cpu.x, 3);
+            EXPECT_EQ(cpu.y, 0x02);
+        }
     }
 }
 
