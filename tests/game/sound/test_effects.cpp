@@ -108,6 +108,127 @@ TEST_F(Effects, TriangleHoldCountsItsStep) {
     }
 }
 
+// The frames of the triangle's other starts, each frame entered with A, X
+// and Y holding bytes a routine must not keep: its whole diff, its writes,
+// X the channel and Y as it came.
+class TriangleFrames : public Effects {
+protected:
+    using Changes = std::map<uint16_t, uint8_t>;
+    Writes step(RoutineFn fn, const Changes& want) {
+        before.retake();
+        cpu.a = 0x5A;
+        cpu.x = 0x01;
+        cpu.y = 0x02;
+        const Writes w = frame(fn);
+        EXPECT_EQ(before.changes(), before.differing(want));
+        EXPECT_EQ(cpu.x, 3);
+        return w;
+    }
+    static Changes ended() {
+        return {{game::EffectStepCounter + 3, 0}, {game::EffectBusy + 3, 0}, {game::CurrentRequest, 0},
+                {game::SoundCurrent + 3, 0}};
+    }
+    testsupport::RamSnapshot before;
+};
+
+// $B83E after $B81F: the period rises by $12 each frame (the carry into
+// the high byte included) and sounds with bits 2-5 of the seed; the tenth
+// frame ends the effect.
+TEST_F(TriangleFrames, RandomRise) {
+    InesBuilder image = driver_image();
+    image.put(2, 0xB2AF, {0xF0, 0xFD});
+    load(image, 2);
+    mark_triangle_state();
+    serve(3, 0x02);
+    frame(func_B81F_b2);
+    uint16_t period = 0x05F0;
+    for (int n = 1; n <= 9; ++n) {
+        SCOPED_TRACE(n);
+        const uint8_t seed = static_cast<uint8_t>(0x11 * n + 0x83);
+        set_ram(game::RandomSeed, seed);
+        period = static_cast<uint16_t>(period + 0x12);
+        const Writes w = step(func_B83E_b2, {{game::EffectStepCounter + 3, n},
+                                             {game::TriangleEffectPeriod, static_cast<uint8_t>(period)},
+                                             {game::TriangleEffectPeriod + 1, static_cast<uint8_t>(period >> 8)},
+                                             {game::EffectVarA + 3, seed & 0x3C}});
+        EXPECT_EQ(w, (Writes{{'W', 0x400A, static_cast<uint8_t>((period & 0xC3) | (seed & 0x3C))},
+                             {'W', 0x400B, static_cast<uint8_t>(period >> 8 | 0x40)}}));
+        EXPECT_EQ(cpu.a, static_cast<uint8_t>(period >> 8 | 0x40));
+        EXPECT_EQ(cpu.y, 0x02);
+    }
+    EXPECT_EQ(step(func_B83E_b2, ended()), kTriangleEnd);
+    EXPECT_EQ(cpu.y, 0x02);
+}
+
+// $B8AF after $B8A8 (four frames a step): nothing within a step; the first
+// step's end plays the set $B299 again, the second ends the effect.
+TEST_F(TriangleFrames, TwoStepsAndARestart) {
+    load(driver_image(), 4);
+    mark_triangle_state();
+    serve(3, 0x02);
+    frame(func_B8A8_b4);
+    set_ram(game::EffectVarA + 3, 0);
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        const int in_step = (n - 1) % 4 + 1;
+        if (n == 8) {
+            EXPECT_EQ(step(func_B8AF_b4, {{game::EffectStepCounter + 3, 0}, {game::EffectBusy + 3, 0},
+                                          {game::CurrentRequest, 0}, {game::SoundCurrent + 3, 0},
+                                          {game::EffectVarA + 3, 2}}),
+                      kTriangleEnd);
+        } else if (in_step < 4) {
+            EXPECT_TRUE(step(func_B8AF_b4, {{game::EffectStepCounter + 3, in_step},
+                                            {game::EffectVarA + 3, n < 4 ? 0 : 1}})
+                            .empty());
+            EXPECT_EQ(cpu.y, 0x02);
+        } else {
+            Writes set;
+            for (int k = 0; k < 4; ++k)
+                set.push_back({'W', static_cast<uint16_t>(0x4008 + k), set_byte(4, 0x99 + k)});
+            EXPECT_EQ(step(func_B8AF_b4, {{game::EffectStepCounter + 3, 0}, {game::EffectVarA + 3, 1},
+                                          {0xE0, 0x08}, {0xE1, 0x40}, {0xE2, 0x99}, {0xE3, 0xB2}}),
+                      set);
+            EXPECT_EQ(cpu.y, 4);
+        }
+    }
+}
+
+// $B8E1 after $B8D7 (three frames a step): a new period from the seed at
+// each step's end; the frames between count up, and the ninth of them ends
+// the effect (frame 13).
+TEST_F(TriangleFrames, RandomPeriodPerStep) {
+    load(driver_image(), 5);
+    mark_triangle_state();
+    serve(3, 0x02);
+    set_ram(game::RandomSeed, 0x91);
+    const Writes start = frame(func_B8D7_b5);
+    ASSERT_EQ(start.size(), 6u);
+    EXPECT_EQ(Writes(start.begin() + 4, start.end()), (Writes{{'W', 0x400A, 0xFD}, {'W', 0x400B, 0xF9}}));
+    set_ram(game::EffectVarA + 3, 0);
+    int between = 0;
+    for (int n = 1; n <= 13; ++n) {
+        SCOPED_TRACE(n);
+        const uint8_t seed = static_cast<uint8_t>(0x10 * n + 0x02);
+        set_ram(game::RandomSeed, seed);
+        if (n == 13) {
+            Changes want = ended();
+            want[game::EffectVarA + 3] = 9;
+            want[game::EffectStepCounter + 3] = 1;  // a frame between steps
+            EXPECT_EQ(step(func_B8E1_b5, want), kTriangleEnd);
+        } else if (n % 3 == 0) {
+            const uint8_t low = seed | 0x6C;
+            EXPECT_EQ(step(func_B8E1_b5, {{game::EffectStepCounter + 3, 0}, {game::EffectVarA + 3, between}}),
+                      (Writes{{'W', 0x400A, low}, {'W', 0x400B, static_cast<uint8_t>((low & 1) | 0xF8)}}));
+        } else {
+            between += 1;
+            EXPECT_TRUE(step(func_B8E1_b5, {{game::EffectStepCounter + 3, n % 3}, {game::EffectVarA + 3, between}})
+                            .empty());
+            EXPECT_EQ(cpu.a, between);
+        }
+        EXPECT_EQ(cpu.y, 0x02);
+    }
+}
+
 // The falling-period starts take the period from their two bytes of the
 // bank (the high byte's low three bits) and set their own step.
 TEST_F(Effects, TriangleStartsTakeTheirPeriodAndStep) {
