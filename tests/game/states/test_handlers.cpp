@@ -69,7 +69,7 @@ protected:
     void prepare(uint8_t state) {
         stateshelp::start_machine();
         enter_game_mode();
-        for (int a = 0x60; a < 0x100; ++a) ram(static_cast<uint16_t>(a)) = 0xAA;
+        for (int a = 0x56; a < 0x100; ++a) ram(static_cast<uint16_t>(a)) = 0xAA;
         for (int a = 0x300; a < 0x400; ++a) ram(static_cast<uint16_t>(a)) = 0xAA;
         for (int a = 0x6AF0; a < 0x6C00; ++a) cart(static_cast<uint16_t>(a)) = 0xAA;
         for (int i = 0; i < 0x400; ++i) cart(static_cast<uint16_t>(0x6000 + i)) = static_cast<uint8_t>(i * 7 + 3);
@@ -93,12 +93,22 @@ protected:
     testsupport::TempDir dir;
 };
 
+// The NMIs served string request 1 (its list pointer read at $9560) once
+// before the room image and once after it.
+void expect_two_string_requests(const std::vector<testsupport::BusAccess>& accesses) {
+    int reads = 0;
+    for (const testsupport::BusAccess& a : accesses) reads += a.kind == 'R' && a.addr == 0x9560;
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(ram(game::PpuStringRequest), 0x00);
+}
+
 // What both set-ups leave, whichever state ran them.
 void expect_set_up_results() {
     EXPECT_EQ(ram(game::GameState), 2);
     EXPECT_EQ(ram(0x75), 0xFF);
     EXPECT_EQ(cart(0x6883), 0x00);
     for (uint16_t a : {0x56, 0x58, 0x71, 0x6C, 0x6D, 0x91}) EXPECT_EQ(ram(a), 0x00) << std::hex << a;
+    for (uint16_t a : {0x57, 0x59}) EXPECT_EQ(ram(a), 0xAA) << std::hex << a;
     EXPECT_EQ(ram(0x30), 0x01);
     EXPECT_EQ(ram(game::ScrollDirection), 0x02);
     EXPECT_EQ(ram(game::MapColumn), stateshelp::START_COLUMN);
@@ -138,7 +148,9 @@ void expect_set_up_results() {
 
 TEST_F(StartOfGame, NewGameResetsTheViewAndBuildsTheFirstRoom) {
     prepare(0);
+    testsupport::bus_record_start();
     ASSERT_FALSE(call(func_C801));
+    expect_two_string_requests(testsupport::bus_record_stop());
     expect_set_up_results();
     EXPECT_EQ(ram(game::ScrollX), 0x00);
     EXPECT_EQ(ram(game::ScrollY), 0x00);
@@ -148,7 +160,9 @@ TEST_F(StartOfGame, NewGameResetsTheViewAndBuildsTheFirstRoom) {
 
 TEST_F(StartOfGame, ResumedGameKeepsTheViewAndButtons) {
     prepare(1);
+    testsupport::bus_record_start();
     ASSERT_FALSE(call(func_C81D));
+    expect_two_string_requests(testsupport::bus_record_stop());
     expect_set_up_results();
     EXPECT_EQ(ram(game::ScrollX), 0x12);
     EXPECT_EQ(ram(game::ScrollY), 0x34);
