@@ -140,7 +140,11 @@ TEST_F(Closing, NmiHookDirectAndThroughTheFrameCallback) {
         clear_cells(block_cell(0, 0), 8);
         ram(game::NmiDoneFlag) = done;
         const uint64_t frame = frame_timing.frame_counter;
-        while (frame_timing.frame_counter == frame) nop();
+        // One frame is 29780 cycles, 14890 NOPs: two frames' worth is the bound.
+        for (int n = 0; frame_timing.frame_counter == frame; ++n) {
+            ASSERT_LT(n, 29780) << "no NMI";
+            nop();
+        }
         EXPECT_EQ(vram(block_cell(0, 2)), done ? 0 : 2);
     }
 }
