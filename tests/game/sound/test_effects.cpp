@@ -571,6 +571,93 @@ TEST_F(Effects, TwoEndsInOneFrame) {
     EXPECT_EQ(ram(game::SoundCurrent + 4), 0);
 }
 
+// The noise channel's rising period ($B59E, then $B5AB: one higher each
+// frame until the step of 24 frames) and plain wait ($B5B3, then $B5BA:
+// nothing until the step of 48 frames); the step's frame ends the effect.
+// Each frame entered with A, X and Y holding bytes it must not keep.
+TEST_F(Effects, NoiseRisingPeriodAndPlainWait) {
+    using Changes = std::map<uint16_t, uint8_t>;
+    struct Case {
+        RoutineFn start, frame;
+        int length;
+        bool rises;
+    };
+    for (const Case& c : {Case{func_B59E_b1, func_B5AB_b1, 24, true}, Case{func_B5B3_b1, func_B5BA_b1, 48, false}}) {
+        SCOPED_TRACE(c.length);
+        load(driver_image(), 1);
+        set_ram(game::EffectVarA, 0x77);
+        serve(0, 0x20);
+        frame(c.start);
+        ASSERT_EQ(ram(game::EffectStepLength), c.length);
+        EXPECT_EQ(ram(game::EffectVarA), c.rises ? 0x0A : 0x00);
+        testsupport::RamSnapshot before;
+        for (int n = 1; n <= c.length; ++n) {
+            SCOPED_TRACE(n);
+            before.retake();
+            cpu.a = 0x5A;
+            cpu.x = 0x02;
+            cpu.y = 0x03;
+            const Writes w = frame(c.frame);
+            if (n < c.length) {
+                Changes want = {{game::EffectStepCounter, n}};
+                if (c.rises) want[game::EffectVarA] = static_cast<uint8_t>(0x0A + n);
+                EXPECT_EQ(before.changes(), want);
+                EXPECT_EQ(w, (c.rises ? Writes{{'W', 0x400E, static_cast<uint8_t>(0x0A + n)}} : Writes{}));
+            } else {
+                EXPECT_EQ(before.changes(), (Changes{{game::EffectStepCounter, 0},
+                                                     {game::CurrentRequest, 0},
+                                                     {game::SoundCurrent, 0}}));
+                EXPECT_EQ(w, (Writes{{'W', 0x400C, 0x10}}));
+            }
+            EXPECT_EQ(cpu.x, 0);
+            EXPECT_EQ(cpu.y, 0x03);
+        }
+    }
+}
+
+// Pulse 1's list effect ($B6FD, then $B6E0, five frames a step): each
+// step's end plays the next period low of $B6D9 with the high byte at
+// $B274; a 0 ends the effect.
+TEST_F(Effects, PulseListPerStep) {
+    using Changes = std::map<uint16_t, uint8_t>;
+    InesBuilder image = driver_image();
+    image.put(1, 0xB6D9, {0x31, 0x47, 0x00});
+    load(image, 1);
+    serve(1, 0x02);
+    frame(func_B6FD_b1);
+    ASSERT_EQ(ram(game::EffectStepLength + 1), 5);
+    set_ram(game::MusicRegisterRestore, 4);
+    testsupport::RamSnapshot before;
+    for (int n = 1; n <= 15; ++n) {
+        SCOPED_TRACE(n);
+        before.retake();
+        cpu.a = 0x5A;
+        cpu.x = 0x02;
+        cpu.y = 0x03;
+        const Writes w = frame(func_B6E0_b1);
+        const int listed = (n - 1) / 5;  // the list bytes played before
+        if (n % 5 != 0) {
+            EXPECT_EQ(before.changes(), (Changes{{game::EffectStepCounter + 1, n % 5}}));
+            EXPECT_TRUE(w.empty());
+            EXPECT_EQ(cpu.y, 0x03);
+        } else if (n < 15) {
+            EXPECT_EQ(before.changes(),
+                      (Changes{{game::EffectStepCounter + 1, 0}, {game::EffectVarA + 1, listed + 1}}));
+            EXPECT_EQ(w, (Writes{{'W', 0x4002, n == 5 ? uint8_t{0x31} : uint8_t{0x47}},
+                                 {'W', 0x4003, set_byte(1, 0x74)}}));
+            EXPECT_EQ(cpu.y, listed);
+        } else {
+            EXPECT_EQ(before.changes(), before.differing({{game::EffectStepCounter + 1, 0},
+                                                          {game::EffectBusy + 1, 0},
+                                                          {game::CurrentRequest, 0},
+                                                          {game::SoundCurrent + 1, 0},
+                                                          {game::MusicRegisterRestore, 5}}));
+            EXPECT_EQ(w, (Writes{{'W', 0x4000, 0x10}}));
+        }
+        EXPECT_EQ(cpu.x, 1);
+    }
+}
+
 // Noise saw-tooth: two waiting steps, then fifteen steps in which the
 // period byte rises each frame and drops by three at the step; 85 frames.
 TEST_F(Effects, NoiseSawTooth) {
