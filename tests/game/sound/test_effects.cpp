@@ -658,6 +658,48 @@ TEST_F(Effects, PulseListPerStep) {
     }
 }
 
+// Pulse 1's repeated set ($B717, then $B703, six frames a step): the ends
+// of steps 1 and 2 play the set $B26D again, step 3 ends the effect.
+TEST_F(Effects, PulseSetTwiceAgainThenEnd) {
+    using Changes = std::map<uint16_t, uint8_t>;
+    load(driver_image(), 3);
+    serve(1, 0x02);
+    frame(func_B717_b1);  // one translation for every bank
+    ASSERT_EQ(ram(game::EffectStepLength + 1), 6);
+    set_ram(game::MusicRegisterRestore, 4);
+    Writes set;
+    for (int k = 0; k < 4; ++k) set.push_back({'W', static_cast<uint16_t>(0x4000 + k), set_byte(3, 0x6D + k)});
+    testsupport::RamSnapshot before;
+    for (int n = 1; n <= 18; ++n) {
+        SCOPED_TRACE(n);
+        before.retake();
+        cpu.a = 0x5A;
+        cpu.x = 0x02;
+        cpu.y = 0x03;
+        const Writes w = frame(func_B703_b3);
+        const int steps = n / 6;
+        if (n % 6 != 0) {
+            EXPECT_EQ(before.changes(), (Changes{{game::EffectStepCounter + 1, n % 6}}));
+            EXPECT_TRUE(w.empty());
+            EXPECT_EQ(cpu.y, 0x03);
+        } else if (steps < 3) {
+            EXPECT_EQ(before.changes(), before.differing({{game::EffectStepCounter + 1, 0},
+                                                          {game::EffectVarA + 1, steps}}));
+            EXPECT_EQ(w, set);
+            EXPECT_EQ(cpu.y, 4);
+        } else {
+            EXPECT_EQ(before.changes(), before.differing({{game::EffectStepCounter + 1, 0},
+                                                          {game::EffectVarA + 1, 3},
+                                                          {game::EffectBusy + 1, 0},
+                                                          {game::CurrentRequest, 0},
+                                                          {game::SoundCurrent + 1, 0},
+                                                          {game::MusicRegisterRestore, 5}}));
+            EXPECT_EQ(w, (Writes{{'W', 0x4000, 0x10}}));
+        }
+        EXPECT_EQ(cpu.x, 1);
+    }
+}
+
 // Noise saw-tooth: two waiting steps, then fifteen steps in which the
 // period byte rises each frame and drops by three at the step; 85 frames.
 TEST_F(Effects, NoiseSawTooth) {
