@@ -351,7 +351,9 @@ TEST_F(Effects, TwoPulseTwentyFrames) {
     for (uint8_t seed : {0x00, 0xFF}) {
         load(image, 2);
         serve(4, 0x40);
+        set_ram(game::MusicRegisterRestore, 3);
         frame(func_B61C_b2);
+        EXPECT_EQ(ram(game::MusicRegisterRestore), 0);
         EXPECT_EQ(ram(game::EffectStepLength + 4), 4);
         EXPECT_EQ(ram(game::SoundCurrent + 4), 0x40);
         set_ram(game::RandomSeed, seed);

@@ -190,10 +190,10 @@ protected:
         testsupport::reset_runtime();
     }
     // One step of the title program in a state; gives what it changed in RAM.
-    std::map<uint16_t, uint8_t> step(uint8_t state, uint8_t frame) {
+    std::map<uint16_t, uint8_t> step(uint8_t state, uint8_t frame, uint8_t pressed = 0) {
         ram(game::TitleState) = state;
         ram(game::FrameCounter) = frame;
-        ram(game::PadPressed) = 0;
+        ram(game::PadPressed) = pressed;
         testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_8000_b0));
         return before.changes();
@@ -321,7 +321,8 @@ TEST_F(AttractState, EndCases) {
             want[0xD8] = 0x02;
             want[game::SoundRequests + 4] = 0x10;
         }
-        EXPECT_EQ(step(17, 0x00), want);
+        want[game::PadPressed] = 0x00;
+        EXPECT_EQ(step(17, 0x00, 0x40), want);  // B pressed: cleared with the others
     }
 }
 

@@ -114,6 +114,26 @@ TEST_F(StartFromPassword, AppliesTheBytesPlacesThePlayerAndRequestsTheBank) {
     EXPECT_EQ(changes, want);
 }
 
+// The pair flags from the high nibble of byte 15, one bit each; the low
+// nibble plays no part.
+TEST_F(StartFromPassword, PairFlagsFromByteFifteen) {
+    const struct {
+        uint8_t byte15, first, second;
+    } cases[] = {{0x80, 0x80, 0x00}, {0x40, 0x01, 0x00}, {0x20, 0x00, 0x80}, {0x10, 0x00, 0x02},
+                 {0x0F, 0x00, 0x00}, {0xFF, 0x81, 0x82}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.byte15));
+        Bytes b{};
+        b[15] = c.byte15;
+        set_password_bytes(b);
+        cart(game::PairFlags) = 0x5A;
+        cart(game::PairFlags + 1) = 0x5A;
+        run(func_92D4_b0);
+        EXPECT_EQ(cart(game::PairFlags), c.first);
+        EXPECT_EQ(cart(game::PairFlags + 1), c.second);
+    }
+}
+
 // The start row and column come from entry 0 only for areas whose low
 // nibble is 0; the bank from the area-to-bank table by the low nibble.
 TEST_F(StartFromPassword, StartPlaceByAreaLowNibble) {
