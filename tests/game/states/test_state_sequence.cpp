@@ -40,7 +40,7 @@ void add_run(Runs& runs, int handler, int passes) {
 class StateSequence : public ::testing::Test {
 protected:
     void SetUp() override {
-        alarm(60);  // time cap: a loop inside a routine that never ends fails the test
+        alarm(20);  // time cap: a loop inside a routine that never ends fails the test
         stateshelp::start_machine();
         cart_ram.data[game::SpecialPasswordFlag - 0x6000] = 0;
         cart_ram.data[game::PaletteSetFlag - 0x6000] = 0;
