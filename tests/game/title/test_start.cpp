@@ -30,9 +30,14 @@ protected:
         alarm(0);
         testsupport::reset_runtime();
     }
+    // Enters the routine with A, X and Y holding bytes that show a routine
+    // reading one it does not set.
     void run(RoutineFn routine) {
         const uint8_t s = cpu.s;
         const int depth = name_stack.depth;
+        cpu.a = 0xA7;
+        cpu.x = 0x5B;
+        cpu.y = 0x6D;
         ASSERT_FALSE(call(routine));
         ASSERT_EQ(cpu.s, s);
         ASSERT_EQ(name_stack.depth, depth);
