@@ -266,6 +266,16 @@ TEST_F(AttractState, EndCases) {
                                        {0x0202, 0xF4},
                                        {0x0203, 0xF4}}));
 
+    // 14 with $C4 = 5: on a step frame (every eighth, SlowTimer out) $C4
+    // becomes 6 and the state 15; off the frame or with the timer running
+    // nothing changes.
+    ram(0xC4) = 0x05;
+    ram(game::SlowTimer) = 2;
+    EXPECT_EQ(step(14, 0x08), Changes{});
+    ram(game::SlowTimer) = 0;
+    EXPECT_EQ(step(14, 0x09), Changes{});
+    EXPECT_EQ(step(14, 0x10), (Changes{{0xC4, 0x06}, {game::TitleState, 15}}));
+
     // 6: nothing while SlowTimer runs; then records 0 and 1 both done end
     // it, else the records not done move (two moves a frame: two rows down).
     // The bytes beside each done byte hold 1.
