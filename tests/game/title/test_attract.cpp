@@ -248,8 +248,14 @@ TEST_F(AttractState, EndCases) {
     EXPECT_EQ(ram(0xBF), 1);
     EXPECT_EQ(ram(game::TitleState), 8);
     EXPECT_EQ(ram(0xC7), 1);
+    // The frame that ends it runs the burst only: the records' waits $BC
+    // and $BD are not stepped.
+    ram(0xBC) = 5;
+    ram(0xBD) = 5;
     step(8, 0x02);
     EXPECT_EQ(ram(game::TitleState), 9);
+    EXPECT_EQ(ram(0xBC), 5);
+    EXPECT_EQ(ram(0xBD), 5);
 
     // 13 reaching $C4 = $0B.
     ram(0xC4) = 0x0B;
