@@ -1,9 +1,26 @@
 #include "tests/game/sound/sound_harness.h"
 
+#include "runtime/bus.h"
 #include "runtime/mapper.h"
 #include "runtime/ops.h"
 
 namespace soundtest {
+
+namespace {
+
+// The accesses of the running call, and whether a call of this test ran
+// away.
+std::vector<BusAccess> recorded;
+bool ran_away = false;
+
+struct RunawayCall {};
+
+void record_capped(char kind, uint16_t addr, uint8_t value) {
+    if (recorded.size() >= kAccessCap) throw RunawayCall{};
+    recorded.push_back({kind, addr, value});
+}
+
+}  // namespace
 
 void put_word(InesBuilder& image, int bank, uint16_t addr, uint16_t word) {
     image.put(bank, addr, {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)});
@@ -40,17 +57,42 @@ void map_bank(int bank) {
 }
 
 void load(const InesBuilder& image, int bank) {
+    ran_away = false;
     testsupport::load_image(image);
     cpu.s = 0xF0;
     map_bank(bank);
 }
 
+bool call_from(uint16_t site, RoutineFn fn, std::vector<BusAccess>* accesses) {
+    recorded.clear();
+    if (ran_away) {
+        ADD_FAILURE() << "not run: an earlier call ran away";
+        if (accesses) accesses->clear();
+        return true;
+    }
+    const uint8_t s = cpu.s;
+    const int depth = name_stack.depth;
+    bool failed = true;
+    bus_observer = record_capped;
+    try {
+        failed = jsr(site, fn);
+    } catch (const RunawayCall&) {
+        ran_away = true;
+        ADD_FAILURE() << "stopped after " << kAccessCap << " bus accesses in "
+                      << (name_stack.depth > 0 ? name_stack.names[name_stack.depth - 1] : "(none)");
+        cpu.s = s;
+        while (name_stack.depth > depth) name_pop();
+    }
+    bus_observer = nullptr;
+    if (accesses) *accesses = std::move(recorded);
+    return failed;
+}
+
 std::vector<BusAccess> call(RoutineFn fn) {
     const uint8_t s = cpu.s;
     const int depth = name_stack.depth;
-    testsupport::bus_record_start();
-    const bool failed = jsr(0x8000, fn);
-    std::vector<BusAccess> r = testsupport::bus_record_stop();
+    std::vector<BusAccess> r;
+    const bool failed = call_from(0x8000, fn, &r);
     EXPECT_FALSE(failed);
     EXPECT_EQ(cpu.s, s);
     EXPECT_EQ(name_stack.depth, depth);

@@ -71,6 +71,7 @@ TEST_F(Channels, StartTakesTheChannel) {
         for (uint16_t a = 0xE0; a < 0xE4; ++a) set_ram(a, 0xEE);
         set_ram(game::MusicRegisterRestore, 1);
         cpu.a = 7;
+        cpu.x = 0x66;
         cpu.y = 0x41;
         testsupport::RamSnapshot before;
         const auto w = apu_writes(call(func_B482_b2));
@@ -119,11 +120,16 @@ TEST_F(Channels, EndClearsOnlyTheRequest) {
     set_ram(game::EffectBusy + 1, 1);
     for (int ch = 0; ch < 6; ++ch) set_ram(static_cast<uint16_t>(game::SoundCurrent + ch), static_cast<uint8_t>(0x10 + ch));
     set_ram(game::SoundCurrent + 1, 0x08);
+    cpu.a = 0x5A;
+    cpu.x = 0x03;
+    cpu.y = 0x6C;
     testsupport::RamSnapshot before;
     EXPECT_TRUE(apu_writes(call(func_B4D2_b2)).empty());
     EXPECT_EQ(before.changes(),
               (std::map<uint16_t, uint8_t>{{game::SoundCurrent + 1, 0x00}, {game::CurrentRequest, 0x00}}));
     EXPECT_EQ(cpu.x, 1);
+    EXPECT_EQ(cpu.y, 0x6C);
+    EXPECT_EQ(cpu.a, 0x00);
     EXPECT_EQ(cpu.z, 1);
 }
 

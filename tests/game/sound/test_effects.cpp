@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "runtime/ops.h"
 #include "tests/game/sound/sound_harness.h"
@@ -49,6 +50,182 @@ TEST_F(Effects, TriangleFallingPeriod) {
         EXPECT_EQ(frame(func_B7FB_b0), kTriangleEnd);
         EXPECT_EQ(ram(game::EffectBusy + 3), 0);
         EXPECT_EQ(ram(game::SoundCurrent + 3), 0);
+    }
+}
+
+// Effect $B809: a start unless the triangle plays a bit-7 effect, then
+// $B817 each frame counts the step and only the frame that reaches the
+// step length (a counter that wraps to a length of 0 too) ends the effect.
+// Each frame's whole diff and registers: X the channel, Y as it came.
+TEST_F(Effects, TriangleHoldCountsItsStep) {
+    using Changes = std::map<uint16_t, uint8_t>;
+    load(driver_image(), 1);
+    set_ram(game::SoundCurrent + 3, 0x81);
+    serve(3, 0x02);
+    testsupport::RamSnapshot before;
+    EXPECT_TRUE(frame(func_B809_b1).empty());
+    EXPECT_EQ(before.changes(), Changes{}) << "a bit-7 effect keeps the triangle";
+    set_ram(game::SoundCurrent + 3, 0x01);
+    EXPECT_EQ(frame(func_B809_b1).size(), 4u);
+    EXPECT_EQ(ram(game::EffectStepLength + 3), 3);
+    EXPECT_EQ(ram(game::EffectStepCounter + 3), 0);
+    EXPECT_EQ(ram(game::SoundCurrent + 3), 0x02);
+
+    struct Case {
+        uint8_t length, counter;  // before the first frame
+        int frames;               // the frame that ends it
+    };
+    for (const Case& c : {Case{3, 0, 3}, Case{0, 0xFE, 2}}) {
+        SCOPED_TRACE(int(c.length));
+        set_ram(game::EffectStepLength + 3, c.length);
+        set_ram(game::EffectStepCounter + 3, c.counter);
+        set_ram(game::EffectBusy + 3, 3);
+        set_ram(game::SoundCurrent + 3, 0x02);
+        set_ram(game::CurrentRequest, 0x02);
+        for (int n = 1; n <= c.frames; ++n) {
+            SCOPED_TRACE(n);
+            before.retake();
+            cpu.a = 0x5A;
+            cpu.x = 0x01;
+            cpu.y = 0x02;
+            const Writes w = frame(func_B817_b1);
+            const uint8_t counter = static_cast<uint8_t>(c.counter + n);
+            if (n < c.frames) {
+                EXPECT_TRUE(w.empty());
+                EXPECT_EQ(before.changes(), (Changes{{game::EffectStepCounter + 3, counter}}));
+                EXPECT_EQ(cpu.a, counter);
+            } else {
+                EXPECT_EQ(w, kTriangleEnd);
+                EXPECT_EQ(before.changes(), before.differing({{game::EffectStepCounter + 3, 0x00},
+                                                              {game::EffectBusy + 3, 0x00},
+                                                              {game::CurrentRequest, 0x00},
+                                                              {game::SoundCurrent + 3, 0x00}}));
+                EXPECT_EQ(cpu.a, 0x00);
+            }
+            EXPECT_EQ(cpu.x, 3);
+            EXPECT_EQ(cpu.y, 0x02);
+        }
+    }
+}
+
+// The frames of the triangle's other starts, each frame entered with A, X
+// and Y holding bytes a routine must not keep: its whole diff, its writes,
+// X the channel and Y as it came.
+class TriangleFrames : public Effects {
+protected:
+    using Changes = std::map<uint16_t, uint8_t>;
+    Writes step(RoutineFn fn, const Changes& want) {
+        before.retake();
+        cpu.a = 0x5A;
+        cpu.x = 0x01;
+        cpu.y = 0x02;
+        const Writes w = frame(fn);
+        EXPECT_EQ(before.changes(), before.differing(want));
+        EXPECT_EQ(cpu.x, 3);
+        return w;
+    }
+    static Changes ended() {
+        return {{game::EffectStepCounter + 3, 0}, {game::EffectBusy + 3, 0}, {game::CurrentRequest, 0},
+                {game::SoundCurrent + 3, 0}};
+    }
+    testsupport::RamSnapshot before;
+};
+
+// $B83E after $B81F: the period rises by $12 each frame (the carry into
+// the high byte included) and sounds with bits 2-5 of the seed; the tenth
+// frame ends the effect.
+TEST_F(TriangleFrames, RandomRise) {
+    InesBuilder image = driver_image();
+    image.put(2, 0xB2AF, {0xF0, 0xFD});
+    load(image, 2);
+    mark_triangle_state();
+    serve(3, 0x02);
+    frame(func_B81F_b2);
+    uint16_t period = 0x05F0;
+    for (int n = 1; n <= 9; ++n) {
+        SCOPED_TRACE(n);
+        const uint8_t seed = static_cast<uint8_t>(0x11 * n + 0x83);
+        set_ram(game::RandomSeed, seed);
+        period = static_cast<uint16_t>(period + 0x12);
+        const Writes w = step(func_B83E_b2, {{game::EffectStepCounter + 3, n},
+                                             {game::TriangleEffectPeriod, static_cast<uint8_t>(period)},
+                                             {game::TriangleEffectPeriod + 1, static_cast<uint8_t>(period >> 8)},
+                                             {game::EffectVarA + 3, seed & 0x3C}});
+        EXPECT_EQ(w, (Writes{{'W', 0x400A, static_cast<uint8_t>((period & 0xC3) | (seed & 0x3C))},
+                             {'W', 0x400B, static_cast<uint8_t>(period >> 8 | 0x40)}}));
+        EXPECT_EQ(cpu.a, static_cast<uint8_t>(period >> 8 | 0x40));
+        EXPECT_EQ(cpu.y, 0x02);
+    }
+    EXPECT_EQ(step(func_B83E_b2, ended()), kTriangleEnd);
+    EXPECT_EQ(cpu.y, 0x02);
+}
+
+// $B8AF after $B8A8 (four frames a step): nothing within a step; the first
+// step's end plays the set $B299 again, the second ends the effect.
+TEST_F(TriangleFrames, TwoStepsAndARestart) {
+    load(driver_image(), 4);
+    mark_triangle_state();
+    serve(3, 0x02);
+    frame(func_B8A8_b4);
+    set_ram(game::EffectVarA + 3, 0);
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        const int in_step = (n - 1) % 4 + 1;
+        if (n == 8) {
+            EXPECT_EQ(step(func_B8AF_b4, {{game::EffectStepCounter + 3, 0}, {game::EffectBusy + 3, 0},
+                                          {game::CurrentRequest, 0}, {game::SoundCurrent + 3, 0},
+                                          {game::EffectVarA + 3, 2}}),
+                      kTriangleEnd);
+        } else if (in_step < 4) {
+            EXPECT_TRUE(step(func_B8AF_b4, {{game::EffectStepCounter + 3, in_step},
+                                            {game::EffectVarA + 3, n < 4 ? 0 : 1}})
+                            .empty());
+            EXPECT_EQ(cpu.y, 0x02);
+        } else {
+            Writes set;
+            for (int k = 0; k < 4; ++k)
+                set.push_back({'W', static_cast<uint16_t>(0x4008 + k), set_byte(4, 0x99 + k)});
+            EXPECT_EQ(step(func_B8AF_b4, {{game::EffectStepCounter + 3, 0}, {game::EffectVarA + 3, 1},
+                                          {0xE0, 0x08}, {0xE1, 0x40}, {0xE2, 0x99}, {0xE3, 0xB2}}),
+                      set);
+            EXPECT_EQ(cpu.y, 4);
+        }
+    }
+}
+
+// $B8E1 after $B8D7 (three frames a step): a new period from the seed at
+// each step's end; the frames between count up, and the ninth of them ends
+// the effect (frame 13).
+TEST_F(TriangleFrames, RandomPeriodPerStep) {
+    load(driver_image(), 5);
+    mark_triangle_state();
+    serve(3, 0x02);
+    set_ram(game::RandomSeed, 0x91);
+    const Writes start = frame(func_B8D7_b5);
+    ASSERT_EQ(start.size(), 6u);
+    EXPECT_EQ(Writes(start.begin() + 4, start.end()), (Writes{{'W', 0x400A, 0xFD}, {'W', 0x400B, 0xF9}}));
+    set_ram(game::EffectVarA + 3, 0);
+    int between = 0;
+    for (int n = 1; n <= 13; ++n) {
+        SCOPED_TRACE(n);
+        const uint8_t seed = static_cast<uint8_t>(0x10 * n + 0x02);
+        set_ram(game::RandomSeed, seed);
+        if (n == 13) {
+            Changes want = ended();
+            want[game::EffectVarA + 3] = 9;
+            want[game::EffectStepCounter + 3] = 1;  // a frame between steps
+            EXPECT_EQ(step(func_B8E1_b5, want), kTriangleEnd);
+        } else if (n % 3 == 0) {
+            const uint8_t low = seed | 0x6C;
+            EXPECT_EQ(step(func_B8E1_b5, {{game::EffectStepCounter + 3, 0}, {game::EffectVarA + 3, between}}),
+                      (Writes{{'W', 0x400A, low}, {'W', 0x400B, static_cast<uint8_t>((low & 1) | 0xF8)}}));
+        } else {
+            between += 1;
+            EXPECT_TRUE(step(func_B8E1_b5, {{game::EffectStepCounter + 3, n % 3}, {game::EffectVarA + 3, between}})
+                            .empty());
+            EXPECT_EQ(cpu.a, between);
+        }
+        EXPECT_EQ(cpu.y, 0x02);
     }
 }
 
@@ -174,7 +351,9 @@ TEST_F(Effects, TwoPulseTwentyFrames) {
     for (uint8_t seed : {0x00, 0xFF}) {
         load(image, 2);
         serve(4, 0x40);
+        set_ram(game::MusicRegisterRestore, 3);
         frame(func_B61C_b2);
+        EXPECT_EQ(ram(game::MusicRegisterRestore), 0);
         EXPECT_EQ(ram(game::EffectStepLength + 4), 4);
         EXPECT_EQ(ram(game::SoundCurrent + 4), 0x40);
         set_ram(game::RandomSeed, seed);
@@ -392,6 +571,135 @@ TEST_F(Effects, TwoEndsInOneFrame) {
     EXPECT_EQ(ram(game::EffectBusy + 1), 0);
     EXPECT_EQ(ram(game::SoundCurrent + 1), 0);
     EXPECT_EQ(ram(game::SoundCurrent + 4), 0);
+}
+
+// The noise channel's rising period ($B59E, then $B5AB: one higher each
+// frame until the step of 24 frames) and plain wait ($B5B3, then $B5BA:
+// nothing until the step of 48 frames); the step's frame ends the effect.
+// Each frame entered with A, X and Y holding bytes it must not keep.
+TEST_F(Effects, NoiseRisingPeriodAndPlainWait) {
+    using Changes = std::map<uint16_t, uint8_t>;
+    struct Case {
+        RoutineFn start, frame;
+        int length;
+        bool rises;
+    };
+    for (const Case& c : {Case{func_B59E_b1, func_B5AB_b1, 24, true}, Case{func_B5B3_b1, func_B5BA_b1, 48, false}}) {
+        SCOPED_TRACE(c.length);
+        load(driver_image(), 1);
+        set_ram(game::EffectVarA, 0x77);
+        serve(0, 0x20);
+        frame(c.start);
+        ASSERT_EQ(ram(game::EffectStepLength), c.length);
+        EXPECT_EQ(ram(game::EffectVarA), c.rises ? 0x0A : 0x00);
+        testsupport::RamSnapshot before;
+        for (int n = 1; n <= c.length; ++n) {
+            SCOPED_TRACE(n);
+            before.retake();
+            cpu.a = 0x5A;
+            cpu.x = 0x02;
+            cpu.y = 0x03;
+            const Writes w = frame(c.frame);
+            if (n < c.length) {
+                Changes want = {{game::EffectStepCounter, n}};
+                if (c.rises) want[game::EffectVarA] = static_cast<uint8_t>(0x0A + n);
+                EXPECT_EQ(before.changes(), want);
+                EXPECT_EQ(w, (c.rises ? Writes{{'W', 0x400E, static_cast<uint8_t>(0x0A + n)}} : Writes{}));
+            } else {
+                EXPECT_EQ(before.changes(), (Changes{{game::EffectStepCounter, 0},
+                                                     {game::CurrentRequest, 0},
+                                                     {game::SoundCurrent, 0}}));
+                EXPECT_EQ(w, (Writes{{'W', 0x400C, 0x10}}));
+            }
+            EXPECT_EQ(cpu.x, 0);
+            EXPECT_EQ(cpu.y, 0x03);
+        }
+    }
+}
+
+// Pulse 1's list effect ($B6FD, then $B6E0, five frames a step): each
+// step's end plays the next period low of $B6D9 with the high byte at
+// $B274; a 0 ends the effect.
+TEST_F(Effects, PulseListPerStep) {
+    using Changes = std::map<uint16_t, uint8_t>;
+    InesBuilder image = driver_image();
+    image.put(1, 0xB6D9, {0x31, 0x47, 0x00});
+    load(image, 1);
+    serve(1, 0x02);
+    frame(func_B6FD_b1);
+    ASSERT_EQ(ram(game::EffectStepLength + 1), 5);
+    set_ram(game::MusicRegisterRestore, 4);
+    testsupport::RamSnapshot before;
+    for (int n = 1; n <= 15; ++n) {
+        SCOPED_TRACE(n);
+        before.retake();
+        cpu.a = 0x5A;
+        cpu.x = 0x02;
+        cpu.y = 0x03;
+        const Writes w = frame(func_B6E0_b1);
+        const int listed = (n - 1) / 5;  // the list bytes played before
+        if (n % 5 != 0) {
+            EXPECT_EQ(before.changes(), (Changes{{game::EffectStepCounter + 1, n % 5}}));
+            EXPECT_TRUE(w.empty());
+            EXPECT_EQ(cpu.y, 0x03);
+        } else if (n < 15) {
+            EXPECT_EQ(before.changes(),
+                      (Changes{{game::EffectStepCounter + 1, 0}, {game::EffectVarA + 1, listed + 1}}));
+            EXPECT_EQ(w, (Writes{{'W', 0x4002, n == 5 ? uint8_t{0x31} : uint8_t{0x47}},
+                                 {'W', 0x4003, set_byte(1, 0x74)}}));
+            EXPECT_EQ(cpu.y, listed);
+        } else {
+            EXPECT_EQ(before.changes(), before.differing({{game::EffectStepCounter + 1, 0},
+                                                          {game::EffectBusy + 1, 0},
+                                                          {game::CurrentRequest, 0},
+                                                          {game::SoundCurrent + 1, 0},
+                                                          {game::MusicRegisterRestore, 5}}));
+            EXPECT_EQ(w, (Writes{{'W', 0x4000, 0x10}}));
+        }
+        EXPECT_EQ(cpu.x, 1);
+    }
+}
+
+// Pulse 1's repeated set ($B717, then $B703, six frames a step): the ends
+// of steps 1 and 2 play the set $B26D again, step 3 ends the effect.
+TEST_F(Effects, PulseSetTwiceAgainThenEnd) {
+    using Changes = std::map<uint16_t, uint8_t>;
+    load(driver_image(), 3);
+    serve(1, 0x02);
+    frame(func_B717_b1);  // one translation for every bank
+    ASSERT_EQ(ram(game::EffectStepLength + 1), 6);
+    set_ram(game::MusicRegisterRestore, 4);
+    Writes set;
+    for (int k = 0; k < 4; ++k) set.push_back({'W', static_cast<uint16_t>(0x4000 + k), set_byte(3, 0x6D + k)});
+    testsupport::RamSnapshot before;
+    for (int n = 1; n <= 18; ++n) {
+        SCOPED_TRACE(n);
+        before.retake();
+        cpu.a = 0x5A;
+        cpu.x = 0x02;
+        cpu.y = 0x03;
+        const Writes w = frame(func_B703_b3);
+        const int steps = n / 6;
+        if (n % 6 != 0) {
+            EXPECT_EQ(before.changes(), (Changes{{game::EffectStepCounter + 1, n % 6}}));
+            EXPECT_TRUE(w.empty());
+            EXPECT_EQ(cpu.y, 0x03);
+        } else if (steps < 3) {
+            EXPECT_EQ(before.changes(), before.differing({{game::EffectStepCounter + 1, 0},
+                                                          {game::EffectVarA + 1, steps}}));
+            EXPECT_EQ(w, set);
+            EXPECT_EQ(cpu.y, 4);
+        } else {
+            EXPECT_EQ(before.changes(), before.differing({{game::EffectStepCounter + 1, 0},
+                                                          {game::EffectVarA + 1, 3},
+                                                          {game::EffectBusy + 1, 0},
+                                                          {game::CurrentRequest, 0},
+                                                          {game::SoundCurrent + 1, 0},
+                                                          {game::MusicRegisterRestore, 5}}));
+            EXPECT_EQ(w, (Writes{{'W', 0x4000, 0x10}}));
+        }
+        EXPECT_EQ(cpu.x, 1);
+    }
 }
 
 // Noise saw-tooth: two waiting steps, then fifteen steps in which the

@@ -208,7 +208,7 @@ TEST_F(FrameEntry, UntranslatedTableWordLeavesTheRequests) {
     set_requests({0x80, 0x01, 0, 0, 0, 0});
     testing::internal::CaptureStdout();
     const uint8_t s = cpu.s;
-    const bool failed = jsr(0xC103, func_FFD8);
+    const bool failed = call_from(0xC103, func_FFD8);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(failed);
     EXPECT_EQ(cpu.s, static_cast<uint8_t>(s - 4)) << "the two return addresses stay";
@@ -224,10 +224,10 @@ TEST_F(FrameEntry, BanksWithoutTheDriver) {
     for (int bank : {6, 7}) {
         load(driver_image(), bank);
         testing::internal::CaptureStdout();
-        testsupport::bus_record_start();
         const uint8_t s = cpu.s;
-        const bool failed = jsr(0xC103, func_FFD8);
-        const auto w = apu_writes(testsupport::bus_record_stop());
+        std::vector<BusAccess> accesses;
+        const bool failed = call_from(0xC103, func_FFD8, &accesses);
+        const auto w = apu_writes(accesses);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(failed, bank == 6) << bank;
         if (bank == 7) {

@@ -70,6 +70,7 @@ TEST_F(NoteOutput, TriangleLengthRule) {
                           {0x00, 0xB7, 0x3C}};
     for (const Case& c : cases) {
         set_ram(0x062D, c.setting);
+        set_ram(0x0630, 0x03);  // an instrument byte: the triangle writes its control all the same
         const Writes w = note(2, c.length_byte);
         EXPECT_EQ(ram(0x062A), c.want) << std::hex << int(c.setting) << " " << int(c.length_byte);
         ASSERT_EQ(w.size(), 4u);
@@ -111,6 +112,25 @@ TEST_F(NoteOutput, NotesRestsAndHeldChannels) {
         EXPECT_EQ(ram(game::MusicLengthCounter), 7);
         EXPECT_EQ(ram(game::MusicNoteControl), busy == 1 ? 0x33 : 0xB6);
         EXPECT_EQ(ram(game::EffectBusy + 1), busy);
+    }
+}
+
+// A length byte, then the note it leads to: on the pulse channels the same
+// writes as the note on its own, the volume only without an instrument.
+TEST_F(NoteOutput, NoteAfterALengthByteOnThePulses) {
+    for (int ch : {0, 1}) {
+        for (uint8_t instrument : {0, 3}) {
+            SCOPED_TRACE(ch * 16 + instrument);
+            SetUp();
+            set_ram(static_cast<uint16_t>(0x062E + ch), instrument);
+            const Writes direct = note(ch, 0x10);
+            SetUp();
+            set_ram(static_cast<uint16_t>(0x062E + ch), instrument);
+            const Writes after_length = note(ch, 0xB0);
+            EXPECT_EQ(after_length, direct);
+            ASSERT_FALSE(after_length.empty());
+            EXPECT_EQ(after_length[0].addr == 0x4000 + 4 * ch, instrument == 0);
+        }
     }
 }
 

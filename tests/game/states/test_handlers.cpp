@@ -3,6 +3,7 @@
 // holds and end of play, the pause, the hand-overs to the title program and
 // the start sequence; and every entry point they list in the dispatcher.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -38,6 +39,17 @@ void enter_game_mode() {
     hook_calls().clear();
 }
 
+// Calls a state handler as the jump table after $C13E enters it: A the high
+// byte of its address, the carry clear (bit 7 of the state), and X and Y
+// holding bytes that show a handler reading them.
+bool handler(RoutineFn fn, uint16_t addr) {
+    cpu.a = static_cast<uint8_t>(addr >> 8);
+    cpu.c = 0;
+    cpu.x = 0x5B;
+    cpu.y = 0x6C;
+    return call(fn);
+}
+
 // The play state's inputs of the cases below, cleared.
 void clear_play_inputs() {
     cart(game::SpecialPasswordFlag) = 0;
@@ -48,8 +60,12 @@ void clear_play_inputs() {
 
 class StateHandlers : public ::testing::Test {
 protected:
-    void SetUp() override { stateshelp::load_machine(); }
+    void SetUp() override {
+        alarm(20);  // time cap: a loop inside a routine that never ends fails the test
+        stateshelp::load_machine();
+    }
     void TearDown() override {
+        alarm(0);
         testsupport::reset_runtime();
     }
     testsupport::TempDir dir;
@@ -59,8 +75,9 @@ protected:
 // machine whose frame callback delivers them.
 class StartOfGame : public ::testing::Test {
 protected:
-    void SetUp() override {}
+    void SetUp() override { alarm(20); }  // time cap, as above
     void TearDown() override {
+        alarm(0);
         testsupport::reset_runtime();
     }
 
@@ -69,7 +86,7 @@ protected:
     void prepare(uint8_t state) {
         stateshelp::start_machine();
         enter_game_mode();
-        for (int a = 0x60; a < 0x100; ++a) ram(static_cast<uint16_t>(a)) = 0xAA;
+        for (int a = 0x56; a < 0x100; ++a) ram(static_cast<uint16_t>(a)) = 0xAA;
         for (int a = 0x300; a < 0x400; ++a) ram(static_cast<uint16_t>(a)) = 0xAA;
         for (int a = 0x6AF0; a < 0x6C00; ++a) cart(static_cast<uint16_t>(a)) = 0xAA;
         for (int i = 0; i < 0x400; ++i) cart(static_cast<uint16_t>(0x6000 + i)) = static_cast<uint8_t>(i * 7 + 3);
@@ -93,12 +110,22 @@ protected:
     testsupport::TempDir dir;
 };
 
+// The NMIs served string request 1 (its list pointer read at $9560) once
+// before the room image and once after it.
+void expect_two_string_requests(const std::vector<testsupport::BusAccess>& accesses) {
+    int reads = 0;
+    for (const testsupport::BusAccess& a : accesses) reads += a.kind == 'R' && a.addr == 0x9560;
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(ram(game::PpuStringRequest), 0x00);
+}
+
 // What both set-ups leave, whichever state ran them.
 void expect_set_up_results() {
     EXPECT_EQ(ram(game::GameState), 2);
     EXPECT_EQ(ram(0x75), 0xFF);
     EXPECT_EQ(cart(0x6883), 0x00);
     for (uint16_t a : {0x56, 0x58, 0x71, 0x6C, 0x6D, 0x91}) EXPECT_EQ(ram(a), 0x00) << std::hex << a;
+    for (uint16_t a : {0x57, 0x59}) EXPECT_EQ(ram(a), 0xAA) << std::hex << a;
     EXPECT_EQ(ram(0x30), 0x01);
     EXPECT_EQ(ram(game::ScrollDirection), 0x02);
     EXPECT_EQ(ram(game::MapColumn), stateshelp::START_COLUMN);
@@ -138,7 +165,9 @@ void expect_set_up_results() {
 
 TEST_F(StartOfGame, NewGameResetsTheViewAndBuildsTheFirstRoom) {
     prepare(0);
-    ASSERT_FALSE(call(func_C801));
+    testsupport::bus_record_start();
+    ASSERT_FALSE(handler(func_C801, 0xC801));
+    expect_two_string_requests(testsupport::bus_record_stop());
     expect_set_up_results();
     EXPECT_EQ(ram(game::ScrollX), 0x00);
     EXPECT_EQ(ram(game::ScrollY), 0x00);
@@ -148,7 +177,9 @@ TEST_F(StartOfGame, NewGameResetsTheViewAndBuildsTheFirstRoom) {
 
 TEST_F(StartOfGame, ResumedGameKeepsTheViewAndButtons) {
     prepare(1);
-    ASSERT_FALSE(call(func_C81D));
+    testsupport::bus_record_start();
+    ASSERT_FALSE(handler(func_C81D, 0xC81D));
+    expect_two_string_requests(testsupport::bus_record_stop());
     expect_set_up_results();
     EXPECT_EQ(ram(game::ScrollX), 0x12);
     EXPECT_EQ(ram(game::ScrollY), 0x34);
@@ -164,7 +195,7 @@ TEST_F(StartOfGame, NewGameCapturesAAndBHeldAtTheStart) {
         SCOPED_TRACE(c.held);
         prepare(0);
         ram(game::PadHeld) = c.held;
-        ASSERT_FALSE(call(func_C801));
+        ASSERT_FALSE(handler(func_C801, 0xC801));
         EXPECT_EQ(ram(0xF0), c.f0);
         EXPECT_EQ(ram(game::GameState), 2);
         testsupport::reset_runtime();
@@ -182,7 +213,7 @@ TEST_F(StartOfGame, RoomBuilderRunsUntilTheRoomIsDone) {
         cart(static_cast<uint16_t>(game::WorldMap + stateshelp::START_ROW * 32 + stateshelp::START_COLUMN)) =
             static_cast<uint8_t>(k);
         testsupport::bus_record_start();
-        ASSERT_FALSE(call(func_C801));
+        ASSERT_FALSE(handler(func_C801, 0xC801));
         const std::vector<testsupport::BusAccess> accesses = testsupport::bus_record_stop();
         std::vector<int> record_reads(static_cast<size_t>(k) + 2, 0);
         for (const testsupport::BusAccess& a : accesses)
@@ -215,7 +246,7 @@ TEST_F(StateHandlers, EnterPlaySetsThePlayerAndTheAreasMirroring) {
         ram(game::PpuCtrlShadow) = 0x91;
         ram(game::SoundRequests + 4) = 0x01;
         testsupport::RamSnapshot before;
-        ASSERT_FALSE(call(func_C8D1));
+        ASSERT_FALSE(handler(func_C8D1, 0xC8D1));
         std::map<uint16_t, uint8_t> want = {
             {game::GameState, 8}, {game::SlowTimer, 38}, {game::SoundRequests + 4, 0x81},
             {game::PlayerObject, 20}, {game::CollisionGate, 0}, {game::MirroringShadow, c.mirroring},
@@ -254,7 +285,7 @@ TEST_F(StateHandlers, PlayFrameScrollsTwoStepsOfADoorPassage) {
     int frames = 0;
     while (ram(game::ScrollRequest) == 1 && frames < 200) {
         ram(game::PpuWriteBuffer) = 0;
-        ASSERT_FALSE(call(func_C92B));
+        ASSERT_FALSE(handler(func_C92B, 0xC92B));
         frames += 1;
     }
     EXPECT_EQ(frames, 128);
@@ -269,7 +300,7 @@ TEST_F(StateHandlers, PlayFrameScrollsTwoStepsOfADoorPassage) {
     ram(game::ScrollRequest) = 3;
     ram(game::PlayerObject + 0x0E) = 0x90;  // right half: request 1
     ram(game::PpuWriteBuffer) = 0;
-    ASSERT_FALSE(call(func_C92B));
+    ASSERT_FALSE(handler(func_C92B, 0xC92B));
     // The close swapped down (1) to left (2); the right step of the second
     // call reverses it to 3 and moves.
     EXPECT_EQ(ram(game::ScrollY), 0);
@@ -315,7 +346,7 @@ TEST_F(StateHandlers, PlayFrameHoldsAndEndsPlay) {
         ram(game::ScrollX) = 0x05;        // mid-screen: never closes here
         ram(game::ScrollDirection) = 0x03;
         ram(game::RoomNumber) = 0xFF;
-        ASSERT_FALSE(call(func_C92B));
+        ASSERT_FALSE(handler(func_C92B, 0xC92B));
         EXPECT_EQ(ram(game::GameState), c.state);
         EXPECT_EQ(ram(game::SlowTimer), c.slow_timer);
         EXPECT_EQ(ram(game::NextGameState), c.next_state);
@@ -344,7 +375,7 @@ TEST_F(StateHandlers, SpecialPasswordGivesFullItemsEveryPlayFrame) {
         cart(game::ItemBits) = 0x04;
         cart(game::MissileCount) = 0x00;
         cart(game::SpecialPasswordFlag) = flag;
-        ASSERT_FALSE(call(func_C92B));
+        ASSERT_FALSE(handler(func_C92B, 0xC92B));
         EXPECT_EQ(ram(game::PlayerEnergy + 1), flag ? 0x03 : 0x01);
         EXPECT_EQ(cart(game::ItemBits), flag ? 0xFF : 0x04);
         EXPECT_EQ(cart(game::MissileCount), flag ? 0x05 : 0x00);
@@ -368,7 +399,7 @@ TEST_F(StateHandlers, PauseLeadsToThePasswordOnlyWithAAndUpOnPad2AndNoCountdown)
         ram(game::PadHeld) = 0x88;  // pad 1 does not count
         ram(game::CountdownTimer + 1) = c.countdown_high;
         testsupport::RamSnapshot before;
-        ASSERT_FALSE(call(func_C9B1));
+        ASSERT_FALSE(handler(func_C9B1, 0xC9B1));
         std::map<uint16_t, uint8_t> want;
         if (c.state == 6) want = {{game::GameState, 6}, {game::PauseFlag, 0x00}};
         EXPECT_EQ(before.changes(), want);
@@ -450,7 +481,7 @@ TEST_F(StateHandlers, StartSequenceStepsTheStatusAndBlinksThePlayer) {
         ram(game::SoundRequests + 5) = 0x00;
         ram(game::PlayerObject + 5) = 0x77;  // the player's animation start
         testsupport::RamSnapshot before;
-        ASSERT_FALSE(call(func_C9D7));
+        ASSERT_FALSE(handler(func_C9D7, 0xC9D7));
         EXPECT_EQ(ram(game::OamBuffer + 0x10), 0xF0);  // all sprites hidden first
         std::map<uint16_t, uint8_t> want;
         if (c.status_after != c.status) want[game::PlayerObject] = c.status_after;

@@ -6,6 +6,7 @@
 // the hand-over back to the title program. Each step takes exactly the number
 // of passes that the handlers and the slow timer imply.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -39,6 +40,7 @@ void add_run(Runs& runs, int handler, int passes) {
 class StateSequence : public ::testing::Test {
 protected:
     void SetUp() override {
+        alarm(20);  // time cap: a loop inside a routine that never ends fails the test
         stateshelp::start_machine();
         cart_ram.data[game::SpecialPasswordFlag - 0x6000] = 0;
         cart_ram.data[game::PaletteSetFlag - 0x6000] = 0;
@@ -47,6 +49,7 @@ protected:
         };
     }
     void TearDown() override {
+        alarm(0);
         stateshelp::title_step = nullptr;
         testsupport::reset_runtime();
     }

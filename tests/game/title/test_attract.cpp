@@ -190,10 +190,10 @@ protected:
         testsupport::reset_runtime();
     }
     // One step of the title program in a state; gives what it changed in RAM.
-    std::map<uint16_t, uint8_t> step(uint8_t state, uint8_t frame) {
+    std::map<uint16_t, uint8_t> step(uint8_t state, uint8_t frame, uint8_t pressed = 0) {
         ram(game::TitleState) = state;
         ram(game::FrameCounter) = frame;
-        ram(game::PadPressed) = 0;
+        ram(game::PadPressed) = pressed;
         testsupport::RamSnapshot before;
         EXPECT_FALSE(call(func_8000_b0));
         return before.changes();
@@ -248,8 +248,14 @@ TEST_F(AttractState, EndCases) {
     EXPECT_EQ(ram(0xBF), 1);
     EXPECT_EQ(ram(game::TitleState), 8);
     EXPECT_EQ(ram(0xC7), 1);
+    // The frame that ends it runs the burst only: the records' waits $BC
+    // and $BD are not stepped.
+    ram(0xBC) = 5;
+    ram(0xBD) = 5;
     step(8, 0x02);
     EXPECT_EQ(ram(game::TitleState), 9);
+    EXPECT_EQ(ram(0xBC), 5);
+    EXPECT_EQ(ram(0xBD), 5);
 
     // 13 reaching $C4 = $0B.
     ram(0xC4) = 0x0B;
@@ -265,6 +271,16 @@ TEST_F(AttractState, EndCases) {
                                        {0x0201, 0xF4},
                                        {0x0202, 0xF4},
                                        {0x0203, 0xF4}}));
+
+    // 14 with $C4 = 5: on a step frame (every eighth, SlowTimer out) $C4
+    // becomes 6 and the state 15; off the frame or with the timer running
+    // nothing changes.
+    ram(0xC4) = 0x05;
+    ram(game::SlowTimer) = 2;
+    EXPECT_EQ(step(14, 0x08), Changes{});
+    ram(game::SlowTimer) = 0;
+    EXPECT_EQ(step(14, 0x09), Changes{});
+    EXPECT_EQ(step(14, 0x10), (Changes{{0xC4, 0x06}, {game::TitleState, 15}}));
 
     // 6: nothing while SlowTimer runs; then records 0 and 1 both done end
     // it, else the records not done move (two moves a frame: two rows down).
@@ -321,7 +337,8 @@ TEST_F(AttractState, EndCases) {
             want[0xD8] = 0x02;
             want[game::SoundRequests + 4] = 0x10;
         }
-        EXPECT_EQ(step(17, 0x00), want);
+        want[game::PadPressed] = 0x00;
+        EXPECT_EQ(step(17, 0x00, 0x40), want);  // B pressed: cleared with the others
     }
 }
 

@@ -140,7 +140,11 @@ TEST_F(Closing, NmiHookDirectAndThroughTheFrameCallback) {
         clear_cells(block_cell(0, 0), 8);
         ram(game::NmiDoneFlag) = done;
         const uint64_t frame = frame_timing.frame_counter;
-        while (frame_timing.frame_counter == frame) nop();
+        // One frame is 29780 cycles, 14890 NOPs: two frames' worth is the bound.
+        for (int n = 0; frame_timing.frame_counter == frame; ++n) {
+            ASSERT_LT(n, 29780) << "no NMI";
+            nop();
+        }
         EXPECT_EQ(vram(block_cell(0, 2)), done ? 0 : 2);
     }
 }
@@ -153,15 +157,27 @@ TEST_F(Closing, ExtraSpritesOfRankFive) {
     ram(0x7D) = 2 * 5;  // rank 5's figure layout, as step 8 of state 2 chose it
     ram(0x33) = 3;
     ram(game::SlowTimer) = 5;
+    ram(0x7E) = 0x02;  // the figure's attribute
     for (uint8_t frame : {0x00, 0x08, 0x10, 0x18}) {
         ram(game::FrameCounter) = frame;
+        ram(0x026C) = 0x5A;  // the first sprite past the figure
         ASSERT_FALSE(call(func_9B93_b0));
         const uint8_t offset = (frame & 8) ? 6 : 4;
         EXPECT_EQ(ram(0x83), offset);
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(ram(static_cast<uint16_t>(0x0220 + i)), extra_sprite_byte(offset / 2, i)) << i;
         EXPECT_EQ(ram(0x7C), 0x2D);
-        EXPECT_EQ(ram(0x0230), figure_row(5, 0)) << "the figure after them";
+        // The figure after them: $2D bytes, fifteen entries of row, tile
+        // (bit 7 dropped; the LSR after the ASL leaves the carry clear, so
+        // the attribute is never flipped) and column.
+        for (int e = 0; e < 15; ++e) {
+            const uint16_t oam = static_cast<uint16_t>(0x0230 + 4 * e);
+            EXPECT_EQ(ram(oam), figure_row(5, e)) << e;
+            EXPECT_EQ(ram(oam + 1), static_cast<uint8_t>(0x05 + (e == 1 ? 0 : e))) << e;
+            EXPECT_EQ(ram(oam + 2), 0x02) << e;
+            EXPECT_EQ(ram(oam + 3), 0x90 + e) << e;
+        }
+        EXPECT_EQ(ram(0x026C), 0x5A);
     }
 }
 

@@ -30,8 +30,13 @@ protected:
         testsupport::reset_runtime();
     }
     // Calls a routine and checks that S and the name stack came back.
+    // Enters the routine with A, X and Y holding bytes that show a routine
+    // reading one it does not set.
     void run(RoutineFn routine) {
         const int depth = name_stack.depth;
+        cpu.a = 0xA7;
+        cpu.x = 0x5B;
+        cpu.y = 0x6D;
         ASSERT_FALSE(call(routine));
         ASSERT_EQ(cpu.s, s_);
         ASSERT_EQ(name_stack.depth, depth);

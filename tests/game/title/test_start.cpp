@@ -30,9 +30,14 @@ protected:
         alarm(0);
         testsupport::reset_runtime();
     }
+    // Enters the routine with A, X and Y holding bytes that show a routine
+    // reading one it does not set.
     void run(RoutineFn routine) {
         const uint8_t s = cpu.s;
         const int depth = name_stack.depth;
+        cpu.a = 0xA7;
+        cpu.x = 0x5B;
+        cpu.y = 0x6D;
         ASSERT_FALSE(call(routine));
         ASSERT_EQ(cpu.s, s);
         ASSERT_EQ(name_stack.depth, depth);
@@ -112,6 +117,26 @@ TEST_F(StartFromPassword, AppliesTheBytesPlacesThePlayerAndRequestsTheBank) {
     for (uint16_t a : {0x18, 0x19, 0x1A, 0xC3}) changes.erase(a);
     for (uint16_t a = game::PpuWriteBuffer; a < game::PpuWriteBuffer + 0x50; ++a) changes.erase(a);
     EXPECT_EQ(changes, want);
+}
+
+// The pair flags from the high nibble of byte 15, one bit each; the low
+// nibble plays no part.
+TEST_F(StartFromPassword, PairFlagsFromByteFifteen) {
+    const struct {
+        uint8_t byte15, first, second;
+    } cases[] = {{0x80, 0x80, 0x00}, {0x40, 0x01, 0x00}, {0x20, 0x00, 0x80}, {0x10, 0x00, 0x02},
+                 {0x0F, 0x00, 0x00}, {0xFF, 0x81, 0x82}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.byte15));
+        Bytes b{};
+        b[15] = c.byte15;
+        set_password_bytes(b);
+        cart(game::PairFlags) = 0x5A;
+        cart(game::PairFlags + 1) = 0x5A;
+        run(func_92D4_b0);
+        EXPECT_EQ(cart(game::PairFlags), c.first);
+        EXPECT_EQ(cart(game::PairFlags + 1), c.second);
+    }
 }
 
 // The start row and column come from entry 0 only for areas whose low
