@@ -85,6 +85,9 @@ protected:
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         follow::start({"func_DD8B"}, drawer_entered);
         cpu.s = 0xFD;
+        cpu.a = 0xA7;
+        cpu.x = 0x6D;
+        cpu.y = 0x3B;
         events.clear();
         ending.clear();
     }
