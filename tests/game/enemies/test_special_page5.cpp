@@ -56,9 +56,12 @@ protected:
         poke(aux(x, 0x0A), KIND);
     }
 
-    // One frame: the counter advances, the buffer was sent.
+    // One frame: the counter advances, the buffer was sent, the pointer
+    // $00/$01 holds what the frame's other routines left there.
     static void frame() {
         poke(game::FrameCounter, static_cast<uint8_t>(ram(game::FrameCounter) + 1));
+        poke(game::Pointer0, 0x3C);
+        poke(game::Pointer0 + 1, 0x61);
         poke(game::PpuWriteBuffer, 0);
         rest_ran = false;
         run(driver);

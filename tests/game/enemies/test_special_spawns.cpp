@@ -213,6 +213,20 @@ TEST_F(Spawns, RespawnWaitCountsDown) {
         EXPECT_EQ(cpu.y, 0);
         TearDown();
     }
+    // At 1 the enemy is made at its record's home: row, column and name
+    // table (the player, on the other screen, is never in the box).
+    SetUp();
+    bind(0x08, KIND, 0x20, 0x50, 0x60);
+    poke(static_cast<uint16_t>(game::RespawnTable + 0x08 + 4), 1);
+    poke(ext(0x20, 0x0E), 0xFF);
+    poke(rec(0x20, 9), 1);
+    run(func_FAF2);
+    EXPECT_EQ(ram(ext(0x20, 0)), 1);
+    EXPECT_EQ(ram(rec(0x20, 0)), 0x50);
+    EXPECT_EQ(ram(rec(0x20, 1)), 0x60);
+    EXPECT_EQ(ram(ext(0x20, 7)), 1);
+    EXPECT_EQ(ram(ext(0x20, 1)), 0x0C);
+    EXPECT_EQ(ram(ext(0x20, 2)), 0x18);
 }
 
 TEST_F(Spawns, BlockedOneTimeKindEndsItsRecordOnly) {
