@@ -136,6 +136,26 @@ TEST_F(SlotHelpers, MotionBitsFlagsPropertiesAndScreens) {
     EXPECT_EQ(cpu.x, SLOT);
 }
 
+// The copies of the flags OR and the property read in banks 1-5 do what
+// the fixed bank's do (the properties of the mapped area bank).
+TEST_F(SlotHelpers, PerBankCopies) {
+    const RoutineFn flag_copies[] = {func_F744_b1, func_F744_b2, func_F744_b3, func_F744_b4, func_F744_b5};
+    const RoutineFn property_copies[] = {func_F74B_b1, func_F74B_b2, func_F74B_b3, func_F74B_b4, func_F74B_b5};
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k + 1);
+        poke(rec(5), 0x81);
+        cpu.a = 0x0C;
+        run_writing(flag_copies[k], {{rec(5), 0x8D}});
+        EXPECT_EQ(cpu.a, 0x8D);
+        EXPECT_EQ(cpu.n, 1);
+        cpu.a = 0xA7;
+        cpu.y = 0x3B;
+        run_writing(property_copies[k], {});
+        EXPECT_EQ(cpu.y, KIND);
+        EXPECT_EQ(cpu.a, 0x5A);
+    }
+}
+
 TEST_F(SlotHelpers, HoldEntryAndBottomRelease) {
     poke(ext(0), 2);
     cpu.a = 2;
