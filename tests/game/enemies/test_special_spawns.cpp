@@ -186,7 +186,8 @@ TEST_F(Spawns, RespawnRecordFrameByFrame) {
 
 // The wait of an emptied slot: above 1 it counts down and nothing else
 // happens this frame; at 0 it wraps to $FF (255 frames more); at 1 the enemy
-// is made (RespawnRecordFrameByFrame). Every register the loop does not set
+// is made (RespawnRecordFrameByFrame), whatever the free slot's flags say
+// of its last drawing. Every register the loop does not set
 // holds a value of its own.
 TEST_F(Spawns, RespawnWaitCountsDown) {
     struct Case {
@@ -201,6 +202,7 @@ TEST_F(Spawns, RespawnWaitCountsDown) {
         poke(rec(0x20, 9), k.wait);
         poke(rec(0x20, 4), 0x24);
         poke(rec(0x20, 0), 0x11);
+        poke(rec(0x20, 5), 0x02);  // a free slot's last drawing does not count
         poke(game::ObjectSlot, 0x77);
         cpu.a = 0x5A;
         cpu.x = 0x30;
