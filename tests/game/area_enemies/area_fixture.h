@@ -141,6 +141,11 @@ inline void start(const testsupport::InesBuilder& img, int bank, bool verdicts_b
     cpu.s = 0xFF;
     name_stack.depth = 0;
     cpu.ram[game::ObjectSlot] = SLOT;
+    // X as the callers leave it (the slot); A and Y as no routine uses them,
+    // so that one a routine should have set (or read) shows.
+    cpu.a = 0xA7;
+    cpu.x = SLOT;
+    cpu.y = 0x3B;
     calls.clear();
     verdicts.clear();
     default_verdict = 1;

@@ -231,6 +231,103 @@ TEST_F(AreaAmounts, VelocityKindsHandOverToTheVelocitySteps) {
     }
 }
 
+// The inner entries of the list interpreter, run from their place with the
+// pattern pointer set: $8258 reads the index from frac_row, $825B takes it
+// in Y, $82A2 stores A, $82C3 and $82F4 go on from a side test's carry
+// (ObjectSlot gives the slot, whatever X holds). List: (1, $25), $FC,
+// (1, $33), $FA.
+TEST_F(AreaAmounts, InnerEntriesRunFromTheirPlace) {
+    struct Entry {
+        const char* what;
+        Banked fn;
+        uint8_t kind, flags, frac_row, x, y, a, c;
+        std::map<uint16_t, uint8_t> writes;
+    };
+    const Entry entries[] = {
+        {"$8258: the index from frac_row", AREA_BANKED(8258), PATTERN_KIND, 0x00, 0, SLOT, 0x3B, 0xA7, 0,
+         {{rec_addr(TIMER), 1}, {0x0000, 2}}},
+        {"$825B: the index in Y", AREA_BANKED(825B), PATTERN_KIND, 0x00, 0, SLOT, 3, 0xA7, 0,
+         {{rec_addr(TIMER), 1}, {0x0000, 3}}},
+        {"$82A2: A into $00", AREA_BANKED(82A2), PATTERN_KIND, 0x00, 0, SLOT, 0x3B, 0xA7, 0, {{0x0000, 0xA7}}},
+        {"$82C3 free: the previous entry", AREA_BANKED(82C3), PATTERN_KIND, 0x00, 2, 0x6D, 0x3B, 0xA7, 1,
+         {{rec_addr(FRAC_ROW), 0}, {rec_addr(TIMER), 1}, {0x0000, 2}}},
+        {"$82C3 blocked: on after the code", AREA_BANKED(82C3), PATTERN_KIND, 0x00, 2, 0x6D, 0x3B, 0xA7, 0,
+         {{rec_addr(FRAC_ROW), 3}, {rec_addr(TIMER), 1}, {ext_addr(STICK_SIDE), 0}, {0x0000, 3}}},
+        {"$82F4 free: the entry at frac_row", AREA_BANKED(82F4), PATTERN_KIND, 0x00, 0, 0x6D, 0x3B, 0xA7, 1,
+         {{rec_addr(TIMER), 1}, {0x0000, 2}}},
+        {"$82F4 blocked: stopped", AREA_BANKED(82F4), PATTERN_KIND, 0x81, 0, 0x6D, 0x3B, 0xA7, 0,
+         {{rec_addr(FLAGS), 0xA1}, {ext_addr(ACCEL_ROW), 0}, {0x0000, 0}}},
+        {"$82F4 blocked, a turning kind: turned and stopped", AREA_BANKED(82F4), TURNING_KIND, 0x81, 0, 0x6D, 0x3B,
+         0xA7, 0, {{rec_addr(FLAGS), 0x26}, {ext_addr(ACCEL_ROW), 0}, {0x0000, 0}}},
+    };
+    for (const Entry& e : entries) {
+        for (int bank : BANKS) {
+            SCOPED_TRACE(std::string(e.what) + ", bank " + std::to_string(bank));
+            start(amounts_image(bank, {1, 0x25, 0xFC, 1, 0x33, 0xFA}), bank);
+            pattern_slot(e.kind);
+            rec(FLAGS) = e.flags;
+            rec(FRAC_ROW) = e.frac_row;
+            ext(STICK_SIDE) = 0x80;
+            cpu.ram[game::PatternPointer] = LIST & 0xFF;
+            cpu.ram[game::PatternPointer + 1] = LIST >> 8;
+            cpu.ram[0] = 0x55;
+            cpu.x = e.x;
+            cpu.y = e.y;
+            cpu.a = e.a;
+            cpu.c = e.c;
+            const testsupport::RamSnapshot before;
+            EXPECT_FALSE(call(e.fn[bank]));
+            EXPECT_EQ(before.changes(), before.differing(e.writes));
+            EXPECT_EQ(cpu.a, cpu.ram[0]);
+            EXPECT_EQ(cpu.s, 0xFF);
+            EXPECT_EQ(name_stack.depth, 0);
+        }
+    }
+}
+
+// $83AD, the horizontal velocity step from the sign extension on, does what
+// $8395 does after its own set-up: the clamp and limit in $00-$03, the
+// fraction added into frac_column and $04, its carry.
+TEST_F(AreaAmounts, VelocityStepFromTheSignExtension) {
+    struct Case {
+        uint8_t speed, frac, accel;
+    };
+    for (const Case& k : {Case{0x01, 0xC0, 0xF0}, Case{0xFE, 0x20, 0x10}, Case{0x0D, 0xF0, 0x40}, Case{0x00, 0x10, 0x00}}) {
+        for (int bank : BANKS) {
+            SCOPED_TRACE(std::to_string(k.speed) + "/" + std::to_string(k.frac) + " bank " + std::to_string(bank));
+            auto set = [&] {
+                start(amounts_image(bank, {}), bank);
+                pattern_slot(VELOCITY_KIND);
+                rec(SPEED_COLUMN) = k.speed;
+                rec(FRAC_COLUMN) = k.frac;
+                ext(ACCEL_COLUMN) = k.accel;
+                ext(FRAC_SUM_COLUMN) = 0x50;
+                for (uint16_t z = 0; z <= 5; ++z) cpu.ram[z] = static_cast<uint8_t>(0x90 + z);
+            };
+            set();
+            cpu.x = SLOT;
+            EXPECT_FALSE(call(AREA_BANKED(8395)[bank]));
+            const testsupport::RamSnapshot whole;
+            const uint8_t a = cpu.a;
+            set();
+            const int sum = k.frac + k.accel;
+            cpu.ram[0] = 0x00;
+            cpu.ram[1] = 0x0E;
+            cpu.ram[2] = 0x00;
+            cpu.ram[3] = 0x0E;
+            cpu.ram[4] = static_cast<uint8_t>(sum);
+            rec(FRAC_COLUMN) = static_cast<uint8_t>(sum);
+            cpu.x = SLOT;
+            cpu.y = 0x3B;
+            cpu.a = 0xA7;
+            cpu.c = sum > 0xFF;
+            EXPECT_FALSE(call(AREA_BANKED(83AD)[bank]));
+            EXPECT_EQ(whole.changes(), (std::map<uint16_t, uint8_t>{}));
+            EXPECT_EQ(cpu.a, a);
+        }
+    }
+}
+
 // A restart leading to itself, and a $FC over an empty previous entry,
 // stop the slot as code $FA does, reported once.
 TEST_F(AreaAmounts, ListsThatLoopAreStopped) {

@@ -211,4 +211,33 @@ TEST_F(AreaDriver, AFrameThroughSlot8000IsBalanced) {
     }
 }
 
+// $80AD, the rightward loop's branch: with Z clear it steps on while
+// StepCounter lasts (as the loop entered at $80A5 does), with Z set it ends.
+TEST_F(AreaDriver, RightwardLoopFromItsBranch) {
+    for (int bank : BANKS) {
+        SCOPED_TRACE(bank);
+        auto set = [&] {
+            start(driver_image(bank, {}), bank);
+            moving_slot(1);
+            cpu.ram[game::StepCounter] = 2;
+        };
+        set();
+        EXPECT_FALSE(call(AREA_BANKED(80A5)[bank]));
+        const testsupport::RamSnapshot by_the_loop;
+        EXPECT_EQ(rec(COLUMN), 0x82);
+        EXPECT_EQ(cpu.ram[game::StepCounter], 0);
+        set();
+        cpu.z = 0;
+        EXPECT_FALSE(call(AREA_BANKED(80AD)[bank]));
+        EXPECT_EQ(by_the_loop.changes(), (std::map<uint16_t, uint8_t>{}));
+        set();
+        cpu.z = 1;
+        const testsupport::RamSnapshot before;
+        EXPECT_FALSE(call(AREA_BANKED(80AD)[bank]));
+        EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
+        EXPECT_EQ(cpu.s, 0xFF);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
 }  // namespace

@@ -53,9 +53,12 @@ using AreaReversal = AreaTest;
 TEST_F(AreaReversal, ReversalsNegateSpeedAndAccelerationAndFlipTheDirection) {
     for (const Axis& ax : kAxes) {
         for (const Negation& n : kNegations) {
-            for (int bank : BANKS) {
-                SCOPED_TRACE(std::string(ax.name) + " bank " + std::to_string(bank));
-                set_up(bank, n.kind_byte, 0x00);
+            // The gate is bit 5 of the property byte alone.
+            for (int bank : BANKS)
+              for (uint8_t property : {0x00, 0xDF}) {
+                SCOPED_TRACE(std::string(ax.name) + " bank " + std::to_string(bank) + " property " +
+                             std::to_string(property));
+                set_up(bank, n.kind_byte, property);
                 rec(FLAGS) = 0x80;
                 rec(ax.speed) = n.speed;
                 rec(ax.frac) = n.frac;
@@ -90,9 +93,11 @@ TEST_F(AreaReversal, ReversalsNegateSpeedAndAccelerationAndFlipTheDirection) {
 
 TEST_F(AreaReversal, AClosedGateLeavesTheSpeedButNotTheAccelerationEntries) {
     for (const Axis& ax : kAxes) {
-        for (int bank : BANKS) {
-            SCOPED_TRACE(std::string(ax.name) + " bank " + std::to_string(bank));
-            set_up(bank, 0x40, 0x20);
+        for (int bank : BANKS)
+          for (uint8_t property : {0x20, 0xFF}) {
+            SCOPED_TRACE(std::string(ax.name) + " bank " + std::to_string(bank) + " property " +
+                         std::to_string(property));
+            set_up(bank, 0x40, property);
             rec(FLAGS) = 0x00;
             rec(ax.speed) = 0x01;
             rec(ax.frac) = 0x80;

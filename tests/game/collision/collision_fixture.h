@@ -86,6 +86,11 @@ inline void fresh(const testsupport::InesBuilder& image = area_image()) {
     mapper_set_current_bank(AREA_BANK);
     std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
     cpu.s = 0xFD;
+    // A, X and Y as no routine uses them, so that one a routine should have
+    // set (or read) shows.
+    cpu.a = 0xA7;
+    cpu.x = 0x6D;
+    cpu.y = 0x3B;
     player = Player{};
     player_protected(false);
     bus_write(game::CountdownTimer + 1, 0xFF);

@@ -2,6 +2,7 @@
 // the value already pushed), the tile-block write (room RAM, the queued
 // records, the refusal when the buffer is nearly full, the block-number
 // wrap, a block cut by the buffer's limit) and the name-table address split.
+#include <map>
 #include <vector>
 
 #include "tests/game/collision/collision_fixture.h"
@@ -69,6 +70,68 @@ TEST_F(PageFill, EntryWithTheValuePushed) {
     EXPECT_EQ(ram(0x7000), 0x5E);
     EXPECT_EQ(ram(0x70FF), 0x5E);
     EXPECT_EQ(cpu.a, 0x5E);
+}
+
+// The later entries, as the room builder's computed jumps reach them, each
+// with what the instructions before it leave: the value pushed (up to
+// $F024), the first page in A ($F01E-$F021, the last page from Y at $F01E,
+// from $01 after it), the count in X (from $F024), the index in Y ($F027 on).
+// Registers no entry reads hold values that would show.
+struct FillEntry {
+    const char* what;
+    RoutineFn entry;
+    bool pushed;
+    uint8_t a, x, y, c, z, pointer_low, pointer_high;
+    uint16_t first, last;  // the bytes written, $70xx
+};
+const FillEntry* fill_entry;
+
+void enter_fill() {
+    ROUTINE();
+    const FillEntry& e = *fill_entry;
+    if (e.pushed) {
+        lda_imm(0x5E);
+        pha();
+    }
+    cpu.a = e.a;
+    cpu.x = e.x;
+    cpu.y = e.y;
+    cpu.c = e.c;
+    cpu.z = e.z;
+    return jmp_to(e.entry);
+}
+
+TEST_F(PageFill, LaterEntriesRunFromTheirPlace) {
+    const FillEntry entries[] = {
+        {"$F01E", func_F01E, true, 0x70, 0x3B, 0x70, 1, 0, 0x55, 0x44, 0x7000, 0x70FF},
+        {"$F020", func_F020, true, 0x70, 0x3B, 0x3B, 1, 0, 0x55, 0x70, 0x7000, 0x70FF},
+        {"$F021", func_F021, true, 0x70, 0x3B, 0x3B, 0, 0, 0x55, 0x70, 0x7000, 0x70FF},
+        {"$F024", func_F024, true, 0x3B, 0xFF, 0x3B, 1, 0, 0x55, 0x70, 0x7000, 0x70FF},
+        {"$F025", func_F025, false, 0x5E, 0xFF, 0x3B, 1, 0, 0x55, 0x70, 0x7000, 0x70FF},
+        {"$F027", func_F027, false, 0x5E, 0xFF, 0x00, 1, 0, 0x55, 0x70, 0x7000, 0x70FF},
+        {"$F029", func_F029, false, 0x5E, 0xFF, 0x10, 1, 0, 0x00, 0x70, 0x7001, 0x7010},
+        {"$F02B", func_F02B, false, 0x5E, 0xFF, 0x10, 1, 0, 0x00, 0x70, 0x7001, 0x700F},
+        {"$F02C, Z clear", func_F02C, false, 0x5E, 0xFF, 0x10, 1, 0, 0x00, 0x70, 0x7001, 0x7010},
+        {"$F02C, Z set", func_F02C, false, 0x5E, 0xFF, 0x10, 1, 1, 0x00, 0x70, 1, 0},
+    };
+    for (const FillEntry& e : entries) {
+        SCOPED_TRACE(e.what);
+        TearDown();
+        SetUp();
+        for (int k = 0; k < 0x300; ++k) poke(static_cast<uint16_t>(0x6F00 + k), 0x00);
+        poke(game::Pointer0, e.pointer_low);
+        poke(game::Pointer0 + 1, e.pointer_high);
+        fill_entry = &e;
+        const testsupport::RamSnapshot before;
+        run(enter_fill);
+        std::map<uint16_t, uint8_t> want = {{game::Pointer0, e.pointer_low == 0x55 ? 0x00 : e.pointer_low},
+                                            {game::Pointer0 + 1, 0x6F}};
+        for (uint16_t a = e.first; a >= e.first && a <= e.last; ++a) want[a] = 0x5E;
+        EXPECT_EQ(before.changes(), before.differing(want));
+        EXPECT_EQ(cpu.a, 0x5E);
+        EXPECT_EQ(cpu.x, 0);
+        EXPECT_EQ(cpu.y, e.z ? e.y : 0);  // Z set at $F02C: no index step
+    }
 }
 
 // --- tile-block write -----------------------------------------------------------

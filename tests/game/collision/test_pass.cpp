@@ -289,6 +289,21 @@ TEST_F(Pass, EntryAtTheStatusBranch) {
         EXPECT_EQ(hit_bits(0x00), 0x07);
         EXPECT_EQ(player.damage_step_names, "func_F0A2>func_F09F>func_CE92");
     }
+    // The slot's shot loop: shots in statuses 1-3, 7, 10 and 11 meet it.
+    for (int status = 0; status <= 12; ++status) {
+        SCOPED_TRACE(status);
+        SetUp();
+        enemy(0x10, 2);
+        object(0xE0, static_cast<uint8_t>(status));
+        cpu.x = 0x10;
+        cpu.a = 2;
+        cpu.z = 0;
+        run(func_F0A2);
+        const bool met = status == 1 || status == 2 || status == 3 || status == 7 || status == 10 || status == 11;
+        EXPECT_EQ(hit_by(0x10), met ? status : 0);
+        EXPECT_EQ(hit_bits(0x10), met ? 0x3F : 0x07);
+        EXPECT_EQ(contact(0xE0), met ? 4 : 0);
+    }
     // Entered for slot $00 it runs on into phases 4 and 5.
     SetUp();
     enemy(0x60, 2);

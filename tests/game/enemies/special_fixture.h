@@ -47,12 +47,17 @@ protected:
     }
 
     // Loads the image with the fixed-bank and area-bank bytes the test put,
-    // clears EnemyExtTable; S = $FD.
+    // clears EnemyExtTable; S = $FD. A, X and Y hold values that no routine
+    // reads as an index or a result of its own, so that a register a routine
+    // should have set (or read) shows.
     void start(const testsupport::InesBuilder& image) {
         testsupport::load_image(image);
         mapper_set_current_bank(AREA_BANK);
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         cpu.s = 0xFD;
+        cpu.a = 0xA7;
+        cpu.x = 0x6D;
+        cpu.y = 0x3B;
     }
 
     // A JSR from $D000; true when the callee left S changed.

@@ -79,6 +79,9 @@ protected:
              {0x8206, AREA_BANK, turn_rows, "turn_rows"}}));
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         cpu.s = 0xFD;
+        cpu.a = 0xA7;
+        cpu.x = 0x6D;
+        cpu.y = 0x3B;
         reversals.clear();
         poke(game::ObjectSlot, SLOT);
         poke(ext(0x0E), 1);

@@ -52,12 +52,14 @@ void followed(const char* name) {
 
 class HitStep : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { load(0x08); }
+    // `properties` is KIND's property byte (its bits 2-3 the hit sound).
+    void load(uint8_t properties) {
         // The kinds' tables differ by kind (and the defeat animations by
         // 2 x kind + facing), so that the entry of another kind shows.
         testsupport::InesBuilder image;
         image.put(AREA_BANK, game::KindProperties, testsupport::distinct_bytes(16, 0x01, 0x05));
-        image.put(AREA_BANK, game::KindProperties + KIND, {0x08, 0x08, 0x08});
+        image.put(AREA_BANK, game::KindProperties + KIND, {properties, 0x08, 0x08});
         image.put(AREA_BANK, 0x977B, testsupport::distinct_bytes(16, 0x83, 0x11));
         image.put(AREA_BANK, 0x977B + KIND, {0x00, 0x10, 0x00});  // KIND + 1: only missiles hurt it
         image.put(AREA_BANK, 0x977B + 2, {0x00});
@@ -72,6 +74,9 @@ protected:
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         follow::start({"func_DCFC", "func_DD8B"}, followed);
         cpu.s = 0xFD;
+        cpu.a = 0xA7;
+        cpu.x = 0x6D;
+        cpu.y = 0x3B;
         calls.clear();
         area_hook = false;
         poke(game::ObjectSlot, SLOT);
@@ -228,6 +233,38 @@ TEST_F(HitStep, MatchesTheModel) {
                                           << " calls " << calls.size();
                     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// The hit sound by the kind's property bits 2-3: below 8, 8, above 8. The
+// step writes the same bytes whatever the sound.
+TEST_F(HitStep, HitSoundByTheKindsProperties) {
+    struct Case {
+        uint8_t properties;
+        RoutineFn sound;
+    };
+    const Case cases[] = {{0x00, func_CBB0}, {0x04, func_CBB0}, {0x08, func_CBCE}, {0x0C, func_CBD2}, {0xF3, func_CBB0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.properties));
+        TearDown();
+        load(k.properties);
+        const std::vector<uint8_t> want_sounds = sounds_of({k.sound});
+        poke(ext(SLOT, 0), 1);
+        poke(ext(SLOT, 0x0E), KIND);
+        poke(rec(SLOT, 4), 0x38);
+        poke(rec(SLOT, 0x0B), 2);
+        poke(rec(SLOT, 0x0C), 0x11);
+        poke(rec(SLOT, 0x0D), 0x55);
+        poke(rec(SLOT, 0x0E), 0x01);
+        poke(rec(SLOT, 0x0F), 0x00);
+        const testsupport::RamSnapshot before;
+        run(func_F536);
+        std::map<uint16_t, uint8_t> want = {{0x0A, 0x00},           {ext(SLOT, 0), 6},      {rec(SLOT, 0x0B), 1},
+                                            {rec(SLOT, 0x0C), 0x01}, {rec(SLOT, 0x0F), 0x0A}};
+        for (int k2 = 0; k2 < 6; ++k2)
+            want[static_cast<uint16_t>(game::SoundRequests + k2)] = want_sounds[static_cast<size_t>(k2)];
+        EXPECT_EQ(before.changes(), before.differing(want));
+        EXPECT_EQ(cpu.x, SLOT);
+    }
 }
 
 // Kind 2 takes two decrements when Y holds the kind (a one-time enemy);

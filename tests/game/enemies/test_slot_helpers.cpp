@@ -54,6 +54,8 @@ protected:
         mapper_set_current_bank(AREA_BANK);
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         cpu.s = 0xFD;
+        cpu.a = 0xA7;
+        cpu.y = 0x3B;
         poke(game::ObjectSlot, SLOT);
         poke(ext(0x0E), KIND);
     }
@@ -134,6 +136,26 @@ TEST_F(SlotHelpers, MotionBitsFlagsPropertiesAndScreens) {
     EXPECT_EQ(cpu.x, SLOT);
 }
 
+// The copies of the flags OR and the property read in banks 1-5 do what
+// the fixed bank's do (the properties of the mapped area bank).
+TEST_F(SlotHelpers, PerBankCopies) {
+    const RoutineFn flag_copies[] = {func_F744_b1, func_F744_b2, func_F744_b3, func_F744_b4, func_F744_b5};
+    const RoutineFn property_copies[] = {func_F74B_b1, func_F74B_b2, func_F74B_b3, func_F74B_b4, func_F74B_b5};
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k + 1);
+        poke(rec(5), 0x81);
+        cpu.a = 0x0C;
+        run_writing(flag_copies[k], {{rec(5), 0x8D}});
+        EXPECT_EQ(cpu.a, 0x8D);
+        EXPECT_EQ(cpu.n, 1);
+        cpu.a = 0xA7;
+        cpu.y = 0x3B;
+        run_writing(property_copies[k], {});
+        EXPECT_EQ(cpu.y, KIND);
+        EXPECT_EQ(cpu.a, 0x5A);
+    }
+}
+
 TEST_F(SlotHelpers, HoldEntryAndBottomRelease) {
     poke(ext(0), 2);
     cpu.a = 2;
@@ -186,17 +208,35 @@ TEST_F(SlotHelpers, MoveByVelocity) {
         poke(rec(2), k.speed_row);
         poke(rec(3), 0x00);
         poke(static_cast<uint16_t>(0x6000 + (k.row >> 3) * 32 + (0x80 >> 3)), k.tile);
+        for (uint16_t z = 0x00; z <= 0x0B; ++z) poke(z, static_cast<uint8_t>(0xC0 + z));
         const testsupport::RamSnapshot before;
         run(func_FA1E);
         EXPECT_EQ(cpu.c, k.carry);
-        // The slot's bytes; the zero-page scratch of the point and the
-        // coordinate step is left out (their own tests cover it).
-        std::map<uint16_t, uint8_t> changes = before.changes();
-        std::erase_if(changes, [](const auto& c) { return c.first < 0x100; });
-        EXPECT_EQ(changes, before.differing({{ext(0), k.status_after},
-                                             {rec(0), k.row_after},
-                                             {rec(1), 0x80},
-                                             {ext(7), k.name_table_after}}));
+        // The slot's bytes and the work bytes: the tile test's position
+        // ($02/$03/$0B) and room-RAM address ($04/$05), then the speeds in
+        // $04/$05, the point ($08/$09/$0B) and the step's axis ($02).
+        std::map<uint16_t, uint8_t> want = {{ext(0), k.status_after},
+                                            {rec(0), k.row_after},
+                                            {rec(1), 0x80},
+                                            {ext(7), k.name_table_after}};
+        const bool tile_test = !(k.area == 0x11 && (k.status & 1) == 0);
+        if (tile_test) {
+            const uint16_t at = static_cast<uint16_t>(0x6000 + (k.row >> 3) * 32 + (0x80 >> 3));
+            want[0x02] = k.row;
+            want[0x03] = 0x80;
+            want[0x04] = at & 0xFF;
+            want[0x05] = at >> 8;
+            want[0x0B] = 0;
+        }
+        if (k.tile >= 0xA0 || !tile_test) {
+            want[0x02] = horizontal ? 2 : 0;
+            want[0x04] = k.speed_row;
+            want[0x05] = 0x00;
+            want[0x08] = k.carry ? k.row_after : k.row;
+            want[0x09] = 0x80;
+            want[0x0B] = k.name_table_after;
+        }
+        EXPECT_EQ(before.changes(), before.differing(want));
     }
 }
 

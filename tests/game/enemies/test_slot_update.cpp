@@ -85,6 +85,9 @@ protected:
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         follow::start({"func_DD8B"}, drawer_entered);
         cpu.s = 0xFD;
+        cpu.a = 0xA7;
+        cpu.x = 0x6D;
+        cpu.y = 0x3B;
         events.clear();
         ending.clear();
     }
@@ -205,6 +208,83 @@ TEST_F(SlotUpdate, BackToWaiting) {
     frame();
     EXPECT_EQ(ram(ext(0x40, 0)), 1);
     EXPECT_EQ(ram(rec(0x40, 9)), 0x2A);
+}
+
+// A waiting slot with its timer set counts it down on its work frames only
+// (not on rest frames) and starts moving when it ends with the player in
+// range; a timer of 0 is not counted.
+TEST_F(SlotUpdate, WaitingSlotCountsItsTimer) {
+    slot(0x40, 1, 0x02, End::plain);
+    poke(rec(0x40, 9), 2);
+    struct Step {
+        uint8_t counter, timer, status;
+    };
+    for (const Step& k : {Step{0, 1, 1}, Step{1, 1, 1}, Step{2, 0, 2}}) {
+        SCOPED_TRACE(int(k.counter));
+        poke(game::FrameCounter, k.counter);
+        frame();
+        EXPECT_EQ(ram(rec(0x40, 9)), k.timer);
+        EXPECT_EQ(ram(ext(0x40, 0)), k.status);
+    }
+    slot(0x40, 1, 0x02, End::plain);
+    poke(rec(0x40, 9), 0);
+    poke(game::FrameCounter, 0);
+    frame();
+    EXPECT_EQ(ram(rec(0x40, 9)), 0);
+    EXPECT_EQ(ram(ext(0x40, 0)), 1);
+}
+
+// One slot by its status: the slot update does what the status's own
+// routine does after the rest-frame bit, for every status with a routine
+// (1-6), on a work frame and a rest frame, with every byte compared but
+// the stack below S, where the two ways leave their own return addresses.
+TEST_F(SlotUpdate, EachStatusRunsItsRoutine) {
+    const RoutineFn handlers[] = {nullptr, func_F3BE, func_F3E6, func_F40D, func_F43E, func_F483, func_F4EE};
+    constexpr uint8_t X = 0x20;
+    auto set_up = [&](uint8_t status, uint8_t counter) {
+        start(image());
+        slot(X, status, 0x02, End::animate);
+        poke(rec(X, 4), 0x00);
+        poke(rec(X, 9), 2);
+        poke(rec(X, 0x0B), 3);
+        poke(rec(X, 0x0C), 1);
+        poke(rec(X, 0x0D), 2);
+        poke(ext(X, 6), 0x10);
+        poke(game::FrameCounter, counter);
+        poke(game::ObjectSlot, 0x50);
+        poke(SLOT_STATUS_COPY, 0x99);
+    };
+    for (uint8_t status = 1; status <= 6; ++status)
+        for (uint8_t counter : {0, 1}) {
+            SCOPED_TRACE(int(status) * 16 + counter);
+            set_up(status, counter);
+            cpu.x = X;
+            EXPECT_FALSE(jsr(0xF347, func_F351));
+            const std::vector<std::string> via_update = events;
+            std::vector<uint8_t> ram_after(cpu.ram, cpu.ram + 0x800);
+            std::vector<uint8_t> cart_after(cart_ram.data, cart_ram.data + 0x2000);
+            TearDown();
+
+            set_up(status, counter);
+            poke(game::ObjectSlot, X);
+            cpu.x = X;
+            EXPECT_FALSE(jsr(0xF35E, func_F3AA));
+            poke(SLOT_STATUS_COPY, status);
+            poke(game::JumpSaveX, X);  // the jump table's saves of X and Y (the status)
+            poke(game::JumpSaveY, status);
+            cpu.x = X;
+            EXPECT_FALSE(jsr(0xF36E, handlers[status]));
+            EXPECT_EQ(events, via_update);
+            std::map<int, std::pair<int, int>> differ;  // address: by the update, by the routine
+            for (int a = 0; a < 0x800; ++a)
+                if ((a < 0x1C0 || a >= 0x200) && ram_after[static_cast<size_t>(a)] != cpu.ram[a])
+                    differ[a] = {ram_after[static_cast<size_t>(a)], cpu.ram[a]};
+            for (int a = 0; a < 0x2000; ++a)
+                if (cart_after[static_cast<size_t>(a)] != cart_ram.data[a])
+                    differ[0x6000 + a] = {cart_after[static_cast<size_t>(a)], cart_ram.data[a]};
+            EXPECT_TRUE(differ.empty()) << testing::PrintToString(differ);
+            TearDown();
+        }
 }
 
 // The tougher variant's colour: $A3 when no colour is chosen yet; a chosen

@@ -56,9 +56,12 @@ protected:
         poke(aux(x, 0x0A), KIND);
     }
 
-    // One frame: the counter advances, the buffer was sent.
+    // One frame: the counter advances, the buffer was sent, the pointer
+    // $00/$01 holds what the frame's other routines left there.
     static void frame() {
         poke(game::FrameCounter, static_cast<uint8_t>(ram(game::FrameCounter) + 1));
+        poke(game::Pointer0, 0x3C);
+        poke(game::Pointer0 + 1, 0x61);
         poke(game::PpuWriteBuffer, 0);
         rest_ran = false;
         run(driver);
@@ -124,6 +127,29 @@ TEST_F(Page5, LifeOfARecord) {
 }
 
 TEST_F(Page5, FullBufferRetriesTheSameByte) {
+    // The record's first frame with the buffer full: its set-up alone, the
+    // room address left in $00/$01.
+    take(0xC0, 1);
+    poke(game::FrameCounter, 1);
+    poke(game::PpuWriteBuffer, 0x1F);
+    poke(game::Pointer0, 0x3C);
+    poke(game::Pointer0 + 1, 0x61);
+    poke(game::ObjectSlot, 0x77);
+    const testsupport::RamSnapshot before;
+    run(driver);
+    EXPECT_EQ(before.changes(), before.differing({{aux(0xC0, 0), 2},
+                                                  {aux(0xC0, 3), 6},  // the block tried
+                                                  {aux(0xC0, 4), 2},
+                                                  {aux(0xC0, 5), 0},
+                                                  {aux(0xC0, 6), 0},
+                                                  {aux(0xC0, 7), 0x50},
+                                                  {game::Pointer0, ROOM & 0xFF},
+                                                  {game::Pointer0 + 1, ROOM >> 8},
+                                                  {game::ObjectSlot, 0x00},
+                                                  {game::JumpSaveX, 0xC0},  // the status jump's saves
+                                                  {game::JumpSaveY, 0x3B}}));
+    TearDown();
+    SetUp();
     take(0xC0, 1);
     frame();  // block 6 drawn, next step on frame 3
     frame();

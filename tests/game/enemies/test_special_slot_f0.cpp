@@ -69,6 +69,18 @@ TEST_F(SlotF0, AbsentOrForeignObject) {
     EXPECT_EQ(part(0, 1), 0x40);
 }
 
+// The object's animation steps every third frame (delay reload 3), whatever
+// its parts do.
+TEST_F(SlotF0, AnimationEveryThirdFrame) {
+    poke(ext(0xF0, 4), 0);
+    std::vector<uint8_t> delays;
+    for (int f = 0; f < 5; ++f) {
+        run(func_FC65);
+        delays.push_back(ram(ext(0xF0, 4)));
+    }
+    EXPECT_EQ(delays, (std::vector<uint8_t>{3, 2, 1, 3, 2}));
+}
+
 TEST_F(SlotF0, HoverBand) {
     // Part $00 alone: the step index is the seed AND 3; screen rows below
     // $20 step down by 2, rows of $80 and more up by 2.

@@ -184,6 +184,53 @@ TEST_F(Spawns, RespawnRecordFrameByFrame) {
     EXPECT_EQ(ram(ext(0x20, 0x0E)), 0xFF);
 }
 
+// The wait of an emptied slot: above 1 it counts down and nothing else
+// happens this frame; at 0 it wraps to $FF (255 frames more); at 1 the enemy
+// is made (RespawnRecordFrameByFrame), whatever the free slot's flags say
+// of its last drawing. Every register the loop does not set
+// holds a value of its own.
+TEST_F(Spawns, RespawnWaitCountsDown) {
+    struct Case {
+        uint8_t wait, after;
+    };
+    for (const Case& k : {Case{2, 1}, Case{3, 2}, Case{0, 0xFF}}) {
+        SCOPED_TRACE(int(k.wait));
+        SetUp();
+        bind(0x08, KIND, 0x20, 0x50, 0x60);
+        poke(ext(0x20, 0), 0);
+        poke(ext(0x20, 0x0E), 0xFF);
+        poke(rec(0x20, 9), k.wait);
+        poke(rec(0x20, 4), 0x24);
+        poke(rec(0x20, 0), 0x11);
+        poke(rec(0x20, 5), 0x02);  // a free slot's last drawing does not count
+        poke(game::ObjectSlot, 0x77);
+        cpu.a = 0x5A;
+        cpu.x = 0x30;
+        cpu.y = 0x3C;
+        const testsupport::RamSnapshot before;
+        run(func_FAF2);
+        EXPECT_EQ(before.changes(), before.differing({{rec(0x20, 9), k.after},
+                                                      {rec(0x20, 4), 0x00},
+                                                      {game::ObjectSlot, 0x00}}));
+        EXPECT_EQ(cpu.y, 0);
+        TearDown();
+    }
+    // At 1 the enemy is made at its record's home: row, column and name
+    // table (the player, on the other screen, is never in the box).
+    SetUp();
+    bind(0x08, KIND, 0x20, 0x50, 0x60);
+    poke(static_cast<uint16_t>(game::RespawnTable + 0x08 + 4), 1);
+    poke(ext(0x20, 0x0E), 0xFF);
+    poke(rec(0x20, 9), 1);
+    run(func_FAF2);
+    EXPECT_EQ(ram(ext(0x20, 0)), 1);
+    EXPECT_EQ(ram(rec(0x20, 0)), 0x50);
+    EXPECT_EQ(ram(rec(0x20, 1)), 0x60);
+    EXPECT_EQ(ram(ext(0x20, 7)), 1);
+    EXPECT_EQ(ram(ext(0x20, 1)), 0x0C);
+    EXPECT_EQ(ram(ext(0x20, 2)), 0x18);
+}
+
 TEST_F(Spawns, BlockedOneTimeKindEndsItsRecordOnly) {
     // Records $18 and $00 hold the same blocked one-time kind; $10 an
     // ordinary one. Each blocked attempt leaves one stack-check record, and

@@ -56,6 +56,9 @@ protected:
         std::memset(cart_ram.data + (game::EnemyExtTable - 0x6000), 0, 256);
         follow::start({"func_DD8B"}, drawer_entered);
         cpu.s = 0xFD;
+        cpu.a = 0xA7;
+        cpu.x = 0x6D;
+        cpu.y = 0x3B;
         draws.clear();
         poke(game::EnemyFrameListPointer, 0x00);
         poke(game::EnemyFrameListPointer + 1, 0x9A);
@@ -206,6 +209,40 @@ TEST_F(UpperSlots, AnimationStepsEveryFrame) {
         EXPECT_EQ(frames, c.frames);
         EXPECT_EQ(ram(ext(6)), c.index_after);
         EXPECT_EQ(ram(ext(4)), 1) << "frame_delay";
+    }
+}
+
+// Status 1 moves by its own speeds: a solid byte under it destroys it
+// (status 5, not moved, drawn); a move off the play field releases it
+// undrawn. Status 2 released by its move is not drawn either.
+TEST_F(UpperSlots, StoppedOrReleasedByTheMove) {
+    struct Case {
+        const char* what;
+        uint8_t status, row, tile, scroll, status_after, row_after;
+        size_t draws;
+    };
+    const Case cases[] = {
+        {"status 1 passes", 1, 100, 0xA0, 0, 1, 102, 1},
+        {"status 1 on a solid byte", 1, 100, 0x9F, 0, 5, 100, 1},
+        {"status 1 off the field", 1, 0xEF, 0xA0, 2, 0, 0xEF, 0},
+        {"status 2 off the field", 2, 0xEF, 0xA0, 2, 0, 0xEF, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        start({5, 0x11, 0xFF});
+        poke(ext(0), k.status);
+        poke(rec(0), k.row);
+        poke(rec(2), 2);
+        poke(rec(3), 0);
+        poke(rec(9), 7);
+        poke(game::ScrollDirection, k.scroll);
+        poke(static_cast<uint16_t>(0x6000 + (k.row >> 3) * 32 + (100 >> 3)), k.tile);
+        frame();
+        EXPECT_EQ(ram(ext(0)), k.status_after);
+        EXPECT_EQ(ram(rec(0)), k.row_after);
+        EXPECT_EQ(ram(rec(1)), 100);
+        EXPECT_EQ(draws.size(), k.draws);
+        TearDown();
     }
 }
 
