@@ -51,6 +51,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -127,14 +128,20 @@ def run_one(args, name, image, workdir):
         return "killed by signal %d\n%s" % (-done.returncode, err[-2000:])
     if done.returncode not in (0, 1):
         return "exit status %d\n%s" % (done.returncode, err[-2000:])
-    frames = "none"
-    if os.path.exists(report):
-        try:
-            with open(report, encoding="utf-8", errors="replace") as f:
-                frames = str(json.load(f).get("frames_run", "?"))
-        except ValueError:
-            return "unreadable smoke report"
-    return "ok status %d, report frames %s" % (done.returncode, frames)
+    # The program writes its report whichever way the run ends: a run
+    # without one did not run as it says.
+    try:
+        with open(report, encoding="utf-8", errors="replace") as f:
+            frames = json.load(f).get("frames_run")
+    except OSError:
+        return "status %d and no smoke report\n%s" % (done.returncode, err[-2000:])
+    except (ValueError, AttributeError):
+        return "status %d and an unreadable smoke report" % done.returncode
+    if not isinstance(frames, int) or isinstance(frames, bool) or not 0 <= frames <= args.frames:
+        return "status %d and a smoke report of %r frames" % (done.returncode, frames)
+    if done.returncode == 0 and frames != args.frames:
+        return "status 0 after %d of %d frames" % (frames, args.frames)
+    return "ok status %d, %d frames played" % (done.returncode, frames)
 
 
 # Play mode. Addresses the game may jump to that are data, not code, with the
@@ -497,17 +504,27 @@ def play_in(args, workdir):
     return len(problems)
 
 
+# A stand-in's smoke report of N frames: the program is run as
+# "PROGRAM IMAGE --smoke FRAMES --smoke-output REPORT".
+REPORT = "printf '{\"frames_run\": %s}\\n' "
 SELF_TEST_CASES = (
     # (program body, passes)
-    ("exit 0", True),
-    ("exit 1", True),
+    (REPORT + '"$3" >"$5"; exit 0', True),
+    (REPORT + '0 >"$5"; exit 1', True),
     ("exit 2", False),
     ("kill -SEGV $$", False),
     ("echo '==1==ERROR: AddressSanitizer: stack-overflow' >&2; exit 1", False),
     ("echo 'x.cpp:3:5: runtime error: signed integer overflow' >&2; exit 1", False),
     ("echo '=== WATCHDOG: Frame 7 exceeded 10.2s ===' >&2; exec sleep 30", True),
     ("exec sleep 30", False),
+    ("exit 0", False),
+    ("exit 1", False),
+    (REPORT + '0 >"$5"; exit 0', False),
+    ("echo '{' >\"$5\"; exit 0", False),
+    (REPORT + "'\"x\"' >\"$5\"; exit 1", False),
 )
+# A stand-in that waits to be stopped, its process id in $SOAK_STAND_IN_PID.
+WAITING_BODY = 'echo $$ >"$SOAK_STAND_IN_PID"; exec sleep 60'
 
 
 def dump_text(ram):
@@ -593,9 +610,53 @@ RUN_SELF_TEST_CASES = (
 WHOLE_SOAK_CASES = (
     ("two runs that pass", ["--images", "2", "--program", 0], 0, "soak passed: 0 failures"),
     ("two runs that fail", ["--images", "2", "--program", 2], 1, "soak failed: 2 failures"),
-    ("a play soak without its image, kept", ["--play", "--keep", "--program", 0, "--image-writer", 1], 1,
+    ("a play soak without its image, kept", ["--play", "--keep", "--program", 0, "--image-writer", 2], 1,
      "soak failed: 1 failure"),
 )
+# Soaks stopped by a signal while their program runs: (what, options (the
+# waiting stand-in is the program), signal).
+STOPPED_SOAK_CASES = (
+    ("a soak of images, SIGTERM", [], signal.SIGTERM),
+    ("a play soak, SIGINT", ["--play", "--image-writer", "/bin/true"], signal.SIGINT),
+)
+
+
+def stopped_soak(workdir, program, options, signum):
+    """Runs a soak on the waiting stand-in and stops it: what it did wrong
+    (a run left behind, its folder left, a wrong last line or status)."""
+    tmp = os.path.join(workdir, "tmp-%d" % signum)
+    os.mkdir(tmp)
+    pid_file = os.path.join(workdir, "stand-in-%d.pid" % signum)
+    env = dict(os.environ, TMPDIR=tmp, SOAK_STAND_IN_PID=pid_file)
+    command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", "60", "--program", program]
+    soak = subprocess.Popen(command + options, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    pid = ""
+    for _ in range(600):
+        if os.path.exists(pid_file):
+            with open(pid_file) as f:
+                pid = f.read().strip()
+        if pid or soak.poll() is not None:
+            break
+        time.sleep(0.05)
+    soak.send_signal(signum)
+    out = soak.communicate(timeout=60)[0].decode("utf-8", "replace")
+    wrong = []
+    if not pid:
+        wrong.append("the program never started")
+    else:
+        try:
+            os.kill(int(pid), 0)
+            wrong.append("the program still runs")
+            os.kill(int(pid), signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    if os.listdir(tmp):
+        wrong.append("left %s" % os.listdir(tmp))
+    last = "soak stopped by %s" % signal.Signals(signum).name
+    if soak.returncode != 128 + signum or out.splitlines()[-1:] != [last]:
+        wrong.append("status %d, %s" % (soak.returncode, out.splitlines()[-1:] or "no output"))
+    return wrong
 
 
 def self_test():
@@ -627,6 +688,15 @@ def self_test():
             if done.returncode != status or not lines or lines[-1] != last:
                 wrong += 1
                 print("wrong verdict for %s: status %d, %s" % (what, done.returncode, lines[-1:] or "no output"))
+        waiting = os.path.join(workdir, "waiting.sh")
+        with open(waiting, "w") as f:
+            f.write("#!/bin/sh\n" + WAITING_BODY + "\n")
+        os.chmod(waiting, 0o755)
+        for what, options, signum in STOPPED_SOAK_CASES:
+            problems = stopped_soak(workdir, waiting, options, signum)
+            if problems:
+                wrong += 1
+                print("wrong end for %s: %s" % (what, "; ".join(problems)))
     verdicts = []
     for what, legs, stderr, expected in PLAY_SELF_TEST_CASES:
         frames, samples = stand_in_samples(legs)
@@ -661,8 +731,8 @@ def main():
     if args.frames < 1 or args.images < 1 or args.timeout < 1:
         parser.error("--frames, --images and --timeout must be at least 1")
     program = os.path.abspath(args.program)
-    if not os.access(program, os.X_OK):
-        parser.error("cannot run %s" % args.program)
+    if not runnable(program):
+        parser.error("cannot run %s" % printable(args.program))
     args.program = program
     if args.play:
         if args.shot_interval < 1:
@@ -670,10 +740,67 @@ def main():
         if not args.image_writer:
             args.image_writer = os.path.join(os.path.dirname(program), "tests", "tovrik_boot_image")
         args.image_writer = os.path.abspath(args.image_writer)
-        if not os.access(args.image_writer, os.X_OK):
-            parser.error("cannot run the image writer %s" % args.image_writer)
-        return play(args)
+        if not runnable(args.image_writer):
+            parser.error("cannot run the image writer %s" % printable(args.image_writer))
+    stop_on_signals()
+    try:
+        return play(args) if args.play else soak_images(args)
+    except Stopped as stop:
+        print("soak stopped by %s" % signal.Signals(stop.signum).name, flush=True)
+        return 128 + stop.signum
 
+
+def runnable(path):
+    """A file the soak can run (a folder is not)."""
+    return os.path.isfile(path) and os.access(path, os.X_OK)
+
+
+def printable(text):
+    """Outside text as a line shows it: control characters and undecodable
+    bytes as \\xHH, a backslash as \\\\."""
+    out = []
+    for c in text:
+        code = ord(c)
+        if code < 0x20 or code == 0x7F:
+            out.append("\\x%02X" % code)
+        elif 0xDC80 <= code <= 0xDCFF:  # a byte that is no UTF-8, from os.fsdecode
+            out.append("\\x%02X" % (code - 0xDC00))
+        elif c == "\\":
+            out.append("\\\\")
+        else:
+            out.append(c)
+    return "".join(out)
+
+
+class Stopped(BaseException):
+    """A stop signal came; raised where the soak is, so that the run it
+    waits for is killed and its folder removed on the way out."""
+
+    def __init__(self, signum):
+        super().__init__(signum)
+        self.signum = signum
+
+
+STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGTERM)
+
+
+def stop_on_signals():
+    """Turns the first stop signal into Stopped; the ones after it are
+    ignored while the soak cleans up. A signal ignored at the start (a
+    background job's SIGINT, nohup's SIGHUP) stays ignored."""
+    def stop(signum, frame):
+        for s in STOP_SIGNALS:
+            if signal.getsignal(s) is stop:
+                signal.signal(s, signal.SIG_IGN)
+        raise Stopped(signum)
+
+    for s in STOP_SIGNALS:
+        if signal.getsignal(s) != signal.SIG_IGN:
+            signal.signal(s, stop)
+
+
+def soak_images(args):
+    """Runs the image set; the soak's exit status."""
     failures = 0
     with tempfile.TemporaryDirectory(prefix="tovrik-soak-") as workdir:
         for name, image in image_set(args):
