@@ -7,7 +7,9 @@
 
 The default set is --images seeded random images (random PRG and CHR, valid
 headers for mappers 0, 1, 4 and 66 in turn). --fixed runs a zero-filled, an
-$FF-filled and one seeded random image instead.
+$FF-filled and one seeded random image instead. Every image carries the
+words the game starts by (its per-bank table at $C51F and the interrupt
+vectors) in each PRG bank, so the game's routines run on the rest.
 
 --play runs the boot image of the tests (written by the tovrik_boot_image
 tool of the same build, or --image-writer) in the program's window (SDL's
@@ -31,17 +33,21 @@ PLAY_MISS_ALLOWED does not name, every room of the image visited and the door pa
 each whole 20,000-frame run, every log within LOG_LIMIT bytes and the bail
 trace within BAIL_LIMIT lines.
 
-A run of the image sets passes when the program ends by itself with status 0 (the smoke report)
-or 1 (the game's reset returned, or a fatal miss or BRK policy, as a garbage
-image may cause). It fails when the program dies by a signal, ends with any
-other status, prints a sanitizer report, or outlives its time limit without
-a watchdog report. A hang the watchdog answered (more than 10 s of processor
+A run of the image sets passes when the program ends by itself with status
+0 after all its frames or 1 (the game's reset returned, or a fatal miss or
+BRK policy, as a garbage image may cause), and leaves its smoke report; its
+line gives the frames the report counts. It fails when the program dies by
+a signal, ends with any other status or without its report, prints a
+sanitizer report, or outlives its time limit without a watchdog report. A hang the watchdog answered (more than 10 s of processor
 time in one frame) passes and is stopped at the limit. Programs of the
 sanitizer build abort at their first report.
 
 Every soak ends with its verdict on the last line, "soak passed: 0 failures"
 or "soak failed: N failures" (the runs that failed, or the problems a play
-soak found), and exits with 0 or 1 to match.
+soak found), and exits with 0 or 1 to match. A soak stopped by SIGHUP,
+SIGINT or SIGTERM kills the run it waits for, removes its folder, ends with
+"soak stopped by SIGTERM" (the signal's name) and exits with 128 + the
+signal's number.
 """
 import argparse
 import glob
@@ -90,16 +96,37 @@ def filled_image(byte):
     return header(8, 0, 1, False) + bytes([byte]) * (8 * PRG_BANK)
 
 
+# The words the game starts by: its per-bank table at $C51F (the routine
+# each bank request enters, banks 0-5) and the NMI, RESET and IRQ vectors at
+# $FFFA. Without them the reset routine's first bank request jumps through
+# random bytes to an address without a routine and the run ends at frame 0.
+START_WORDS = ((0x051F, (0xC531, 0xC552, 0xC583, 0xC590, 0xC5B6, 0xC5C3)),
+               (0x3FFA, (0xC0D9, 0xFFB0, 0xFFB0)))
+
+
+def with_start_words(image):
+    """The image with START_WORDS in each of its 16 KB PRG banks, so that
+    they are in place whichever bank a mapper puts at $C000: the game's
+    routines then run on the image's random data."""
+    image = bytearray(image)
+    for bank in range(image[4]):
+        for offset, words in START_WORDS:
+            at = 16 + bank * PRG_BANK + offset
+            image[at:at + 2 * len(words)] = b"".join(w.to_bytes(2, "little") for w in words)
+    return bytes(image)
+
+
 def image_set(args):
     if args.fixed:
-        return [("zero", filled_image(0x00)), ("ff", filled_image(0xFF)),
-                ("random-%d" % args.seed, random_image(args.seed, 1))]
-    images = []
-    for k in range(args.images):
-        mapper = MAPPERS[k % len(MAPPERS)]
-        seed = args.seed + k
-        images.append(("seed-%d-mapper-%d" % (seed, mapper), random_image(seed, mapper)))
-    return images
+        images = [("zero", filled_image(0x00)), ("ff", filled_image(0xFF)),
+                  ("random-%d" % args.seed, random_image(args.seed, 1))]
+    else:
+        images = []
+        for k in range(args.images):
+            mapper = MAPPERS[k % len(MAPPERS)]
+            seed = args.seed + k
+            images.append(("seed-%d-mapper-%d" % (seed, mapper), random_image(seed, mapper)))
+    return [(name, with_start_words(image)) for name, image in images]
 
 
 def run_one(args, name, image, workdir):
