@@ -178,6 +178,7 @@ PLAY_MISS_ALLOWED = {}
 LOG_LIMIT = 4 << 20
 BAIL_LIMIT = 10000  # the runtime's own cap on bail_trace.log records
 SCRIPT_LIMIT = 4000  # the script runner holds 4096 commands
+SCRIPT_WORD_LIMIT = 127  # bytes of a script word, quotes not counted
 # The boot image's map: one row of five rooms; the door stands between map
 # columns 3 and 4. Each program run plays one game from power-on for
 # RUN_FRAMES frames (a script of the whole run fits the runner's table, and
@@ -266,7 +267,7 @@ class Walk:
             if spans:
                 spans[-1][1] += n
             if self.frame >= self.next_shot:
-                lines.append("SCREENSHOT %s/shot-%06d.png" % (self.shot_dir, self.frame))
+                lines.append('SCREENSHOT "%s/shot-%06d.png"' % (self.shot_dir, self.frame))
                 while self.next_shot <= self.frame:
                     self.next_shot += self.shot_interval
 
@@ -463,6 +464,14 @@ def play_in(args, workdir):
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy", SDL_RENDER_DRIVER="software",
                SDL_RENDER_VSYNC="0")
     env.pop("DISPLAY", None)
+    # Script words are quoted (a space or # in the folder's path stays in
+    # the word); one cannot hold a quote or a control character, nor be over
+    # SCRIPT_WORD_LIMIT bytes.
+    longest = os.path.join(shots, "shot-%06d.png" % args.frames)
+    if len(os.fsencode(longest)) > SCRIPT_WORD_LIMIT or \
+            any(c == '"' or ord(c) < 0x20 or ord(c) == 0x7F for c in longest):
+        print("FAILED: a script cannot name the screenshots in %s" % printable(shots))
+        return 1
     walk = Walk(args, shots)
     deadline = time.monotonic() + args.timeout
     problems = []
