@@ -38,9 +38,10 @@ A run of the image sets passes when the program ends by itself with status
 BRK policy, as a garbage image may cause), and leaves its smoke report; its
 line gives the frames the report counts. It fails when the program dies by
 a signal, ends with any other status or without its report, prints a
-sanitizer report, or outlives its time limit without a watchdog report. A hang the watchdog answered (more than 10 s of processor
-time in one frame) passes and is stopped at the limit. Programs of the
-sanitizer build abort at their first report.
+sanitizer report, or outlives its time limit without a watchdog report. A
+hang the watchdog answered (more than 10 s of processor time in one frame)
+passes and is stopped at the limit. Programs of the sanitizer build abort at
+their first report.
 
 Every soak ends with its verdict on the last line, "soak passed: 0 failures"
 or "soak failed: N failures" (the runs that failed, or the problems a play
