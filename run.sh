@@ -2,7 +2,10 @@
 # Installs what is missing, builds the game and runs it:
 #   ./run.sh path/to/game.nes [options]
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
+# The folder of the script itself, through any link to it; CDPATH would
+# make cd print the folder it enters.
+unset CDPATH
+here="$(dirname -- "$(readlink -f -- "$0")")"
 # What installing and building print goes to stderr: stdout is the game's.
 {
   "$here/scripts/install-deps.sh"

@@ -4,7 +4,10 @@
 # UndefinedBehaviorSanitizer, where any report fails its test. The last lines
 # printed are one summary per suite.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
+# The folder of the script itself, through any link to it; CDPATH would
+# make cd print the folder it enters.
+unset CDPATH
+here="$(dirname -- "$(readlink -f -- "$0")")"
 "$here/scripts/install-deps.sh"
 jobs="$(nproc)"
 status=0

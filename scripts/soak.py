@@ -7,7 +7,9 @@
 
 The default set is --images seeded random images (random PRG and CHR, valid
 headers for mappers 0, 1, 4 and 66 in turn). --fixed runs a zero-filled, an
-$FF-filled and one seeded random image instead.
+$FF-filled and one seeded random image instead. Every image carries the
+words the game starts by (its per-bank table at $C51F and the interrupt
+vectors) in each PRG bank, so the game's routines run on the rest.
 
 --play runs the boot image of the tests (written by the tovrik_boot_image
 tool of the same build, or --image-writer) in the program's window (SDL's
@@ -31,17 +33,22 @@ PLAY_MISS_ALLOWED does not name, every room of the image visited and the door pa
 each whole 20,000-frame run, every log within LOG_LIMIT bytes and the bail
 trace within BAIL_LIMIT lines.
 
-A run of the image sets passes when the program ends by itself with status 0 (the smoke report)
-or 1 (the game's reset returned, or a fatal miss or BRK policy, as a garbage
-image may cause). It fails when the program dies by a signal, ends with any
-other status, prints a sanitizer report, or outlives its time limit without
-a watchdog report. A hang the watchdog answered (more than 10 s of processor
-time in one frame) passes and is stopped at the limit. Programs of the
-sanitizer build abort at their first report.
+A run of the image sets passes when the program ends by itself with status
+0 after all its frames or 1 (the game's reset returned, or a fatal miss or
+BRK policy, as a garbage image may cause), and leaves its smoke report; its
+line gives the frames the report counts. It fails when the program dies by
+a signal, ends with any other status or without its report, prints a
+sanitizer report, or outlives its time limit without a watchdog report. A
+hang the watchdog answered (more than 10 s of processor time in one frame)
+passes and is stopped at the limit. Programs of the sanitizer build abort at
+their first report.
 
 Every soak ends with its verdict on the last line, "soak passed: 0 failures"
 or "soak failed: N failures" (the runs that failed, or the problems a play
-soak found), and exits with 0 or 1 to match.
+soak found), and exits with 0 or 1 to match. A soak stopped by SIGHUP,
+SIGINT or SIGTERM kills the run it waits for, removes its folder, ends with
+"soak stopped by SIGTERM" (the signal's name) and exits with 128 + the
+signal's number.
 """
 import argparse
 import glob
@@ -51,6 +58,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -89,16 +97,37 @@ def filled_image(byte):
     return header(8, 0, 1, False) + bytes([byte]) * (8 * PRG_BANK)
 
 
+# The words the game starts by: its per-bank table at $C51F (the routine
+# each bank request enters, banks 0-5) and the NMI, RESET and IRQ vectors at
+# $FFFA. Without them the reset routine's first bank request jumps through
+# random bytes to an address without a routine and the run ends at frame 0.
+START_WORDS = ((0x051F, (0xC531, 0xC552, 0xC583, 0xC590, 0xC5B6, 0xC5C3)),
+               (0x3FFA, (0xC0D9, 0xFFB0, 0xFFB0)))
+
+
+def with_start_words(image):
+    """The image with START_WORDS in each of its 16 KB PRG banks, so that
+    they are in place whichever bank a mapper puts at $C000: the game's
+    routines then run on the image's random data."""
+    image = bytearray(image)
+    for bank in range(image[4]):
+        for offset, words in START_WORDS:
+            at = 16 + bank * PRG_BANK + offset
+            image[at:at + 2 * len(words)] = b"".join(w.to_bytes(2, "little") for w in words)
+    return bytes(image)
+
+
 def image_set(args):
     if args.fixed:
-        return [("zero", filled_image(0x00)), ("ff", filled_image(0xFF)),
-                ("random-%d" % args.seed, random_image(args.seed, 1))]
-    images = []
-    for k in range(args.images):
-        mapper = MAPPERS[k % len(MAPPERS)]
-        seed = args.seed + k
-        images.append(("seed-%d-mapper-%d" % (seed, mapper), random_image(seed, mapper)))
-    return images
+        images = [("zero", filled_image(0x00)), ("ff", filled_image(0xFF)),
+                  ("random-%d" % args.seed, random_image(args.seed, 1))]
+    else:
+        images = []
+        for k in range(args.images):
+            mapper = MAPPERS[k % len(MAPPERS)]
+            seed = args.seed + k
+            images.append(("seed-%d-mapper-%d" % (seed, mapper), random_image(seed, mapper)))
+    return [(name, with_start_words(image)) for name, image in images]
 
 
 def run_one(args, name, image, workdir):
@@ -127,14 +156,20 @@ def run_one(args, name, image, workdir):
         return "killed by signal %d\n%s" % (-done.returncode, err[-2000:])
     if done.returncode not in (0, 1):
         return "exit status %d\n%s" % (done.returncode, err[-2000:])
-    frames = "none"
-    if os.path.exists(report):
-        try:
-            with open(report, encoding="utf-8", errors="replace") as f:
-                frames = str(json.load(f).get("frames_run", "?"))
-        except ValueError:
-            return "unreadable smoke report"
-    return "ok status %d, report frames %s" % (done.returncode, frames)
+    # The program writes its report whichever way the run ends: a run
+    # without one did not run as it says.
+    try:
+        with open(report, encoding="utf-8", errors="replace") as f:
+            frames = json.load(f).get("frames_run")
+    except OSError:
+        return "status %d and no smoke report\n%s" % (done.returncode, err[-2000:])
+    except (ValueError, AttributeError):
+        return "status %d and an unreadable smoke report" % done.returncode
+    if not isinstance(frames, int) or isinstance(frames, bool) or not 0 <= frames <= args.frames:
+        return "status %d and a smoke report of %r frames" % (done.returncode, frames)
+    if done.returncode == 0 and frames != args.frames:
+        return "status 0 after %d of %d frames" % (frames, args.frames)
+    return "ok status %d, %d frames played" % (done.returncode, frames)
 
 
 # Play mode. Addresses the game may jump to that are data, not code, with the
@@ -144,6 +179,7 @@ PLAY_MISS_ALLOWED = {}
 LOG_LIMIT = 4 << 20
 BAIL_LIMIT = 10000  # the runtime's own cap on bail_trace.log records
 SCRIPT_LIMIT = 4000  # the script runner holds 4096 commands
+SCRIPT_WORD_LIMIT = 127  # bytes of a script word, quotes not counted
 # The boot image's map: one row of five rooms; the door stands between map
 # columns 3 and 4. Each program run plays one game from power-on for
 # RUN_FRAMES frames (a script of the whole run fits the runner's table, and
@@ -232,7 +268,7 @@ class Walk:
             if spans:
                 spans[-1][1] += n
             if self.frame >= self.next_shot:
-                lines.append("SCREENSHOT %s/shot-%06d.png" % (self.shot_dir, self.frame))
+                lines.append('SCREENSHOT "%s/shot-%06d.png"' % (self.shot_dir, self.frame))
                 while self.next_shot <= self.frame:
                     self.next_shot += self.shot_interval
 
@@ -429,6 +465,14 @@ def play_in(args, workdir):
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy", SDL_RENDER_DRIVER="software",
                SDL_RENDER_VSYNC="0")
     env.pop("DISPLAY", None)
+    # Script words are quoted (a space or # in the folder's path stays in
+    # the word); one cannot hold a quote or a control character, nor be over
+    # SCRIPT_WORD_LIMIT bytes.
+    longest = os.path.join(shots, "shot-%06d.png" % args.frames)
+    if len(os.fsencode(longest)) > SCRIPT_WORD_LIMIT or \
+            any(c == '"' or ord(c) < 0x20 or ord(c) == 0x7F for c in longest):
+        print("FAILED: a script cannot name the screenshots in %s" % printable(shots))
+        return 1
     walk = Walk(args, shots)
     deadline = time.monotonic() + args.timeout
     problems = []
@@ -497,17 +541,27 @@ def play_in(args, workdir):
     return len(problems)
 
 
+# A stand-in's smoke report of N frames: the program is run as
+# "PROGRAM IMAGE --smoke FRAMES --smoke-output REPORT".
+REPORT = "printf '{\"frames_run\": %s}\\n' "
 SELF_TEST_CASES = (
     # (program body, passes)
-    ("exit 0", True),
-    ("exit 1", True),
+    (REPORT + '"$3" >"$5"; exit 0', True),
+    (REPORT + '0 >"$5"; exit 1', True),
     ("exit 2", False),
     ("kill -SEGV $$", False),
     ("echo '==1==ERROR: AddressSanitizer: stack-overflow' >&2; exit 1", False),
     ("echo 'x.cpp:3:5: runtime error: signed integer overflow' >&2; exit 1", False),
     ("echo '=== WATCHDOG: Frame 7 exceeded 10.2s ===' >&2; exec sleep 30", True),
     ("exec sleep 30", False),
+    ("exit 0", False),
+    ("exit 1", False),
+    (REPORT + '0 >"$5"; exit 0', False),
+    ("echo '{' >\"$5\"; exit 0", False),
+    (REPORT + "'\"x\"' >\"$5\"; exit 1", False),
 )
+# A stand-in that waits to be stopped, its process id in $SOAK_STAND_IN_PID.
+WAITING_BODY = 'echo $$ >"$SOAK_STAND_IN_PID"; exec sleep 60'
 
 
 def dump_text(ram):
@@ -593,9 +647,53 @@ RUN_SELF_TEST_CASES = (
 WHOLE_SOAK_CASES = (
     ("two runs that pass", ["--images", "2", "--program", 0], 0, "soak passed: 0 failures"),
     ("two runs that fail", ["--images", "2", "--program", 2], 1, "soak failed: 2 failures"),
-    ("a play soak without its image, kept", ["--play", "--keep", "--program", 0, "--image-writer", 1], 1,
+    ("a play soak without its image, kept", ["--play", "--keep", "--program", 0, "--image-writer", 2], 1,
      "soak failed: 1 failure"),
 )
+# Soaks stopped by a signal while their program runs: (what, options (the
+# waiting stand-in is the program), signal).
+STOPPED_SOAK_CASES = (
+    ("a soak of images, SIGTERM", [], signal.SIGTERM),
+    ("a play soak, SIGINT", ["--play", "--image-writer", "/bin/true"], signal.SIGINT),
+)
+
+
+def stopped_soak(workdir, program, options, signum):
+    """Runs a soak on the waiting stand-in and stops it: what it did wrong
+    (a run left behind, its folder left, a wrong last line or status)."""
+    tmp = os.path.join(workdir, "tmp-%d" % signum)
+    os.mkdir(tmp)
+    pid_file = os.path.join(workdir, "stand-in-%d.pid" % signum)
+    env = dict(os.environ, TMPDIR=tmp, SOAK_STAND_IN_PID=pid_file)
+    command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", "60", "--program", program]
+    soak = subprocess.Popen(command + options, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    pid = ""
+    for _ in range(600):
+        if os.path.exists(pid_file):
+            with open(pid_file) as f:
+                pid = f.read().strip()
+        if pid or soak.poll() is not None:
+            break
+        time.sleep(0.05)
+    soak.send_signal(signum)
+    out = soak.communicate(timeout=60)[0].decode("utf-8", "replace")
+    wrong = []
+    if not pid:
+        wrong.append("the program never started")
+    else:
+        try:
+            os.kill(int(pid), 0)
+            wrong.append("the program still runs")
+            os.kill(int(pid), signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    if os.listdir(tmp):
+        wrong.append("left %s" % os.listdir(tmp))
+    last = "soak stopped by %s" % signal.Signals(signum).name
+    if soak.returncode != 128 + signum or out.splitlines()[-1:] != [last]:
+        wrong.append("status %d, %s" % (soak.returncode, out.splitlines()[-1:] or "no output"))
+    return wrong
 
 
 def self_test():
@@ -627,6 +725,15 @@ def self_test():
             if done.returncode != status or not lines or lines[-1] != last:
                 wrong += 1
                 print("wrong verdict for %s: status %d, %s" % (what, done.returncode, lines[-1:] or "no output"))
+        waiting = os.path.join(workdir, "waiting.sh")
+        with open(waiting, "w") as f:
+            f.write("#!/bin/sh\n" + WAITING_BODY + "\n")
+        os.chmod(waiting, 0o755)
+        for what, options, signum in STOPPED_SOAK_CASES:
+            problems = stopped_soak(workdir, waiting, options, signum)
+            if problems:
+                wrong += 1
+                print("wrong end for %s: %s" % (what, "; ".join(problems)))
     verdicts = []
     for what, legs, stderr, expected in PLAY_SELF_TEST_CASES:
         frames, samples = stand_in_samples(legs)
@@ -661,8 +768,8 @@ def main():
     if args.frames < 1 or args.images < 1 or args.timeout < 1:
         parser.error("--frames, --images and --timeout must be at least 1")
     program = os.path.abspath(args.program)
-    if not os.access(program, os.X_OK):
-        parser.error("cannot run %s" % args.program)
+    if not runnable(program):
+        parser.error("cannot run %s" % printable(args.program))
     args.program = program
     if args.play:
         if args.shot_interval < 1:
@@ -670,10 +777,67 @@ def main():
         if not args.image_writer:
             args.image_writer = os.path.join(os.path.dirname(program), "tests", "tovrik_boot_image")
         args.image_writer = os.path.abspath(args.image_writer)
-        if not os.access(args.image_writer, os.X_OK):
-            parser.error("cannot run the image writer %s" % args.image_writer)
-        return play(args)
+        if not runnable(args.image_writer):
+            parser.error("cannot run the image writer %s" % printable(args.image_writer))
+    stop_on_signals()
+    try:
+        return play(args) if args.play else soak_images(args)
+    except Stopped as stop:
+        print("soak stopped by %s" % signal.Signals(stop.signum).name, flush=True)
+        return 128 + stop.signum
 
+
+def runnable(path):
+    """A file the soak can run (a folder is not)."""
+    return os.path.isfile(path) and os.access(path, os.X_OK)
+
+
+def printable(text):
+    """Outside text as a line shows it: control characters and undecodable
+    bytes as \\xHH, a backslash as \\\\."""
+    out = []
+    for c in text:
+        code = ord(c)
+        if code < 0x20 or code == 0x7F:
+            out.append("\\x%02X" % code)
+        elif 0xDC80 <= code <= 0xDCFF:  # a byte that is no UTF-8, from os.fsdecode
+            out.append("\\x%02X" % (code - 0xDC00))
+        elif c == "\\":
+            out.append("\\\\")
+        else:
+            out.append(c)
+    return "".join(out)
+
+
+class Stopped(BaseException):
+    """A stop signal came; raised where the soak is, so that the run it
+    waits for is killed and its folder removed on the way out."""
+
+    def __init__(self, signum):
+        super().__init__(signum)
+        self.signum = signum
+
+
+STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGTERM)
+
+
+def stop_on_signals():
+    """Turns the first stop signal into Stopped; the ones after it are
+    ignored while the soak cleans up. A signal ignored at the start (a
+    background job's SIGINT, nohup's SIGHUP) stays ignored."""
+    def stop(signum, frame):
+        for s in STOP_SIGNALS:
+            if signal.getsignal(s) is stop:
+                signal.signal(s, signal.SIG_IGN)
+        raise Stopped(signum)
+
+    for s in STOP_SIGNALS:
+        if signal.getsignal(s) != signal.SIG_IGN:
+            signal.signal(s, stop)
+
+
+def soak_images(args):
+    """Runs the image set; the soak's exit status."""
     failures = 0
     with tempfile.TemporaryDirectory(prefix="tovrik-soak-") as workdir:
         for name, image in image_set(args):

@@ -319,7 +319,8 @@ TEST(StateRequestRuns, SavesAndLoadsOfScriptsAndLoadstate) {
         std::string err;
         uint8_t ram_300_after;  // of the file after the run
     };
-    const std::string game = std::string(TOVRIK_TESTGAME_PATH) + " game.nes";
+    // The shell runs the program as "$0": its path is never part of a command.
+    const std::string game = "\"$0\" game.nes";
     const Case cases[] = {
         {"a failed save, then a load of its file", "old.sav", "ulimit -f 8; exec " + game + " --script s.txt",
          "SAVE_STATE old.sav\nLOAD_STATE old.sav\nEXIT 0\n", 1,
@@ -338,7 +339,7 @@ TEST(StateRequestRuns, SavesAndLoadsOfScriptsAndLoadstate) {
         testsupport::write_file(dir.file(c.file), state);
         testsupport::write_file(dir.file("s.txt"), c.script);
         const testsupport::ProcessResult r = testsupport::run_process(
-            "/bin/sh", {"-c", c.command}, dir.path(),
+            "/bin/sh", {"-c", c.command, TOVRIK_TESTGAME_PATH}, dir.path(),
             {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"}, 60);
         EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
         EXPECT_EQ(r.err, c.err) << c.what;

@@ -449,11 +449,15 @@ testsupport::ProcessResult run_read_only(const TempDir& dir, const std::vector<s
         return r;
     }
     if (testsupport::run_process("/usr/bin/unshare", {"-m", "true"}, "/", {}, 20).status != 0) return {-2, "", ""};
-    std::string run = "exec " + std::string(TOVRIK_TESTGAME_PATH);
-    for (const std::string& a : args) run += " " + a;
-    const std::string script = "mount --bind " + dir.path() + " " + dir.path() + " && mount -o remount,ro,bind " +
-                               dir.path() + " " + dir.path() + " && cd " + dir.path() + " && " + run;
-    return testsupport::run_process("/usr/bin/unshare", {"-m", "/bin/sh", "-c", script}, "/", headless, 60);
+    // The paths and arguments reach the shell as its own arguments ($0 the
+    // program, $1 the directory, the rest the program's), never as words of
+    // the command.
+    std::vector<std::string> shell = {"-m", "/bin/sh", "-c",
+                                      "mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\" \"$1\" && "
+                                      "cd \"$1\" && shift && exec \"$0\" \"$@\"",
+                                      TOVRIK_TESTGAME_PATH, dir.path()};
+    shell.insert(shell.end(), args.begin(), args.end());
+    return testsupport::run_process("/usr/bin/unshare", shell, "/", headless, 60);
 }
 
 // A read-only working directory that holds C:/temp: the traces cannot be

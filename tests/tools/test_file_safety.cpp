@@ -676,10 +676,11 @@ TEST(OutputFiles, ThrowawayDevKeepsItsStdoutLink) {
         GTEST_SKIP() << "no private mount namespace here";
     TempDir dir;
     testsupport::game_image().write(dir.file("game.nes"));
-    const std::string run = std::string(TOVRIK_TESTGAME_PATH) + " game.nes --smoke 2 --smoke-output /dev/stdout";
+    const std::string run = "\"$0\" game.nes --smoke 2 --smoke-output /dev/stdout";
     const std::string script = "mount -t tmpfs none /dev && ln -s /proc/self/fd/1 /dev/stdout && " + run +
                                " && " + run + " >out.txt && test -L /dev/stdout && ls -A /dev >&2";
-    const auto r = testsupport::run_process("/usr/bin/unshare", {"-m", "/bin/sh", "-c", script}, dir.path(), HEADLESS, 60);
+    const auto r = testsupport::run_process("/usr/bin/unshare", {"-m", "/bin/sh", "-c", script, TOVRIK_TESTGAME_PATH},
+                                            dir.path(), HEADLESS, 60);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "stdout\n") << "nothing made beside the link";
     EXPECT_NE(r.out.find("\"frames_run\": 2,"), std::string::npos);
