@@ -192,13 +192,13 @@ inline int count_calls(const std::string& name) {
     return k;
 }
 
-// What a call changed, past the drawing's own bytes: the scratch page
-// bytes $00-$1F, the sprite index and the sprite page, which the drawing's
-// tests read.
+// What a call changed, past the drawing's own bytes: its work bytes
+// $00-$11, the sprite index and the sprite page, which the drawing's tests
+// read. The pads, the NMI bytes and the game state from $12 on are compared.
 inline std::map<uint16_t, uint8_t> changes_past_drawing(const testsupport::RamSnapshot& before) {
     std::map<uint16_t, uint8_t> changes = before.changes();
     std::erase_if(changes, [](const auto& c) {
-        return c.first < 0x20 || c.first == game::OamIndex || (c.first >= 0x0200 && c.first < 0x0300);
+        return c.first < 0x12 || c.first == game::OamIndex || (c.first >= 0x0200 && c.first < 0x0300);
     });
     return changes;
 }
