@@ -146,6 +146,20 @@ TEST_F(AreaKinds, FollowersArePlacedAroundTheLeaderByTheirStatus) {
         EXPECT_FALSE(call(c.bank == 1 ? func_9C2A_b1 : func_9B3C_b4));
         EXPECT_EQ(erec(0x30, ROW), 0xEE);
         EXPECT_EQ(eext(0x30, KIND), 0x09);  // rewritten all the same
+        // Kinds just outside 9-$0A are no followers: with flags bit 1 clear
+        // (which renews a follower) nothing changes.
+        for (const uint8_t kind : {0x08, 0x0B}) {
+            SCOPED_TRACE(kind);
+            start_kinds(img, c.bank);
+            eext(0x30, STATUS) = 1;
+            eext(0x30, KIND) = kind;
+            erec(0x30, FLAGS) = 0x01;
+            cpu.x = 0x30;
+            const testsupport::RamSnapshot before;
+            EXPECT_FALSE(call(c.bank == 1 ? func_9C2A_b1 : func_9B3C_b4));
+            EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
+            EXPECT_EQ(cpu.x, 0x30);
+        }
     }
 }
 
