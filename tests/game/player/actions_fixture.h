@@ -73,6 +73,7 @@ inline void load_actions(const std::vector<uint8_t>& sequence = {0x03, 0x21, 0xF
     testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
     mapper_set_current_bank(1);
     cpu.s = 0xFD;
+    entry_registers();
     mem(game::OamIndex) = OAM_START;
     mem(0x030D) = 0x80;  // the player mid-screen, where its drawing shows
     mem(0x030E) = 0x80;

@@ -99,12 +99,26 @@ inline testsupport::InesBuilder image() {
     return b;
 }
 
+// Registers a call finds when its test does not set them: none is 0 or an
+// index a routine uses (0, a facing, a slot $D0-$F0), so a read through the
+// wrong register or an index that should not be there reads another byte.
+constexpr uint8_t ENTRY_A = 0xC6;
+constexpr uint8_t ENTRY_X = 0x27;
+constexpr uint8_t ENTRY_Y = 0x5B;
+
+inline void entry_registers() {
+    cpu.a = ENTRY_A;
+    cpu.x = ENTRY_X;
+    cpu.y = ENTRY_Y;
+}
+
 // The machine: bank 1 mapped, S = $FD, the drawing's OAM entries from
-// OAM_START, the countdown off, full energy.
+// OAM_START, the countdown off, full energy, the entry registers.
 inline void load_machine() {
     testsupport::load_image(image());
     mapper_set_current_bank(1);
     cpu.s = 0xFD;
+    entry_registers();
     mem(game::OamIndex) = OAM_START;
     mem(0x030D) = 0x80;  // the player mid-screen, where its drawing shows
     mem(0x030E) = 0x80;

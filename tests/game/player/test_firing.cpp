@@ -258,12 +258,24 @@ TEST_F(Firing, BombSpawn) {
             }
         }
     }
-    // The view through bank 7 at $9160 runs the same code from the variant test.
-    load_actions();
-    mem(game::ItemBits) = 1;
-    const testsupport::RamSnapshot before;
-    ASSERT_FALSE(call(func_9160_b7));
-    EXPECT_EQ(changes(before), "03D0:08 03DD:84 03DE:80 0683:01");
+    // The view through bank 7 at $9160 runs the same code from the variant
+    // test: the caller's A is ORed with the variant, X and Y are its own.
+    const struct { uint8_t a, variant; const char* changes; } views[] = {
+        {0x00, 0x00, "03D0:08 03DD:84 03DE:80 0683:01"},
+        {0x00, 0x01, ""},
+        {0x10, 0x00, ""},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(testing::Message() << "A " << int(v.a) << " variant " << int(v.variant));
+        load_actions();
+        mem(game::ItemBits) = 0;  // the bomb and button tests are before $9160
+        mem(pf::Variant) = v.variant;
+        cpu.a = v.a;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_9160_b7));
+        EXPECT_EQ(changes(before), v.changes);
+        EXPECT_EQ(cpu.s, 0xFD);
+    }
 }
 
 }  // namespace
