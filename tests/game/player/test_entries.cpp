@@ -77,6 +77,45 @@ TEST_F(Entries, Landing) {
     }
 }
 
+// Side contact ($CF2E, which the statuses call with X and Y in use): with
+// contact bit 2 a drive pointing the way of bit 0 (clear: 0 or right, set:
+// 0 or left) is negated, and the horizontal speed and its fraction cleared
+// (Y = 0); otherwise nothing changes. $CF4E clears them to the caller's Y.
+TEST_F(Entries, SideContact) {
+    const struct {
+        RoutineFn entry;
+        uint8_t contact, drive;
+        const char* changes;
+        uint8_t y;
+    } cases[] = {
+        {func_CF2E, 0x04, 0x30, "0309:00 0313:00 0315:D0", 0x00},
+        {func_CF2E, 0x04, 0x00, "0309:00 0313:00", 0x00},
+        {func_CF2E, 0x04, 0xD0, "", ENTRY_Y},
+        {func_CF2E, 0x05, 0xD0, "0309:00 0313:00 0315:30", 0x00},
+        {func_CF2E, 0x05, 0x00, "0309:00 0313:00", 0x00},
+        {func_CF2E, 0x05, 0x30, "", ENTRY_Y},
+        {func_CF2E, 0xFB, 0x30, "", ENTRY_Y},
+        {func_CF2E, 0x00, 0x30, "", ENTRY_Y},
+        {func_CF4C, 0x00, 0x30, "0309:00 0313:00", 0x00},
+        {func_CF4E, 0x00, 0x30, "0309:5B 0313:5B", ENTRY_Y},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "contact " << int(c.contact) << " drive " << int(c.drive));
+        load_actions();
+        mem(pf::ContactBits) = c.contact;
+        mem(pf::Drive) = c.drive;
+        mem(pf::SpeedColumn) = 0x02;
+        mem(pf::SpeedColumnFraction) = 0x33;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(c.entry));
+        EXPECT_EQ(changes(before), c.changes);
+        EXPECT_EQ(cpu.y, c.y);
+        EXPECT_EQ(cpu.x, ENTRY_X);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
 // $CF6B starts the player's animation A ($CF6E its index alone):
 // frame_delay 0, A = 0, X and Y kept.
 TEST_F(Entries, AnimationStart) {

@@ -158,7 +158,8 @@ struct Frame {
     const char* changes;
 };
 
-void run_frames(const std::vector<Frame>& frames, uint8_t acceleration, uint8_t items = 0, uint8_t missiles = 0) {
+void run_frames(const std::vector<Frame>& frames, uint8_t acceleration, uint8_t items = 0, uint8_t missiles = 0,
+                uint8_t jump_sound = 0) {
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.what);
         load_machine();
@@ -170,6 +171,7 @@ void run_frames(const std::vector<Frame>& frames, uint8_t acceleration, uint8_t 
         mem(game::StepSoundTimer) = 5;
         mem(game::ItemBits) = items;
         mem(game::MissileCount) = missiles;
+        mem(game::PlayerJumpSound) = jump_sound;
         cpu.ram[game::PadHeld] = f.held;
         cpu.ram[game::PadPressed] = f.pressed;
         const testsupport::RamSnapshot before;
@@ -252,6 +254,10 @@ TEST_F(Update, RunningOnTheGround) {
          "0027:01 0028:5B 0051:80 0052:7C 0053:04 005B:24 0220:7B 0221:01 0222:20 0223:80 "
          "0301:10 0302:08 0304:03 0305:0C 0306:0B 0308:FC 030B:01 030D:7C 030F:04 0310:12 "
          "0311:30 0312:12 0313:30 0314:12 0315:30 0316:12 0681:02"}}, 0, 0x02);
+    run_frames({{"A with ItemBits bit 3: the second jump sound, $0686 = 0", 1, 0x81, 0x80, 0, RUN_ANIMATION[0],
+         "0027:01 0028:5B 0051:80 0052:7C 0053:04 005B:24 0220:7B 0221:01 0222:20 0223:80 "
+         "0301:10 0302:08 0304:03 0305:0C 0306:0B 0308:FC 030B:01 030D:7C 030F:04 0310:18 "
+         "0311:30 0312:18 0313:30 0314:18 0315:30 0316:12 0680:40 0681:02 0686:00"}}, 0, 0x08, 0, 0x01);
     run_frames({{"A with missiles: jump, acceleration $18", 1, 0x81, 0x80, 0, RUN_ANIMATION[0],
          "0027:01 0028:5B 0051:80 0052:7C 0053:04 005B:24 0220:7B 0221:01 0222:20 0223:80 "
          "0301:10 0302:08 0304:03 0305:0C 0306:0B 0308:FC 030B:01 030D:7C 030F:04 0310:18 "
@@ -318,6 +324,241 @@ TEST_F(Update, JumpSteeringAndLanding) {
                  "0315:00 0316:18 0680:08"},
         },
         0);
+}
+
+// The jump statuses while rising: the rise cut (speed_row and its fraction
+// cleared) from $20 pixels up with A let go; a new A press while
+// JumpReady starts a new jump and ends the frame with the running delay.
+// Falling, or below $20, or A held, nothing is cut.
+TEST_F(Update, JumpRiseCutAndNewJump) {
+    const struct {
+        const char* what;
+        uint8_t status, speed_row, param, held, pressed, jump_ready;
+        const char* changes;
+    } cases[] = {
+        {"2 rising at $1F, A released", 2, 0xFE, 0x1F, 0x00, 0x00, 0,
+             "0027:01 0028:5B 0051:80 0052:7E 005B:24 0220:7D 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 030B:01 030D:7E 030F:21 0310:58 0312:58"},
+        {"2 rising at $20, A released: cut", 2, 0xFE, 0x20, 0x00, 0x00, 0,
+             "0027:01 0028:5B 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 0308:00 030B:01 0310:18 0312:18"},
+        {"6 rising at $21, A released: cut", 6, 0xFE, 0x21, 0x00, 0x00, 0,
+             "0027:01 0028:5B 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 0308:00 030B:01 0310:18 0312:18"},
+        {"2 rising at $20, A held", 2, 0xFE, 0x20, 0x80, 0x00, 0,
+             "0027:01 0028:5B 0051:80 0052:7E 005B:24 0220:7D 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 030B:01 030D:7E 030F:22 0310:58 0312:58"},
+        {"2 falling at $20, A released", 2, 0x02, 0x20, 0x00, 0x00, 0,
+             "0027:01 0028:5B 0051:80 0052:82 005B:24 0220:81 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 030B:01 030D:82 030F:1E 0310:58 0312:58"},
+        {"2 JumpReady, A pressed: a new jump", 2, 0x02, 0x30, 0x80, 0x80, 1,
+             "0027:01 0028:5B 0051:80 0052:7C 005B:24 0064:00 0220:7B 0221:01 0222:20 0223:80 "
+             "0301:10 0302:08 0304:03 0305:0C 0306:0B 0308:FC 030B:01 030D:7C 030F:04 0310:58 "
+             "0312:58 0681:02"},
+        {"6 JumpReady, A pressed: a new jump", 6, 0x02, 0x30, 0x80, 0x80, 1,
+             "0027:01 0028:5B 0051:80 0052:7C 005B:24 0064:00 0220:7B 0221:01 0222:20 0223:80 "
+             "0301:10 0302:08 0304:03 0305:0C 0306:0B 0308:FC 030B:01 030D:7C 030F:04 0310:58 "
+             "0312:58 0681:02"},
+        {"2 JumpReady, B pressed", 2, 0x02, 0x30, 0x00, 0x40, 1,
+             "0027:01 0028:5B 0051:80 0052:82 005B:24 0064:00 0220:81 0221:01 0222:20 0223:80 "
+             "0301:10 0302:08 0303:21 0304:03 0305:20 0306:21 030B:01 030D:82 030F:2E 0310:58 "
+             "0312:58 03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03DB:01 03DD:7A 03DE:80 03DF:0C "
+             "0681:10"},
+        {"2 A pressed without JumpReady", 2, 0x02, 0x30, 0x80, 0x80, 0,
+             "0027:01 0028:5B 0051:80 0052:82 005B:24 0220:81 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 030B:01 030D:82 030F:2E 0310:58 0312:58"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_machine();
+        mem(pf::Status) = c.status;
+        mem(pf::Acceleration) = 0x18;
+        mem(pf::AnimStart) = 0x44;
+        mem(pf::SpeedRow) = c.speed_row;
+        mem(pf::SpeedRowFraction) = 0x40;
+        mem(pf::Param) = c.param;
+        mem(game::JumpReady) = c.jump_ready;
+        mem(game::PlayerFacing) = 0;
+        cpu.ram[game::PadHeld] = c.held;
+        cpu.ram[game::PadPressed] = c.pressed;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_CC0D));
+        EXPECT_EQ(changes(before), c.changes);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+// Side contact (contact bit 2) in a jump: a drive pointing the way of
+// contact bit 0 (clear: 0 or right, set: 0 or left) is negated and the
+// horizontal speed cleared; a drive the other way is kept.
+TEST_F(Update, JumpSideContact) {
+    const struct {
+        const char* what;
+        uint8_t contact, drive;
+        const char* changes;
+    } cases[] = {
+        {"bit 2, bit 0 clear, drive right: negated", 0x04, 0x30,
+             "0027:01 0028:5B 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 0309:00 030A:00 030B:01 0310:18 0312:18 0313:00 "
+             "0315:D0"},
+        {"bit 2, bit 0 clear, drive 0", 0x04, 0x00,
+             "0027:01 0028:5B 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 0309:00 030A:00 030B:01 0310:18 0312:18 0313:00"},
+        {"bit 2, bit 0 clear, drive left: kept", 0x04, 0xD0,
+             "0027:01 0028:5B 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 0309:00 030A:00 030B:01 0310:18 0312:18 0313:00"},
+        {"bit 2, bit 0 set, drive left: negated", 0x05, 0xD0,
+             "0027:01 0028:5B 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 0309:00 030A:00 030B:01 0310:18 0312:18 0313:00 "
+             "0315:30"},
+        {"bit 2, bit 0 set, drive 0", 0x05, 0x00,
+             "0027:01 0028:5B 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 0309:00 030A:00 030B:01 0310:18 0312:18 0313:00"},
+        {"bit 2, bit 0 set, drive right: kept", 0x05, 0x30,
+             "0027:01 0028:5B 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 0309:00 030A:00 030B:01 0310:18 0312:18 0313:00"},
+        {"bit 0 alone", 0x01, 0xD0,
+             "0027:01 0028:5B 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 0309:00 030A:00 030B:01 0310:18 0312:18 0313:00"},
+        {"bit 2 with the others but bits 0 and 5, drive right: negated", 0xDE, 0x30,
+             "0027:01 0028:5B 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:03 0306:01 0309:00 030A:00 030B:01 0310:18 0312:18 0313:00 "
+             "0315:D0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_machine();
+        mem(pf::Status) = 2;
+        mem(pf::Acceleration) = 0x18;
+        mem(pf::AnimStart) = 0x44;
+        mem(pf::ContactBits) = c.contact;
+        mem(pf::Drive) = c.drive;
+        mem(pf::SpeedColumn) = 0x02;
+        mem(pf::SpeedColumnFraction) = 0x33;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_CC0D));
+        EXPECT_EQ(changes(before), c.changes);
+        EXPECT_EQ(cpu.s, 0xFD);
+    }
+}
+
+// Running in the air: Left or Right sets the drive, and the facing with
+// the turn animation while the acceleration is not negative and the
+// animation is not $0E; with neither, a player falling with animation $0C
+// stops moving sideways.
+TEST_F(Update, RunningSteeringInTheAir) {
+    const struct {
+        const char* what;
+        uint8_t held, acceleration, anim_start, facing;
+        const char* changes;
+    } cases[] = {
+        {"Left, facing right: turn", 0x02, 0x18, 0x0C, 0,
+             "0027:01 0028:5B 004D:01 0051:80 0052:82 005B:24 0220:81 0221:01 0222:60 0223:78 "
+             "0301:10 0302:08 0303:2B 0304:02 0305:0E 0306:0F 0309:00 030B:01 030D:82 030F:0E "
+             "0310:18 0312:18 0313:00 0315:D0"},
+        {"Right, facing left: turn", 0x01, 0x18, 0x0C, 1,
+             "0027:01 0028:5B 004D:00 0051:80 0052:82 005B:24 0220:81 0221:01 0222:20 0223:80 "
+             "0301:10 0302:08 0303:28 0304:02 0305:0D 0306:0E 0309:00 030B:01 030D:82 030F:0E "
+             "0310:18 0312:18 0313:00 0315:30"},
+        {"Left, animation $0E: drive only", 0x02, 0x18, 0x0E, 0,
+             "0027:01 0028:5B 004D:01 0051:80 0052:82 005B:24 0220:81 0221:01 0222:60 0223:78 "
+             "0301:10 0302:08 0303:2B 0304:02 0306:0F 0309:00 030B:01 030D:82 030F:0E 0310:18 "
+             "0312:18 0313:00 0315:D0"},
+        {"Left, acceleration negative: drive only", 0x02, 0xF0, 0x0C, 0,
+             "0027:01 0028:5B 0051:80 0052:82 005B:24 0220:81 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:02 0306:01 0309:00 030B:01 030D:82 030F:0E 0310:F0 0312:F0 "
+             "0313:00 0315:D0"},
+        {"nothing, animation $0C: sideways stop", 0x00, 0x18, 0x0C, 0,
+             "0027:01 0028:5B 0051:80 0052:82 005B:24 0220:81 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:02 0306:01 0309:00 030B:01 030D:82 030F:0E 0310:18 0312:18 "
+             "0313:00 0315:00"},
+        {"nothing, animation $0E", 0x00, 0x18, 0x0E, 0,
+             "0027:01 0028:5B 0051:80 0052:82 005B:24 0220:81 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:02 0305:0C 0306:01 0309:00 030B:01 030D:82 030F:0E 0310:18 "
+             "0312:18 0313:00 0315:00"},
+        {"nothing, acceleration negative", 0x00, 0xF0, 0x0C, 0,
+             "0027:01 0028:5B 0051:80 0052:82 005B:24 0220:81 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:01 0304:02 0306:01 0309:00 030B:01 030D:82 030F:0E 0310:F0 0312:F0 "
+             "0313:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_machine();
+        mem(pf::Status) = 1;
+        mem(pf::Acceleration) = c.acceleration;
+        mem(pf::AnimStart) = c.anim_start;
+        mem(pf::Param) = 0x10;
+        mem(pf::SpeedRow) = 0x02;
+        mem(pf::Drive) = 0x11;
+        mem(pf::SpeedColumn) = 0x02;
+        mem(pf::SpeedColumnFraction) = 0x33;
+        mem(game::PlayerFacing) = c.facing;
+        cpu.ram[game::PadHeld] = c.held;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_CC0D));
+        EXPECT_EQ(changes(before), c.changes);
+        EXPECT_EQ(cpu.s, 0xFD);
+    }
+}
+
+// B while running on the ground fires; the pose: anim_index $22, or with
+// Up the entry of $CDF6 for the run phase (anim_index - anim_start).
+TEST_F(Update, FiringWhileRunning) {
+    const struct {
+        const char* what;
+        uint8_t held, pressed, repeat, anim_index;
+        const char* changes;
+    } cases[] = {
+        {"B pressed", 0x01, 0x40, 0x00, 0x02,
+             "0027:01 0028:5B 0051:80 0052:80 0053:04 005B:24 0220:7F 0221:01 0222:20 0223:80 "
+             "0301:10 0302:08 0303:27 0304:03 0306:23 030B:01 0310:1A 0311:30 0312:1A 0313:30 "
+             "0314:1A 0315:30 0316:18 03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03DB:01 03DD:7A "
+             "03DE:80 03DF:0C 0681:10"},
+        {"B repeating", 0x01, 0x00, 0x40, 0x02,
+             "0027:01 0028:5B 0051:80 0052:80 0053:04 005B:24 0220:7F 0221:01 0222:20 0223:80 "
+             "0301:10 0302:08 0303:27 0304:03 0306:23 030B:01 0310:1A 0311:30 0312:1A 0313:30 "
+             "0314:1A 0315:30 0316:18 03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03DB:01 03DD:7A "
+             "03DE:80 03DF:0C 0681:10"},
+        {"B with Up, phase 1", 0x09, 0x40, 0x00, 0x2A,
+             "0027:01 0028:5B 0051:80 0052:80 0053:04 005B:24 0220:7F 0221:01 0222:20 0223:80 "
+             "0301:10 0302:08 0303:02 0304:03 0306:2C 030B:01 0310:1A 0311:30 0312:1A 0313:30 "
+             "0314:1A 0315:30 0316:18 03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03D8:FC 03DB:01 "
+             "03DD:80 03DE:80 03DF:0C 05D2:02 0681:10"},
+        {"B with Up, phase 2", 0x09, 0x40, 0x00, 0x2B,
+             "0027:01 0028:5B 0051:80 0052:80 0053:04 005B:24 0220:7F 0221:01 0222:20 0223:80 "
+             "0301:10 0302:08 0303:05 0304:03 0306:2D 030B:01 0310:1A 0311:30 0312:1A 0313:30 "
+             "0314:1A 0315:30 0316:18 03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03D8:FC 03DB:01 "
+             "03DD:80 03DE:80 03DF:0C 05D2:02 0681:10"},
+        {"B with Up, phase 3", 0x09, 0x40, 0x00, 0x2C,
+             "0027:01 0028:5B 0051:80 0052:80 0053:04 005B:24 0220:7F 0221:01 0222:20 0223:80 "
+             "0301:10 0302:08 0303:08 0304:03 0306:2E 030B:01 0310:1A 0311:30 0312:1A 0313:30 "
+             "0314:1A 0315:30 0316:18 03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03D8:FC 03DB:01 "
+             "03DD:80 03DE:80 03DF:0C 05D2:02 0681:10"},
+        {"B with Up, phase 0 (wrapped)", 0x09, 0x40, 0x00, 0x2D,
+             "0027:01 0028:5B 0051:80 0052:80 0053:04 005B:24 0220:7F 0221:01 0222:20 0223:80 "
+             "0301:10 0302:08 0303:3F 0304:03 0306:2B 030B:01 0310:1A 0311:30 0312:1A 0313:30 "
+             "0314:1A 0315:30 0316:18 03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03D8:FC 03DB:01 "
+             "03DD:80 03DE:80 03DF:0C 05D2:02 0681:10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_machine();
+        mem(pf::Status) = 1;
+        mem(pf::Acceleration) = 0;
+        mem(pf::AnimStart) = (c.held & 0x08) ? RUN_ANIMATION[1] : RUN_ANIMATION[0];
+        mem(pf::AnimIndex) = c.anim_index;
+        mem(pf::FrameDelay) = 5;
+        mem(game::StepSoundTimer) = 5;
+        cpu.ram[game::PadHeld] = c.held;
+        cpu.ram[game::PadPressed] = c.pressed;
+        cpu.ram[game::PadRepeat] = c.repeat;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_CC0D));
+        EXPECT_EQ(changes(before), c.changes);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
 }
 
 // A step sound every ninth grounded frame; the timer reloads with 9.
