@@ -35,7 +35,9 @@ protected:
     std::string frame() {
         mem(game::OamIndex) = OAM_START;
         const testsupport::RamSnapshot before;
+        const uint32_t start = frame_timing.total_cycles;
         EXPECT_FALSE(call(func_D4BF));
+        cycles += frame_timing.total_cycles - start;
         EXPECT_EQ(mem(game::ShotUpdateFlag), 0);
         EXPECT_EQ(mem(game::ObjectSlot), 0xF0);
         EXPECT_EQ(cpu.s, 0xFD);
@@ -45,6 +47,7 @@ protected:
         return diff;
     }
     bool drawn() const { return sprites_drawn() > 0; }
+    uint32_t cycles = 0;  // of the updates frame() ran
 };
 
 TEST_F(Shots, RangeEndsTheFlight) {
@@ -286,6 +289,11 @@ TEST_F(Shots, BombFuseAndBlast) {
         SCOPED_TRACE(int(start));
         load_actions();
         for (int a = 0x6000; a < 0x6800; ++a) mem(static_cast<uint16_t>(a)) = 0x70;
+        // Passable tiles beside the probed ones, so that a probe one off
+        // finds nothing to record.
+        for (uint16_t a : {0x61CF, 0x61D1, 0x61F0, 0x620D, 0x620F, 0x6211, 0x6213, 0x6230, 0x624F, 0x6251})
+            mem(a) = PASSABLE;
+        cycles = 0;
         obj(SLOT, 0) = start;
         obj(SLOT, 0x0C) = 0;
         obj(SLOT, 0x0D) = 0x80;
@@ -351,6 +359,8 @@ TEST_F(Shots, BombFuseAndBlast) {
         obj(SLOT, 3) = 0xF7;
         EXPECT_EQ(frame(), "0028:02 03D0:00 03D4:01 03DF:08");
         EXPECT_EQ(obj(SLOT, 0), 0);
+        // The bomb's updates from its fuse to its removal, in cycles.
+        EXPECT_EQ(cycles, start == 5 ? 48602u : 48628u);
     }
 }
 

@@ -310,6 +310,9 @@ TEST_F(Update, JumpSteeringAndLanding) {
             {"2, Up: status 6", 2, 0x08, 0x00, 0, 0x44,
                  "0027:01 0028:5B 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0300:06 "
                  "0301:10 0302:08 0303:01 0304:03 0305:35 0306:01 030B:01 0310:18 0312:18"},
+            {"2, Up and Left, facing left: status 6", 2, 0x0A, 0x00, 1, 0x44,
+                 "0027:01 0028:5B 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0300:06 "
+                 "0301:10 0302:08 0303:01 0304:03 0305:35 0306:01 030B:01 0310:18 0312:18"},
         },
         0x18);
     run_frames(
@@ -395,20 +398,25 @@ TEST_F(Update, JumpRiseCutAndNewJump) {
 TEST_F(Update, FireCheckInTheAir) {
     const struct {
         const char* what;
-        uint8_t status, anim_start;
+        uint8_t status, anim_start, held;
         const char* changes;
     } cases[] = {
-        {"6, animation $35: up", 6, 0x35,
+        {"6, animation $35: up", 6, 0x35, 0x00,
              "0027:01 0028:5B 0051:80 0052:82 005B:24 0220:81 0221:01 0222:60 0223:78 0301:10 "
              "0302:08 0303:2A 0304:03 0306:24 030B:01 030D:82 030F:FE 0310:18 0312:18 03D0:01 "
              "03D1:02 03D2:02 03D5:1B 03D6:1B 03D8:FC 03DB:01 03DD:6E 03DE:7D 03DF:0C 05D2:02 "
              "0681:10"},
-        {"2, animation $35: up", 2, 0x35,
+        {"2, animation $35: up", 2, 0x35, 0x00,
              "0027:01 0028:5B 0051:80 0052:82 005B:24 0220:81 0221:01 0222:60 0223:78 0301:10 "
              "0302:08 0303:2A 0304:03 0306:24 030B:01 030D:82 030F:FE 0310:18 0312:18 03D0:01 "
              "03D1:02 03D2:02 03D5:1B 03D6:1B 03D8:FC 03DB:01 03DD:6E 03DE:7D 03DF:0C 05D2:02 "
              "0681:10"},
-        {"6, animation $36: forward", 6, 0x36,
+        {"6, animation $35, Left held: up", 6, 0x35, 0x02,
+             "0027:01 0028:5B 0051:80 0052:82 005B:24 0220:81 0221:01 0222:60 0223:78 0301:10 "
+             "0302:08 0303:2A 0304:03 0306:24 030B:01 030D:82 030F:FE 0310:18 0312:18 03D0:01 "
+             "03D1:02 03D2:02 03D5:1B 03D6:1B 03D8:FC 03DB:01 03DD:6E 03DE:7D 03DF:0C 05D2:02 "
+             "0681:10"},
+        {"6, animation $36: forward", 6, 0x36, 0x00,
              "0027:01 0028:5B 0051:80 0052:82 005B:24 0220:81 0221:01 0222:60 0223:78 0301:10 "
              "0302:08 0303:21 0304:03 0305:20 0306:21 030B:01 030D:82 030F:FE 0310:18 0312:18 "
              "03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03D9:FC 03DB:01 03DD:7A 03DE:78 03DF:0C "
@@ -424,7 +432,7 @@ TEST_F(Update, FireCheckInTheAir) {
         mem(pf::FrameDelay) = 5;
         mem(pf::SpeedRow) = 0x02;
         mem(game::PlayerFacing) = 1;
-        cpu.ram[game::PadHeld] = 0x00;
+        cpu.ram[game::PadHeld] = c.held;
         cpu.ram[game::PadPressed] = 0x40;
         const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CC0D));
