@@ -194,6 +194,7 @@ TEST_F(Shots, BeamSequence) {
     for (int facing = 0; facing < 2; ++facing) {
         SCOPED_TRACE(facing);
         load_actions({0x03, 0x21, 0xFF});
+        cycles = 0;
         mem(game::ItemBits) = 0x04;
         shot(2, 0x00, 0x00, 0x0C);
         mem(0x0500 + SLOT) = 0;
@@ -227,6 +228,7 @@ TEST_F(Shots, BeamSequence) {
             EXPECT_EQ(mem(0x0501 + SLOT), counts[f - 1]);
         }
         EXPECT_EQ(obj(SLOT, 0), 2);
+        EXPECT_EQ(cycles, facing ? 6905u : 6790u);  // the five updates with the restart
     }
     // The beam moves through a wall.
     load_actions({0x03, 0x01, 0xFF});
