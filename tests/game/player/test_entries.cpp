@@ -116,6 +116,47 @@ TEST_F(Entries, SideContact) {
     }
 }
 
+// Steering of the running status in the air ($CF88), entered with X = the
+// facing as the running status leaves it: Left or Right sets the drive,
+// and the facing with the turn animation unless the acceleration is
+// negative or the animation is $0E; with neither, a player falling with
+// animation $0C stops moving sideways.
+TEST_F(Entries, SteeringInTheAir) {
+    const struct {
+        const char* what;
+        uint8_t held, acceleration, anim_start, facing;
+        const char* changes;
+    } cases[] = {
+        {"nothing, falling, $0C: stop", 0x00, 0x18, 0x0C, 1, "0309:00 0313:00 0315:00"},
+        {"nothing, falling, $0E", 0x00, 0x18, 0x0E, 1, ""},
+        {"nothing, on the ground", 0x00, 0x00, 0x0C, 1, ""},
+        {"nothing, acceleration negative", 0x00, 0xF0, 0x0C, 1, ""},
+        {"Left, facing right: turn", 0x02, 0x18, 0x0C, 0, "004D:01 0304:00 0305:0E 0306:0E 0315:D0"},
+        {"Right, facing left: turn", 0x01, 0x18, 0x0C, 1, "004D:00 0304:00 0305:0D 0306:0D"},
+        {"Right, acceleration negative: the drive", 0x01, 0xF0, 0x0C, 1, ""},
+        {"Left, $0E: the drive", 0x02, 0x18, 0x0E, 0, "0315:D0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_actions();
+        mem(pf::Acceleration) = c.acceleration;
+        mem(pf::AnimStart) = c.anim_start;
+        mem(pf::AnimIndex) = 0x41;
+        mem(pf::FrameDelay) = 5;
+        mem(pf::Drive) = 0x30;
+        mem(pf::SpeedColumn) = 0x02;
+        mem(pf::SpeedColumnFraction) = 0x33;
+        mem(game::PlayerFacing) = c.facing;
+        mem(game::PadHeld) = c.held;
+        cpu.x = c.facing;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_CF88));
+        EXPECT_EQ(changes(before), c.changes);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
 // $CF6B starts the player's animation A ($CF6E its index alone):
 // frame_delay 0, A = 0, X and Y kept.
 TEST_F(Entries, AnimationStart) {
