@@ -157,6 +157,42 @@ TEST_F(Entries, SteeringInTheAir) {
     }
 }
 
+// Steering of the jump statuses ($D055): speed_column 1 for Right (which
+// wins), $FF for Left, 0 for neither; a turn restarts the animation (the
+// entry after the turn table's match, status 6 its own table) with
+// frame_delay 8 and sets the facing.
+TEST_F(Entries, SteeringOfTheJump) {
+    const struct {
+        const char* what;
+        uint8_t status, held, facing, anim_start;
+        const char* changes;
+    } cases[] = {
+        {"nothing", 2, 0x00, 1, TURN[0], "0309:00"},
+        {"Right, facing right", 2, 0x01, 0, TURN[0], "0309:01"},
+        {"Left, facing left", 2, 0x02, 1, TURN[0], "0309:FF"},
+        {"Left and Right, facing right", 2, 0x03, 0, TURN[0], "0309:01"},
+        {"Right, facing left: turn", 2, 0x01, 1, TURN[0], "004D:00 0304:08 0305:0D 0306:0D 0309:01"},
+        {"Left, facing right, another animation: restarted", 2, 0x02, 0, 0x44, "004D:01 0304:08 0306:44 0309:FF"},
+        {"6, Left, facing right: turn", 6, 0x02, 0, TURN_UP[1], "004D:01 0304:08 0305:37 0306:37 0309:FF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_actions();
+        mem(pf::Status) = c.status;
+        mem(pf::AnimStart) = c.anim_start;
+        mem(pf::AnimIndex) = 0x41;
+        mem(pf::FrameDelay) = 5;
+        mem(pf::SpeedColumn) = 0x02;
+        mem(game::PlayerFacing) = c.facing;
+        mem(game::PadHeld) = c.held;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_D055));
+        EXPECT_EQ(changes(before), c.changes);
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
 // $CF6B starts the player's animation A ($CF6E its index alone):
 // frame_delay 0, A = 0, X and Y kept.
 TEST_F(Entries, AnimationStart) {
