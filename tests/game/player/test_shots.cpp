@@ -379,9 +379,9 @@ TEST_F(Shots, ProbesAtTheImageEdges) {
         {"up from row 0 of the lower image, horizontal", 0x02, 1, 0x00, 0x40, 2, -1, ""},
         {"down from row 29, vertical", 0x00, 0, 0xE8, 0x40, 3, 0x6428, "05C0:01 05C8:08 05C9:64"},
         {"left from column 0, horizontal", 0x02, 0, 0x40, 0x00, 4, 0x651E, "05C0:01 05C8:1E 05C9:65"},
-        {"left from column 0, vertical", 0x00, 0, 0x40, 0x00, 4, -1, ""},
+        {"left from column 0, vertical (bit 0 set)", 0x01, 0, 0x40, 0x00, 4, -1, ""},
         {"right from column 30, horizontal", 0x02, 0, 0x40, 0xF0, 5, 0x6500, "05C0:01 05C9:65"},
-        {"right from column 30, vertical", 0x00, 0, 0x40, 0xF0, 5, -1, ""},
+        {"right from column 30, vertical (bit 0 set)", 0x01, 0, 0x40, 0xF0, 5, -1, ""},
         {"own tile on row 240: attribute area", 0x00, 0, 0xF0, 0x40, 1, -1, ""},
         {"param 6: no probe", 0x00, 0, 0x40, 0x40, 6, -1, ""},
     };

@@ -141,7 +141,7 @@ TEST_F(Statuses, ScreenPassage) {
         }
         for (int x = 0; x < 0x80; x += 0x10) {
             mem(static_cast<uint16_t>(0x6AF4 + x)) = 0x07;
-            mem(static_cast<uint16_t>(0x0405 + x)) = x == 0x40 ? 0x02 : 0x00;
+            mem(static_cast<uint16_t>(0x0405 + x)) = x == 0x40 ? 0x02 : x == 0x20 ? 0x05 : 0x00;  // only bit 1 keeps a slot
         }
         mem(game::PpuCtrlShadow) = 0;
         mem(game::ScrollDirection) = 0;
