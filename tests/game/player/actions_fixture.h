@@ -15,13 +15,6 @@ namespace actionstest {
 
 using namespace playertest;
 
-constexpr uint8_t AIM_STATUS[3] = {0x01, 0x01, 0x03};              // $D1EB
-constexpr uint8_t FORWARD_COLUMN[4] = {0x0C, 0xF4, 0x08, 0xF8};    // $D26F
-constexpr uint8_t FORWARD_SPEED[2] = {0x04, 0xFC};                 // $D273
-constexpr uint8_t UP_POSE[4] = {0x20, 0x21, 0x22, 0x23};           // $D2E3 ground, $D2E5 air
-constexpr uint8_t UP_COLUMN[2] = {0x03, 0xFD};                     // $D2E7
-constexpr uint8_t UP_ROW[2] = {0xF0, 0xEE};                        // $D2E9
-constexpr uint8_t MISSILE_ANIM[2] = {0x8D, 0x8B};                  // $D33E
 constexpr uint16_t SEQUENCES = 0xC800;  // motion sequences of the test image
 // An animation list of three frames in the area bank's list at $8572.
 constexpr uint8_t FLIGHT_ANIMATION = 0x40;
@@ -47,13 +40,8 @@ inline uint8_t& tile(int name_table, int row, int column) {
 
 // sequences: bytes placed at SEQUENCES; MotionSequencePointers all point there.
 inline void load_actions(const std::vector<uint8_t>& sequence = {0x03, 0x21, 0xFF}) {
-    testsupport::InesBuilder b = image();  // with the drawing's frame record
+    testsupport::InesBuilder b = image();  // with the drawing's frame record and the firing tables
     const int f = b.fixed_bank();
-    b.put(f, 0xD1EB, {AIM_STATUS[0], AIM_STATUS[1], AIM_STATUS[2]});
-    b.put(f, 0xD26F, {FORWARD_COLUMN[0], FORWARD_COLUMN[1], FORWARD_COLUMN[2], FORWARD_COLUMN[3],
-                      FORWARD_SPEED[0], FORWARD_SPEED[1]});
-    b.put(f, 0xD2E3, {UP_POSE[0], UP_POSE[1], UP_POSE[2], UP_POSE[3], UP_COLUMN[0], UP_COLUMN[1], UP_ROW[0], UP_ROW[1]});
-    b.put(f, 0xD33E, {MISSILE_ANIM[0], MISSILE_ANIM[1]});
     b.put(f, 0xD58B, {0x00, 0xC8, 0x00, 0xC8});
     b.put(f, SEQUENCES, sequence);
     b.put(1, ANIMATION_SEQUENCES + FLIGHT_ANIMATION, {FLIGHT_FRAMES[0], FLIGHT_FRAMES[1], FLIGHT_FRAMES[2], 0xFF});
@@ -73,6 +61,7 @@ inline void load_actions(const std::vector<uint8_t>& sequence = {0x03, 0x21, 0xF
     testsupport::use_dispatch_entries(testsupport::program_rows_with(rows));
     mapper_set_current_bank(1);
     cpu.s = 0xFD;
+    entry_registers();
     mem(game::OamIndex) = OAM_START;
     mem(0x030D) = 0x80;  // the player mid-screen, where its drawing shows
     mem(0x030E) = 0x80;

@@ -31,6 +31,14 @@ constexpr uint8_t DRIVE[2] = {0x30, 0xD0};                         // $CCC0
 constexpr uint8_t UP_FIRING[4] = {0x2A, 0x2B, 0x2C, 0x2D};         // $CDF6
 constexpr uint8_t TURN[3] = {0x0C, 0x0D, 0x0E};                    // $D096
 constexpr uint8_t TURN_UP[3] = {0x35, 0x36, 0x37};                 // $D099
+// The firing tables: the update reaches the shots through B.
+constexpr uint8_t AIM_STATUS[3] = {0x01, 0x01, 0x03};              // $D1EB
+constexpr uint8_t FORWARD_COLUMN[4] = {0x0C, 0xF4, 0x08, 0xF8};    // $D26F
+constexpr uint8_t FORWARD_SPEED[2] = {0x04, 0xFC};                 // $D273
+constexpr uint8_t UP_POSE[4] = {0x20, 0x21, 0x22, 0x23};           // $D2E3 ground, $D2E5 air
+constexpr uint8_t UP_COLUMN[2] = {0x03, 0xFD};                     // $D2E7
+constexpr uint8_t UP_ROW[2] = {0xF0, 0xEE};                        // $D2E9
+constexpr uint8_t MISSILE_ANIM[2] = {0x8D, 0x8B};                  // $D33E
 
 // The object drawing's frame and placement pointers (area bank) and the
 // one frame record of the image.
@@ -82,6 +90,11 @@ inline testsupport::InesBuilder image() {
     b.put(f, player::RunAnimation, {RUN_ANIMATION[0], RUN_ANIMATION[1], DRIVE[0], DRIVE[1]});
     b.put(f, player::UpFiringIndex, {UP_FIRING[0], UP_FIRING[1], UP_FIRING[2], UP_FIRING[3]});
     b.put(f, player::TurnAnimation, {TURN[0], TURN[1], TURN[2], TURN_UP[0], TURN_UP[1], TURN_UP[2]});
+    b.put(f, 0xD1EB, {AIM_STATUS[0], AIM_STATUS[1], AIM_STATUS[2]});
+    b.put(f, 0xD26F, {FORWARD_COLUMN[0], FORWARD_COLUMN[1], FORWARD_COLUMN[2], FORWARD_COLUMN[3],
+                      FORWARD_SPEED[0], FORWARD_SPEED[1]});
+    b.put(f, 0xD2E3, {UP_POSE[0], UP_POSE[1], UP_POSE[2], UP_POSE[3], UP_COLUMN[0], UP_COLUMN[1], UP_ROW[0], UP_ROW[1]});
+    b.put(f, 0xD33E, {MISSILE_ANIM[0], MISSILE_ANIM[1]});
     // The object drawing's tables in the area bank: every frame one tile
     // ($01, palette 0, no flips, placement 0) at offset 0, 0, so that a
     // drawing on screen leaves one OAM entry; its half-height and width are
@@ -99,12 +112,26 @@ inline testsupport::InesBuilder image() {
     return b;
 }
 
+// Registers a call finds when its test does not set them: none is 0 or an
+// index a routine uses (0, a facing, a slot $D0-$F0), so a read through the
+// wrong register or an index that should not be there reads another byte.
+constexpr uint8_t ENTRY_A = 0xC6;
+constexpr uint8_t ENTRY_X = 0x27;
+constexpr uint8_t ENTRY_Y = 0x5B;
+
+inline void entry_registers() {
+    cpu.a = ENTRY_A;
+    cpu.x = ENTRY_X;
+    cpu.y = ENTRY_Y;
+}
+
 // The machine: bank 1 mapped, S = $FD, the drawing's OAM entries from
-// OAM_START, the countdown off, full energy.
+// OAM_START, the countdown off, full energy, the entry registers.
 inline void load_machine() {
     testsupport::load_image(image());
     mapper_set_current_bank(1);
     cpu.s = 0xFD;
+    entry_registers();
     mem(game::OamIndex) = OAM_START;
     mem(0x030D) = 0x80;  // the player mid-screen, where its drawing shows
     mem(0x030E) = 0x80;

@@ -28,7 +28,7 @@ TEST_F(Contact, HitAndFiftyFramesAfter) {
         for (const uint8_t side : {uint8_t{0x08}, uint8_t{0x00}}) {
             SCOPED_TRACE(testing::Message() << "drive " << drive << " side " << int(side));
             load_machine();
-            mem(pf::ContactBits) = static_cast<uint8_t>(0x24 | side);
+            mem(pf::ContactBits) = static_cast<uint8_t>(0x25 | side);  // bit 0 beside the side bit
             mem(game::HitKind) = 0xFF;
             mem(pf::Drive) = drive ? 0x30 : 0x00;
             mem(pf::SpeedColumn) = 0x77;
@@ -152,7 +152,7 @@ TEST_F(Energy, Damage) {
         bool dies;
         const char* changes;
     } cases[] = {
-        {"applied in status 0", 0, 0, 0xFF, 0, 0x3000, 0x0150, 0x2850, 0, false, "006E:00 006F:00 0106:50 0107:28"},
+        {"applied in status 0, every item but the halving", 0, 0xDF, 0xFF, 0, 0x3000, 0x0150, 0x2850, 0, false, "006E:00 006F:00 0106:50 0107:28"},
         {"borrow through the tank digit", 1, 0, 0xFF, 0, 0x1005, 0x0010, 0x0995, 0, false, "006E:00 0106:95 0107:09"},
         {"tenths only left: death", 0, 0, 0xFF, 0, 0x0035, 0x0030, 0x0000, 0x0030, true,
              "0065:00 0106:00 0300:07 0305:32 0306:32 030F:50 0683:80"},

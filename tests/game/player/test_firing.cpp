@@ -36,6 +36,8 @@ TEST_F(Firing, Matrix) {
         for (uint8_t s : SLOTS) {
             obj(s, 0x0A) = 0x55;  // contact_bits
             obj(s, 0x09) = 0x77;  // speed_column of an earlier shot
+            mem(static_cast<uint16_t>(0x0500 + s)) = 0x66;  // an earlier beam's sequence place
+            mem(static_cast<uint16_t>(0x0501 + s)) = 0x67;
         }
         mem(pf::ContactBits) = 0x3C;
         if (busy >= 1) obj(0xD0, 0) = 4;
@@ -180,7 +182,12 @@ TEST_F(Firing, MissileToggle) {
 // Status 4: the next status in the order Up released, direction, A; the
 // set-up of the status found after the frame tail.
 TEST_F(Firing, AimingUp) {
-    const struct { const char* name; uint8_t held, pressed, facing, status, facing_after, anim_start; const char* changes; } cases[] = {
+    const struct {
+        const char* name;
+        uint8_t held, pressed, facing, status, facing_after, anim_start;
+        const char* changes;
+        uint8_t repeat = 0, anim_before = 0x55;  // PadRepeat, anim_start before the frame
+    } cases[] = {
         {"Up held: stays", 0x08, 0x00, 1, 4, 1, 0x55,
              "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 "
              "0302:08 0303:01 0304:04 0306:01 030B:01 0310:1A 0312:1A 0314:1A 0316:18"},
@@ -195,6 +202,29 @@ TEST_F(Firing, AimingUp) {
         {"Down held: table byte 3, its set-up refuses", 0x0C, 0x00, 1, 0, 1, 0x55,
              "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0300:00 "
              "0301:10 0302:08 0303:01 0304:04 0306:01 030B:01 0310:1A 0312:1A 0314:1A 0316:18"},
+        {"Up held, B pressed: an upward shot", 0x08, 0x40, 1, 4, 1, 0x55,
+             "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 "
+             "0302:08 0303:24 0304:04 0306:22 030B:01 0310:1A 0312:1A 0314:1A 0316:18 03D0:01 "
+             "03D1:02 03D2:02 03D5:1B 03D6:1B 03D8:FC 03DB:01 03DD:6E 03DE:7D 03DF:0C 05D2:02 "
+             "0681:10"},
+        {"Up held, B pressed, facing right: an upward shot", 0x08, 0x40, 0, 4, 0, 0x55,
+             "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
+             "0302:08 0303:21 0304:04 0306:21 030B:01 0310:1A 0312:1A 0314:1A 0316:18 03D0:01 "
+             "03D1:02 03D2:02 03D5:1B 03D6:1B 03D8:FC 03DB:01 03DD:6E 03DE:83 03DF:0C 05D2:02 "
+             "0681:10"},
+        {"Up held, B repeating: an upward shot", 0x08, 0x00, 1, 4, 1, 0x55,
+             "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 "
+             "0302:08 0303:24 0304:04 0306:22 030B:01 0310:1A 0312:1A 0314:1A 0316:18 03D0:01 "
+             "03D1:02 03D2:02 03D5:1B 03D6:1B 03D8:FC 03DB:01 03DD:6E 03DE:7D 03DF:0C 05D2:02 "
+             "0681:10", 0x40},
+        {"Up released, Right held, animation $27: the run animation with Up", 0x01, 0x00, 0, 1, 0, RUN_ANIMATION[1],
+             "0027:24 0028:04 0051:80 0052:80 0053:09 005B:24 0220:7F 0221:01 0222:20 0223:80 "
+             "0300:01 0301:10 0302:08 0303:01 0304:04 0305:29 0306:01 030B:01 0310:1A 0312:1A "
+             "0314:1A 0315:30 0316:18", 0x00, 0x27},
+        {"Up released, Right held, animation 7: the run animation", 0x01, 0x00, 0, 1, 0, RUN_ANIMATION[0],
+             "0027:24 0028:04 0051:80 0052:80 0053:09 005B:24 0220:7F 0221:01 0222:20 0223:80 "
+             "0300:01 0301:10 0302:08 0303:01 0304:04 0305:00 0306:01 030B:01 0310:1A 0312:1A "
+             "0314:1A 0315:30 0316:18", 0x00, 0x07},
         {"A with Left: jump", 0x0A, 0x80, 0, 6, 1, 0x35,
              "0027:24 0028:04 004D:01 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 "
              "0300:06 0301:10 0302:08 0303:01 0304:04 0305:35 0306:34 0308:FC 030B:01 0310:1A "
@@ -204,10 +234,11 @@ TEST_F(Firing, AimingUp) {
         SCOPED_TRACE(c.name);
         load_actions();
         mem(pf::Status) = 4;
-        mem(pf::AnimStart) = 0x55;
+        mem(pf::AnimStart) = c.anim_before;
         mem(game::PlayerFacing) = c.facing;
         mem(game::PadHeld) = c.held;
         mem(game::PadPressed) = c.pressed;
+        mem(game::PadRepeat) = c.repeat;
         const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CC0D));
         EXPECT_EQ(mem(pf::Status), c.status);
@@ -258,12 +289,24 @@ TEST_F(Firing, BombSpawn) {
             }
         }
     }
-    // The view through bank 7 at $9160 runs the same code from the variant test.
-    load_actions();
-    mem(game::ItemBits) = 1;
-    const testsupport::RamSnapshot before;
-    ASSERT_FALSE(call(func_9160_b7));
-    EXPECT_EQ(changes(before), "03D0:08 03DD:84 03DE:80 0683:01");
+    // The view through bank 7 at $9160 runs the same code from the variant
+    // test: the caller's A is ORed with the variant, X and Y are its own.
+    const struct { uint8_t a, variant; const char* changes; } views[] = {
+        {0x00, 0x00, "03D0:08 03DD:84 03DE:80 0683:01"},
+        {0x00, 0x01, ""},
+        {0x10, 0x00, ""},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(testing::Message() << "A " << int(v.a) << " variant " << int(v.variant));
+        load_actions();
+        mem(game::ItemBits) = 0;  // the bomb and button tests are before $9160
+        mem(pf::Variant) = v.variant;
+        cpu.a = v.a;
+        const testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_9160_b7));
+        EXPECT_EQ(changes(before), v.changes);
+        EXPECT_EQ(cpu.s, 0xFD);
+    }
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ protected:
     std::string frame() {
         mem(game::OamIndex) = OAM_START;
         const testsupport::RamSnapshot before;
+        const uint32_t start = frame_timing.total_cycles;
         EXPECT_FALSE(call(func_D4BF));
+        cycles += frame_timing.total_cycles - start;
         EXPECT_EQ(mem(game::ShotUpdateFlag), 0);
         EXPECT_EQ(mem(game::ObjectSlot), 0xF0);
         EXPECT_EQ(cpu.s, 0xFD);
@@ -45,6 +47,7 @@ protected:
         return diff;
     }
     bool drawn() const { return sprites_drawn() > 0; }
+    uint32_t cycles = 0;  // of the updates frame() ran
 };
 
 TEST_F(Shots, RangeEndsTheFlight) {
@@ -191,6 +194,7 @@ TEST_F(Shots, BeamSequence) {
     for (int facing = 0; facing < 2; ++facing) {
         SCOPED_TRACE(facing);
         load_actions({0x03, 0x21, 0xFF});
+        cycles = 0;
         mem(game::ItemBits) = 0x04;
         shot(2, 0x00, 0x00, 0x0C);
         mem(0x0500 + SLOT) = 0;
@@ -224,6 +228,7 @@ TEST_F(Shots, BeamSequence) {
             EXPECT_EQ(mem(0x0501 + SLOT), counts[f - 1]);
         }
         EXPECT_EQ(obj(SLOT, 0), 2);
+        EXPECT_EQ(cycles, facing ? 6905u : 6790u);  // the five updates with the restart
     }
     // The beam moves through a wall.
     load_actions({0x03, 0x01, 0xFF});
@@ -286,6 +291,11 @@ TEST_F(Shots, BombFuseAndBlast) {
         SCOPED_TRACE(int(start));
         load_actions();
         for (int a = 0x6000; a < 0x6800; ++a) mem(static_cast<uint16_t>(a)) = 0x70;
+        // Passable tiles beside the probed ones, so that a probe one off
+        // finds nothing to record.
+        for (uint16_t a : {0x61CF, 0x61D1, 0x61F0, 0x620D, 0x620F, 0x6211, 0x6213, 0x6230, 0x624F, 0x6251})
+            mem(a) = PASSABLE;
+        cycles = 0;
         obj(SLOT, 0) = start;
         obj(SLOT, 0x0C) = 0;
         obj(SLOT, 0x0D) = 0x80;
@@ -351,6 +361,8 @@ TEST_F(Shots, BombFuseAndBlast) {
         obj(SLOT, 3) = 0xF7;
         EXPECT_EQ(frame(), "0028:02 03D0:00 03D4:01 03DF:08");
         EXPECT_EQ(obj(SLOT, 0), 0);
+        // The bomb's updates from its fuse to its removal, in cycles.
+        EXPECT_EQ(cycles, start == 5 ? 48602u : 48628u);
     }
 }
 
@@ -367,9 +379,9 @@ TEST_F(Shots, ProbesAtTheImageEdges) {
         {"up from row 0 of the lower image, horizontal", 0x02, 1, 0x00, 0x40, 2, -1, ""},
         {"down from row 29, vertical", 0x00, 0, 0xE8, 0x40, 3, 0x6428, "05C0:01 05C8:08 05C9:64"},
         {"left from column 0, horizontal", 0x02, 0, 0x40, 0x00, 4, 0x651E, "05C0:01 05C8:1E 05C9:65"},
-        {"left from column 0, vertical", 0x00, 0, 0x40, 0x00, 4, -1, ""},
+        {"left from column 0, vertical (bit 0 set)", 0x01, 0, 0x40, 0x00, 4, -1, ""},
         {"right from column 30, horizontal", 0x02, 0, 0x40, 0xF0, 5, 0x6500, "05C0:01 05C9:65"},
-        {"right from column 30, vertical", 0x00, 0, 0x40, 0xF0, 5, -1, ""},
+        {"right from column 30, vertical (bit 0 set)", 0x01, 0, 0x40, 0xF0, 5, -1, ""},
         {"own tile on row 240: attribute area", 0x00, 0, 0xF0, 0x40, 1, -1, ""},
         {"param 6: no probe", 0x00, 0, 0x40, 0x40, 6, -1, ""},
     };
