@@ -163,8 +163,10 @@ TEST_F(Geometry, StartPointWorkedCases) {
             mem(game::PointNameTable) = 1;
             mem(game::EdgeRow) = static_cast<uint8_t>(k.offset);
             mem(game::EdgeColumn) = 0;
+            cpu.y = 0x73;  // kept for the caller
             ASSERT_FALSE(call(func_E90F));
             EXPECT_EQ(mem(game::EdgeRow), k.out) << k.row;
+            EXPECT_EQ(cpu.y, 0x73) << k.row;
             EXPECT_EQ(mem(game::PointNameTable), k.moves && !side ? 2 : 1) << k.row;
         }
         for (const auto& k : columns) {
