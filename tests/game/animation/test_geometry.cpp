@@ -163,8 +163,10 @@ TEST_F(Geometry, StartPointWorkedCases) {
             mem(game::PointNameTable) = 1;
             mem(game::EdgeRow) = static_cast<uint8_t>(k.offset);
             mem(game::EdgeColumn) = 0;
+            cpu.y = 0x73;  // kept for the caller
             ASSERT_FALSE(call(func_E90F));
             EXPECT_EQ(mem(game::EdgeRow), k.out) << k.row;
+            EXPECT_EQ(cpu.y, 0x73) << k.row;
             EXPECT_EQ(mem(game::PointNameTable), k.moves && !side ? 2 : 1) << k.row;
         }
         for (const auto& k : columns) {
@@ -235,6 +237,56 @@ TEST_F(Geometry, ObjectPoint) {
               before.differing({{game::PointNameTable, 0x01}, {game::PointRow, 0x64}, {game::PointColumn, 0xC8}}));
     EXPECT_EQ(cpu.a, 0xC8);
     EXPECT_EQ(cpu.x, 0x30);
+}
+
+// The point of enemy slot X (the callers enter with the slot in X):
+// column, row and name table from the slot's own bytes, A = the name table;
+// X and Y kept.
+TEST_F(Geometry, EnemyPoint) {
+    for (uint8_t slot : {0x20, 0x50}) {
+        SCOPED_TRACE(int(slot));
+        for (int k = 0; k < 0x60; ++k) {
+            mem(static_cast<uint16_t>(game::EnemyTable + k)) = static_cast<uint8_t>(0x80 + k);
+            mem(static_cast<uint16_t>(game::EnemyExtTable + k)) = static_cast<uint8_t>(0x10 + k);
+        }
+        cpu.a = 0x5C;
+        cpu.x = slot;
+        cpu.y = 0x73;
+        testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_E792));
+        const auto name_table = static_cast<uint8_t>(0x10 + slot + 7);
+        EXPECT_EQ(before.changes(), before.differing({{game::PointColumn, static_cast<uint8_t>(0x80 + slot + 1)},
+                                                      {game::PointRow, static_cast<uint8_t>(0x80 + slot)},
+                                                      {game::PointNameTable, name_table}}));
+        EXPECT_EQ((std::vector<int>{cpu.a, cpu.x, cpu.y}), (std::vector<int>{name_table, slot, 0x73}));
+    }
+}
+
+// The step to the next sprite entry ($E193: X + 4; $E194: its last three
+// increments), Z set when X wrapped to 0; the digit tile ($E173) stores
+// A OR $A0 in the entry's tile byte first. Memory, A and Y kept otherwise.
+TEST_F(Geometry, SpriteEntrySteps) {
+    const struct {
+        RoutineFn entry;
+        uint8_t x, x_after;
+    } cases[] = {{func_E193, 0x10, 0x14}, {func_E193, 0xFC, 0x00}, {func_E193, 0x7D, 0x81},
+                 {func_E194, 0x10, 0x13}, {func_E194, 0xFD, 0x00}, {func_E173, 0x24, 0x28},
+                 {func_E173, 0xFC, 0x00}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.x) << " " << int(c.x_after));
+        for (int k = 0; k < 0x100; ++k) mem(static_cast<uint16_t>(game::OamBuffer + k)) = static_cast<uint8_t>(k ^ 0x55);
+        const bool digit = c.entry == static_cast<RoutineFn>(func_E173);
+        cpu.a = 0x07;
+        cpu.x = c.x;
+        cpu.y = 0x73;
+        testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(c.entry));
+        std::map<uint16_t, uint8_t> want;
+        if (digit) want[static_cast<uint16_t>(game::OamBuffer + ((c.x + 1) & 0xFF))] = 0xA7;
+        EXPECT_EQ(before.changes(), before.differing(want));
+        EXPECT_EQ((std::vector<int>{cpu.a, cpu.x, cpu.y, cpu.z}),
+                  (std::vector<int>{digit ? 0xA7 : 0x07, c.x_after, 0x73, c.x_after == 0}));
+    }
 }
 
 // Index of the lowest set bit, 8 for 0; X kept and saved in $0E.

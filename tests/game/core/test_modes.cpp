@@ -382,6 +382,9 @@ TEST_F(GameModeSwitches, GameModeSwitchKeepsARunningGame) {
         set_ram(game::AreaNumber, 0x12);
         set_ram(game::PauseFlag, 1);
         set_ram(game::TitleMode, 1);
+        cpu.a = 0x5C;  // the caller's registers: loaded here before use
+        cpu.x = 0x37;
+        cpu.y = 0x73;
         const testsupport::RamSnapshot before;
         const uint8_t s = cpu.s;
         coretest::record_start();

@@ -103,6 +103,9 @@ TEST_F(GameScreenSetup, FirstTableFilledWithFF) {
     for (int mirroring : {VERTICAL, HORIZONTAL}) {
         SCOPED_TRACE("mirroring " + std::to_string(mirroring));
         load_with_mirroring(mirroring);
+        // The callers' X and Y: the routine loads neither before use.
+        cpu.x = 0x37;
+        cpu.y = 0x73;
         const uint8_t s = cpu.s;
         const testsupport::RamSnapshot before;
         coretest::record_start();
@@ -130,6 +133,9 @@ TEST_F(GameScreenSetup, ScreenFillChoosesTheSecondTable) {
             load_with_mirroring(mirroring);
             set_ram(game::TitleMode, c.title_mode);
             set_ram(game::TitleState, c.title_state);
+            cpu.a = 0x5C;  // the callers' registers: loaded here before use
+            cpu.x = 0x37;
+            cpu.y = 0x73;
             const uint8_t s = cpu.s;
             const testsupport::RamSnapshot before;
             coretest::record_start();

@@ -33,6 +33,9 @@ protected:
         testsupport::reset_runtime();
     }
     bool look_up() {
+        cpu.a = 0x5C;  // loaded before use: a wrong register or index shows
+        cpu.x = 0x37;
+        cpu.y = 0x73;
         EXPECT_FALSE(call(func_E720));
         EXPECT_EQ(cpu.s, 0xFF);
         EXPECT_EQ(name_stack.depth, 0);

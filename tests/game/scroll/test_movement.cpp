@@ -76,11 +76,13 @@ protected:
         std::memset(cpu.ram + game::SoundRequests, 0, 6);
     }
 
-    // What the call wrote, less $00-$11: the work bytes of the speed steps,
-    // the pixel steps and the wall check, whose own tests read them.
+    // What the call wrote, less the scratch bytes $00-$0F (the work bytes
+    // of the speed steps, the pixel steps and the wall check) and $0F-$11
+    // (the overlap test's distances and contact side, ColumnDistance,
+    // ContactDirection, RowDistance): their own tests read them.
     std::map<uint16_t, uint8_t> written() const {
         auto changes = before.changes();
-        changes.erase(changes.begin(), changes.lower_bound(0x12));
+        changes.erase(changes.begin(), changes.lower_bound(game::RowDistance + 1));
         return changes;
     }
 
@@ -100,6 +102,11 @@ protected:
     }
 
     void move() {
+        // Registers the routine loads before use hold bytes a wrong index
+        // or operand would show.
+        cpu.a = 0x5C;
+        cpu.x = 0x37;
+        cpu.y = 0x73;
         before.retake();
         ASSERT_FALSE(call(func_E269));
         ASSERT_EQ(cpu.s, 0xFF);

@@ -145,6 +145,21 @@ TEST_F(PixelSteps, OnePixelEachWay) {
         {"left step of the strip body", func_E629, 2, 0, 0x40, 0x83, 8, 0x70, 0x80, 0, 0x10,
          {false, 0, 0, 0x00}, true, 0, 0x40, 0x82, 0x70, 0x7F, 0, 0x10, 0, 0x10, 1},
     };
+    // What the stand-on test leaves where it finds a body: the contact bits
+    // of the side touched, the lift mark, the enemy stand count.
+    const std::map<std::string, std::pair<uint16_t, uint8_t>> stand_on = {
+        {"up, object above", {P + 0x0A, 0x46}},
+        {"down on the lift object: blocked", {P + 0x07, 0x01}},
+        {"down standing on an enemy: blocked", {game::EnemyStandCount, 0x01}},
+        {"right, contact $41: not blocked", {P + 0x0A, 0x45}},
+        {"right, contact $40: blocked", {P + 0x0A, 0x44}},
+        {"left, object to the left: blocked", {P + 0x0A, 0x45}},
+    };
+    // The steps that scroll: the strip they queue (the buffer count).
+    const std::map<std::string, uint8_t> scrolls = {
+        {"up at $65, vertical: scrolls", 0x23},
+        {"left at $70: scrolls", 0x21},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         script = c.script;
@@ -176,6 +191,11 @@ TEST_F(PixelSteps, OnePixelEachWay) {
         // The background: walls (tile $00) or open tiles ($FF) everywhere.
         std::memset(cart_ram.data, script.tile_blocks ? 0x00 : 0xFF, 0x800);
         hook_calls().clear();
+        // Registers the steps load before use hold bytes a wrong index or
+        // operand would show.
+        cpu.a = 0x5C;
+        cpu.x = 0x37;
+        cpu.y = 0x73;
         if (c.step == static_cast<RoutineFn>(func_E629)) cpu.a = c.column;  // the entry after the column load
         if (c.step == static_cast<RoutineFn>(func_E699)) cpu.a = c.direction;  // the axis test on A
         cpu.c = c.step == static_cast<RoutineFn>(func_E6A2);  // the blocked exit leaves the carry as it was
@@ -188,18 +208,18 @@ TEST_F(PixelSteps, OnePixelEachWay) {
         int tiles = 0;
         for (const HookCall& h : hook_calls()) tiles += h.addr == 0x95C0;
         EXPECT_EQ(tiles > 0, c.tile_tests > 0);
-        // Left out: the scratch bytes $00-$11, what the stand-on test makes
-        // of the script (contact bits, the lift and enemy stand marks) and
-        // the strip writer's buffer with its ready flag; their own tests
-        // read those.
-        auto left_out = [](uint16_t a) {
-            return a <= 0x11 || a == P + 0x0A || a == P + 0x07 || a == game::EnemyStandCount ||
-                   a == game::PpuBufferReady || (a >= 0x07A0 && a < 0x0800);
+        // Left out: the scratch bytes $00-$0F of the tile and stand-on tests,
+        // $0F-$11 of the overlap test (ColumnDistance, ContactDirection,
+        // RowDistance), and after a scroll the records of the strip writer's
+        // buffer past its count; their own tests read those.
+        const bool strip = scrolls.count(c.name) != 0;
+        auto left_out = [strip](uint16_t a) {
+            return a <= game::RowDistance || (strip && a > 0x07A0 && a < 0x0800);
         };
         std::map<uint16_t, uint8_t> changed;
         for (const auto& [a, v] : before.changes())
             if (!left_out(a)) changed[a] = v;
-        EXPECT_EQ(changed, before.differing({
+        std::map<uint16_t, uint8_t> want = {
                                {P + 0x0C, c.name_table_after},
                                {P + 0x0D, c.row_after},
                                {P + 0x0E, c.column_after},
@@ -209,7 +229,16 @@ TEST_F(PixelSteps, OnePixelEachWay) {
                                {game::ScrollY, c.scroll_y_after},
                                {game::ScrollX, c.scroll_x_after},
                                {game::DoorTouch, c.door_touch_after},
-                           }));
+                           };
+        if (strip) {
+            want[0x07A0] = scrolls.at(c.name);
+            want[game::PpuBufferReady] = 0x01;
+        }
+        if (stand_on.count(c.name)) {
+            const auto& [addr, value] = stand_on.at(c.name);
+            want[addr] = value;
+        }
+        EXPECT_EQ(changed, before.differing(want));
     }
 }
 

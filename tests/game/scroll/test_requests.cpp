@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <tuple>
 
 #include "game/ram.h"
 #include "game/scroll/routines.h"
@@ -47,11 +48,12 @@ TEST_F(ScrollRequests, OtherValuesDoNothing) {
     for (uint8_t request : {0x00, 0x05, 0x06, 0x80, 0x81, 0x84, 0xFF}) {
         SCOPED_TRACE(int(request));
         ram(game::ScrollRequest) = request;
-        uint8_t before[0x800];
-        std::memcpy(before, cpu.ram, sizeof before);
+        cpu.a = 0x5C;  // loaded before use: a wrong register or index shows
+        cpu.x = 0x37;
+        cpu.y = 0x73;
+        testsupport::RamSnapshot before;
         request_step();
-        EXPECT_EQ(std::memcmp(before, cpu.ram, 0x100), 0);
-        EXPECT_EQ(std::memcmp(before + 0x200, cpu.ram + 0x200, 0x600), 0);
+        EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
     }
 }
 
@@ -155,15 +157,58 @@ TEST_F(ScrollRequests, VerticalCloseStartsAHorizontalRequest) {
                                     }));
         EXPECT_EQ(cpu.x, c.request_after);
     }
-    // Not yet at 0: one step, no close.
-    ram(game::ScrollRequest) = 3;
-    ram(game::ScrollDirection) = 1;
-    ram(game::ScrollY) = 0x10;
-    ram(game::DoorBits) = 0x03;
-    request_step();
-    EXPECT_EQ(ram(game::ScrollY), 0x11);
-    EXPECT_EQ(ram(game::ScrollRequest), 3);
-    EXPECT_EQ(ram(game::DoorBits), 0x03);
+    // Not yet at 0: one step, no close (the down step from $10, mid-screen,
+    // writes no strip).
+    for (const auto& [request, direction, scroll_y, after] :
+         {std::tuple<uint8_t, uint8_t, uint8_t, uint8_t>{3, 1, 0x10, 0x11}, {4, 0, 0x02, 0x01}}) {
+        SCOPED_TRACE(int(request));
+        ram(game::ScrollRequest) = request;
+        ram(game::ScrollDirection) = direction;
+        ram(game::ScrollY) = scroll_y;
+        ram(game::DoorBits) = 0x03;
+        ram(game::DoorBits + 1) = 0x02;
+        testsupport::RamSnapshot before;
+        request_step();
+        EXPECT_EQ(before.changes(), before.differing({{game::ScrollY, after}}));
+    }
+}
+
+// The door code's way into the vertical close ($E21B): at ScrollY 0 the
+// close (X loaded here, the caller's registers do not count); elsewhere
+// nothing.
+TEST_F(ScrollRequests, VerticalCloseEnteredByTheDoorCode) {
+    const struct {
+        uint8_t scroll_y, direction, column;
+        bool closes;
+        uint8_t direction_after, request_after;
+    } cases[] = {{0x00, 0, 0x90, true, 3, 1}, {0x00, 1, 0x10, true, 2, 2}, {0x20, 0, 0x90, false, 0, 0x20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.scroll_y) << " " << int(c.column));
+        ram(game::ScrollRequest) = 0x04;
+        ram(game::ScrollY) = c.scroll_y;
+        ram(game::ScrollDirection) = c.direction;
+        ram(game::PlayerObject + 0x0E) = c.column;
+        ram(game::DoorBits) = 0x03;
+        ram(game::DoorBits + 1) = 0x02;
+        ram(game::MirroringShadow) = 0x4F;
+        cpu.a = 0x5C;
+        cpu.x = 0x37;
+        cpu.y = 0x73;
+        testsupport::RamSnapshot before;
+        ASSERT_FALSE(call(func_E21B));
+        ASSERT_EQ(cpu.s, 0xFF);
+        ASSERT_EQ(name_stack.depth, 0);
+        if (c.closes)
+            EXPECT_EQ(before.changes(), before.differing({{game::DoorBits, 0},
+                                                          {game::DoorBits + 1, 0},
+                                                          {game::ScrollDirection, c.direction_after},
+                                                          {game::MirroringShadow, 0x47},
+                                                          {game::ScrollRequest, c.request_after}}));
+        else
+            EXPECT_EQ(before.changes(), (std::map<uint16_t, uint8_t>{}));
+        EXPECT_EQ(cpu.x, c.request_after);
+        EXPECT_EQ(cpu.y, 0x73);
+    }
 }
 
 TEST_F(ScrollRequests, AxisSwapAndNameTableFlip) {

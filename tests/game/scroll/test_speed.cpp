@@ -35,17 +35,18 @@ TEST_F(SpeedSteps, VerticalStandingGravityAndLimits) {
     const struct {
         const char* name;
         uint8_t accel, speed, fraction, row, half_height;
-        bool blocked, lift;
+        bool blocked, lift, enemy;  // enemy: one in status 4 under the feet
         uint8_t accel_after, speed_after, fraction_after, pixels;
     } cases[] = {
-        {"standing on a wall tile at a boundary", 0, 0, 0, 0x70, 0x10, true, false, 0, 0, 0, 0},
-        {"standing on the lift", 0, 0, 0, 0x73, 0x10, false, true, 0, 0, 0, 0},
-        {"nothing below: falls at once", 0, 0, 0, 0x73, 0x10, false, false, 0x1A, 0, 0x1A, 0},
-        {"down limit", 0x1A, 0x04, 0xF0, 0x70, 0x10, false, false, 0x1A, 0x05, 0x00, 5},
-        {"-5.5 not limited", 0x1A, 0xFA, 0x80, 0x70, 0x10, false, false, 0x1A, 0xFA, 0x9A, 0xFA},
-        {"-6.0 set to -6.0", 0x10, 0xF9, 0xF0, 0x70, 0x10, false, false, 0x10, 0xFA, 0x00, 0xFA},
-        {"faster than -6", 0x10, 0xF0, 0x20, 0x70, 0x10, false, false, 0x10, 0xFA, 0x00, 0xFA},
-        {"below the down limit", 0x1A, 0x02, 0x10, 0x70, 0x10, false, false, 0x1A, 0x02, 0x2A, 2},
+        {"standing on a wall tile at a boundary", 0, 0, 0, 0x70, 0x10, true, false, false, 0, 0, 0, 0},
+        {"standing on the lift", 0, 0, 0, 0x73, 0x10, false, true, false, 0, 0, 0, 0},
+        {"standing on an enemy", 0, 0, 0, 0x73, 0x10, false, false, true, 0, 0, 0, 0},
+        {"nothing below: falls at once", 0, 0, 0, 0x73, 0x10, false, false, false, 0x1A, 0, 0x1A, 0},
+        {"down limit", 0x1A, 0x04, 0xF0, 0x70, 0x10, false, false, false, 0x1A, 0x05, 0x00, 5},
+        {"-5.5 not limited", 0x1A, 0xFA, 0x80, 0x70, 0x10, false, false, false, 0x1A, 0xFA, 0x9A, 0xFA},
+        {"-6.0 set to -6.0", 0x10, 0xF9, 0xF0, 0x70, 0x10, false, false, false, 0x10, 0xFA, 0x00, 0xFA},
+        {"faster than -6", 0x10, 0xF0, 0x20, 0x70, 0x10, false, false, false, 0x10, 0xFA, 0x00, 0xFA},
+        {"below the down limit", 0x1A, 0x02, 0x10, 0x70, 0x10, false, false, false, 0x1A, 0x02, 0x2A, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,18 +71,35 @@ TEST_F(SpeedSteps, VerticalStandingGravityAndLimits) {
             ram(LIFT + 0x0D) = static_cast<uint8_t>(c.row + c.half_height + 0x04 - 1);  // touching
             ram(LIFT + 0x0E) = 0x80;
         }
+        // An enemy in status 4 right under the feet (slot $10), or none.
+        for (int x = 0; x < 0x60; x += 0x10) cart(static_cast<uint16_t>(game::EnemyExtTable + x)) = 0;
+        if (c.enemy) {
+            cart(game::EnemyExtTable + 0x10) = 4;
+            cart(game::EnemyExtTable + 0x11) = 8;  // half-height
+            cart(game::EnemyExtTable + 0x12) = 8;  // half-width
+            cart(game::EnemyExtTable + 0x17) = 0;  // name table
+            ram(game::EnemyTable + 0x10) = static_cast<uint8_t>(c.row + c.half_height + 8 - 1);
+            ram(game::EnemyTable + 0x11) = 0x80;
+        }
         ram(game::EnemyStandCount) = 0;
+        ram(game::EnemyStandCount + 1) = 0;  // the byte after the count: no stand
         ram(0x00) = 0x5A;
         ram(P + 0x07) = 0x55;
+        cpu.a = 0x5C;  // loaded before use: a wrong register or index shows
+        cpu.x = 0x37;
+        cpu.y = 0x73;
         const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_E37A));
         EXPECT_EQ(cpu.s, 0xFF);
-        // $01-$11 are work bytes of the tile test and the stand-on test,
-        // whose own tests read them; $0307 is the stand-on test's answer
-        // (asked only when standing and not on a blocking tile).
+        // $01-$0F are work bytes of the tile test and the stand-on test,
+        // $0F-$11 the overlap test's distances and contact side
+        // (ColumnDistance, ContactDirection, RowDistance): their own tests
+        // read them. $0307 is the stand-on test's answer (asked only when
+        // standing and not on a blocking tile).
         std::map<uint16_t, uint8_t> changes = before.changes();
-        changes.erase(changes.upper_bound(0x00), changes.lower_bound(0x12));
+        changes.erase(changes.upper_bound(0x00), changes.lower_bound(game::RowDistance + 1));
         EXPECT_EQ(changes, before.differing({{P + 0x07, c.accel || c.blocked ? 0x55 : c.lift ? 0x01 : 0x00},
+                                             {game::EnemyStandCount, c.enemy ? 0x01 : 0x00},
                                              {P + 0x14, c.accel_after},
                                              {P + 0x08, c.speed_after},
                                              {P + 0x12, c.fraction_after},
@@ -109,6 +127,9 @@ TEST_F(SpeedSteps, HorizontalLimit) {
         ram(P + 0x15) = c.accel;
         ram(P + 0x11) = 0xC0;
         for (uint16_t k = 0; k < 4; ++k) ram(k) = static_cast<uint8_t>(0x71 + 3 * k);
+        cpu.a = 0x5C;  // loaded before use: a wrong register or index shows
+        cpu.x = 0x37;
+        cpu.y = 0x73;
         const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_E3E5));
         const unsigned sum = 0xC0u + c.fraction_after;

@@ -81,6 +81,9 @@ TEST_F(ScrollSteps, StepsThroughTheWorldMap) {
         ram(game::RoomNumber) = 0xFF;
         ram(0x07A0) = 0;
         ram(0x07A1) = 0;
+        cpu.a = 0x5C;  // loaded before use: a wrong register or index shows
+        cpu.x = 0x37;
+        cpu.y = 0x73;
         testsupport::RamSnapshot before;
         ASSERT_FALSE(call(c.step));
         std::map<uint16_t, uint8_t> expected = {
@@ -94,16 +97,18 @@ TEST_F(ScrollSteps, StepsThroughTheWorldMap) {
             expected[0x07A0] = c.buffer;
             expected[game::PpuBufferReady] = 1;
         }
-        // Left out: the scratch bytes $00-$06, and what the room builder
-        // and the strip writer leave (their pointers, the new room's door
-        // bits, freed slots and cleared RoomRam, the buffer's records): their
-        // own tests read those. The room taken shows in RoomPalette, a strip
-        // in the buffer count.
-        auto left_out = [](uint16_t a) {
-            return a <= 0x06 || a == game::RoomDataPointer || a == game::RoomDataPointer + 1 ||
-                   a == game::RoomRamBase || a == game::RoomRamBase + 1 || a == game::DoorBits ||
-                   a == game::DoorBits + 1 || (a >= 0x0700 && a < 0x0720) || (a > 0x07A0 && a < 0x0800) ||
-                   a >= 0x6000;
+        // Left out: the scratch bytes $00-$06; after a lookup, what the room
+        // builder leaves (its pointers, the new room's door bits, freed slots
+        // and cleared RoomRam); after a strip, the buffer's records. Their own
+        // tests read those. The room taken shows in RoomPalette, a strip in
+        // the buffer count; a step that takes no room or writes no strip
+        // leaves those bytes as they were.
+        const bool built = c.palette != 0, strip = c.buffer != 0;
+        auto left_out = [built, strip](uint16_t a) {
+            const bool builder = a == game::RoomDataPointer || a == game::RoomDataPointer + 1 ||
+                                 a == game::RoomRamBase || a == game::RoomRamBase + 1 || a == game::DoorBits ||
+                                 a == game::DoorBits + 1 || (a >= 0x0700 && a < 0x0720) || a >= 0x6000;
+            return a <= 0x06 || (built && builder) || (strip && a > 0x07A0 && a < 0x0800);
         };
         std::map<uint16_t, uint8_t> changed;
         for (const auto& [a, v] : before.changes())

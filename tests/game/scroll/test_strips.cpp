@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "game/ram.h"
@@ -98,9 +99,27 @@ TEST_F(StripLoader, PhaseDirectionAndBuilderGating) {
         set_view(0x90, c.direction, c.scroll_y, c.scroll_x);
         ram(game::LastScrollDirection) = c.last;
         ram(game::RoomNumber) = c.room;
+        cpu.a = 0x5C;  // loaded before use: a wrong register or index shows
+        cpu.x = 0x37;
+        cpu.y = 0x73;
+        const testsupport::RamSnapshot before;
         run(c.routine);
-        EXPECT_EQ(ram(0x07A0), c.count);
-        EXPECT_EQ(ram(game::PpuBufferReady), c.count ? 1 : 0);
+        // Left out: the scratch bytes $00-$0F and the strip's record bytes
+        // past the count (the record tests read those).
+        auto changes = before.changes();
+        std::erase_if(changes, [&](const auto& b) {
+            return b.first <= 0x0F || (c.count && b.first > 0x07A0 && b.first <= 0x07A0 + c.count + 1);
+        });
+        std::map<uint16_t, uint8_t> want;
+        if (c.count) want = {{0x07A0, static_cast<uint8_t>(c.count)}, {game::PpuBufferReady, 1}};
+        if (c.room != 0xFF) {
+            // The builder's step at $F2 (through the jump table, which saves
+            // X and Y) moves it on to $F3; no strip while it builds.
+            want[game::RoomNumber] = static_cast<uint8_t>(c.room + 1);
+            want[game::JumpSaveX] = 0x37;
+            want[game::JumpSaveY] = 0x73;
+        }
+        EXPECT_EQ(changes, before.differing(want));
     }
 }
 
@@ -150,9 +169,15 @@ TEST_F(StripLoader, FullBufferDropsTheRecord) {
 
 TEST_F(StripLoader, DownStepEndAtTheWrap) {
     set_view(0x90, 1, 0x37, 0x00);
+    const testsupport::RamSnapshot before;
     run(func_E539);
-    EXPECT_EQ(ram(game::ScrollY), 0x00);
-    EXPECT_EQ(ram(game::PpuCtrlShadow), 0x93);
+    // Left out: the scratch bytes $00-$0F and the record (read below).
+    auto changes = before.changes();
+    std::erase_if(changes, [](const auto& b) { return b.first <= 0x0F || (b.first > 0x07A0 && b.first < 0x07A1 + 36); });
+    EXPECT_EQ(changes, before.differing({{game::ScrollY, 0x00},
+                                         {game::PpuCtrlShadow, 0x93},
+                                         {0x07A0, 35},
+                                         {game::PpuBufferReady, 1}}));
     EXPECT_EQ(cpu.c, 0);
     EXPECT_EQ(buffer(), record(0x2000, 0x20, 0x6000, 32, 1));  // row 0 of name table 0 after the swap
 }
