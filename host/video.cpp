@@ -52,6 +52,24 @@ void sdl_log_line(void*, int, SDL_LogPriority priority, const char* message) {
     std::exit(1);
 }
 
+// With a display set and no video driver asked for, SDL tries its drivers
+// in turn and, when none of the windowing ones comes up, goes on to one that
+// shows nothing (offscreen): the run would play unseen. It ends instead.
+void require_a_shown_window() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && *asked) return;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* display = x11 && *x11 ? x11 : wayland && *wayland ? wayland : nullptr;
+    if (!display) return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0)) return;
+    std::fprintf(stderr, "SDL_Init: no window can be shown on the display %s (SDL's video driver: %s)\n",
+                 printable(display).c_str(), printable(driver ? driver : "none").c_str());
+    SDL_Quit();
+    std::exit(1);
+}
+
 // An audio back end that cannot even start counts as a missing device.
 void open_audio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -193,6 +211,7 @@ void host_video_open() {
     HostVideo& v = host_video;
     SDL_LogSetOutputFunction(sdl_log_line, nullptr);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) sdl_fail("SDL_Init");
+    require_a_shown_window();
     controllers_init();
     open_audio();
 

@@ -409,6 +409,23 @@ TEST(WindowRunner, StartUpFailuresExitWithOne) {
     }
 }
 
+// A display that cannot be reached, with no video driver asked for: SDL
+// would go on to a driver that shows no window (offscreen) and the game
+// would play unseen. The run says so on one line instead and ends with 1.
+TEST(WindowRunner, ADisplayThatShowsNoWindowEndsTheRun) {
+    TempDir dir;
+    window_image().write(dir.file("game.nes"));
+    Child game = spawn(dir, {"game.nes"},
+                       {"DISPLAY=:64999\x1B", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
+                        "XDG_RUNTIME_DIR=" + dir.path()});
+    EXPECT_EQ(wait_exit(game, 60000), 1);
+    const std::string err = testsupport::read_file(game.err_path);
+    EXPECT_EQ(err.rfind("SDL_Init: no window can be shown on the display :64999\\x1B (SDL's video driver: ", 0), 0u)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(testsupport::read_file(game.out_path).find("Starting main game loop"), std::string::npos);
+}
+
 // The dummy video driver has no accelerated renderer: alone, the run says
 // so once and goes on with SDL's software renderer, for the debug windows
 // too; with SDL_RENDER_DRIVER=software it says nothing. A script ends each
