@@ -341,7 +341,8 @@ TEST_F(OwnDisplayWindow, ClosingADebugWindowLeavesTheGameRunning) {
         EXPECT_TRUE(until([&] { return find_window(title, false).empty(); })) << title << " is still there";
         const long seen = callbacks();
         EXPECT_TRUE(until([&] { return callbacks() > seen; })) << "no frame after closing " << title << "\n" << err();
-        ASSERT_TRUE(still_running(game_)) << title;
+        ASSERT_TRUE(still_running(game_)) << title << ": the run ended with " << wait_exit(game_, 60000) << "\n"
+                                          << err() << testsupport::read_file(game_.out_path).substr(0, 4000);
     }
     const std::string main_window = find_window("^Tovrik - Zerrath$");
     ASSERT_FALSE(main_window.empty());
