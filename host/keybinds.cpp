@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "host/video.h"
 #include "runtime/input.h"
 #include "runtime/ppu.h"
 #include "runtime/printable.h"
@@ -396,7 +397,7 @@ int zapper_crosshair_enabled() { return keybinds.zapper.crosshair; }
 
 void controllers_init() {
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "[Controller] init failed: %s\n", SDL_GetError());
+        std::fprintf(stderr, "[Controller] init failed: %s\n", sdl_error().c_str());
         return;
     }
     const int joysticks = SDL_NumJoysticks();
@@ -414,7 +415,7 @@ void controller_open(int device_index) {
     if (slot < 0) return;
     SDL_GameController* c = SDL_GameControllerOpen(device_index);
     if (!c) {
-        std::fprintf(stderr, "[Controller] open failed: %s\n", SDL_GetError());
+        std::fprintf(stderr, "[Controller] open failed: %s\n", sdl_error().c_str());
         return;
     }
     controller_slots.controller[slot] = c;

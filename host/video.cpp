@@ -38,15 +38,42 @@ constexpr uint8_t OAM_HIDDEN_Y = 0xEF;
 uint32_t converted_frame[FRAMEBUFFER_PIXELS];
 uint32_t oam_view[OAM_VIEW_SIZE * OAM_VIEW_SIZE];
 
+// SDL's own log lines as its default output writes them, the outside text
+// they may hold shown as every message shows it.
+void sdl_log_line(void*, int, SDL_LogPriority priority, const char* message) {
+    static const char* const names[SDL_NUM_LOG_PRIORITIES] = {"", "VERBOSE", "DEBUG", "INFO", "WARN", "ERROR",
+                                                                "CRITICAL"};
+    const char* name = priority > 0 && priority < SDL_NUM_LOG_PRIORITIES ? names[priority] : "";
+    std::fprintf(stderr, "%s: %s\n", name, printable(message ? message : "").c_str());
+}
+
 [[noreturn]] void sdl_fail(const char* what) {
-    std::fprintf(stderr, "%s: %s\n", what, SDL_GetError());
+    std::fprintf(stderr, "%s: %s\n", what, sdl_error().c_str());
+    std::exit(1);
+}
+
+// With a display set and no video driver asked for, SDL tries its drivers
+// in turn and, when none of the windowing ones comes up, goes on to one that
+// shows nothing (offscreen): the run would play unseen. It ends instead.
+void require_a_shown_window() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && *asked) return;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* display = x11 && *x11 ? x11 : wayland && *wayland ? wayland : nullptr;
+    if (!display) return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0)) return;
+    std::fprintf(stderr, "SDL_Init: no window can be shown on the display %s (SDL's video driver: %s)\n",
+                 printable(display).c_str(), printable(driver ? driver : "none").c_str());
+    SDL_Quit();
     std::exit(1);
 }
 
 // An audio back end that cannot even start counts as a missing device.
 void open_audio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "[APU] SDL_OpenAudioDevice: %s (continuing without audio)\n", SDL_GetError());
+        std::fprintf(stderr, "[APU] SDL_OpenAudioDevice: %s (continuing without audio)\n", sdl_error().c_str());
         return;
     }
     SDL_AudioSpec want{};
@@ -58,7 +85,7 @@ void open_audio() {
     SDL_AudioSpec have{};
     host_video.audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (host_video.audio_device == 0) {
-        std::fprintf(stderr, "[APU] SDL_OpenAudioDevice: %s (continuing without audio)\n", SDL_GetError());
+        std::fprintf(stderr, "[APU] SDL_OpenAudioDevice: %s (continuing without audio)\n", sdl_error().c_str());
         return;
     }
     SDL_PauseAudioDevice(host_video.audio_device, 0);
@@ -71,7 +98,7 @@ SDL_Renderer* create_renderer(SDL_Window* window, uint32_t accelerated_flags) {
     if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, accelerated_flags)) return r;
     static bool said = false;
     if (!said)
-        std::fprintf(stderr, "SDL_CreateRenderer: %s (using SDL's software renderer)\n", SDL_GetError());
+        std::fprintf(stderr, "SDL_CreateRenderer: %s (using SDL's software renderer)\n", sdl_error().c_str());
     said = true;
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
@@ -81,12 +108,12 @@ void open_debug_windows() {
     v.oam_window = SDL_CreateWindow("OAM Debug", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, OAM_WINDOW_SIZE,
                                     OAM_WINDOW_SIZE, SDL_WINDOW_SHOWN);
     if (!v.oam_window) {
-        std::fprintf(stderr, "[Debug] SDL_CreateWindow: %s\n", SDL_GetError());
+        std::fprintf(stderr, "[Debug] SDL_CreateWindow: %s\n", sdl_error().c_str());
     } else if (!(v.oam_renderer = create_renderer(v.oam_window, SDL_RENDERER_ACCELERATED))) {
-        std::fprintf(stderr, "[Debug] SDL_CreateRenderer: %s\n", SDL_GetError());
+        std::fprintf(stderr, "[Debug] SDL_CreateRenderer: %s\n", sdl_error().c_str());
     } else if (!(v.oam_texture = SDL_CreateTexture(v.oam_renderer, SDL_PIXELFORMAT_ARGB8888,
                                                    SDL_TEXTUREACCESS_STREAMING, OAM_VIEW_SIZE, OAM_VIEW_SIZE))) {
-        std::fprintf(stderr, "[Debug] SDL_CreateTexture: %s\n", SDL_GetError());
+        std::fprintf(stderr, "[Debug] SDL_CreateTexture: %s\n", sdl_error().c_str());
     } else {
         std::printf("[Debug] OAM window created (256x256 content, 512x512 display)\n");
     }
@@ -107,16 +134,18 @@ void destroy_window(SDL_Window** window, SDL_Renderer** renderer, SDL_Texture** 
     *window = nullptr;
 }
 
-// A close request: a debug window goes away alone (the game plays on and
-// draws into it no more); any other window's ends the run.
+// A close request: the game's window ends the run; a debug window goes away
+// alone (the game plays on and draws into it no more). A request for a
+// window that is gone (a second click on a debug window's close button
+// arrives after it) does nothing.
 void handle_close(uint32_t window_id) {
     HostVideo& v = host_video;
-    if (v.oam_window && window_id == SDL_GetWindowID(v.oam_window))
+    if (v.window && window_id == SDL_GetWindowID(v.window))
+        host_stop_run();
+    else if (v.oam_window && window_id == SDL_GetWindowID(v.oam_window))
         destroy_window(&v.oam_window, &v.oam_renderer, &v.oam_texture);
     else if (v.watch_window && window_id == SDL_GetWindowID(v.watch_window))
         destroy_window(&v.watch_window, &v.watch_renderer);
-    else
-        host_stop_run();
 }
 
 void toggle_fullscreen() {
@@ -172,13 +201,17 @@ void make_dir(const char* path) { (void)mkdir(path, 0777); }
 
 }  // namespace
 
+std::string sdl_error() { return printable(SDL_GetError()); }
+
 void host_input_init(const char* program_path) { keybinds_init(program_path); }
 
 void host_light_gun_init() { zapper_startup(); }
 
 void host_video_open() {
     HostVideo& v = host_video;
+    SDL_LogSetOutputFunction(sdl_log_line, nullptr);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) sdl_fail("SDL_Init");
+    require_a_shown_window();
     controllers_init();
     open_audio();
 

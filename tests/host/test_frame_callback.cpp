@@ -130,6 +130,15 @@ TEST_F(FrameCallbackHost, OpensWindowRendererTextureAndAudio) {
     EXPECT_EQ(SDL_GetAudioDeviceStatus(host_video.audio_device), SDL_AUDIO_PLAYING);
 }
 
+// SDL's own log lines show the outside text they may hold as every message
+// does: a control byte as \xHH, a backslash doubled.
+TEST_F(FrameCallbackHost, SdlLogLinesShowControlBytesEscaped) {
+    open_window();
+    testing::internal::CaptureStderr();
+    SDL_LogCritical(SDL_LOG_CATEGORY_VIDEO, "driver %s", "x\x1B]0;t\x07\\");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "CRITICAL: driver x\\x1B]0;t\\x07\\\\\n");
+}
+
 TEST_F(FrameCallbackHost, PresentsEveryFrameScaledThreeTimesWithTheChosenPalette) {
     setenv("TOVRIK_PALETTE", "2c02", 1);
     open_window();
@@ -749,6 +758,34 @@ TEST_F(FrameCallbackHost, DebugWindowsAndTheOamViewEverySixthFrame) {
     EXPECT_STREQ(SDL_GetWindowTitle(host_video.oam_window), "OAM Debug  frame=6  visible=54  sprCHR=$1000");
     const std::string vblank = testing::internal::GetCapturedStdout();
     EXPECT_NE(vblank.find("[VBlank] callback #7 frame=6\n"), std::string::npos) << vblank;
+}
+
+// A double click on a debug window's close button: SDL delivers the second
+// request after the window is gone. It matches no window and is ignored; the
+// game plays on with its own window, and the next frames come.
+TEST_F(FrameCallbackHost, ASecondCloseOfAGoneDebugWindowIsIgnored) {
+    runner_options.debug = 1;
+    open_window();
+    const uint32_t oam = SDL_GetWindowID(host_video.oam_window);
+    const uint32_t watch = SDL_GetWindowID(host_video.watch_window);
+    ASSERT_NE(oam, 0u);
+    ASSERT_NE(watch, 0u);
+    EXPECT_EXIT(
+        {
+            for (const uint32_t id : {oam, oam, watch, watch}) push_window_event(SDL_WINDOWEVENT_CLOSE, id);
+            frame();
+            const bool gone = !host_video.oam_window && !host_video.watch_window && host_video.window;
+            const uint64_t before = frame_timing.frame_counter;
+            // Once more, each request in a frame of its own.
+            for (const uint32_t id : {oam, watch}) {
+                push_window_event(SDL_WINDOWEVENT_CLOSE, id);
+                frame();
+            }
+            frame();
+            std::fprintf(stderr, "gone=%d frames=%d\n", gone, static_cast<int>(frame_timing.frame_counter - before));
+            std::exit(99);
+        },
+        ::testing::ExitedWithCode(99), "^gone=1 frames=3\n$");
 }
 
 TEST_F(FrameCallbackHost, NestedCallbackOnlyMarksTheFrameDone) {

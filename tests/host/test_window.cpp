@@ -302,9 +302,10 @@ TEST_F(OwnDisplayWindow, HeldKeysActOnceAndAltReturnHoldsNoStart) {
     EXPECT_EQ(count(lines, "\nHOLD "), 1u) << lines;
 }
 
-// What a window manager sends when its close button is pressed: a
-// WM_DELETE_WINDOW message to the window. False when it could not be sent.
-bool request_close(const std::string& display, const std::string& window) {
+// What a window manager sends when its close button is pressed (times
+// times: a double click sends two): a WM_DELETE_WINDOW message to the
+// window. False when it could not be sent.
+bool request_close(const std::string& display, const std::string& window, int times = 1) {
     Display* x = XOpenDisplay(display.c_str());
     if (!x) return false;
     XEvent e{};
@@ -314,7 +315,8 @@ bool request_close(const std::string& display, const std::string& window) {
     e.xclient.format = 32;
     e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(x, e.xclient.window, False, NoEventMask, &e) != 0;
+    bool sent = true;
+    for (int k = 0; k < times; ++k) sent = XSendEvent(x, e.xclient.window, False, NoEventMask, &e) != 0 && sent;
     XCloseDisplay(x);  // flushes the request
     return sent;
 }
@@ -327,19 +329,20 @@ long last_callback(const std::string& out) {
 }
 
 // Closing a debug window closes it alone: the game plays on (frames come)
-// and the window is gone; closing the game's window then ends the run as
-// Escape does.
+// and the window is gone, also after a double click on its close button;
+// closing the game's window then ends the run as Escape does.
 TEST_F(OwnDisplayWindow, ClosingADebugWindowLeavesTheGameRunning) {
     ASSERT_TRUE(start({"--debug"})) << err();
     auto callbacks = [&] { return last_callback(testsupport::read_file(game_.out_path)); };
     for (const std::string title : {"^OAM Debug", "^RAM Watch$"}) {
         const std::string window = find_window(title);
         ASSERT_FALSE(window.empty()) << title;
-        ASSERT_TRUE(request_close(x_->display, window)) << title;
+        ASSERT_TRUE(request_close(x_->display, window, 2)) << title;
         EXPECT_TRUE(until([&] { return find_window(title, false).empty(); })) << title << " is still there";
         const long seen = callbacks();
         EXPECT_TRUE(until([&] { return callbacks() > seen; })) << "no frame after closing " << title << "\n" << err();
-        ASSERT_TRUE(still_running(game_)) << title;
+        ASSERT_TRUE(still_running(game_)) << title << ": the run ended with " << wait_exit(game_, 60000) << "\n"
+                                          << err() << testsupport::read_file(game_.out_path).substr(0, 4000);
     }
     const std::string main_window = find_window("^Tovrik - Zerrath$");
     ASSERT_FALSE(main_window.empty());
@@ -358,11 +361,18 @@ std::vector<std::string> with(std::vector<std::string> env, const std::vector<st
 TEST(WindowRunner, WithoutAnAudioDeviceTheGameRunsOn) {
     TempDir dir;
     window_image().write(dir.file("game.nes"));
-    const std::vector<std::vector<std::string>> audio_cases = {
-        {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=no/such/dir/audio.raw"},  // the device cannot open
-        {"SDL_AUDIODRIVER=no-such-driver"},                                    // no audio back end at all
+    struct Case {
+        std::vector<std::string> env;
+        std::string err;  // in SDL's error text
     };
-    for (const auto& audio : audio_cases) {
+    const Case audio_cases[] = {
+        // The device cannot open.
+        {{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=no/such/dir/audio.raw"}, ""},
+        // No audio back end at all; the error text quotes the name as any outside text.
+        {{"SDL_AUDIODRIVER=no-such-driver"}, "'no-such-driver' not available"},
+        {{"SDL_AUDIODRIVER=au\x1B]0;title\x07\\"}, "'au\\x1B]0;title\\x07\\\\' not available"},
+    };
+    for (const auto& [audio, sdl_text] : audio_cases) {
         Child game = spawn(dir, {"game.nes", "--debug"}, with(DUMMY_VIDEO, audio));
         EXPECT_TRUE(wait_output(game, "[VBlank] callback #10 frame=9\n", 60000))
             << "frames go on\n" << testsupport::read_file(game.out_path) << testsupport::read_file(game.err_path);
@@ -372,6 +382,8 @@ TEST(WindowRunner, WithoutAnAudioDeviceTheGameRunsOn) {
         const std::string out = testsupport::read_file(game.out_path);
         EXPECT_NE(err.find("[APU] SDL_OpenAudioDevice: "), std::string::npos) << err;
         EXPECT_NE(err.find(" (continuing without audio)\n"), std::string::npos) << err;
+        EXPECT_NE(err.find(sdl_text), std::string::npos) << err;
+        EXPECT_EQ(err.find_first_of("\x07\x1B"), std::string::npos) << err;
         EXPECT_EQ(out.find("[APU] Audio device opened"), std::string::npos);
     }
 }
@@ -383,17 +395,36 @@ TEST(WindowRunner, StartUpFailuresExitWithOne) {
         std::vector<std::string> env;
         const char* message;
     };
+    // SDL's error text quotes the driver name as any outside text.
     const Case cases[] = {
-        {{"SDL_VIDEODRIVER=no-such-driver"}, "SDL_Init: "},
+        {{"SDL_VIDEODRIVER=no-such-driver"}, "SDL_Init: no-such-driver not available\n"},
+        {{"SDL_VIDEODRIVER=bogus\x1B[31mRED\\"}, "SDL_Init: bogus\\x1B[31mRED\\\\ not available\n"},
     };
     for (const Case& c : cases) {
         Child game = spawn(dir, {"game.nes"}, c.env);
         EXPECT_EQ(wait_exit(game, 30000), 1);
         const std::string err = testsupport::read_file(game.err_path);
-        EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+        EXPECT_EQ(err, c.message);
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(testsupport::read_file(game.out_path).find("Starting main game loop"), std::string::npos);
     }
+}
+
+// A display that cannot be reached, with no video driver asked for: SDL
+// would go on to a driver that shows no window (offscreen) and the game
+// would play unseen. The run says so on one line instead and ends with 1.
+TEST(WindowRunner, ADisplayThatShowsNoWindowEndsTheRun) {
+    TempDir dir;
+    window_image().write(dir.file("game.nes"));
+    Child game = spawn(dir, {"game.nes"},
+                       {"DISPLAY=:64999\x1B", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
+                        "XDG_RUNTIME_DIR=" + dir.path()});
+    EXPECT_EQ(wait_exit(game, 60000), 1);
+    const std::string err = testsupport::read_file(game.err_path);
+    EXPECT_EQ(err.rfind("SDL_Init: no window can be shown on the display :64999\\x1B (SDL's video driver: ", 0), 0u)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(testsupport::read_file(game.out_path).find("Starting main game loop"), std::string::npos);
 }
 
 // The dummy video driver has no accelerated renderer: alone, the run says

@@ -55,12 +55,13 @@ inline void push_key(SDL_Keycode key, uint16_t mod = KMOD_NONE, uint8_t repeat =
     SDL_PushEvent(&e);
 }
 
-// A window event of the main window, such as SDL_WINDOWEVENT_CLOSE.
-inline void push_window_event(uint8_t event) {
+// A window event, such as SDL_WINDOWEVENT_CLOSE, of the window with the id
+// (the main window's by default).
+inline void push_window_event(uint8_t event, uint32_t window_id = 0) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = event;
-    e.window.windowID = SDL_GetWindowID(host_video.window);
+    e.window.windowID = window_id ? window_id : SDL_GetWindowID(host_video.window);
     SDL_PushEvent(&e);
 }
 
