@@ -434,6 +434,32 @@ TEST_F(AreaDoors, APassageThroughAKindThreeDoor) {
     }
 }
 
+// An open door is entered (status 4) when a screen change is pending and the
+// player stands on its name table (bit 0 alone) and on its half.
+TEST_F(AreaDoors, AnOpenDoorIsEnteredFromItsNameTableAndHalf) {
+    struct Case {
+        uint8_t player_nt, door_nt, player_column, status;
+    };
+    const Case cases[] = {{1, 1, 0x20, 4}, {0, 0, 0x20, 4}, {3, 1, 0x20, 4}, {2, 0, 0x20, 4},
+                          {0, 1, 0x20, 3}, {1, 0, 0x20, 3}, {1, 1, 0x90, 3}};
+    for (int bank : BANKS) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(bank) + ": player " + std::to_string(c.player_nt) + " door " +
+                         std::to_string(c.door_nt) + " column " + std::to_string(c.player_column));
+            start_doors(bank);
+            place(0xA0, 3, 3, c.door_nt);  // left half
+            obj(0xA0, ANIM_START) = 0x2C;
+            obj(0xA0, ANIM_INDEX) = 0x2A;  // still opening
+            cpu.ram[0x030C] = c.player_nt;
+            cpu.ram[0x030E] = c.player_column;
+            cpu.ram[game::ScrollRequest] = 0x81;
+            EXPECT_FALSE(walk(bank));
+            EXPECT_EQ(obj(0xA0, STATUS_), c.status);
+            EXPECT_EQ(name_stack.depth, 0);
+        }
+    }
+}
+
 // A closed door counts the hits down from its kind's count: a hit that
 // leaves the count above 0 only clears the contact; the last one opens it.
 TEST_F(AreaDoors, HitsCountDownToTheOpening) {
