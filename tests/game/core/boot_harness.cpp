@@ -32,7 +32,11 @@ bool wanted_write(uint16_t addr) {
 void take_writes() {
     if (!config.record_writes || writes_taken) return;
     writes_taken = true;
+    bool mapper_reset = false;
     for (const testsupport::BusAccess& a : testsupport::bus_record_stop()) {
+        if (a.kind == 'R' && a.addr == 0x2002 && !mapper_reset)
+            (a.value & 0x80 ? observations.vblank_reads : observations.other_status_reads) += 1;
+        if (a.kind == 'W' && a.addr >= 0x8000) mapper_reset = true;
         if (a.kind != 'W' || !wanted_write(a.addr) || observations.writes >= MAX_WRITES) continue;
         observations.write[observations.writes++] = {a.addr, a.value};
     }

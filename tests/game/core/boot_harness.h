@@ -67,6 +67,9 @@ struct BootObservations {
     // $2005, $4011, $4015 and the mapper's registers), in order.
     int32_t writes;
     Write write[MAX_WRITES];
+    // Reads of the status register before the first mapper write: with the
+    // vertical-blank bit set, and without.
+    int32_t vblank_reads, other_status_reads;
     // Memory as the first pass finds it.
     uint8_t first_pass_ram[2048];
     uint8_t first_pass_cart[8192];

@@ -58,6 +58,11 @@ TEST_F(ResetBoot, WritesTheConsoleRegistersInOrder) {
     head.push_back({0x2005, 0x00});
     head.push_back({0x2005, 0x00});
     ASSERT_GE(seen.size(), head.size()) << describe(seen);
+    // Between the register resets and the mapper's, the reset waits for two
+    // vertical blanks: the status register is read until its bit 7 is set,
+    // twice.
+    EXPECT_EQ(obs->vblank_reads, 2);
+    EXPECT_GT(obs->other_status_reads, 2);
     EXPECT_EQ(describe(std::vector<Write>(seen.begin(), seen.begin() + head.size())), describe(head));
 
     // Then, after the name-table fills (which write PPUCTRL with bit 2
