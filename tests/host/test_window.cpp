@@ -83,6 +83,20 @@ bool wait_output(const Child& c, const std::string& text, int timeout_ms) {
 
 bool still_running(const Child& c) { return c.running(); }
 
+// Starts the game for a test that needs its window. On a shared virtual
+// display the sanitizer build's X11 video driver fails to come up in about
+// one start of 25 (the cause is not known: the connection opens, but SDL goes
+// on to its other drivers); the game then ends at once saying that no window
+// can be shown, and such a start is tried again, three starts in all.
+Child spawn_window(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    for (int start = 1;; ++start) {
+        Child game = spawn(dir, args, env);
+        if (start == 3 || wait_output(game, "[Runner] Starting main game loop...\n", 90000) || game.running() ||
+            testsupport::read_file(game.err_path).find("no window can be shown") == std::string::npos)
+            return game;
+    }
+}
+
 // The picture of an X window dump (XWD file, 24- or 32-bit TrueColor).
 struct XwdImage {
     int width = 0, height = 0;
@@ -153,7 +167,7 @@ TEST(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
     ASSERT_EQ(testsupport::run_process(XWD, {"-silent", "-root", "-out", "root.xwd"}, dir.path()).status, 0)
         << "cannot reach the X display " << std::getenv("DISPLAY");
     window_image().write(dir.file("game.nes"));
-    Child game = spawn(dir, {"game.nes"}, {"SDL_AUDIODRIVER=dummy"});
+    Child game = spawn_window(dir, {"game.nes"}, {"SDL_AUDIODRIVER=dummy"});
 
     std::string why = "no window titled \"Tovrik - Zerrath\"";
     bool shown = false;
@@ -237,7 +251,7 @@ protected:
     bool start(const std::vector<std::string>& options) {
         std::vector<std::string> args = {"game.nes"};
         args.insert(args.end(), options.begin(), options.end());
-        game_ = spawn(dir_, args, {"SDL_AUDIODRIVER=dummy", env_[0]});
+        game_ = spawn_window(dir_, args, {"SDL_AUDIODRIVER=dummy", env_[0]});
         return wait_output(game_, "[Runner] Starting main game loop...\n", 90000);
     }
     testsupport::ProcessResult xdotool(const std::vector<std::string>& args) {

@@ -188,14 +188,16 @@ TEST_F(Geometry, StartPointWorkedCases) {
 }
 
 // The step: row + step, 240-255 moved by +16; column + step, a carry past
-// 255 is a crossing; the same name-table rule.
+// 255 is a crossing; the same name-table rule (bit 1 of the scroll
+// direction alone: every direction is tried).
 TEST_F(Geometry, StepOverRowsColumnsAndBothAxes) {
-    for (const bool side : {false, true}) {
-        mem(game::ScrollDirection) = side ? 3 : 0;
+    for (int direction = 0; direction < 4; ++direction) {
+        const bool side = direction & 2;
+        mem(game::ScrollDirection) = static_cast<uint8_t>(direction);
         for (int v = 0; v < 256; ++v)
             for (const int step : {0, 8}) {
                 for (const bool rows : {true, false}) {
-                    SCOPED_TRACE(testing::Message() << side << (rows ? " row " : " column ") << v << " step " << step);
+                    SCOPED_TRACE(testing::Message() << direction << (rows ? " row " : " column ") << v << " step " << step);
                     const int r = rows ? v : 40, c = rows ? 40 : v;
                     mem(game::EdgeRow) = static_cast<uint8_t>(r);
                     mem(game::EdgeColumn) = static_cast<uint8_t>(c);
