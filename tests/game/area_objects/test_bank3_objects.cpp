@@ -327,6 +327,10 @@ TEST_F(Bank3Objects, SpawnPointGates) {
 // --- emitters -------------------------------------------------------------------------
 
 uint8_t& emitter(int record, int field) { return mem(static_cast<uint16_t>(0x6BF4 + 8 * record + field)); }
+uint16_t emitter_addr(int record, int field) { return static_cast<uint16_t>(0x6BF4 + 8 * record + field); }
+// The emitter tests' record: not the first, so that a record byte read or
+// written without the record's index shows.
+constexpr int kEmitter = 2;
 
 TEST_F(Bank3Objects, EmitterCreationUpToSixteen) {
     start3(bank3_image());
@@ -393,14 +397,14 @@ testsupport::InesBuilder emitter_image() {
 
 void one_emitter(int script) {
     for (int r = 0; r < 16; ++r) emitter(r, 0) = 0;
-    emitter(0, 0) = 1;
-    emitter(0, 1) = 0x47;
-    emitter(0, 2) = 0x57;
-    emitter(0, 3) = 0;
-    emitter(0, 4) = static_cast<uint8_t>(script);
-    emitter(0, 5) = 0;
-    emitter(0, 6) = 0;  // as after power-on
-    emitter(0, 7) = 1;  // as created
+    emitter(kEmitter, 0) = 1;
+    emitter(kEmitter, 1) = 0x47;
+    emitter(kEmitter, 2) = 0x57;
+    emitter(kEmitter, 3) = 0;
+    emitter(kEmitter, 4) = static_cast<uint8_t>(script);
+    emitter(kEmitter, 5) = 0;
+    emitter(kEmitter, 6) = 0;  // as after power-on
+    emitter(kEmitter, 7) = 1;  // as created
     for (int s = 0x60; s <= 0xB0; s += 0x10) mem(static_cast<uint16_t>(0x6AF4 + s)) = 0;
 }
 
@@ -418,20 +422,20 @@ TEST_F(Bank3Objects, EmitterScriptsAdvanceOnlyInViewAndWithoutCountdown) {
     EXPECT_EQ(frames, (std::vector<uint8_t>{0x63, 0x63, 0x63, 0x61, 0x61, 0x61, 0x62, 0x62}));
 
     // Out of view: nothing changes, nothing drawn.
-    const uint8_t step = emitter(0, 7), delay = emitter(0, 6);
+    const uint8_t step = emitter(kEmitter, 7), delay = emitter(kEmitter, 6);
     cpu.ram[game::ScrollY] = 0x50;
     drawings.clear();
     EXPECT_FALSE(call(func_9B37_b3));
     EXPECT_TRUE(drawings.empty());
-    EXPECT_EQ(emitter(0, 7), step);
-    EXPECT_EQ(emitter(0, 6), delay);
+    EXPECT_EQ(emitter(kEmitter, 7), step);
+    EXPECT_EQ(emitter(kEmitter, 6), delay);
 
     // Under a countdown: frame $19 when FrameCounter bit 1 is clear, script
     // 5 too; the script stands still.
     cpu.ram[game::ScrollY] = 0;
     cpu.ram[game::Countdown + 1] = 0x01;
     for (uint8_t script : {0, 5}) {
-        emitter(0, 4) = script;
+        emitter(kEmitter, 4) = script;
         for (uint8_t fc : {0x00, 0x01, 0x02, 0x03, 0x04}) {
             drawings.clear();
             cpu.ram[game::FrameCounter] = fc;
@@ -441,7 +445,7 @@ TEST_F(Bank3Objects, EmitterScriptsAdvanceOnlyInViewAndWithoutCountdown) {
                 EXPECT_EQ(drawings[0], (Drawing{0x19, 0x47, 0x57, 0, 0xE0}));
             }
         }
-        EXPECT_EQ(emitter(0, 7), step);
+        EXPECT_EQ(emitter(kEmitter, 7), step);
     }
     // Script 5 without a countdown: not drawn.
     cpu.ram[game::Countdown + 1] = 0xFF;
@@ -464,8 +468,8 @@ TEST_F(Bank3Objects, EmitterReleases) {
         SCOPED_TRACE(k.what);
         start3(emitter_image());
         one_emitter(1);
-        emitter(0, 6) = 1;  // this frame reads step 1: the two commands, then $0A
-        emitter(0, 7) = 1;
+        emitter(kEmitter, 6) = 1;  // this frame reads step 1: the two commands, then $0A
+        emitter(kEmitter, 7) = 1;
         for (int s = 0; s < 6; ++s) mem(static_cast<uint16_t>(0x6AF4 + 0x60 + 16 * s)) = s < k.free_slots ? 0 : 3;
         mem(0x6AF4 + 0xA0) = 0;
         cpu.ram[game::SceneState] = k.scene_state;
@@ -476,7 +480,8 @@ TEST_F(Bank3Objects, EmitterReleases) {
             // Drawn through slot $E0: position, flags, size and name table.
             {game::ObjectSlot, 0xE0}, {0x04E0, 0x47}, {0x04E1, 0x57}, {0x04E5, 0x02},
             {0x6BD5, 0}, {0x6BD6, 0}, {0x6BD7, 0}, {0x6BDB, 0},
-            {0x6BF9, 0x0A}, {0x6BFA, 0}, {0x6BFB, 3},  // the emitter's frame, delay, step
+            {emitter_addr(kEmitter, 5), 0x0A}, {emitter_addr(kEmitter, 6), 0},  // the emitter's frame, delay,
+            {emitter_addr(kEmitter, 7), 3},                                    // step
         };
         struct Release {
             uint8_t row, column, k, frame;
@@ -498,12 +503,12 @@ TEST_F(Bank3Objects, EmitterReleases) {
 TEST_F(Bank3Objects, AScriptWithoutAFrameByteEndsTheFrame) {
     start3(emitter_image());
     one_emitter(2);
-    emitter(0, 5) = 0x03;
-    emitter(0, 6) = 1;  // reads from step 0: a command and a restart, for ever
-    emitter(0, 7) = 0;
+    emitter(kEmitter, 5) = 0x03;
+    emitter(kEmitter, 6) = 1;  // reads from step 0: a command and a restart, for ever
+    emitter(kEmitter, 7) = 0;
     cpu.ram[game::SceneState] = 4;  // nothing released
     EXPECT_FALSE(call(func_9B37_b3));
-    EXPECT_EQ(emitter(0, 5), 0x03);
+    EXPECT_EQ(emitter(kEmitter, 5), 0x03);
     EXPECT_EQ(drawings, (std::vector<Drawing>{{0x63, 0x47, 0x57, 0, 0xE0}}));
     EXPECT_EQ(cpu.s, 0xFF);
     EXPECT_EQ(name_stack.depth, 0);
