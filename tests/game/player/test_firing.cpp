@@ -44,10 +44,16 @@ TEST_F(Firing, Matrix) {
         if (busy == 2) obj(0xE0, 0) = obj(0xF0, 0) = 4;
         mem(pf::Status) = 0;
         mem(0x030C) = 0; mem(0x030D) = 0x80; mem(0x030E) = 0x80;
+        // X is not set by the forward refusals: it leaves as it came, not
+        // as any byte the slot search reads.
+        cpu.x = 0x5A;
+        cpu.y = 0xA5;
         const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_D1EE));
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
+        EXPECT_EQ(cpu.a, 0);
+        EXPECT_EQ(cpu.y, up ? UP_POSE[facing] : 9);
         // The player's pose is set in every case; its contact bits stay.
         std::map<uint16_t, uint8_t> model = {{pf::AnimIndex, up ? UP_POSE[facing] : 9}, {pf::FrameDelay, 0}};
 
@@ -60,6 +66,7 @@ TEST_F(Firing, Matrix) {
             if (busy == 1) model[0x03EA] = 0;
         }
         if (slot < 0) {
+            EXPECT_EQ(cpu.x, up ? 0xFF : 0x5A);  // the upward one: the player's status 0 less 1
             EXPECT_EQ(changed_bytes(before), before.differing(model));
             continue;
         }
@@ -90,6 +97,8 @@ TEST_F(Firing, Matrix) {
             {game::MissileMode, missile},
         };
         model.insert(shot.begin(), shot.end());
+        // Forward: the shot's status less 1, or the sound request's index 1.
+        EXPECT_EQ(cpu.x, up ? 0xFF : status == 1 ? 1 : status - 1);
         if (beam) {
             model[static_cast<uint16_t>(0x0500 + y)] = y == 0xE0 ? 0x0C : 0x00;
             model[static_cast<uint16_t>(0x0501 + y)] = 0;

@@ -110,6 +110,23 @@ TEST_F(Shots, OffScreenShotIsRemoved) {
          "03D1:10 03D2:08 03D3:01 03D4:01 03D6:01 03DB:01 03DE:44 03DF:04");
 }
 
+// A removed shot that a wall stops in the same update is neither a hit nor
+// drawn.
+TEST_F(Shots, OffScreenShotStoppedByAWall) {
+    for (uint8_t status : {uint8_t{1}, uint8_t{0x0B}}) {
+        SCOPED_TRACE(int(status));
+        load_actions();
+        shot(status, 0x00, 0x04, 5);
+        obj(SLOT, 0x0B) = 0;
+        tile(0, 0x80, 0x40) = WALL;
+        const testsupport::RamSnapshot before;
+        frame();
+        EXPECT_EQ(obj(SLOT, 0), 0);
+        EXPECT_FALSE(drawn());
+        EXPECT_EQ(changes(before), "0027:F0 002D:01 004B:F0 03D0:00");
+    }
+}
+
 // A wall stops the shot: a hit with animation $1D (a missile $91, status 3
 // drawn with SpriteAttributes $81: its palette override gives the OAM entry
 // attribute $01 instead of the frame record's $20), removed when the
@@ -146,14 +163,35 @@ TEST_F(Shots, WallHitAndRemoval) {
         frame();
         EXPECT_EQ(obj(SLOT, 0), 0);
     }
-    // A touched missile takes $91 as well.
-    load_actions();
-    shot(0x0B, 0x00, 0x04, 5);
-    obj(SLOT, 0x0A) = 0x24;
-    frame();
-    EXPECT_EQ(obj(SLOT, 0), 4);
-    EXPECT_EQ(obj(SLOT, 5), 0x91);
-    EXPECT_EQ(obj(SLOT, 0x0A), 0);
+    // A touched missile takes $91 as well. A touched shot that the wall
+    // stops too is a hit already when the stop is tested: it keeps the
+    // animation of its touch ($91 for the missile, not the stop's $1D).
+    const struct { uint8_t status; bool wall; const char* diff; } touched[] = {
+        {0x0B, false,
+             "0027:F0 0028:04 002D:01 004B:F0 005B:24 0220:7F 0221:01 0222:20 0223:44 03D0:04 "
+             "03D1:10 03D2:08 03D3:34 03D4:01 03D5:91 03D6:92 03DA:00 03DE:44 03DF:04"},
+        {0x0B, true,
+             "0027:F0 0028:04 002D:01 004B:F0 005B:24 0220:7F 0221:01 0222:20 0223:40 03D0:04 "
+             "03D1:10 03D2:08 03D3:34 03D4:01 03D5:91 03D6:92 03DA:00"},
+        {1, true,
+             "0027:F0 0028:04 002D:01 004B:F0 005B:24 0220:7F 0221:01 0222:20 0223:40 03D0:04 "
+             "03D1:10 03D2:08 03D3:18 03D4:01 03D5:1D 03D6:1E 03DA:00"},
+    };
+    for (const auto& c : touched) {
+        SCOPED_TRACE(testing::Message() << "touched " << int(c.status) << " wall " << c.wall);
+        load_actions();
+        shot(c.status, 0x00, 0x04, 5);
+        obj(SLOT, 3) = 0x50;  // a frame the hit's start replaces
+        obj(SLOT, 4) = 3;
+        obj(SLOT, 0x0A) = 0x24;
+        if (c.wall) tile(0, 0x80, 0x40) = WALL;
+        const testsupport::RamSnapshot before;
+        frame();
+        EXPECT_EQ(changes(before), c.diff);
+        EXPECT_EQ(obj(SLOT, 0), 4);
+        EXPECT_EQ(obj(SLOT, 5), c.status == 0x0B ? 0x91 : 0x1D);
+        EXPECT_EQ(obj(SLOT, 0x0A), 0);
+    }
 }
 
 // The door tile and a changeable block stop the shot; the block goes to a
