@@ -611,6 +611,15 @@ struct HitEnd {
     bool hook;
 };
 
+// What a run leaves: RAM outside the stack page and the registers of the PPU
+// and APU, A/X/Y, the calls followed and the area hook.
+HitEnd end_state() {
+    HitEnd end{{}, cpu.a, cpu.x, cpu.y, calls, area_hook};
+    for (uint32_t a = 0; a < 0x8000; ++a)
+        if ((a < 0x100 || a >= 0x200) && (a < 0x800 || a >= 0x6000)) end.ram.push_back(ram(static_cast<uint16_t>(a)));
+    return end;
+}
+
 TEST_F(HitStep, LaterEntriesEndAsTheStep) {
     const HitEntry entries[] = {
         {"$F539", func_F539, before_F539, 0x08, 0x0B, true, false, 2, 1, 0x38, nullptr},
@@ -663,13 +672,150 @@ TEST_F(HitStep, LaterEntriesEndAsTheStep) {
             poke(0x0A, 0x99);
             hit_entry = &e;
             run(routine);
-            HitEnd end{{}, cpu.a, cpu.x, cpu.y, calls, area_hook};
-            for (uint32_t a = 0; a < 0x8000; ++a)
-                if ((a < 0x100 || a >= 0x200) && (a < 0x800 || a >= 0x6000)) end.ram.push_back(ram(static_cast<uint16_t>(a)));
-            return end;
+            return end_state();
         };
         const HitEnd want = end_from(func_F536);
         const HitEnd got = end_from(enter_hit);
+        EXPECT_EQ(got.ram, want.ram);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.calls, want.calls);
+        EXPECT_EQ(got.hook, want.hook);
+    }
+}
+
+// The later entries of the drop (status 5) and the stun (status 6), in the
+// same way: each with what the instructions before it leave on one path
+// (the values pushed among them) ends as its status entered at the start.
+struct StatusEntry {
+    const char* what;
+    RoutineFn entry, start;
+    void (*before)();
+    uint8_t status, hit_bits, frame, size, count, frame_counter, countdown, flags;
+};
+
+void drop_touched() {
+    lda_absx(0x0404);
+    and_imm(0x24);
+    call(0xF48A, func_FA18);
+    ldy_absx(0x6AF7);
+    cpy_imm(0x80);
+}
+void before_F499() {
+    drop_touched();
+    tya();
+    pha();
+    lda_absx(0x6B02);
+}
+void before_F49A() {
+    before_F499();
+    pha();
+}
+void before_F49E() {
+    before_F49A();
+    ldy_imm(0x00);
+    ldx_imm(0x03);
+}
+void before_F4A2() {
+    before_F49E();
+    pla();
+    dex();
+}
+void before_F4A9() {
+    before_F4A2();
+    pla();
+    cmp_imm(0x81);
+    ldx_imm(0x00);
+}
+void before_F4B1() {
+    before_F4A9();
+    ldy_imm(0x50);
+    pha();
+    pla();
+    sty_zp(0x6E);
+    stx_zp(0x6F);
+}
+void before_F4B9() {
+    drop_touched();
+    lda_imm(0x02);
+}
+void before_F4BC() {
+    before_F4B9();
+    ldy_absx(0x6B02);
+}
+void before_F4D1() {  // a small drop, room for its missiles
+    before_F4BC();
+    clc();
+    adc_abs(game::MissileCount);
+    cmp_abs(game::MissileCapacity);
+    sta_abs(game::MissileCount);
+}
+void before_F4DF() {
+    lda_zp(game::FrameCounter);
+    and_imm(0x03);
+    dec_absx(0x040D);
+}
+void before_F4FF() {
+    dec_absx(FLAGS);
+    lda_absx(SAVED);
+    pha();
+    and_imm(0xC0);
+    sta_absx(FLAGS);
+    pla();
+    and_imm(0x3F);
+}
+void before_F510() { dec_absx(FLAGS); }
+
+const StatusEntry* status_entry;
+void enter_status() {
+    ROUTINE();
+    status_entry->before();
+    return jmp_to(status_entry->entry);
+}
+
+TEST_F(HitStep, StatusLaterEntriesEndAsTheirStatus) {
+    const StatusEntry entries[] = {
+        {"$F499", func_F499, func_F483, before_F499, 5, 0x04, 0x82, 0x00, 10, 8, 0x60, 0x33},
+        {"$F49A, large", func_F49A, func_F483, before_F49A, 5, 0x20, 0x81, 0x20, 10, 8, 0x60, 0x33},
+        {"$F49E", func_F49E, func_F483, before_F49E, 5, 0x04, 0x82, 0x00, 10, 8, 0x60, 0x33},
+        {"$F4A2", func_F4A2, func_F483, before_F4A2, 5, 0x04, 0x81, 0x00, 10, 8, 0x60, 0x33},
+        {"$F4A9", func_F4A9, func_F483, before_F4A9, 5, 0x04, 0x81, 0x00, 10, 8, 0x60, 0x33},
+        {"$F4B1", func_F4B1, func_F483, before_F4B1, 5, 0x04, 0x81, 0x00, 10, 8, 0x60, 0x33},
+        {"$F4B9", func_F4B9, func_F483, before_F4B9, 5, 0x04, 0x80, 0x20, 10, 8, 0x60, 0x33},
+        {"$F4BC, small", func_F4BC, func_F483, before_F4BC, 5, 0x04, 0x80, 0x00, 10, 8, 0x60, 0x33},
+        {"$F4BE", func_F4BE, func_F483, before_F4BC, 5, 0x20, 0x80, 0x20, 30, 8, 0x60, 0x33},
+        {"$F4D1", func_F4D1, func_F483, before_F4D1, 5, 0x04, 0x80, 0x00, 10, 8, 0x60, 0x33},
+        {"$F4DF", func_F4DF, func_F483, before_F4DF, 5, 0x00, 0x80, 0x00, 10, 8, 0x01, 0x33},
+        {"$F4FF", func_F4FF, func_F4EE, before_F4FF, 6, 0x00, 0x80, KIND, 10, 9, 0x60, 0x01},
+        {"$F4FF, held after", func_F4FF, func_F4EE, before_F4FF, 6, 0x00, 0x80, KIND + 1, 10, 9, 0x60, 0x01},
+        {"$F510", func_F510, func_F4EE, before_F510, 6, 0x00, 0x80, KIND, 10, 9, 0x60, 0x03},
+    };
+    for (const StatusEntry& e : entries) {
+        SCOPED_TRACE(e.what);
+        auto end_from = [&](RoutineFn routine) {
+            TearDown();
+            SetUp();
+            poke(ext(SLOT, 0), e.status);
+            poke(ext(SLOT, 3), e.frame);
+            poke(ext(SLOT, 0x0E), e.size);
+            poke(rec(SLOT, 4), e.hit_bits);
+            poke(rec(SLOT, 0x0B), 0x05);
+            poke(rec(SLOT, 0x0C), 0x82);
+            poke(rec(SLOT, 0x0D), e.countdown);
+            poke(rec(SLOT, 0x0F), e.flags);
+            poke(game::MissileCount, e.count);
+            poke(game::MissileCapacity, 50);
+            poke(game::PlayerEnergy, 0x00);
+            poke(game::PlayerEnergy + 1, 0x00);
+            poke(game::EnergyTanks, 0x00);
+            poke(game::FrameCounter, e.frame_counter);
+            status_entry = &e;
+            run(routine);
+            return end_state();
+        };
+        const HitEnd want = end_from(e.start);
+        const HitEnd got = end_from(enter_status);
         EXPECT_EQ(got.ram, want.ram);
         EXPECT_EQ(got.a, want.a);
         EXPECT_EQ(got.x, want.x);
