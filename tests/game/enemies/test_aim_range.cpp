@@ -11,6 +11,7 @@
 
 #include "game/enemies/routines.h"
 #include "game/ram.h"
+#include "game/states/routines.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
@@ -266,6 +267,128 @@ TEST_F(AimRange, MovementStartPattern) {
         EXPECT_EQ(ram(ext(0x0B)), k.speeds ? 0x30 + k.pattern : 0xEE);
         EXPECT_EQ(ram(rec(6)), k.speeds ? 0 : 0xEE);
         EXPECT_EQ(ram(rec(5)) & 0x20, 0);  // the flag clear at the end
+    }
+}
+
+// The movement start's later entries, each entered with what the
+// instructions before it leave on one path, end as the start entered at
+// $F7BA: the same RAM outside the stack page, A/X/Y and the turns made.
+struct StartEntry {
+    uint16_t label;
+    RoutineFn entry;
+    uint8_t kind, flags, timer;
+};
+const StartEntry* start_entry;
+
+void start_before() {
+    const uint16_t stop = start_entry->label;
+#define UNTIL(label) \
+    if (stop == label) return;
+    dec_absx(game::EnemyTable + 0x09);
+    UNTIL(0xF7BD)
+    if (start_entry->timer != 1) {
+        UNTIL(0xF7C9)
+        ADD_FAILURE() << "no label " << stop;
+        return;
+    }
+    lda_absx(game::EnemyTable + 0x05);
+    and_imm(0x08);
+    UNTIL(0xF7CA)
+    lda_absx(game::EnemyExtTable + 0x0E);
+    cmp_imm(0x07);
+    if (start_entry->kind == 7) {
+        UNTIL(0xF7D1)
+        EXPECT_FALSE(jsr(0xF7D1, func_CBA4));
+        ldx_zp(game::ObjectSlot);
+    }
+    inc_absx(game::EnemyExtTable + 0x00);
+    EXPECT_FALSE(jsr(0xF7D9, func_F699));
+    ldy_absx(game::EnemyExtTable + 0x0E);
+    lda_absy(0x96CB);
+    clc();
+    adc_imm(0xD1);
+    sta_zp(game::Pointer0);
+    lda_imm(0x97);
+    UNTIL(0xF7E9)
+    adc_imm(0x00);
+    sta_zp(game::Pointer0 + 1);
+    lda_zp(game::FrameCounter);
+    eor_zp(game::RandomSeed);
+    ldy_imm(0x00);
+    and_indy(game::Pointer0);
+    tay();
+    iny();
+    lda_indy(game::Pointer0);
+    sta_absx(game::EnemyTable + 0x08);
+    EXPECT_FALSE(jsr_dispatch(0xF7FC, 0x80B0));
+    lda_imm(0x00);
+    sta_absx(game::EnemyTable + 0x06);
+    sta_absx(game::EnemyTable + 0x07);
+    UNTIL(0xF809)
+    ldy_absx(game::EnemyTable + 0x08);
+    lda_absy(0x972B);
+    sta_absx(game::EnemyExtTable + 0x0A);
+    lda_absy(0x973F);
+    sta_absx(game::EnemyExtTable + 0x0B);
+    lda_absy(0x9753);
+    sta_absx(game::EnemyTable + 0x02);
+    lda_absy(0x9767);
+    UNTIL(0xF821)
+    sta_absx(game::EnemyTable + 0x03);
+    lda_absx(game::EnemyTable + 0x05);
+    UNTIL(0xF829)
+    lsr_a();
+    UNTIL(0xF82A)
+    ADD_FAILURE() << "no label " << stop;
+#undef UNTIL
+}
+
+void enter_start() {
+    ROUTINE();
+    start_before();
+    return jmp_to(start_entry->entry);
+}
+
+TEST_F(AimRange, MovementStartLaterEntriesEndAsTheStart) {
+    const StartEntry entries[] = {
+        {0xF7BD, func_F7BD, 1, 0x0D, 1}, {0xF7BD, func_F7BD, 1, 0x08, 3}, {0xF7C9, func_F7C9, 1, 0x08, 3},
+        {0xF7CA, func_F7CA, 1, 0x0D, 1}, {0xF7D1, func_F7D1, 7, 0x0C, 1}, {0xF7E9, func_F7E9, 1, 0x0D, 1},
+        {0xF809, func_F809, 1, 0x0D, 1}, {0xF821, func_F821, 1, 0x0D, 1}, {0xF829, func_F829, 1, 0x0D, 1},
+        {0xF82A, func_F82A, 1, 0x0D, 1}, {0xF82A, func_F82A, 7, 0x0C, 1},
+    };
+    for (const StartEntry& e : entries) {
+        SCOPED_TRACE(testing::Message() << std::hex << e.label << " kind " << int(e.kind) << " flags "
+                                        << int(e.flags) << " timer " << int(e.timer));
+        struct End {
+            std::vector<uint8_t> ram;
+            uint8_t a, x, y;
+            std::vector<std::string> turns;
+        };
+        auto end_from = [&](RoutineFn routine) {
+            TearDown();
+            start(0x00, 0x20, 0);
+            poke(ext(0x0E), e.kind);
+            poke(rec(5), e.flags);
+            poke(rec(9), e.timer);
+            poke(game::FrameCounter, 0x0F);
+            poke(game::RandomSeed, 0x0D);
+            for (int off : {2, 3, 6, 7, 8}) poke(rec(off), 0xEE);
+            for (int off : {0x0A, 0x0B}) poke(ext(off), 0xEE);
+            start_entry = &e;
+            run(routine);
+            End end{{}, cpu.a, cpu.x, cpu.y, reversals};
+            for (uint32_t a = 0; a < 0x8000; ++a)
+                if ((a < 0x100 || a >= 0x200) && (a < 0x800 || a >= 0x6000))
+                    end.ram.push_back(ram(static_cast<uint16_t>(a)));
+            return end;
+        };
+        const End want = end_from(func_F7BA);
+        const End got = end_from(enter_start);
+        EXPECT_EQ(got.ram, want.ram);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.turns, want.turns);
     }
 }
 
