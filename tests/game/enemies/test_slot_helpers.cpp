@@ -305,4 +305,51 @@ TEST(EnemyRows, EveryEntryOnceAndPerBankCopies) {
     EXPECT_EQ(game_enemies_dispatch.count, std::size(plain) + 12 + 12);
 }
 
+// The later entries the computed jumps reach, with the registers as their
+// callers leave them: the motion bits from A shifted three times ($F679) or
+// twice ($F67A), Y kept (no kind read); the delay cleared alone ($F693); the
+// bottom release with A as found, not ScrollDirection, and X from
+// ObjectSlot ($F520); the free upper slot search from Y ($F8EB) or from the
+// one after Y ($F8F0). Every byte each writes and A/X/Y.
+TEST_F(SlotHelpers, LaterEntriesTakeTheRegistersAsFound) {
+    const auto status_at = [](uint8_t slot) { return static_cast<uint16_t>(game::EnemyExtTable + slot); };
+    struct Case {
+        const char* what;
+        RoutineFn fn;
+        uint8_t a, x, y;
+        std::map<uint16_t, uint8_t> writes;
+        uint8_t a_out, x_out, y_out;
+    };
+    const Case cases[] = {
+        {"$F679", func_F679, 0x1B, SLOT, 0x3B, {{ext(0x0F), 0xC0}}, 0xC0, SLOT, 0x3B},
+        {"$F67A", func_F67A, 0x1B, SLOT, 0x3B, {{ext(0x0F), 0x40}}, 0x40, SLOT, 0x3B},
+        {"$F693", func_F693, 0x55, SLOT, 0x3B, {{ext(4), 0x00}}, 0x00, SLOT, 0x3B},
+        {"$F520, A 2 with vertical scrolling: freed", func_F520, 0x02, 0x00, 0x3B, {{ext(0), 0x00}}, 0x00, SLOT,
+         0x3B},
+        {"$F520, A 1 with horizontal scrolling: kept", func_F520, 0x01, 0x00, 0x3B, {}, 0x01, SLOT, 0x3B},
+        {"$F8EB from $90", func_F8EB, 0x55, 0x00, 0x90, {}, 0x00, 0x00, 0x90},
+        {"$F8F0 from $90", func_F8F0, 0x55, 0x00, 0x90, {}, 0x00, 0x00, 0xA0},
+        {"$F8EB from $B0: none free", func_F8EB, 0x55, 0x00, 0xB0, {}, 0xC0, 0x00, 0xC0},
+        {"$F8F0 from $80", func_F8F0, 0x55, 0x00, 0x80, {}, 0x00, 0x00, 0x90},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        poke(ext(0), 2);
+        poke(ext(4), 0x07);
+        poke(ext(5), 0x10);
+        poke(ext(6), 0x11);
+        poke(ext(0x0F), 0x3F);
+        poke(rec(0), 0xEE);
+        poke(game::ScrollDirection, k.fn == static_cast<RoutineFn>(func_F520) && k.a == 2 ? 0 : 3);
+        for (uint8_t slot : {0x60, 0x70, 0x80, 0xB0}) poke(status_at(slot), 1);
+        cpu.a = k.a;
+        cpu.y = k.y;
+        run_writing(k.fn, k.writes, k.x);
+        EXPECT_EQ(cpu.a, k.a_out);
+        EXPECT_EQ(cpu.x, k.x_out);
+        EXPECT_EQ(cpu.y, k.y_out);
+    }
+}
+
 }  // namespace
