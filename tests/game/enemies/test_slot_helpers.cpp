@@ -352,4 +352,43 @@ TEST_F(SlotHelpers, LaterEntriesTakeTheRegistersAsFound) {
     }
 }
 
+// The rest-frame flag's later entries: the flags in A ($B3AD, the bank-7
+// entry at $F3AD; flags not reread), the shifted flags in Y ($F3B0), the offset to
+// divide in A ($F3B1: its slot number, not X's); the common end's held
+// colour ($F421) with X from ObjectSlot. Every byte written, A/X/Y, carry.
+TEST_F(SlotHelpers, RestFrameAndColourEntriesTakeTheRegistersAsFound) {
+    struct Case {
+        const char* what;
+        RoutineFn fn;
+        uint8_t a, x, y, frame;
+        std::map<uint16_t, uint8_t> writes;
+        uint8_t a_out, y_out;
+    };
+    const Case cases[] = {
+        {"$B3AD, odd frame", func_B3AD_b7, 0x5A, SLOT, 0x3B, 0x01, {{rec(5), 0x5A}}, 0x5A, 0x68},
+        {"$B3AD, even frame", func_B3AD_b7, 0x5A, SLOT, 0x3B, 0x00, {{rec(5), 0x1A}}, 0x1A, 0x68},
+        {"$F3B0", func_F3B0, 0x77, SLOT, 0x68, 0x01, {{rec(5), 0x5A}}, 0x5A, 0x68},
+        {"$F3B1, offset $37", func_F3B1, 0x37, SLOT, 0x68, 0x00, {{rec(5), 0x5A}}, 0x5A, 0x68},
+        {"$F421", func_F421, 0x55, 0x00, 0x3B, 0x00, {{0x6B, 0xA3}, {rec(4), 0}, {rec(0x0E), 0}}, 0x00, 0x3B},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        poke(ext(0), 0);  // status 0: no drawing at the common end
+        poke(rec(4), 0x38);
+        poke(rec(5), 0x00);
+        poke(rec(0x0E), 0x0B);
+        poke(0x6B, 0x11);
+        poke(game::FrameCounter, k.frame);
+        cpu.a = k.a;
+        cpu.y = k.y;
+        cpu.c = 1;
+        run_writing(k.fn, k.writes, k.x);
+        EXPECT_EQ(cpu.a, k.a_out);
+        EXPECT_EQ(cpu.x, SLOT);
+        EXPECT_EQ(cpu.y, k.y_out);
+        if (k.fn != static_cast<RoutineFn>(func_F421)) EXPECT_EQ(cpu.c, 0);
+    }
+}
+
 }  // namespace
