@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/enemies/routines.h"
 #include "game/ram.h"
@@ -388,6 +389,82 @@ TEST_F(SlotHelpers, RestFrameAndColourEntriesTakeTheRegistersAsFound) {
         EXPECT_EQ(cpu.x, SLOT);
         EXPECT_EQ(cpu.y, k.y_out);
         if (k.fn != static_cast<RoutineFn>(func_F421)) EXPECT_EQ(cpu.c, 0);
+    }
+}
+
+// The move by velocity's later entries, each with the registers and work
+// bytes the instructions before it leave, end as the move does from its
+// start: $FA20 with the area number in A (from a caller, not AreaNumber:
+// the scenarios differ in AreaNumber only, which neither run writes), $FA2D
+// with the tile's room-RAM address in $04/$05 and the tile test's position
+// in $02/$03/$0B, $FA84 (the address of the position) with X and $02 set.
+// The same RAM outside the stack page, A/X/Y and the carry.
+TEST_F(SlotHelpers, MoveByVelocityLaterEntriesEndAsTheMove) {
+    struct Case {
+        const char* what;
+        RoutineFn entry, start;
+        uint8_t area_start, area_entry, a, status, tile;
+        bool work_bytes;  // $02-$05 and $0B as the position's address leaves them
+    };
+    const Case cases[] = {
+        {"$FA20, area $11 in A, even status", func_FA20, func_FA1E, 0x11, 0x01, 0x11, 2, 0x9F, false},
+        {"$FA20, area 1 in A, even status", func_FA20, func_FA1E, 0x01, 0x11, 0x01, 2, 0x9F, false},
+        {"$FA2D, solid", func_FA2D, func_FA1E, 0x01, 0x01, 0x55, 1, 0x9F, true},
+        {"$FA2D, passable", func_FA2D, func_FA1E, 0x01, 0x01, 0x55, 1, 0xA0, true},
+        {"$FA84", func_FA84, func_FA7D, 0x01, 0x01, 0x55, 1, 0xA0, false},
+    };
+    constexpr uint8_t ROW = 0x40;
+    const uint16_t at = static_cast<uint16_t>(0x6000 + (ROW >> 3) * 32 + (0x80 >> 3));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        struct End {
+            std::vector<uint8_t> ram;
+            uint8_t a, x, y, c;
+        };
+        auto end_from = [&](bool entry) {
+            start(0x90);
+            poke(game::ScrollDirection, 0);
+            poke(game::AreaNumber, entry ? k.area_entry : k.area_start);
+            poke(ext(0), k.status);
+            poke(ext(7), 0);
+            poke(rec(0), ROW);
+            poke(rec(1), 0x80);
+            poke(rec(2), 0x02);
+            poke(rec(3), 0x00);
+            poke(at, k.tile);
+            for (uint16_t z = 0x00; z <= 0x0B; ++z) poke(z, static_cast<uint8_t>(0xC0 + z));
+            cpu.a = 0x55;
+            uint8_t x = 0x00;
+            if (entry) {
+                cpu.a = k.a;
+                if (k.work_bytes) {
+                    poke(0x02, ROW);
+                    poke(0x03, 0x80);
+                    poke(0x04, at & 0xFF);
+                    poke(0x05, at >> 8);
+                    poke(0x0B, 0);
+                }
+                if (k.entry == static_cast<RoutineFn>(func_FA84)) {
+                    poke(0x02, ROW);
+                    x = SLOT;
+                }
+            }
+            if (k.start == static_cast<RoutineFn>(func_FA1E)) x = SLOT;
+            run(entry ? k.entry : k.start, x);
+            End end{{}, cpu.a, cpu.x, cpu.y, cpu.c};
+            for (uint32_t a = 0; a < 0x8000; ++a)
+                if ((a < 0x100 || a >= 0x200) && (a < 0x800 || a >= 0x6000) && a != game::AreaNumber)
+                    end.ram.push_back(bus_read(static_cast<uint16_t>(a)));
+            testsupport::reset_runtime();
+            return end;
+        };
+        const End want = end_from(false);
+        const End got = end_from(true);
+        EXPECT_EQ(got.ram, want.ram);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.c, want.c);
     }
 }
 
