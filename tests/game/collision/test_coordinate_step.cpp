@@ -179,4 +179,50 @@ TEST_F(CoordinateStep, InnerEntries) {
     EXPECT_EQ(cpu.ram[game::PointColumn], 250);
 }
 
+// The other entries the computed jumps reach, with A and the carry as their
+// callers leave them (the row half's sums and stores, the column sum, the
+// axis tests); the column delta 0 ends the row entries at the column half.
+// Every byte each writes, A, Y (loaded from StepAxis or kept) and the carry.
+TEST_F(CoordinateStep, RowAndColumnEntriesTakeAAndTheCarryAsFound) {
+    struct Case {
+        const char* what;
+        RoutineFn fn;
+        uint8_t a, c, axis, delta_column;
+        std::map<uint16_t, uint8_t> writes;
+        uint8_t a_out, y_out, c_out;
+    };
+    const Case cases[] = {
+        {"$FDA0, on the screen", func_FDA0, 0x50, 1, 0, 0, {{game::PointRow, 0x50}}, 0x00, 0x3B, 1},
+        {"$FDA6, crossing", func_FDA6, 0x05, 0, 0, 0, {{game::PointRow, 0x05}, {game::PointNameTable, 0x03}}, 0x00,
+         0x00, 1},
+        {"$FDA6, refused", func_FDA6, 0x05, 1, 2, 0, {}, 0x05, 0x02, 0},
+        {"$FDAA", func_FDAA, 0x05, 0, 2, 0, {{game::PointRow, 0x05}, {game::PointNameTable, 0x03}}, 0x00, 0x3B, 1},
+        {"$FDB1, the carry added", func_FDB1, 0xF0, 1, 0, 0, {{game::PointRow, 0x41}}, 0x00, 0x3B, 1},
+        {"$FDB1, carry clear", func_FDB1, 0xF0, 0, 0, 0, {{game::PointRow, 0x40}}, 0x00, 0x3B, 1},
+        {"$FDBD", func_FDBD, 0x77, 0, 2, 0, {{game::PointRow, 0x77}}, 0x00, 0x3B, 1},
+        {"$FDC6, the carry added", func_FDC6, 0x10, 1, 0, 0x10, {{game::PointColumn, 0x31}}, 0x31, 0x3B, 1},
+        {"$FDC6, carry clear", func_FDC6, 0x10, 0, 0, 0x10, {{game::PointColumn, 0x30}}, 0x30, 0x3B, 1},
+        {"$FDCA, refused", func_FDCA, 0x31, 1, 0, 0x10, {}, 0x31, 0x00, 0},
+        {"$FDCA, crossing", func_FDCA, 0x31, 1, 2, 0x10, {{game::PointColumn, 0x31}, {game::PointNameTable, 0x03}},
+         0x31, 0x02, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        cpu.ram[game::ScrollDirection] = 0x03;  // read only by the whole step
+        cpu.ram[game::StepAxis] = k.axis;
+        cpu.ram[game::DeltaRow] = 0x66;
+        cpu.ram[game::DeltaColumn] = k.delta_column;
+        cpu.ram[game::PointRow] = 0x50;
+        cpu.ram[game::PointColumn] = 0x20;
+        cpu.ram[game::PointNameTable] = 0x02;
+        cpu.a = k.a;
+        cpu.c = k.c;
+        run_writing(k.fn, k.writes);
+        EXPECT_EQ(cpu.a, k.a_out);
+        EXPECT_EQ(cpu.y, k.y_out);
+        EXPECT_EQ(cpu.c, k.c_out);
+    }
+}
+
 }  // namespace

@@ -366,4 +366,59 @@ TEST_F(CollisionGeometry, PairSetUpsLoadAndTest) {
     EXPECT_EQ(cpu.c, 1);  // 12 rows apart
 }
 
+// The later entries of the point loader and the sums and steps, entered as
+// the computed jumps reach them: with A (and the carry) as the caller leaves
+// them, no CLC/SEC/TYA/TXA of the skipped lines. Every byte each writes,
+// A/X/Y and the carry out; X and Y differ from the index used.
+TEST_F(CollisionGeometry, LaterEntriesTakeAAndTheCarryAsFound) {
+    const uint8_t y = 0x20;
+    poke(game::ObjectTable + y + 1, 0x07);   // half height
+    poke(game::ObjectTable + y + 2, 0x09);   // half width
+    poke(game::ObjectTable + y + 0x0C, 0x03);
+    poke(game::ObjectTable + y + 0x0D, 0x44);
+    poke(game::ObjectTable + y + 0x0E, 0x55);
+    poke(game::EnemyExtTable + y + 1, 0x0B);
+    poke(game::EnemyExtTable + y + 2, 0x0D);
+    struct Case {
+        const char* what;
+        RoutineFn fn;
+        uint8_t a, c, ppu;
+        std::map<uint16_t, uint8_t> writes;
+        uint8_t a_out, x_out, y_out, c_out;
+    };
+    const Case cases[] = {
+        {"$F18E: the column in A", func_F18E, 0x66, 1, 0x00, {{0x08, 0x66}, {0x0A, 0x01}}, 0x01, 0x30, y, 1},
+        {"$F18E, PpuCtrl name table 1", func_F18E, 0x66, 0, 0x01, {{0x08, 0x66}, {0x0A, 0x00}}, 0x00, 0x30, y, 0},
+        {"$F193: a name table in A", func_F193, 0x02, 1, 0x01, {{0x0A, 0x01}}, 0x01, 0x30, y, 1},
+        {"$F193, same screen", func_F193, 0x03, 1, 0x01, {{0x0A, 0x00}}, 0x00, 0x30, y, 1},
+        {"$F1CC: the carry added", func_F1CC, 0x10, 1, 0x00, {{0x05, 0x1E}}, 0x1E, 0x30, y, 0},
+        {"$F1CC, carry clear", func_F1CC, 0xF8, 0, 0x00, {{0x05, 0x05}}, 0x05, 0x30, y, 1},
+        {"$F1D1: the return", func_F1D1, 0x10, 1, 0x00, {}, 0x10, 0x30, y, 1},
+        {"$F1D9: the carry cleared", func_F1D9, 0x10, 1, 0x00, {{0x05, 0x19}}, 0x19, 0x30, y, 0},
+        {"$F1DA: the carry added", func_F1DA, 0x10, 1, 0x00, {{0x05, 0x1A}}, 0x1A, 0x30, y, 0},
+        {"$F1E1: the carry added", func_F1E1, 0x10, 1, 0x00, {{0x04, 0x18}}, 0x18, 0x30, y, 0},
+        {"$F1E8: the carry added", func_F1E8, 0x10, 1, 0x00, {{0x04, 0x1C}}, 0x1C, 0x30, y, 0},
+        {"$F1E8, carry out", func_F1E8, 0xF8, 0, 0x00, {{0x04, 0x03}}, 0x03, 0x30, y, 1},
+        {"$F1EF: A, not Y, stepped", func_F1EF, 0x35, 1, 0x00, {}, 0x45, 0x30, 0x45, 0},
+        {"$F1F0: the carry added", func_F1F0, 0x35, 1, 0x00, {}, 0x46, 0x30, 0x46, 0},
+        {"$F1F0, wrap", func_F1F0, 0xF5, 0, 0x00, {}, 0x05, 0x30, 0x05, 1},
+        {"$F1F5: A, not X, stepped", func_F1F5, 0x35, 0, 0x00, {}, 0x25, 0x25, y, 1},
+        {"$F1F5, wrap", func_F1F5, 0x05, 0, 0x00, {}, 0xF5, 0xF5, y, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        cpu.ram[game::PpuCtrlShadow] = k.ppu;
+        for (uint16_t a = 0x04; a <= 0x0B; ++a) cpu.ram[a] = 0xEE;
+        cpu.a = k.a;
+        cpu.x = 0x30;
+        cpu.y = y;
+        cpu.c = k.c;
+        run_writing(k.fn, k.writes);
+        EXPECT_EQ(cpu.a, k.a_out);
+        EXPECT_EQ(cpu.x, k.x_out);
+        EXPECT_EQ(cpu.y, k.y_out);
+        EXPECT_EQ(cpu.c, k.c_out);
+    }
+}
+
 }  // namespace

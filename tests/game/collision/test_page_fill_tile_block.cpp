@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "game/core/routines.h"
 #include "tests/game/collision/collision_fixture.h"
 
 namespace {
@@ -243,6 +244,145 @@ TEST_F(TileBlock, AddressSplit) {
         EXPECT_EQ(ram(0x03), k.column);
         EXPECT_EQ(cpu.a, k.column);
         EXPECT_EQ(cpu.y, k.low);
+    }
+}
+
+// The later entries of the block write, the block pointer and the address
+// split, as the room builder's computed jumps reach them: each entered with
+// what the instructions before it leave on the two-row block's path (run
+// here, the first row's tile loop included) ends as its routine entered at
+// the start: the same RAM outside the stack page, A/X/Y and the carry.
+struct BlockEntry {
+    uint16_t label;
+    RoutineFn entry, start;
+};
+const BlockEntry* block_entry;
+
+void block_before() {
+    const uint16_t stop = block_entry->label;
+#define UNTIL(label) \
+    if (stop == label) return;
+    if (block_entry->start == static_cast<RoutineFn>(func_FECC)) {
+        lda_absx(game::AuxObjectTable + 3);
+        asl_a();
+        tay();
+        lda_absy(game::TileBlockPointers);
+        sta_zp(0x02);
+        UNTIL(0xFED6)
+        lda_absy(game::TileBlockPointers + 1);
+        UNTIL(0xFED9)
+        sta_zp(0x03);
+        UNTIL(0xFEDB)
+    } else if (block_entry->start == static_cast<RoutineFn>(func_FF3C)) {
+        lda_zp(game::Pointer0);
+        tay();
+        and_imm(0xE0);
+        sta_zp(0x02);
+        lda_zp(game::Pointer0 + 1);
+        UNTIL(0xFF45)
+        lsr_a();
+        UNTIL(0xFF46)
+        ror_zp(0x02);
+        UNTIL(0xFF48)
+        lsr_a();
+        UNTIL(0xFF49)
+    } else {
+        lda_abs(game::PpuWriteBuffer);
+        cmp_imm(0x1F);
+        ldx_zp(game::ObjectSlot);
+        UNTIL(0xFEE5)
+        lda_absx(game::AuxObjectTable + 8);
+        UNTIL(0xFEE8)
+        sta_zp(game::Pointer0);
+        lda_absx(game::AuxObjectTable + 9);
+        sta_zp(game::Pointer0 + 1);
+        EXPECT_FALSE(jsr(0xFEEF, func_FECC));
+        ldy_imm(0x00);
+        sty_zp(0x11);
+        UNTIL(0xFEF6)
+        lda_indy(0x02);
+        tax();
+        EXPECT_FALSE(jsr(0xFEF9, func_C2BF));
+        UNTIL(0xFEFC)
+        sta_zp(0x04);
+        txa();
+        and_imm(0x0F);
+        UNTIL(0xFF01)
+        sta_zp(0x05);
+        UNTIL(0xFF03)
+        iny();
+        UNTIL(0xFF04)
+        sty_zp(0x10);
+        UNTIL(0xFF06)
+        ldx_zp(0x05);
+        UNTIL(0xFF08)
+        ldy_zp(0x10);
+        UNTIL(0xFF0A)
+        for (int k = 0; k < 2; ++k) {
+            if (k) ldy_zp(0x10);
+            lda_indy(0x02);
+            inc_zp(0x10);
+            ldy_zp(0x11);
+            sta_indy(game::Pointer0);
+            inc_zp(0x11);
+            dex();
+        }
+        lda_zp(0x11);
+        clc();
+        adc_imm(0x20);
+        sec();
+        sbc_zp(0x05);
+        sta_zp(0x11);
+        UNTIL(0xFF21)
+    }
+    ADD_FAILURE() << "no label " << stop;
+#undef UNTIL
+}
+
+void enter_block() {
+    ROUTINE();
+    block_before();
+    return jmp_to(block_entry->entry);
+}
+
+TEST_F(TileBlock, LaterEntriesEndAsTheirRoutine) {
+    const BlockEntry entries[] = {
+        {0xFEE5, func_FEE5, func_FEDC}, {0xFEE8, func_FEE8, func_FEDC}, {0xFEF6, func_FEF6, func_FEDC},
+        {0xFEFC, func_FEFC, func_FEDC}, {0xFF01, func_FF01, func_FEDC}, {0xFF03, func_FF03, func_FEDC},
+        {0xFF04, func_FF04, func_FEDC}, {0xFF06, func_FF06, func_FEDC}, {0xFF08, func_FF08, func_FEDC},
+        {0xFF0A, func_FF0A, func_FEDC}, {0xFF21, func_FF21, func_FEDC}, {0xFED6, func_FED6, func_FECC},
+        {0xFED9, func_FED9, func_FECC}, {0xFEDB, func_FEDB, func_FECC}, {0xFF45, func_FF45, func_FF3C},
+        {0xFF46, func_FF46, func_FF3C}, {0xFF48, func_FF48, func_FF3C}, {0xFF49, func_FF49, func_FF3C},
+    };
+    for (const BlockEntry& e : entries) {
+        SCOPED_TRACE(testing::Message() << std::hex << e.label);
+        struct End {
+            std::vector<uint8_t> ram;
+            uint8_t a, x, y, c;
+        };
+        auto end_from = [&](RoutineFn routine) {
+            TearDown();
+            start({0x22, 0xA0, 0xA1, 0xB0, 0xB1});
+            poke(game::PpuWriteBuffer, 5);
+            poke(game::Pointer0, 0xE5);
+            poke(game::Pointer0 + 1, 0x25);
+            block_entry = &e;
+            cpu.x = SLOT;
+            cpu.c = 1;
+            run(routine);
+            End end{{}, cpu.a, cpu.x, cpu.y, cpu.c};
+            for (uint32_t a = 0; a < 0x8000; ++a)
+                if ((a < 0x100 || a >= 0x200) && (a < 0x800 || a >= 0x6000))
+                    end.ram.push_back(ram(static_cast<uint16_t>(a)));
+            return end;
+        };
+        const End want = end_from(e.start);
+        const End got = end_from(enter_block);
+        EXPECT_EQ(got.ram, want.ram);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.c, want.c);
     }
 }
 

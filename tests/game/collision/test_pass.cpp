@@ -5,7 +5,9 @@
 // the entries into the pass.
 #include <map>
 #include <string>
+#include <vector>
 
+#include "game/player/routines.h"
 #include "tests/game/collision/collision_fixture.h"
 
 namespace {
@@ -352,6 +354,225 @@ TEST_F(Pass, InnerEntriesRunTheirLoopsFromTheRegisters) {
                    {contact_at(0x00), 0x04}});  // the player's slot is met as a shot too
     EXPECT_EQ(pass_writes(before), before.differing(writes));
     EXPECT_EQ(count_calls("func_CE92"), 1);
+}
+
+// --- the later entries -----------------------------------------------------------
+
+// The pass's later entries, as the room builder's computed jumps reach them:
+// each entered with what the instructions before it leave on one path (run
+// here, the loops before it included) must end as the pass entered at its
+// start: the same RAM outside the stack page, HitFlags, A/X/Y and the
+// player's routines called. The scenario: the player touchable, shot $D0 in
+// status $0B and $E0 in status 7, area object $B0 in status 2, and as the
+// entry needs it, the zero-page entry $18 (state 1), enemy $50 and enemy $60
+// (status 1).
+struct PassEntry {
+    uint16_t label;
+    RoutineFn entry;
+    bool zp_entry, low_enemy, upper_enemy;
+};
+const PassEntry* pass_entry;
+
+void call(uint16_t at, RoutineFn f) { EXPECT_FALSE(jsr(at, f)); }
+
+// The pass's instructions on the scenario's path, up to the entry's label.
+void pass_before() {
+    const uint16_t stop = pass_entry->label;
+#define UNTIL(label) \
+    if (stop == label) return;
+    lda_imm(0xFF);
+    sta_zp(game::ContactKind);
+    sta_abs(game::HitFlags);
+    ldx_imm(0x18);
+    if (pass_entry->zp_entry) {
+        lda_zpx(0xB0);
+        cmp_imm(0x03);
+        call(0xF045, func_F19A);
+        call(0xF048, func_CE84);
+        UNTIL(0xF04B)
+        UNTIL(0xF04D)
+        lda_zp(0x70);
+        UNTIL(0xF04F)
+        UNTIL(0xF051)
+        ldy_imm(0x00);
+        call(0xF053, func_F149);
+        UNTIL(0xF056)
+        call(0xF056, func_F2B4);
+        UNTIL(0xF059)
+        ldy_imm(0xD0);
+        UNTIL(0xF05B)
+        lda_absy(0x0300);
+        UNTIL(0xF060)
+        cmp_imm(0x04);
+        UNTIL(0xF064)
+        cmp_imm(0x07);
+        UNTIL(0xF068)
+        cmp_imm(0x0A);
+        UNTIL(0xF06A)
+        UNTIL(0xF06C)
+        cmp_imm(0x0B);
+        UNTIL(0xF06E)
+        UNTIL(0xF070)
+        call(0xF070, func_F149);
+        call(0xF073, func_F32A);
+        call(0xF076, func_F1EE);
+        UNTIL(0xF079)
+        ADD_FAILURE() << "no label " << stop;
+        return;
+    }
+    for (int k = 0; k < 4; ++k) {
+        lda_zpx(0xB0);
+        txa();
+        sec();
+        sbc_imm(0x08);
+        UNTIL(0xF07F)
+        tax();
+        UNTIL(0xF080)
+    }
+    UNTIL(0xF082)
+    ldx_imm(0xB0);
+    UNTIL(0xF084)
+    lda_absx(0x0300);
+    cmp_imm(0x02);
+    UNTIL(0xF089)
+    ldy_imm(0x00);
+    UNTIL(0xF08D)
+    call(0xF08D, func_CE84);
+    UNTIL(0xF092)
+    call(0xF092, func_DC7F);
+    UNTIL(0xF095)
+    call(0xF095, func_F277);
+    call(0xF098, func_F1F4);
+    for (int k = 0; k < 3; ++k) {  // $A0, $90, $80: free
+        lda_absx(0x0300);
+        cmp_imm(0x02);
+        call(0xF098, func_F1F4);
+    }
+    ldx_imm(0x50);
+    if (pass_entry->low_enemy) {
+        lda_absx(0x6AF4);
+        cmp_imm(0x03);
+        UNTIL(0xF0A6)
+        call(0xF0A8, func_F152);
+        UNTIL(0xF0AB)
+        lda_absx(0x6AF4);
+        cmp_imm(0x05);
+        UNTIL(0xF0B0)
+        ldy_imm(0xD0);
+        UNTIL(0xF0B4)
+        lda_absy(0x0300);
+        cmp_imm(0x04);
+        UNTIL(0xF0BD)
+        cmp_imm(0x07);
+        UNTIL(0xF0BF)
+        cmp_imm(0x0A);
+        UNTIL(0xF0C5)
+        cmp_imm(0x0B);
+        UNTIL(0xF0C7)
+        UNTIL(0xF0C9)
+        call(0xF0C9, func_F140);
+        call(0xF0CC, func_F2CA);
+        UNTIL(0xF0CF)
+        ADD_FAILURE() << "no label " << stop;
+        return;
+    }
+    for (int k = 0; k < 6; ++k) {  // $50 down to $00: free
+        lda_absx(0x6AF4);
+        call(0xF0E5, func_F1F4);
+    }
+    UNTIL(0xF0E8)
+    UNTIL(0xF0ED)
+    ldx_imm(0x00);
+    call(0xF0EF, func_F172);
+    UNTIL(0xF0F2)
+    ldy_imm(0x60);
+    UNTIL(0xF0F4)
+    if (pass_entry->upper_enemy) {
+        lda_absy(0x6AF4);
+        UNTIL(0xF0F7)
+        cmp_imm(0x05);
+        UNTIL(0xF0FD)
+        lda_zp(0x70);
+        UNTIL(0xF0FF)
+        ADD_FAILURE() << "no label " << stop;
+        return;
+    }
+    for (int k = 0; k < 6; ++k) {  // $60 up to $B0: free
+        lda_absy(0x6AF4);
+        call(0xF112, func_F1EE);
+        cmp_imm(0xC0);
+    }
+    ldy_imm(0x00);
+    call(0xF11B, func_CE84);
+    UNTIL(0xF120)
+    ADD_FAILURE() << "no label " << stop;
+#undef UNTIL
+}
+
+void enter_pass() {
+    ROUTINE();
+    pass_before();
+    return jmp_to(pass_entry->entry);
+}
+
+struct PassEnd {
+    std::vector<uint8_t> ram;
+    uint8_t a, x, y;
+    std::vector<std::string> calls;
+};
+
+TEST_F(Pass, LaterEntriesEndAsThePass) {
+    const PassEntry entries[] = {
+        {0xF04B, func_F04B, true, true, true},    {0xF04D, func_F04D, true, true, true},
+        {0xF04F, func_F04F, true, true, true},    {0xF051, func_F051, true, true, true},
+        {0xF056, func_F056, true, true, true},    {0xF059, func_F059, true, true, true},
+        {0xF05B, func_F05B, true, true, true},    {0xF060, func_F060, true, true, true},
+        {0xF064, func_F064, true, true, true},    {0xF068, func_F068, true, true, true},
+        {0xF06A, func_F06A, true, true, true},    {0xF06C, func_F06C, true, true, true},
+        {0xF06E, func_F06E, true, true, true},    {0xF070, func_F070, true, true, true},
+        {0xF079, func_F079, true, true, true},    {0xF07F, func_F07F, false, true, true},
+        {0xF080, func_F080, false, true, true},   {0xF082, func_F082, false, true, true},
+        {0xF084, func_F084, false, true, true},   {0xF089, func_F089, false, true, true},
+        {0xF08D, func_F08D, false, true, true},   {0xF092, func_F092, false, true, true},
+        {0xF095, func_F095, false, true, true},   {0xF0A6, func_F0A6, false, true, true},
+        {0xF0AB, func_F0AB, false, true, true},   {0xF0B0, func_F0B0, false, true, true},
+        {0xF0B4, func_F0B4, false, true, true},   {0xF0BD, func_F0BD, false, true, true},
+        {0xF0BF, func_F0BF, false, true, true},   {0xF0C5, func_F0C5, false, true, true},
+        {0xF0C7, func_F0C7, false, true, true},   {0xF0C9, func_F0C9, false, true, true},
+        {0xF0CF, func_F0CF, false, true, true},   {0xF0E8, func_F0E8, false, false, true},
+        {0xF0ED, func_F0ED, false, false, true},  {0xF0F2, func_F0F2, false, false, true},
+        {0xF0F4, func_F0F4, false, false, true},  {0xF0F7, func_F0F7, false, false, true},
+        {0xF0FD, func_F0FD, false, false, true},  {0xF0FF, func_F0FF, false, false, true},
+        {0xF120, func_F120, false, false, false},
+    };
+    for (const PassEntry& e : entries) {
+        SCOPED_TRACE(testing::Message() << std::hex << e.label);
+        auto end_from = [&](RoutineFn routine) {
+            TearDown();
+            SetUp();
+            entry(0x18, e.zp_entry ? 1 : 0);
+            for (uint8_t offset : {0x10, 0x08, 0x00}) entry(offset, 0);
+            object(0xD0, 0x0B);
+            object(0xE0, 0x07);
+            object(0xB0, 0x02);
+            enemy(0x50, e.low_enemy ? 1 : 0);
+            enemy(0x60, e.upper_enemy ? 1 : 0);
+            pass_entry = &e;
+            run(routine);
+            PassEnd end{{}, cpu.a, cpu.x, cpu.y, player.calls};
+            for (uint32_t a = 0; a < 0x8000; ++a)
+                if ((a < 0x100 || a >= 0x200 || a == game::HitFlags) && (a < 0x800 || a >= 0x6000))
+                    end.ram.push_back(ram(static_cast<uint16_t>(a)));
+            return end;
+        };
+        const PassEnd want = end_from(func_F034);
+        const PassEnd got = end_from(enter_pass);
+        EXPECT_EQ(got.ram, want.ram);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.calls, want.calls);
+    }
 }
 
 }  // namespace

@@ -212,4 +212,33 @@ TEST_F(Responses, DispatchedTails) {
     EXPECT_EQ(name_stack.depth, 0);
 }
 
+// The tails the room builder's jumps reach: $F2C9 (the return alone) keeps
+// everything, registers and carry included; $F321 stores A as ContactKind
+// (whatever the column distance) and clears PendingDamage, A = 0; X and Y
+// kept.
+TEST_F(Responses, ReturnAndContactKindTails) {
+    for (uint8_t carry : {0, 1}) {
+        SCOPED_TRACE(int(carry));
+        SetUp();
+        tested(carry, 4, 3);
+        cpu.a = 0x5C;
+        cpu.x = ENEMY;
+        cpu.y = 0x3B;
+        run_writing(func_F2C9, {});
+        EXPECT_EQ(cpu.a, 0x5C);
+        EXPECT_EQ(cpu.x, ENEMY);
+        EXPECT_EQ(cpu.y, 0x3B);
+        EXPECT_EQ(cpu.c, carry);
+
+        cpu.a = 0x5C;
+        run_writing(func_F321, {{game::ContactKind, 0x5C}, {game::PendingDamage, 0}, {game::PendingDamage + 1, 0}});
+        EXPECT_EQ(cpu.a, 0);
+        EXPECT_EQ(cpu.z, 1);
+        EXPECT_EQ(cpu.x, ENEMY);
+        EXPECT_EQ(cpu.y, 0x3B);
+        EXPECT_EQ(cpu.c, carry);
+        EXPECT_TRUE(player.calls.empty());
+    }
+}
+
 }  // namespace

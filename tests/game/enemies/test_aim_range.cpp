@@ -11,6 +11,7 @@
 
 #include "game/enemies/routines.h"
 #include "game/ram.h"
+#include "game/states/routines.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
@@ -266,6 +267,311 @@ TEST_F(AimRange, MovementStartPattern) {
         EXPECT_EQ(ram(ext(0x0B)), k.speeds ? 0x30 + k.pattern : 0xEE);
         EXPECT_EQ(ram(rec(6)), k.speeds ? 0 : 0xEE);
         EXPECT_EQ(ram(rec(5)) & 0x20, 0);  // the flag clear at the end
+    }
+}
+
+// The movement start's later entries, each entered with what the
+// instructions before it leave on one path, end as the start entered at
+// $F7BA: the same RAM outside the stack page, A/X/Y and the turns made.
+struct StartEntry {
+    uint16_t label;
+    RoutineFn entry;
+    uint8_t kind, flags, timer;
+};
+const StartEntry* start_entry;
+
+void start_before() {
+    const uint16_t stop = start_entry->label;
+#define UNTIL(label) \
+    if (stop == label) return;
+    dec_absx(game::EnemyTable + 0x09);
+    UNTIL(0xF7BD)
+    if (start_entry->timer != 1) {
+        UNTIL(0xF7C9)
+        ADD_FAILURE() << "no label " << stop;
+        return;
+    }
+    lda_absx(game::EnemyTable + 0x05);
+    and_imm(0x08);
+    UNTIL(0xF7CA)
+    lda_absx(game::EnemyExtTable + 0x0E);
+    cmp_imm(0x07);
+    if (start_entry->kind == 7) {
+        UNTIL(0xF7D1)
+        EXPECT_FALSE(jsr(0xF7D1, func_CBA4));
+        ldx_zp(game::ObjectSlot);
+    }
+    inc_absx(game::EnemyExtTable + 0x00);
+    EXPECT_FALSE(jsr(0xF7D9, func_F699));
+    ldy_absx(game::EnemyExtTable + 0x0E);
+    lda_absy(0x96CB);
+    clc();
+    adc_imm(0xD1);
+    sta_zp(game::Pointer0);
+    lda_imm(0x97);
+    UNTIL(0xF7E9)
+    adc_imm(0x00);
+    sta_zp(game::Pointer0 + 1);
+    lda_zp(game::FrameCounter);
+    eor_zp(game::RandomSeed);
+    ldy_imm(0x00);
+    and_indy(game::Pointer0);
+    tay();
+    iny();
+    lda_indy(game::Pointer0);
+    sta_absx(game::EnemyTable + 0x08);
+    EXPECT_FALSE(jsr_dispatch(0xF7FC, 0x80B0));
+    lda_imm(0x00);
+    sta_absx(game::EnemyTable + 0x06);
+    sta_absx(game::EnemyTable + 0x07);
+    UNTIL(0xF809)
+    ldy_absx(game::EnemyTable + 0x08);
+    lda_absy(0x972B);
+    sta_absx(game::EnemyExtTable + 0x0A);
+    lda_absy(0x973F);
+    sta_absx(game::EnemyExtTable + 0x0B);
+    lda_absy(0x9753);
+    sta_absx(game::EnemyTable + 0x02);
+    lda_absy(0x9767);
+    UNTIL(0xF821)
+    sta_absx(game::EnemyTable + 0x03);
+    lda_absx(game::EnemyTable + 0x05);
+    UNTIL(0xF829)
+    lsr_a();
+    UNTIL(0xF82A)
+    ADD_FAILURE() << "no label " << stop;
+#undef UNTIL
+}
+
+void enter_start() {
+    ROUTINE();
+    start_before();
+    return jmp_to(start_entry->entry);
+}
+
+TEST_F(AimRange, MovementStartLaterEntriesEndAsTheStart) {
+    const StartEntry entries[] = {
+        {0xF7BD, func_F7BD, 1, 0x0D, 1}, {0xF7BD, func_F7BD, 1, 0x08, 3}, {0xF7C9, func_F7C9, 1, 0x08, 3},
+        {0xF7CA, func_F7CA, 1, 0x0D, 1}, {0xF7D1, func_F7D1, 7, 0x0C, 1}, {0xF7E9, func_F7E9, 1, 0x0D, 1},
+        {0xF809, func_F809, 1, 0x0D, 1}, {0xF821, func_F821, 1, 0x0D, 1}, {0xF829, func_F829, 1, 0x0D, 1},
+        {0xF82A, func_F82A, 1, 0x0D, 1}, {0xF82A, func_F82A, 7, 0x0C, 1},
+    };
+    for (const StartEntry& e : entries) {
+        SCOPED_TRACE(testing::Message() << std::hex << e.label << " kind " << int(e.kind) << " flags "
+                                        << int(e.flags) << " timer " << int(e.timer));
+        struct End {
+            std::vector<uint8_t> ram;
+            uint8_t a, x, y;
+            std::vector<std::string> turns;
+        };
+        auto end_from = [&](RoutineFn routine) {
+            TearDown();
+            start(0x00, 0x20, 0);
+            poke(ext(0x0E), e.kind);
+            poke(rec(5), e.flags);
+            poke(rec(9), e.timer);
+            poke(game::FrameCounter, 0x0F);
+            poke(game::RandomSeed, 0x0D);
+            for (int off : {2, 3, 6, 7, 8}) poke(rec(off), 0xEE);
+            for (int off : {0x0A, 0x0B}) poke(ext(off), 0xEE);
+            start_entry = &e;
+            run(routine);
+            End end{{}, cpu.a, cpu.x, cpu.y, reversals};
+            for (uint32_t a = 0; a < 0x8000; ++a)
+                if ((a < 0x100 || a >= 0x200) && (a < 0x800 || a >= 0x6000))
+                    end.ram.push_back(ram(static_cast<uint16_t>(a)));
+            return end;
+        };
+        const End want = end_from(func_F7BA);
+        const End got = end_from(enter_start);
+        EXPECT_EQ(got.ram, want.ram);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.turns, want.turns);
+    }
+}
+
+// The re-aim's and the range test's later entries in the same way: each
+// with what the instructions before it leave on one scenario's path.
+struct AimEntry {
+    const char* what;
+    uint16_t label;
+    RoutineFn entry, start;
+    uint8_t properties, scroll, row, column, screen, player_row, player_column, player_screen, ppu;
+    uint8_t speed_row, speed_column, flags, countdown, range;
+};
+const AimEntry* aim_entry;
+
+void call(uint16_t at, RoutineFn f) { EXPECT_FALSE(jsr(at, f)); }
+
+void aim_before() {
+    const uint16_t stop = aim_entry->label;
+#define UNTIL(label) \
+    if (stop == label) return;
+    lda_imm(0x00);
+    sta_zp(EQUAL_AXES);
+    UNTIL(0xF6BD)
+    call(0xF6BD, func_F74B);
+    tay();
+    lda_absx(game::EnemyExtTable + 0x00);
+    cmp_imm(0x02);
+    tya();
+    dec_absx(game::EnemyTable + 0x0D);
+    UNTIL(0xF6D1)
+    pha();
+    ldy_absx(game::EnemyExtTable + 0x0E);
+    lda_absy(0x969B);
+    sta_absx(game::EnemyTable + 0x0D);
+    pla();
+    lda_imm(0xFE);
+    call(0xF6E2, func_F7B3);
+    lda_zp(game::ScrollDirection);
+    cmp_imm(0x02);
+    bool screens = false;
+    if (!bcc()) {
+        call(0xF6EB, func_F752);
+        screens = !bcc();
+    }
+    if (screens) {
+        UNTIL(0xF6F0)
+        tya();
+        UNTIL(0xF6F1)
+        eor_zp(game::PpuCtrlShadow);
+    } else {
+        lda_absx(game::EnemyTable + 0x01);
+        cmp_abs(0x030E);
+        if (!bne()) {
+            UNTIL(0xF6FD)
+            inc_zp(EQUAL_AXES);
+        }
+        rol_a();
+    }
+    and_imm(0x01);
+    call(0xF702, func_F744);
+    ror_a();
+    ror_a();
+    eor_absx(game::EnemyTable + 0x03);
+    if (!bpl()) EXPECT_FALSE(jsr_dispatch(0xF70C, 0x81DA));
+    lda_imm(0xFB);
+    UNTIL(0xF711)
+    call(0xF711, func_F7B3);
+    lda_zp(game::ScrollDirection);
+    cmp_imm(0x02);
+    if (!bcs()) {
+        call(0xF71A, func_F752);
+        if (!bcc()) {
+            tya();
+            UNTIL(0xF720)
+        }
+    }
+    ADD_FAILURE() << "no label " << stop;
+}
+
+void range_before() {
+    const uint16_t stop = aim_entry->label;
+    lda_imm(0xE7);
+    sta_zp(0x06);
+    lda_imm(0x18);
+    call(0xF761, func_F744);
+    ldy_absx(game::EnemyExtTable + 0x0E);
+    lda_absy(0x96AB);
+    sta_zp(0x02);
+    lda_absx(game::EnemyTable + 0x05);
+    asl_a();
+    and_imm(0x04);
+    if (beq()) {
+        UNTIL(0xF7B1)
+        ADD_FAILURE() << "no label " << stop;
+        return;
+    }
+    lda_imm(0xEF);
+    bit_zp(0x02);
+    if (!bpl()) lda_imm(0xF7);
+    sta_zp(0x06);
+    lda_zp(0x02);
+    and_imm(0x7F);
+    sta_zp(0x02);
+    ldy_absx(game::EnemyTable + 0x00);
+    lda_abs(0x030D);
+    if (!bcs()) {
+        ldy_absx(game::EnemyTable + 0x01);
+        lda_abs(0x030E);
+    }
+    sta_zp(0x00);
+    lda_abs(0x030C);
+    lsr_a();
+    ror_zp(0x00);
+    lda_absx(0x6AFB);
+    lsr_a();
+    UNTIL(0xF7A0)
+    tya();
+    UNTIL(0xF7A1)
+    ADD_FAILURE() << "no label " << stop;
+#undef UNTIL
+}
+
+void enter_aim() {
+    ROUTINE();
+    if (aim_entry->start == static_cast<RoutineFn>(func_F6B9))
+        aim_before();
+    else
+        range_before();
+    return jmp_to(aim_entry->entry);
+}
+
+TEST_F(AimRange, ReAimAndRangeLaterEntriesEndAsTheirStart) {
+    const AimEntry entries[] = {
+        {"$F6BD", 0xF6BD, func_F6BD, func_F6B9, 0x80, 0, 100, 100, 0, 50, 50, 0, 0, 0x01, 0x01, 0x00, 1, 0},
+        {"$F6D1", 0xF6D1, func_F6D1, func_F6B9, 0x80, 0, 100, 100, 0, 50, 50, 0, 0, 0x01, 0x01, 0x00, 1, 0},
+        {"$F6D1, not yet", 0xF6D1, func_F6D1, func_F6B9, 0x80, 0, 100, 100, 0, 50, 50, 0, 0, 0x01, 0x01, 0x00, 3,
+         0},
+        {"$F6F0", 0xF6F0, func_F6F0, func_F6B9, 0x80, 2, 100, 10, 1, 100, 200, 0, 0, 0xFF, 0x01, 0x00, 1, 0},
+        {"$F6F1", 0xF6F1, func_F6F1, func_F6B9, 0x80, 2, 100, 250, 1, 100, 10, 0, 1, 0xFF, 0x01, 0x00, 1, 0},
+        {"$F6FD", 0xF6FD, func_F6FD, func_F6B9, 0x80, 0, 100, 100, 0, 100, 100, 0, 0, 0xFF, 0xFF, 0x00, 1, 0},
+        {"$F711", 0xF711, func_F711, func_F6B9, 0x80, 0, 100, 100, 0, 50, 50, 0, 0, 0x01, 0x01, 0x00, 1, 0},
+        {"$F711, rows equal", 0xF711, func_F711, func_F6B9, 0x80, 0, 100, 100, 0, 100, 150, 0, 0, 0x01, 0x01,
+         0x00, 1, 0},
+        {"$F720", 0xF720, func_F720, func_F6B9, 0x80, 0, 10, 100, 0, 200, 100, 1, 1, 0x01, 0xFF, 0x00, 1, 0},
+        {"$F7A0", 0xF7A0, func_F7A0, func_F75B, 0x00, 0, 0, 200, 0, 0, 40, 0, 0, 0x00, 0x00, 0x02, 1, 0x0A},
+        {"$F7A1", 0xF7A1, func_F7A1, func_F75B, 0x00, 0, 0, 200, 0, 0, 40, 0, 0, 0x00, 0x00, 0x02, 1, 0x8A},
+        {"$F7A1, rows", 0xF7A1, func_F7A1, func_F75B, 0x00, 0, 10, 100, 0, 100, 100, 0, 0, 0x00, 0x00, 0x82, 1,
+         0x02},
+        {"$F7B1", 0xF7B1, func_F7B1, func_F75B, 0x00, 0, 0, 100, 0, 0, 100, 0, 0, 0x00, 0x00, 0x00, 1, 0x0A},
+    };
+    for (const AimEntry& e : entries) {
+        SCOPED_TRACE(e.what);
+        struct End {
+            std::vector<uint8_t> ram;
+            uint8_t a, x, y;
+            std::vector<std::string> turns;
+        };
+        auto end_from = [&](RoutineFn routine) {
+            TearDown();
+            start(e.properties, 0x20, e.range);
+            place(e.row, e.column, e.screen, e.player_row, e.player_column, e.player_screen);
+            poke(game::ScrollDirection, e.scroll);
+            poke(game::PpuCtrlShadow, e.ppu);
+            poke(rec(2), e.speed_row);
+            poke(rec(3), e.speed_column);
+            poke(rec(5), e.flags);
+            poke(rec(0x0D), e.countdown);
+            poke(EQUAL_AXES, 9);
+            aim_entry = &e;
+            run(routine);
+            End end{{}, cpu.a, cpu.x, cpu.y, reversals};
+            for (uint32_t a = 0; a < 0x8000; ++a)
+                if ((a < 0x100 || a >= 0x200) && (a < 0x800 || a >= 0x6000))
+                    end.ram.push_back(ram(static_cast<uint16_t>(a)));
+            return end;
+        };
+        const End want = end_from(e.start);
+        const End got = end_from(enter_aim);
+        EXPECT_EQ(got.ram, want.ram);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.turns, want.turns);
     }
 }
 

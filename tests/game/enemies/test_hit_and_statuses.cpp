@@ -466,4 +466,363 @@ TEST_F(HitStep, HeldAndHitAsTheHoldEnds) {
     }
 }
 
+// --- the later entries -------------------------------------------------------
+
+// The later entries of the hit step, each entered with what the instructions
+// before it leave on one path through it (run here by the same helpers), must
+// end as the step entered at its start does: the same RAM outside the stack,
+// A/X/Y, S, the death step and the area hook.
+struct HitEntry {
+    const char* what;
+    RoutineFn entry;
+    void (*before)();  // the instructions before the entry on this path, X = the slot
+    uint8_t properties, hitter;
+    bool one_time, missile_only;
+    uint8_t hp, status, hit_bits;
+    RoutineFn sound;  // the hit sound request made on the path, or none
+};
+const HitEntry* hit_entry;
+
+constexpr uint16_t HIT_POINTS = 0x040B, SAVED = 0x040C, HIT_BY = 0x040E, FLAGS = 0x040F, STATUS = 0x6AF4;
+
+void call(uint16_t at, RoutineFn f) { EXPECT_FALSE(jsr(at, f)); }
+void call_area(uint16_t at) { EXPECT_FALSE(jsr_dispatch(at, 0x80B0)); }
+void flags_kept() {
+    lda_absx(FLAGS);
+    sta_zp(0x0A);
+}
+void sound_made() {
+    flags_kept();
+    call(0xF5A2, hit_entry->sound);
+}
+// Up to $F5C4: the slot reloaded, the missile-only test passed, the status
+// (or the one saved at the hold) in A.
+void to_F5C4() {
+    sound_made();
+    ldx_zp(game::ObjectSlot);
+    call_area(0xF5AC);
+    and_imm(0x20);
+    lda_absx(STATUS);
+    cmp_imm(0x04);
+    if (!bne()) lda_absx(SAVED);
+}
+// Up to $F5F2: the saved status stored, the defeat tests passed, the stun set.
+void to_F5F2() {
+    to_F5C4();
+    ora_zp(0x0A);
+    sta_absx(SAVED);
+    asl_a();
+    if (!bmi()) {
+        call_area(0xF5CC);
+        and_imm(0x20);
+        ldy_absx(HIT_BY);
+        cpy_imm(0x0B);
+        cpy_imm(0x81);
+    }
+    lda_imm(0x06);
+    sta_absx(STATUS);
+    lda_imm(0x0A);
+    bit_zp(0x0A);
+    if (!bvc()) lda_imm(0x03);
+    sta_absx(FLAGS);
+    cpy_imm(0x02);
+    bit_zp(0x0A);
+}
+
+void before_F539() { lda_absx(FLAGS); }
+void before_F54D() {
+    flags_kept();
+    lda_absx(HIT_BY);
+}
+void before_F550() {
+    flags_kept();
+    lda_absx(STATUS);
+}
+void before_F56B() {
+    flags_kept();
+    lda_absx(0x0404);
+    and_imm(0x20);
+}
+void before_F56C() {
+    flags_kept();
+    lda_absx(HIT_POINTS);
+    call_area(0xF580);
+}
+void before_F59D() {
+    flags_kept();
+    call(0xF590, func_F74B);
+    and_imm(0x0C);
+    cmp_imm(0x08);
+}
+void before_F5BD() {
+    sound_made();
+    ldx_zp(game::ObjectSlot);
+    call_area(0xF5AC);
+    and_imm(0x20);
+    lda_absx(STATUS);
+}
+void before_F5D1() {
+    to_F5C4();
+    ora_zp(0x0A);
+    sta_absx(SAVED);
+    asl_a();
+    call_area(0xF5CC);
+    and_imm(0x20);
+}
+void before_F5F9() {
+    to_F5F2();
+    lda_absx(HIT_BY);
+}
+void before_F5FD() {
+    before_F5F9();
+    cmp_imm(0x0B);
+}
+void before_F605() {
+    before_F5FD();
+    dec_absx(HIT_POINTS);
+    dec_absx(HIT_POINTS);
+}
+void before_F611_at_once() {
+    to_F5C4();
+    ora_zp(0x0A);
+    sta_absx(SAVED);
+    asl_a();
+    call_area(0xF5CC);
+    and_imm(0x20);
+    ldy_absx(HIT_BY);
+    cpy_imm(0x0B);
+    cpy_imm(0x81);
+}
+void before_F611_last_point() {
+    to_F5F2();
+    dec_absx(HIT_POINTS);
+}
+
+void enter_hit() {
+    ROUTINE();
+    hit_entry->before();
+    return jmp_to(hit_entry->entry);
+}
+
+struct HitEnd {
+    std::vector<uint8_t> ram;
+    uint8_t a, x, y;
+    std::vector<std::string> calls;
+    bool hook;
+};
+
+// What a run leaves: RAM outside the stack page and the registers of the PPU
+// and APU, A/X/Y, the calls followed and the area hook.
+HitEnd end_state() {
+    HitEnd end{{}, cpu.a, cpu.x, cpu.y, calls, area_hook};
+    for (uint32_t a = 0; a < 0x8000; ++a)
+        if ((a < 0x100 || a >= 0x200) && (a < 0x800 || a >= 0x6000)) end.ram.push_back(ram(static_cast<uint16_t>(a)));
+    return end;
+}
+
+TEST_F(HitStep, LaterEntriesEndAsTheStep) {
+    const HitEntry entries[] = {
+        {"$F539", func_F539, before_F539, 0x08, 0x0B, true, false, 2, 1, 0x38, nullptr},
+        {"$F54D, the hold", func_F54D, before_F54D, 0x08, 0x03, false, true, 2, 1, 0x38, nullptr},
+        {"$F550, already held", func_F550, before_F550, 0x08, 0x03, false, false, 2, 4, 0x38, nullptr},
+        {"$F550, the hold", func_F550, before_F550, 0x08, 0x03, false, false, 2, 2, 0x38, nullptr},
+        {"$F56B, not hit", func_F56B, before_F56B, 0x08, 0x0B, false, false, 2, 1, 0x18, nullptr},
+        {"$F56C, undamageable", func_F56C, before_F56C, 0x08, 0x0B, false, false, 0xFF, 1, 0x38, nullptr},
+        {"$F56C, missile-only", func_F56C, before_F56C, 0x08, 0x0B, false, true, 0xFF, 1, 0x38, nullptr},
+        {"$F579", func_F579, before_F54D, 0x08, 0x01, false, false, 2, 1, 0x38, nullptr},
+        {"$F579, one-time", func_F579, before_F54D, 0x08, 0x01, true, false, 1, 2, 0x38, nullptr},
+        {"$F59D", func_F59D, before_F59D, 0x04, 0x01, false, false, 2, 1, 0x38, nullptr},
+        {"$F5AA", func_F5AA, sound_made, 0x08, 0x01, false, false, 2, 1, 0x38, func_CBCE},
+        {"$F5AA, one-time", func_F5AA, sound_made, 0x08, 0x0B, true, false, 5, 1, 0x38, func_CBD6},
+        {"$F5AA, missile-only, not a missile", func_F5AA, sound_made, 0x08, 0x01, false, true, 2, 1, 0x38,
+         func_CBCE},
+        {"$F5BD, held", func_F5BD, before_F5BD, 0x08, 0x01, false, false, 2, 4, 0x38, func_CBCE},
+        {"$F5BD", func_F5BD, before_F5BD, 0x08, 0x02, false, false, 3, 2, 0x38, func_CBCE},
+        {"$F5D1, the body", func_F5D1, before_F5D1, 0x08, 0x81, false, false, 2, 1, 0x38, func_CBCE},
+        {"$F5D1, missile-only", func_F5D1, before_F5D1, 0x08, 0x0B, false, true, 2, 1, 0x38, func_CBCE},
+        {"$F5F9", func_F5F9, before_F5F9, 0x08, 0x0B, true, false, 5, 1, 0x38, func_CBD6},
+        {"$F5F9, not a missile", func_F5F9, before_F5F9, 0x08, 0x01, true, false, 5, 1, 0x38, func_CBD6},
+        {"$F5FD", func_F5FD, before_F5FD, 0x08, 0x0B, true, false, 5, 1, 0x38, func_CBD6},
+        {"$F605, points left", func_F605, before_F605, 0x08, 0x0B, true, false, 5, 1, 0x38, func_CBD6},
+        {"$F605, none left", func_F605, before_F605, 0x08, 0x0B, true, false, 2, 1, 0x38, func_CBD6},
+        {"$F611, at once", func_F611, before_F611_at_once, 0x08, 0x81, false, false, 2, 1, 0x38, func_CBCE},
+        {"$F611, the death step", func_F611, before_F611_last_point, 0x08, 0x01, false, false, 1, 1, 0x38,
+         func_CBCE},
+    };
+    for (const HitEntry& e : entries) {
+        SCOPED_TRACE(e.what);
+        auto end_from = [&](RoutineFn routine) {
+            TearDown();
+            load(e.properties);
+            const uint8_t kind = static_cast<uint8_t>(KIND + (e.missile_only ? 1 : 0));
+            poke(ext(SLOT, 0), e.status);
+            poke(ext(SLOT, 0x0E), kind);
+            poke(rec(SLOT, 0), 0x44);
+            poke(rec(SLOT, 1), 0x66);
+            poke(ext(SLOT, 7), 1);
+            poke(rec(SLOT, 4), e.hit_bits);
+            poke(rec(SLOT, 5), 0x01);
+            poke(rec(SLOT, 6), 0x77);
+            poke(ext(SLOT, 4), 0x05);
+            poke(rec(SLOT, 0x0B), e.hp);
+            poke(rec(SLOT, 0x0C), 0x11);
+            poke(rec(SLOT, 0x0D), 0x55);
+            poke(rec(SLOT, 0x0E), e.hitter);
+            poke(rec(SLOT, 0x0F), e.one_time ? 0x40 : 0x00);
+            poke(0x0A, 0x99);
+            hit_entry = &e;
+            run(routine);
+            return end_state();
+        };
+        const HitEnd want = end_from(func_F536);
+        const HitEnd got = end_from(enter_hit);
+        EXPECT_EQ(got.ram, want.ram);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.calls, want.calls);
+        EXPECT_EQ(got.hook, want.hook);
+    }
+}
+
+// The later entries of the drop (status 5) and the stun (status 6), in the
+// same way: each with what the instructions before it leave on one path
+// (the values pushed among them) ends as its status entered at the start.
+struct StatusEntry {
+    const char* what;
+    RoutineFn entry, start;
+    void (*before)();
+    uint8_t status, hit_bits, frame, size, count, frame_counter, countdown, flags;
+};
+
+void drop_touched() {
+    lda_absx(0x0404);
+    and_imm(0x24);
+    call(0xF48A, func_FA18);
+    ldy_absx(0x6AF7);
+    cpy_imm(0x80);
+}
+void before_F499() {
+    drop_touched();
+    tya();
+    pha();
+    lda_absx(0x6B02);
+}
+void before_F49A() {
+    before_F499();
+    pha();
+}
+void before_F49E() {
+    before_F49A();
+    ldy_imm(0x00);
+    ldx_imm(0x03);
+}
+void before_F4A2() {
+    before_F49E();
+    pla();
+    dex();
+}
+void before_F4A9() {
+    before_F4A2();
+    pla();
+    cmp_imm(0x81);
+    ldx_imm(0x00);
+}
+void before_F4B1() {
+    before_F4A9();
+    ldy_imm(0x50);
+    pha();
+    pla();
+    sty_zp(0x6E);
+    stx_zp(0x6F);
+}
+void before_F4B9() {
+    drop_touched();
+    lda_imm(0x02);
+}
+void before_F4BC() {
+    before_F4B9();
+    ldy_absx(0x6B02);
+}
+void before_F4D1() {  // a small drop, room for its missiles
+    before_F4BC();
+    clc();
+    adc_abs(game::MissileCount);
+    cmp_abs(game::MissileCapacity);
+    sta_abs(game::MissileCount);
+}
+void before_F4DF() {
+    lda_zp(game::FrameCounter);
+    and_imm(0x03);
+    dec_absx(0x040D);
+}
+void before_F4FF() {
+    dec_absx(FLAGS);
+    lda_absx(SAVED);
+    pha();
+    and_imm(0xC0);
+    sta_absx(FLAGS);
+    pla();
+    and_imm(0x3F);
+}
+void before_F510() { dec_absx(FLAGS); }
+
+const StatusEntry* status_entry;
+void enter_status() {
+    ROUTINE();
+    status_entry->before();
+    return jmp_to(status_entry->entry);
+}
+
+TEST_F(HitStep, StatusLaterEntriesEndAsTheirStatus) {
+    const StatusEntry entries[] = {
+        {"$F499", func_F499, func_F483, before_F499, 5, 0x04, 0x82, 0x00, 10, 8, 0x60, 0x33},
+        {"$F49A, large", func_F49A, func_F483, before_F49A, 5, 0x20, 0x81, 0x20, 10, 8, 0x60, 0x33},
+        {"$F49E", func_F49E, func_F483, before_F49E, 5, 0x04, 0x82, 0x00, 10, 8, 0x60, 0x33},
+        {"$F4A2", func_F4A2, func_F483, before_F4A2, 5, 0x04, 0x81, 0x00, 10, 8, 0x60, 0x33},
+        {"$F4A9", func_F4A9, func_F483, before_F4A9, 5, 0x04, 0x81, 0x00, 10, 8, 0x60, 0x33},
+        {"$F4B1", func_F4B1, func_F483, before_F4B1, 5, 0x04, 0x81, 0x00, 10, 8, 0x60, 0x33},
+        {"$F4B9", func_F4B9, func_F483, before_F4B9, 5, 0x04, 0x80, 0x20, 10, 8, 0x60, 0x33},
+        {"$F4BC, small", func_F4BC, func_F483, before_F4BC, 5, 0x04, 0x80, 0x00, 10, 8, 0x60, 0x33},
+        {"$F4BE", func_F4BE, func_F483, before_F4BC, 5, 0x20, 0x80, 0x20, 30, 8, 0x60, 0x33},
+        {"$F4D1", func_F4D1, func_F483, before_F4D1, 5, 0x04, 0x80, 0x00, 10, 8, 0x60, 0x33},
+        {"$F4DF", func_F4DF, func_F483, before_F4DF, 5, 0x00, 0x80, 0x00, 10, 8, 0x01, 0x33},
+        {"$F4FF", func_F4FF, func_F4EE, before_F4FF, 6, 0x00, 0x80, KIND, 10, 9, 0x60, 0x01},
+        {"$F4FF, held after", func_F4FF, func_F4EE, before_F4FF, 6, 0x00, 0x80, KIND + 1, 10, 9, 0x60, 0x01},
+        {"$F510", func_F510, func_F4EE, before_F510, 6, 0x00, 0x80, KIND, 10, 9, 0x60, 0x03},
+    };
+    for (const StatusEntry& e : entries) {
+        SCOPED_TRACE(e.what);
+        auto end_from = [&](RoutineFn routine) {
+            TearDown();
+            SetUp();
+            poke(ext(SLOT, 0), e.status);
+            poke(ext(SLOT, 3), e.frame);
+            poke(ext(SLOT, 0x0E), e.size);
+            poke(rec(SLOT, 4), e.hit_bits);
+            poke(rec(SLOT, 0x0B), 0x05);
+            poke(rec(SLOT, 0x0C), 0x82);
+            poke(rec(SLOT, 0x0D), e.countdown);
+            poke(rec(SLOT, 0x0F), e.flags);
+            poke(game::MissileCount, e.count);
+            poke(game::MissileCapacity, 50);
+            poke(game::PlayerEnergy, 0x00);
+            poke(game::PlayerEnergy + 1, 0x00);
+            poke(game::EnergyTanks, 0x00);
+            poke(game::FrameCounter, e.frame_counter);
+            status_entry = &e;
+            run(routine);
+            return end_state();
+        };
+        const HitEnd want = end_from(e.start);
+        const HitEnd got = end_from(enter_status);
+        EXPECT_EQ(got.ram, want.ram);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.calls, want.calls);
+        EXPECT_EQ(got.hook, want.hook);
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/enemies/routines.h"
 #include "game/ram.h"
@@ -303,6 +304,168 @@ TEST(EnemyRows, EveryEntryOnceAndPerBankCopies) {
     EXPECT_EQ(dispatch_lookup(0xB9D0, 7), static_cast<RoutineFn>(func_F9D0));
     EXPECT_EQ(dispatch_lookup(0xB3AD, 7), static_cast<RoutineFn>(func_B3AD_b7));
     EXPECT_EQ(game_enemies_dispatch.count, std::size(plain) + 12 + 12);
+}
+
+// The later entries the computed jumps reach, with the registers as their
+// callers leave them: the motion bits from A shifted three times ($F679) or
+// twice ($F67A), Y kept (no kind read); the delay cleared alone ($F693); the
+// bottom release with A as found, not ScrollDirection, and X from
+// ObjectSlot ($F520); the free upper slot search from Y ($F8EB) or from the
+// one after Y ($F8F0). Every byte each writes and A/X/Y.
+TEST_F(SlotHelpers, LaterEntriesTakeTheRegistersAsFound) {
+    const auto status_at = [](uint8_t slot) { return static_cast<uint16_t>(game::EnemyExtTable + slot); };
+    struct Case {
+        const char* what;
+        RoutineFn fn;
+        uint8_t a, x, y;
+        std::map<uint16_t, uint8_t> writes;
+        uint8_t a_out, x_out, y_out;
+    };
+    const Case cases[] = {
+        {"$F679", func_F679, 0x1B, SLOT, 0x3B, {{ext(0x0F), 0xC0}}, 0xC0, SLOT, 0x3B},
+        {"$F67A", func_F67A, 0x1B, SLOT, 0x3B, {{ext(0x0F), 0x40}}, 0x40, SLOT, 0x3B},
+        {"$F693", func_F693, 0x55, SLOT, 0x3B, {{ext(4), 0x00}}, 0x00, SLOT, 0x3B},
+        {"$F520, A 2 with vertical scrolling: freed", func_F520, 0x02, 0x00, 0x3B, {{ext(0), 0x00}}, 0x00, SLOT,
+         0x3B},
+        {"$F520, A 1 with horizontal scrolling: kept", func_F520, 0x01, 0x00, 0x3B, {}, 0x01, SLOT, 0x3B},
+        {"$F8EB from $90", func_F8EB, 0x55, 0x00, 0x90, {}, 0x00, 0x00, 0x90},
+        {"$F8F0 from $90", func_F8F0, 0x55, 0x00, 0x90, {}, 0x00, 0x00, 0xA0},
+        {"$F8EB from $B0: none free", func_F8EB, 0x55, 0x00, 0xB0, {}, 0xC0, 0x00, 0xC0},
+        {"$F8F0 from $80", func_F8F0, 0x55, 0x00, 0x80, {}, 0x00, 0x00, 0x90},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        poke(ext(0), 2);
+        poke(ext(4), 0x07);
+        poke(ext(5), 0x10);
+        poke(ext(6), 0x11);
+        poke(ext(0x0F), 0x3F);
+        poke(rec(0), 0xEE);
+        poke(game::ScrollDirection, k.fn == static_cast<RoutineFn>(func_F520) && k.a == 2 ? 0 : 3);
+        for (uint8_t slot : {0x60, 0x70, 0x80, 0xB0}) poke(status_at(slot), 1);
+        cpu.a = k.a;
+        cpu.y = k.y;
+        run_writing(k.fn, k.writes, k.x);
+        EXPECT_EQ(cpu.a, k.a_out);
+        EXPECT_EQ(cpu.x, k.x_out);
+        EXPECT_EQ(cpu.y, k.y_out);
+    }
+}
+
+// The rest-frame flag's later entries: the flags in A ($B3AD, the bank-7
+// entry at $F3AD; flags not reread), the shifted flags in Y ($F3B0), the offset to
+// divide in A ($F3B1: its slot number, not X's); the common end's held
+// colour ($F421) with X from ObjectSlot. Every byte written, A/X/Y, carry.
+TEST_F(SlotHelpers, RestFrameAndColourEntriesTakeTheRegistersAsFound) {
+    struct Case {
+        const char* what;
+        RoutineFn fn;
+        uint8_t a, x, y, frame;
+        std::map<uint16_t, uint8_t> writes;
+        uint8_t a_out, y_out;
+    };
+    const Case cases[] = {
+        {"$B3AD, odd frame", func_B3AD_b7, 0x5A, SLOT, 0x3B, 0x01, {{rec(5), 0x5A}}, 0x5A, 0x68},
+        {"$B3AD, even frame", func_B3AD_b7, 0x5A, SLOT, 0x3B, 0x00, {{rec(5), 0x1A}}, 0x1A, 0x68},
+        {"$F3B0", func_F3B0, 0x77, SLOT, 0x68, 0x01, {{rec(5), 0x5A}}, 0x5A, 0x68},
+        {"$F3B1, offset $37", func_F3B1, 0x37, SLOT, 0x68, 0x00, {{rec(5), 0x5A}}, 0x5A, 0x68},
+        {"$F421", func_F421, 0x55, 0x00, 0x3B, 0x00, {{0x6B, 0xA3}, {rec(4), 0}, {rec(0x0E), 0}}, 0x00, 0x3B},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        poke(ext(0), 0);  // status 0: no drawing at the common end
+        poke(rec(4), 0x38);
+        poke(rec(5), 0x00);
+        poke(rec(0x0E), 0x0B);
+        poke(0x6B, 0x11);
+        poke(game::FrameCounter, k.frame);
+        cpu.a = k.a;
+        cpu.y = k.y;
+        cpu.c = 1;
+        run_writing(k.fn, k.writes, k.x);
+        EXPECT_EQ(cpu.a, k.a_out);
+        EXPECT_EQ(cpu.x, SLOT);
+        EXPECT_EQ(cpu.y, k.y_out);
+        if (k.fn != static_cast<RoutineFn>(func_F421)) EXPECT_EQ(cpu.c, 0);
+    }
+}
+
+// The move by velocity's later entries, each with the registers and work
+// bytes the instructions before it leave, end as the move does from its
+// start: $FA20 with the area number in A (from a caller, not AreaNumber:
+// the scenarios differ in AreaNumber only, which neither run writes), $FA2D
+// with the tile's room-RAM address in $04/$05 and the tile test's position
+// in $02/$03/$0B, $FA84 (the address of the position) with X and $02 set.
+// The same RAM outside the stack page, A/X/Y and the carry.
+TEST_F(SlotHelpers, MoveByVelocityLaterEntriesEndAsTheMove) {
+    struct Case {
+        const char* what;
+        RoutineFn entry, start;
+        uint8_t area_start, area_entry, a, status, tile;
+        bool work_bytes;  // $02-$05 and $0B as the position's address leaves them
+    };
+    const Case cases[] = {
+        {"$FA20, area $11 in A, even status", func_FA20, func_FA1E, 0x11, 0x01, 0x11, 2, 0x9F, false},
+        {"$FA20, area 1 in A, even status", func_FA20, func_FA1E, 0x01, 0x11, 0x01, 2, 0x9F, false},
+        {"$FA2D, solid", func_FA2D, func_FA1E, 0x01, 0x01, 0x55, 1, 0x9F, true},
+        {"$FA2D, passable", func_FA2D, func_FA1E, 0x01, 0x01, 0x55, 1, 0xA0, true},
+        {"$FA84", func_FA84, func_FA7D, 0x01, 0x01, 0x55, 1, 0xA0, false},
+    };
+    constexpr uint8_t ROW = 0x40;
+    const uint16_t at = static_cast<uint16_t>(0x6000 + (ROW >> 3) * 32 + (0x80 >> 3));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        struct End {
+            std::vector<uint8_t> ram;
+            uint8_t a, x, y, c;
+        };
+        auto end_from = [&](bool entry) {
+            start(0x90);
+            poke(game::ScrollDirection, 0);
+            poke(game::AreaNumber, entry ? k.area_entry : k.area_start);
+            poke(ext(0), k.status);
+            poke(ext(7), 0);
+            poke(rec(0), ROW);
+            poke(rec(1), 0x80);
+            poke(rec(2), 0x02);
+            poke(rec(3), 0x00);
+            poke(at, k.tile);
+            for (uint16_t z = 0x00; z <= 0x0B; ++z) poke(z, static_cast<uint8_t>(0xC0 + z));
+            cpu.a = 0x55;
+            uint8_t x = 0x00;
+            if (entry) {
+                cpu.a = k.a;
+                if (k.work_bytes) {
+                    poke(0x02, ROW);
+                    poke(0x03, 0x80);
+                    poke(0x04, at & 0xFF);
+                    poke(0x05, at >> 8);
+                    poke(0x0B, 0);
+                }
+                if (k.entry == static_cast<RoutineFn>(func_FA84)) {
+                    poke(0x02, ROW);
+                    x = SLOT;
+                }
+            }
+            if (k.start == static_cast<RoutineFn>(func_FA1E)) x = SLOT;
+            run(entry ? k.entry : k.start, x);
+            End end{{}, cpu.a, cpu.x, cpu.y, cpu.c};
+            for (uint32_t a = 0; a < 0x8000; ++a)
+                if ((a < 0x100 || a >= 0x200) && (a < 0x800 || a >= 0x6000) && a != game::AreaNumber)
+                    end.ram.push_back(bus_read(static_cast<uint16_t>(a)));
+            testsupport::reset_runtime();
+            return end;
+        };
+        const End want = end_from(false);
+        const End got = end_from(true);
+        EXPECT_EQ(got.ram, want.ram);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.c, want.c);
+    }
 }
 
 }  // namespace

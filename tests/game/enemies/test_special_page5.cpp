@@ -239,4 +239,124 @@ TEST_F(Page5, RestoredBlockHurtsAPlayerInside) {
     }
 }
 
+// The restored block's contact test's later entries, as the room builder's
+// computed jumps reach them: each entered with what the instructions before
+// it leave for record $30 ends as the test from $FE83 does, the player
+// inside the block (hurt) and apart from it: the same RAM outside the stack
+// page and A/X/Y.
+struct ContactEntry {
+    uint16_t label;
+    RoutineFn entry;
+    bool inside;
+};
+const ContactEntry* contact_entry;
+
+void contact_before() {
+    const uint16_t stop = contact_entry->label;
+#define UNTIL(label) \
+    if (stop == label) return;
+    lda_imm(0x00);
+    UNTIL(0xFE85)
+    sta_absx(AUX + 0x00);
+    lda_absx(AUX + 0x08);
+    clc();
+    adc_imm(0x21);
+    sta_zp(0x00);
+    lda_absx(AUX + 0x09);
+    sta_zp(0x01);
+    EXPECT_FALSE(jsr(0xFE95, func_FF3C));
+    lda_zp(0x02);
+    UNTIL(0xFE9A)
+    sta_zp(0x07);
+    lda_zp(0x03);
+    UNTIL(0xFE9E)
+    sta_zp(0x09);
+    lda_zp(0x01);
+    lsr_a();
+    lsr_a();
+    and_imm(0x01);
+    UNTIL(0xFEA6)
+    sta_zp(0x0B);
+    UNTIL(0xFEA8)
+    ldy_imm(0x00);
+    UNTIL(0xFEAA)
+    EXPECT_FALSE(jsr(0xFEAA, func_F186));
+    UNTIL(0xFEAD)
+    lda_abs(0x0301);
+    clc();
+    adc_imm(0x04);
+    sta_zp(0x04);
+    lda_abs(0x0302);
+    clc();
+    adc_imm(0x04);
+    sta_zp(0x05);
+    UNTIL(0xFEBD)
+    EXPECT_FALSE(jsr(0xFEBD, func_F1FA));
+    EXPECT_FALSE(jsr(0xFEC2, func_F311));
+    UNTIL(0xFEC5)
+    lda_imm(0x50);
+    sta_zp(0x6E);
+    UNTIL(0xFEC9)
+    ADD_FAILURE() << "no label " << stop;
+#undef UNTIL
+}
+
+void enter_contact() {
+    ROUTINE();
+    contact_before();
+    return jmp_to(contact_entry->entry);
+}
+
+TEST_F(Page5, ContactLaterEntriesEndAsTheTest) {
+    const ContactEntry entries[] = {
+        {0xFE85, func_FE85, true},  {0xFE9A, func_FE9A, true},  {0xFE9E, func_FE9E, true},
+        {0xFEA6, func_FEA6, true},  {0xFEA8, func_FEA8, true},  {0xFEAA, func_FEAA, true},
+        {0xFEAD, func_FEAD, true},  {0xFEBD, func_FEBD, true},  {0xFEBD, func_FEBD, false},
+        {0xFEC5, func_FEC5, true},  {0xFEC9, func_FEC9, true},
+    };
+    for (const ContactEntry& e : entries) {
+        SCOPED_TRACE(testing::Message() << std::hex << e.label << (e.inside ? " inside" : " apart"));
+        struct End {
+            std::vector<uint8_t> ram;
+            uint8_t a, x, y;
+        };
+        auto end_from = [&](RoutineFn routine) {
+            TearDown();
+            SetUp();
+            take(0x30, 5);
+            poke(game::PlayerObject + 0x00, 0x01);
+            poke(game::PlayerObject + 0x01, 0x08);
+            poke(game::PlayerObject + 0x02, 0x08);
+            poke(game::PlayerObject + 0x0C, 0x00);
+            poke(game::PlayerObject + 0x0D, e.inside ? 0x28 : 0x34);
+            poke(game::PlayerObject + 0x0E, 0x28);
+            poke(game::PlayerObject + 0x0A, 0x00);
+            poke(game::PpuCtrlShadow, 0x00);
+            poke(game::ScrollDirection, 0x00);
+            poke(game::AreaCountdown + 1, 0xFF);
+            poke(game::AreaEventStage, 0x00);
+            poke(game::PlayerEnergy, 0x99);
+            poke(game::PlayerEnergy + 1, 0x03);
+            poke(game::HitFlags, 0xFF);
+            poke(game::PendingDamage, 0x12);
+            poke(game::PendingDamage + 1, 0x00);
+            contact_entry = &e;
+            cpu.x = 0x30;
+            run(routine);
+            End end{{}, cpu.a, cpu.x, cpu.y};
+            for (uint32_t a = 0; a < 0x8000; ++a)
+                if ((a < 0x100 || a >= 0x200 || a == game::HitFlags) && (a < 0x800 || a >= 0x6000))
+                    end.ram.push_back(ram(static_cast<uint16_t>(a)));
+            return end;
+        };
+        const End want = end_from(func_FE83);
+        const End got = end_from(enter_contact);
+        EXPECT_EQ(got.ram, want.ram);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(ram(game::HitFlags), e.inside ? 0xE0 : 0xFF);
+    }
+}
+
 }  // namespace

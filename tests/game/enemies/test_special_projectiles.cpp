@@ -3,6 +3,7 @@
 // the damage of 50, and a refused step that ends a projectile undrawn.
 #include <tuple>
 
+#include "game/collision/routines.h"
 #include "tests/game/enemies/special_fixture.h"
 
 namespace {
@@ -128,6 +129,105 @@ TEST_F(Projectiles, ContactHurtsUnlessGatedOrProtected) {
         EXPECT_EQ(ram(game::PendingDamage), k.hurt ? 0x00 : 0x07);
         EXPECT_EQ(proj(0x4, 0), 0x09);  // it flies on
         TearDown();
+    }
+}
+
+// The projectile step's later entries, as the room builder's computed jumps
+// reach them: each entered with what the instructions before it leave for
+// entry 8 (or entry 0 refused at a column crossing) ends as the step from
+// $FBEC: the same RAM outside the stack page, A/X/Y and the drawings.
+struct ProjectileEntry {
+    uint16_t label;
+    RoutineFn entry;
+    uint8_t x, column;
+};
+const ProjectileEntry* projectile_entry;
+
+void projectile_before() {
+    const uint16_t stop = projectile_entry->label;
+#define UNTIL(label) \
+    if (stop == label) return;
+    lda_zpx(0xA0);
+    UNTIL(0xFBF0)
+    dec_zpx(0xA0);
+    txa();
+    lsr_a();
+    tay();
+    lda_absy(game::ProjectileSteps);
+    sta_zp(0x04);
+    lda_absy(game::ProjectileSteps + 1);
+    sta_zp(0x05);
+    UNTIL(0xFBFF)
+    lda_zpx(0xA1);
+    sta_zp(0x08);
+    lda_zpx(0xA2);
+    sta_zp(0x09);
+    UNTIL(0xFC05)
+    lda_zpx(0xA3);
+    sta_zp(0x0B);
+    EXPECT_FALSE(jsr(0xFC0B, func_FD8F));
+    UNTIL(0xFC0E)
+    UNTIL(0xFC10)
+    lda_zp(0x08);
+    sta_zpx(0xA1);
+    sta_abs(DRAW + 0x0D);
+    lda_zp(0x09);
+    sta_zpx(0xA2);
+    sta_abs(DRAW + 0x0E);
+    lda_zp(0x0B);
+    and_imm(0x01);
+    UNTIL(0xFC20)
+    sta_absx(0x00A3);
+    sta_abs(0x000B);
+    nop();
+    UNTIL(0xFC29)
+    ADD_FAILURE() << "no label " << stop;
+#undef UNTIL
+}
+
+void enter_projectile() {
+    ROUTINE();
+    projectile_before();
+    return jmp_to(projectile_entry->entry);
+}
+
+TEST_F(Projectiles, LaterEntriesEndAsTheStep) {
+    const ProjectileEntry entries[] = {
+        {0xFBF0, func_FBF0, 0x8, 0x40}, {0xFBFF, func_FBFF, 0x8, 0x40}, {0xFC05, func_FC05, 0x8, 0x40},
+        {0xFC0E, func_FC0E, 0x8, 0x40}, {0xFC0E, func_FC0E, 0x0, 0xFF}, {0xFC10, func_FC10, 0x8, 0x40},
+        {0xFC20, func_FC20, 0x8, 0x40}, {0xFC29, func_FC29, 0x8, 0x40},
+    };
+    for (const ProjectileEntry& e : entries) {
+        SCOPED_TRACE(testing::Message() << std::hex << e.label << " entry " << int(e.x));
+        using D = std::tuple<uint8_t, uint8_t, uint8_t, uint8_t>;
+        struct End {
+            std::vector<uint8_t> ram;
+            uint8_t a, x, y;
+            std::vector<D> drawings;
+        };
+        auto end_from = [&](RoutineFn routine) {
+            TearDown();
+            SetUp();
+            projectile(0x0, 0x0A, 0x80, e.x == 0 ? e.column : 0x40);
+            projectile(0x8, 0x0A, 0x80, e.column);
+            poke(game::ObjectSlot, 0x40);
+            projectile_entry = &e;
+            cpu.x = e.x;
+            run(routine);
+            End end{{}, cpu.a, cpu.x, cpu.y, drawings};
+            for (uint32_t a = 0; a < 0x8000; ++a)
+                if ((a < 0x100 || a >= 0x200) && (a < 0x800 || a >= 0x6000))
+                    end.ram.push_back(ram(static_cast<uint16_t>(a)));
+            return end;
+        };
+        const End want = end_from(func_FBEC);
+        const End got = end_from(enter_projectile);
+        EXPECT_EQ(got.ram, want.ram);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.drawings, want.drawings);
+        EXPECT_EQ(want.drawings.size(), e.column == 0xFF ? 0u : 1u);
     }
 }
 

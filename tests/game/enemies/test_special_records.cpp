@@ -89,4 +89,71 @@ TEST_F(RecordList, FinishedStateRecordsInOrderOnce) {
     EXPECT_EQ(ram(static_cast<uint16_t>(game::StateRecords + 0x20)), 3);
 }
 
+// The list's later entries with the registers their callers leave: the
+// countdown's high digits in A ($FDE6), the record offset in X ($FDFB), the
+// offset to step in A with the carry ($FE00), in A for the transfer ($FE02),
+// in X with Z ($FE03). Each changes what the pass from $FDE3 changes when
+// only the records from that offset down are finished (and the countdown's
+// high digits are A's), and ends with the same registers.
+TEST_F(RecordList, LaterEntriesTakeTheRegistersAsFound) {
+    struct Case {
+        const char* what;
+        RoutineFn entry;
+        uint8_t a, x, c, z, high, high_start;  // high: $010B for the entry; high_start: for $FDE3
+        int from;                              // the records finished: offsets up to this one
+    };
+    const Case cases[] = {
+        {"$FDE6, $99 in A", func_FDE6, 0x99, 0x6D, 0, 0, 0xFF, 0x99, 0x20},
+        {"$FDE6, $FF in A", func_FDE6, 0xFF, 0x6D, 0, 0, 0x99, 0xFF, 0x20},
+        {"$FDFB from $10", func_FDFB, 0xA7, 0x10, 0, 0, 0xFF, 0xFF, 0x10},
+        {"$FE00, $18 less 8", func_FE00, 0x18, 0x6D, 1, 0, 0xFF, 0xFF, 0x10},
+        {"$FE02, $10", func_FE02, 0x10, 0x6D, 0, 0, 0xFF, 0xFF, 0x10},
+        {"$FE03, $10 with Z clear", func_FE03, 0xA7, 0x10, 0, 0, 0xFF, 0xFF, 0x10},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        struct End {
+            std::map<uint16_t, uint8_t> changes;
+            uint8_t a, x, y;
+        };
+        auto end_from = [&](bool entry) {
+            TearDown();
+            SetUp();
+            for (int x = 0; x <= 0x20; x += 8)
+                poke(static_cast<uint16_t>(game::StateRecords + x), entry || x <= k.from ? 2 : 0);
+            poke(game::AreaCountdown, 0x98);
+            poke(game::AreaCountdown + 1, entry ? k.high : k.high_start);
+            poke(0x0006, 0xA5);
+            poke(0x0007, 0xA5);
+            cpu.a = entry ? k.a : 0xA7;
+            cpu.x = entry ? k.x : 0x6D;
+            cpu.c = k.c;
+            cpu.z = k.z;
+            const testsupport::RamSnapshot before;
+            run(entry ? k.entry : static_cast<RoutineFn>(func_FDE3));
+            auto changes = before.changes();
+            // The records the entry does not reach stay finished (2) in its
+            // run and were never finished in the start's: neither changes.
+            return End{changes, cpu.a, cpu.x, cpu.y};
+        };
+        const End want = end_from(false);
+        const End got = end_from(true);
+        EXPECT_EQ(got.changes, want.changes);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_FALSE(want.changes.empty());
+    }
+    // $FE03 with Z set: no loop back; it runs on into the record step for
+    // X alone, the records below it left finished.
+    clear_keys();
+    for (int x = 0; x <= 0x20; x += 8) poke(static_cast<uint16_t>(game::StateRecords + x), 2);
+    cpu.x = 0x10;
+    cpu.z = 1;
+    run(func_FE03);
+    EXPECT_EQ(keys(), (std::vector<std::pair<uint8_t, uint8_t>>{{0x00, 0x44}}));
+    for (int x = 0; x <= 0x20; x += 8)
+        EXPECT_EQ(ram(static_cast<uint16_t>(game::StateRecords + x)), x == 0x10 ? 3 : 2) << x;
+}
+
 }  // namespace

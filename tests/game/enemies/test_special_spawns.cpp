@@ -275,4 +275,109 @@ TEST_F(Spawns, RecordsInTheirOrderOnOneSlot) {
     EXPECT_EQ(ram(rec(0x20, 0)), 0x50);
 }
 
+// The defeat spawns' later entries, as the room builder's computed jumps
+// reach them: each entered with what the instructions before it leave
+// (from $FA9D over spawns $C0, $C8 and $D8, or from the step $FAB4 of spawn
+// $C8) ends as its routine from the start: the same RAM outside the stack
+// page, A/X/Y and the spawns drawn.
+struct SpawnEntry {
+    uint16_t label;
+    RoutineFn entry, start;
+    uint8_t timer;  // spawn $C8's step timer
+};
+const SpawnEntry* spawn_entry;
+
+void spawn_before() {
+    const uint16_t stop = spawn_entry->label;
+#define UNTIL(label) \
+    if (stop == label) return;
+    if (spawn_entry->start == static_cast<RoutineFn>(func_FAB4)) {
+        dec_absx(game::EnemyTable + 0x06);
+        if (!bne()) {
+            UNTIL(0xFAB9)
+            ADD_FAILURE() << "no label " << stop;
+            return;
+        }
+        lda_absx(game::EnemyTable + 0x06);
+        cmp_imm(0x09);
+        lda_absx(game::EnemyTable + 0x07);
+        asl_a();
+        tay();
+        lda_absy(game::SpawnSteps);
+        sta_zp(0x04);
+        lda_absy(game::SpawnSteps + 1);
+        sta_zp(0x05);
+        UNTIL(0xFADE)
+        ADD_FAILURE() << "no label " << stop;
+        return;
+    }
+    ldx_imm(0xC0);
+    UNTIL(0xFA9F)
+    stx_zp(game::ObjectSlot);
+    lda_absx(game::EnemyExtTable);
+    UNTIL(0xFAA6)
+    EXPECT_FALSE(jsr(0xFAA6, func_FAB4));
+    UNTIL(0xFAA9)
+    for (;;) {
+        lda_zp(game::ObjectSlot);
+        clc();
+        adc_imm(0x08);
+        tax();
+        cmp_imm(0xE0);
+        if (!bne()) break;
+        stx_zp(game::ObjectSlot);
+        lda_absx(game::EnemyExtTable);
+        if (!beq()) EXPECT_FALSE(jsr(0xFAA6, func_FAB4));
+    }
+    UNTIL(0xFAB3)
+    ADD_FAILURE() << "no label " << stop;
+#undef UNTIL
+}
+
+void enter_spawn() {
+    ROUTINE();
+    spawn_before();
+    return jmp_to(spawn_entry->entry);
+}
+
+TEST_F(Spawns, LaterEntriesEndAsTheirRoutine) {
+    const SpawnEntry entries[] = {
+        {0xFA9F, func_FA9F, func_FA9D, 0x0A}, {0xFAA6, func_FAA6, func_FA9D, 0x0A},
+        {0xFAA9, func_FAA9, func_FA9D, 0x0A}, {0xFAB3, func_FAB3, func_FA9D, 0x0A},
+        {0xFAB9, func_FAB9, func_FAB4, 0x01}, {0xFADE, func_FADE, func_FAB4, 0x0A},
+    };
+    for (const SpawnEntry& e : entries) {
+        SCOPED_TRACE(testing::Message() << std::hex << e.label);
+        struct End {
+            std::vector<uint8_t> ram;
+            uint8_t a, x, y;
+            std::vector<uint8_t> drawn;
+        };
+        auto end_from = [&](RoutineFn routine) {
+            TearDown();
+            SetUp();
+            for (int x = 0xC0; x <= 0xD8; x += 8) spawn(x, 3, 0x40, 0x08);
+            poke(ext(0xD0, 0), 0);
+            poke(rec(0xC8, 6), e.timer);
+            poke(game::ObjectSlot, 0xC8);
+            spawn_entry = &e;
+            cpu.x = 0xC8;
+            run(routine);
+            End end{{}, cpu.a, cpu.x, cpu.y, drawn};
+            for (uint32_t a = 0; a < 0x8000; ++a)
+                if ((a < 0x100 || a >= 0x200) && (a < 0x800 || a >= 0x6000))
+                    end.ram.push_back(ram(static_cast<uint16_t>(a)));
+            return end;
+        };
+        const End want = end_from(e.start);
+        const End got = end_from(enter_spawn);
+        EXPECT_EQ(got.ram, want.ram);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.drawn, want.drawn);
+        EXPECT_FALSE(want.drawn.empty());
+    }
+}
+
 }  // namespace

@@ -265,4 +265,139 @@ TEST_F(UpperSlots, Releases) {
     EXPECT_EQ(draws.size(), 1u);
 }
 
+// The script step's later entries, as the room builder's computed jumps
+// reach them: each entered with what the instructions from the status-2
+// entry $F991 before it leave on one script's path ends as $F991 does: the
+// same RAM outside the stack page, A/X/Y and the drawings.
+struct ScriptEntry {
+    uint16_t label;
+    RoutineFn entry;
+    std::vector<uint8_t> script;
+    uint8_t pair, timer;
+    bool solid;
+};
+const ScriptEntry* script_entry;
+
+void script_before() {
+    const uint16_t stop = script_entry->label;
+#define UNTIL(label) \
+    if (stop == label) return;
+    EXPECT_FALSE(jsr(0xF991, func_FA5B));
+    lda_absx(game::EnemyTable + 0x0A);
+    and_imm(0xFE);
+    tay();
+    lda_absy(0x97A7);
+    UNTIL(0xF99D)
+    sta_zp(0x0A);
+    lda_absy(0x97A8);
+    sta_zp(0x0B);
+    ldy_absx(game::EnemyTable + 0x08);
+    lda_indy(0x0A);
+    cmp_imm(0xFF);
+    if (!bne()) {
+        sta_absx(game::EnemyTable + 0x08);
+        UNTIL(0xF9B0)
+        ADD_FAILURE() << "no label " << stop;
+        return;
+    }
+    cmp_absx(game::EnemyTable + 0x09);
+    if (!bne()) {
+        UNTIL(0xF984)
+        inc_absx(game::EnemyTable + 0x08);
+        UNTIL(0xF987)
+        ADD_FAILURE() << "no label " << stop;
+        return;
+    }
+    inc_absx(game::EnemyTable + 0x09);
+    iny();
+    UNTIL(0xF9BC)
+    lda_indy(0x0A);
+    EXPECT_FALSE(jsr_dispatch(0xF9BE, 0x8296));
+    ldx_zp(game::ObjectSlot);
+    sta_absx(game::EnemyTable + 0x02);
+    lda_indy(0x0A);
+    EXPECT_FALSE(jsr_dispatch(0xF9C8, 0x832F));
+    ldx_zp(game::ObjectSlot);
+    sta_absx(game::EnemyTable + 0x03);
+    UNTIL(0xF9D0)
+    tay();
+    UNTIL(0xF9D1)
+    // Script 0, not mirrored, moving down, stopped by a solid byte.
+    lda_absx(game::EnemyTable + 0x0A);
+    lsr_a();
+    ldy_absx(game::EnemyTable + 0x0A);
+    cpy_imm(0x02);
+    lda_absx(game::EnemyTable + 0x02);
+    lda_absy(0x95E0);
+    sta_absx(game::EnemyExtTable + 0x05);
+    EXPECT_FALSE(jsr(0xF9F2, func_FA1E));
+    ldx_zp(game::ObjectSlot);
+    lda_absx(game::EnemyExtTable + 0x00);
+    lda_absx(game::EnemyTable + 0x0A);
+    cmp_imm(0x02);
+    lda_imm(0x00);
+    rol_a();
+    tay();
+    lda_absy(0x95E2);
+    EXPECT_FALSE(jsr(0xFA0A, func_F68D));
+    EXPECT_FALSE(jsr(0xFA0D, func_F518));
+    UNTIL(0xFA10)
+    ADD_FAILURE() << "no label " << stop;
+#undef UNTIL
+}
+
+void enter_script() {
+    ROUTINE();
+    script_before();
+    return jmp_to(script_entry->entry);
+}
+
+TEST_F(UpperSlots, ScriptLaterEntriesEndAsTheStatusTwoEntry) {
+    const std::vector<uint8_t> script = {3, 0x11, 2, 0x07, 0xFF};
+    const ScriptEntry entries[] = {
+        {0xF984, func_F984, script, 0, 3, false},
+        {0xF987, func_F987, script, 0, 3, false},
+        {0xF99D, func_F99D, script, 0, 1, false},
+        {0xF9B0, func_F9B0, script, 4, 0, false},
+        {0xF9BC, func_F9BC, script, 2, 1, false},
+        {0xF9D0, func_F9D0, script, 0, 1, false},
+        {0xF9D1, func_F9D1, script, 2, 0, false},
+        {0xFA10, func_FA10, {5, 0x11, 0xFF}, 0, 0, true},
+    };
+    for (const ScriptEntry& e : entries) {
+        SCOPED_TRACE(testing::Message() << std::hex << e.label);
+        struct End {
+            std::vector<uint8_t> ram;
+            uint8_t a, x, y;
+            std::vector<std::string> draws;
+        };
+        auto end_from = [&](RoutineFn routine) {
+            TearDown();
+            start(e.script);
+            poke(rec(8), e.pair);
+            poke(rec(9), e.timer);
+            if (e.solid) poke(static_cast<uint16_t>(0x6000 + (100 >> 3) * 32 + (100 >> 3)), 0x9F);
+            poke(game::ObjectSlot, SLOT);
+            script_entry = &e;
+            cpu.x = SLOT;
+            EXPECT_FALSE(jsr(0xF95D, routine));
+            EXPECT_EQ(cpu.s, 0xFD);
+            EXPECT_EQ(name_stack.depth, 0);
+            End end{{}, cpu.a, cpu.x, cpu.y, draws};
+            for (uint32_t a = 0; a < 0x8000; ++a)
+                if ((a < 0x100 || a >= 0x200) && (a < 0x800 || a >= 0x6000))
+                    end.ram.push_back(ram(static_cast<uint16_t>(a)));
+            return end;
+        };
+        const End want = end_from(func_F991);
+        const End got = end_from(enter_script);
+        EXPECT_EQ(got.ram, want.ram);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.draws, want.draws);
+        EXPECT_EQ(want.draws.size(), 1u);
+    }
+}
+
 }  // namespace
