@@ -120,6 +120,19 @@ TEST_F(ObjectList, EveryHandledTypeFillsItsRecord) {
     EXPECT_EQ(ram(0x07A0), 33);  // the first column strip
 }
 
+// The pair object's parts take +F from their flag bytes: bit 7 clear gives
+// $60 and $40, set gives $50 and $30 (the list above has the other pair).
+TEST_F(ObjectList, PairPartsTakeTheirFlagBytes) {
+    walk({0x06, 0xFF}, [this] {
+        cart(game::PairFlags) = 0x7F;
+        cart(game::PairFlags + 1) = 0x80;
+    });
+    const std::map<uint16_t, uint8_t> c = changes();
+    EXPECT_EQ(c.at(0x036F), 0x60);
+    EXPECT_EQ(c.at(0x0370), 0x30);
+    EXPECT_EQ(c.at(0x0360), 0x01);
+}
+
 // A once-only enemy in an area whose flag byte is 0 is placed and marks
 // OnceEnemyPlaced; a lift entry while the lift is busy and a respawn record
 // with every entry taken are dropped, and the walk still steps over them.
