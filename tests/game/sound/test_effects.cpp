@@ -399,12 +399,15 @@ TEST_F(Effects, TwoPulseRandomStart) {
         EXPECT_EQ(ram(game::EffectBusy + 1), 1);
         EXPECT_EQ(ram(game::EffectBusy + 2), 2);
         // Each frame before the last plays both sets again with the same
-        // period lows from the seed.
+        // period lows from the seed: the start's writes, whatever Y the
+        // frame is entered with.
         int frames = 0;
         while (ram(game::SoundCurrent + 4) != 0 && frames < 10) {
+            cpu.y = 0x37;
             const Writes again = frame(func_B680_b4);
             ++frames;
             if (frames == c.length) break;
+            EXPECT_EQ(again, w) << frames;
             ASSERT_EQ(again.size(), 10u) << frames;
             EXPECT_EQ(again[4], (BusAccess{'W', 0x4002, c.low1})) << frames;
             EXPECT_EQ(again[9], (BusAccess{'W', 0x4006, c.low2})) << frames;
