@@ -390,8 +390,13 @@ TEST_F(Effects, TwoPulseRandomStart) {
         set_ram(game::RandomSeed, c.seed);
         set_ram(game::SoundCurrent + 1, 0x80);
         serve(4, 0x02);
+        cpu.y = 0x37;
         const Writes w = frame(func_B6A3_b4);
         ASSERT_EQ(w.size(), 10u);
+        for (int k = 0; k < 4; ++k) {  // the set at $B255 on both pulse channels
+            EXPECT_EQ(w[k], (BusAccess{'W', static_cast<uint16_t>(0x4000 + k), set_byte(4, 0x55 + k)})) << k;
+            EXPECT_EQ(w[5 + k], (BusAccess{'W', static_cast<uint16_t>(0x4004 + k), set_byte(4, 0x55 + k)})) << k;
+        }
         EXPECT_EQ(w[4], (BusAccess{'W', 0x4002, c.low1}));
         EXPECT_EQ(w[9], (BusAccess{'W', 0x4006, c.low2}));
         EXPECT_EQ(ram(game::EffectStepLength + 4), c.length);
