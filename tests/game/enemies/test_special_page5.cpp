@@ -49,6 +49,26 @@ protected:
         rest_ran = false;
     }
 
+    // The player, able to be hurt, at the pixel row and column, on name
+    // table 0 with full energy and damage pending from an earlier hit.
+    static void player_at(uint8_t row, uint8_t column) {
+        poke(game::PlayerObject + 0x00, 0x01);  // status: may be hurt
+        poke(game::PlayerObject + 0x01, 0x08);
+        poke(game::PlayerObject + 0x02, 0x08);
+        poke(game::PlayerObject + 0x0C, 0x00);
+        poke(game::PlayerObject + 0x0D, row);
+        poke(game::PlayerObject + 0x0E, column);
+        poke(game::PlayerObject + 0x0A, 0x00);
+        poke(game::PpuCtrlShadow, 0x00);
+        poke(game::ScrollDirection, 0x00);
+        poke(game::AreaCountdown + 1, 0xFF);
+        poke(game::AreaEventStage, 0x00);
+        poke(game::PlayerEnergy, 0x99);
+        poke(game::PlayerEnergy + 1, 0x03);
+        poke(game::HitFlags, 0xFF);
+        poke(game::PendingDamage, 0x12);
+        poke(game::PendingDamage + 1, 0x00);
+    }
     static void take(int x, uint8_t status) {
         poke(aux(x, 0), status);
         poke(aux(x, 8), static_cast<uint8_t>(ROOM));
@@ -213,22 +233,7 @@ TEST_F(Page5, RestoredBlockHurtsAPlayerInside) {
                           Case{0x28, 0x1D, true}, Case{0x28, 0x1C, false}, Case{0x80, 0x80, false}}) {
         SetUp();
         take(0x30, 5);
-        poke(game::PlayerObject + 0x00, 0x01);  // status: may be hurt
-        poke(game::PlayerObject + 0x01, 0x08);
-        poke(game::PlayerObject + 0x02, 0x08);
-        poke(game::PlayerObject + 0x0C, 0x00);
-        poke(game::PlayerObject + 0x0D, k.row);
-        poke(game::PlayerObject + 0x0E, k.column);
-        poke(game::PlayerObject + 0x0A, 0x00);
-        poke(game::PpuCtrlShadow, 0x00);
-        poke(game::ScrollDirection, 0x00);
-        poke(game::AreaCountdown + 1, 0xFF);
-        poke(game::AreaEventStage, 0x00);
-        poke(game::PlayerEnergy, 0x99);
-        poke(game::PlayerEnergy + 1, 0x03);
-        poke(game::HitFlags, 0xFF);
-        poke(game::PendingDamage, 0x12);
-        poke(game::PendingDamage + 1, 0x00);
+        player_at(k.row, k.column);
         frame();
         EXPECT_EQ(ram(aux(0x30, 0)), 0) << int(k.row) << " " << int(k.column);
         EXPECT_EQ(ram(game::HitFlags), k.hit ? 0xE0 : 0xFF);
@@ -324,22 +329,7 @@ TEST_F(Page5, ContactLaterEntriesEndAsTheTest) {
             TearDown();
             SetUp();
             take(0x30, 5);
-            poke(game::PlayerObject + 0x00, 0x01);
-            poke(game::PlayerObject + 0x01, 0x08);
-            poke(game::PlayerObject + 0x02, 0x08);
-            poke(game::PlayerObject + 0x0C, 0x00);
-            poke(game::PlayerObject + 0x0D, e.inside ? 0x28 : 0x34);
-            poke(game::PlayerObject + 0x0E, 0x28);
-            poke(game::PlayerObject + 0x0A, 0x00);
-            poke(game::PpuCtrlShadow, 0x00);
-            poke(game::ScrollDirection, 0x00);
-            poke(game::AreaCountdown + 1, 0xFF);
-            poke(game::AreaEventStage, 0x00);
-            poke(game::PlayerEnergy, 0x99);
-            poke(game::PlayerEnergy + 1, 0x03);
-            poke(game::HitFlags, 0xFF);
-            poke(game::PendingDamage, 0x12);
-            poke(game::PendingDamage + 1, 0x00);
+            player_at(e.inside ? 0x28 : 0x34, 0x28);
             contact_entry = &e;
             cpu.x = 0x30;
             run(routine);
