@@ -176,7 +176,6 @@ void reject(Loader& ld, const char* what, const char* word) {
 int words_read(const char* cmd, int args) {
     const auto is = [cmd](const char* name) { return std::strcmp(cmd, name) == 0; };
     if (is("LOG") || is("TRIGGER_OFF")) return 0;
-    if (is("TRIGGER")) return args >= 2 ? 2 : 0;
     if (is("WAIT") || is("HOLD") || is("RELEASE") || is("TURBO") || is("SCREENSHOT") || is("EXIT") ||
         is("SAVE_STATE") || is("LOAD_STATE"))
         return std::min(args, 1);
@@ -195,6 +194,21 @@ void name_dropped_words(const Loader& ld, const ParsedLine& w) {
 }
 
 void copy_text(char* dest, const char* src) { std::snprintf(dest, TEXT_MAX + 1, "%.*s", static_cast<int>(TEXT_MAX), src); }
+
+// Free text (LOG's text, an ASSERT_RAM8 label): its first 127 bytes, fewer
+// when the cut would split a UTF-8 character. What is cut off is named on
+// stderr; the line stands and no error is counted.
+void copy_free_text(const Loader& ld, char* dest, const char* src, const char* what) {
+    size_t keep = std::strlen(src);
+    if (keep > TEXT_MAX) {
+        keep = TEXT_MAX;
+        for (int k = 0; k < 3 && keep > 0 && (static_cast<unsigned char>(src[keep]) & 0xC0) == 0x80; ++k) --keep;
+        std::fprintf(stderr, "[Script] Line %d: %s over %zu characters, dropped: %s\n", ld.line_number, what, TEXT_MAX,
+                     printable(src + keep).c_str());
+    }
+    std::memcpy(dest, src, keep);
+    dest[keep] = 0;
+}
 
 // Builds one command from the line's words; false when the line is
 // rejected (message printed).
@@ -219,8 +233,9 @@ bool build_from_words(Loader& ld, ParsedLine& w, ScriptCommand* c) {
             reject(ld, w.quote_error[k], k == 0 ? w.cmd : w.arg[k - 1]);
             return false;
         }
-    auto unknown = [&] {
-        std::fprintf(stderr, "[Script] Unknown command: %s\n", printable(cmd).c_str());
+    // A command short of the words it needs: the line is rejected.
+    auto needs = [&](const char* words) {
+        std::fprintf(stderr, "[Script] Line %d: %s needs %s\n", ld.line_number, printable(cmd).c_str(), words);
         ld.errors += 1;
         return false;
     };
@@ -230,14 +245,15 @@ bool build_from_words(Loader& ld, ParsedLine& w, ScriptCommand* c) {
         return false;
     };
     auto button = [&](ScriptKind kind) {
-        c->kind = kind;
+        if (w.words < 2) return needs("a button");
         to_upper(w.arg[0]);
         const int mask = button_mask(w.arg[0]);
         if (mask < 0) {
-            std::fprintf(stderr, "[Script] Unknown button: %s\n", printable(w.arg[0]).c_str());
-            ld.errors += 1;
+            reject(ld, "unknown button", w.arg[0]);
+            return false;
         }
-        c->data = static_cast<uint8_t>(mask < 0 ? 0 : mask);
+        c->kind = kind;
+        c->data = static_cast<uint8_t>(mask);
         return true;
     };
     // Address and value commands: hexadecimal, the address masked. Work RAM
@@ -246,7 +262,7 @@ bool build_from_words(Loader& ld, ParsedLine& w, ScriptCommand* c) {
     // (0 for 256) with every byte it names below 2000.
     auto address_value = [&](ScriptKind kind, int32_t mask) {
         int64_t addr = 0, value = 0;
-        if (w.words < 3) return unknown();
+        if (w.words < 3) return needs(kind == SCRIPT_DUMP_RAM ? "an address and a count" : "an address and a value");
         if (!number(0, 16, &addr) || !number(1, 16, &value)) return false;
         if (kind == SCRIPT_WRITE_SRAM8 && !(addr >= 0x6000 && addr <= 0x7FFF) && !(addr >= 0 && addr <= 0x1FFF)) {
             reject(ld, "address outside 6000-7FFF and 0-1FFF", w.arg[0]);
@@ -276,7 +292,7 @@ bool build_from_words(Loader& ld, ParsedLine& w, ScriptCommand* c) {
 
     if (std::strcmp(cmd, "WAIT") == 0) {
         int64_t count = 0;
-        if (w.words < 2) return unknown();
+        if (w.words < 2) return needs("a count");
         if (!number(0, 10, &count)) return false;
         if (count < 0 || count > INT32_MAX) {
             reject(ld, "count outside 0-2147483647", w.arg[0]);
@@ -286,12 +302,10 @@ bool build_from_words(Loader& ld, ParsedLine& w, ScriptCommand* c) {
         c->param = static_cast<int32_t>(count);
         return true;
     }
-    if (std::strcmp(cmd, "HOLD") == 0 || std::strcmp(cmd, "RELEASE") == 0) {
-        if (w.words < 2) return unknown();
+    if (std::strcmp(cmd, "HOLD") == 0 || std::strcmp(cmd, "RELEASE") == 0)
         return button(cmd[0] == 'H' ? SCRIPT_HOLD : SCRIPT_RELEASE);
-    }
     if (std::strcmp(cmd, "TURBO") == 0) {
-        if (w.words < 2) return unknown();
+        if (w.words < 2) return needs("ON or OFF");
         to_upper(w.arg[0]);
         c->kind = std::strcmp(w.arg[0], "ON") == 0 ? SCRIPT_TURBO_ON : SCRIPT_TURBO_OFF;
         return true;
@@ -310,7 +324,7 @@ bool build_from_words(Loader& ld, ParsedLine& w, ScriptCommand* c) {
     }
     if (is_log) {
         c->kind = SCRIPT_LOG;
-        copy_text(c->text, w.after_first_space);
+        copy_free_text(ld, c->text, w.after_first_space, "text");
         return true;
     }
     if (std::strcmp(cmd, "EXIT") == 0) {
@@ -327,14 +341,14 @@ bool build_from_words(Loader& ld, ParsedLine& w, ScriptCommand* c) {
     if (std::strcmp(cmd, "WAIT_RAM8") == 0) return address_value(SCRIPT_WAIT_RAM8, 0x7FF);
     if (std::strcmp(cmd, "ASSERT_RAM8") == 0) {
         if (!address_value(SCRIPT_ASSERT_RAM8, 0x7FF)) return false;
-        copy_text(c->text, w.after_third_word);
+        copy_free_text(ld, c->text, w.after_third_word, "label");
         return true;
     }
     if (std::strcmp(cmd, "WRITE_RAM8") == 0) return address_value(SCRIPT_WRITE_RAM8, 0x7FF);
     if (std::strcmp(cmd, "WRITE_SRAM8") == 0) return address_value(SCRIPT_WRITE_SRAM8, 0x1FFF);
     if (std::strcmp(cmd, "DUMP_RAM") == 0) return address_value(SCRIPT_DUMP_RAM, 0x7FF);
     if (std::strcmp(cmd, "SAVE_STATE") == 0 || std::strcmp(cmd, "LOAD_STATE") == 0) {
-        if (w.words < 2) return unknown();
+        if (w.words < 2) return needs("a file name");
         if (!file_name()) return false;
         c->kind = cmd[0] == 'S' ? SCRIPT_SAVE_STATE : SCRIPT_LOAD_STATE;
         copy_text(c->text, w.arg[0]);
@@ -344,6 +358,7 @@ bool build_from_words(Loader& ld, ParsedLine& w, ScriptCommand* c) {
         c->kind = SCRIPT_TRIGGER;
         c->param = TRIGGER_DEFAULT_X;
         c->data = TRIGGER_DEFAULT_Y;
+        if (w.words == 2) return needs("x and y, or neither");
         if (w.words >= 3) {
             int64_t x = 0, y = 0;
             if (!number(0, 10, &x) || !number(1, 10, &y)) return false;
@@ -362,7 +377,8 @@ bool build_from_words(Loader& ld, ParsedLine& w, ScriptCommand* c) {
         c->kind = SCRIPT_TRIGGER_OFF;
         return true;
     }
-    return unknown();
+    reject(ld, "unknown command", cmd);
+    return false;
 }
 
 // Builds one command; false when the line is rejected (message printed).

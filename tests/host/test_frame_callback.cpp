@@ -269,7 +269,7 @@ TEST_F(FrameCallbackHost, EveryStopEndsWithTheSameStatus) {
     const Case cases[] = {
         {nullptr, 0, "^$"},
         {"WRITE_RAM8 7FF 0\nASSERT_RAM8 7FF 1\nWAIT 1000\n", 1, "ASSERT FAIL: \\$7FF expected 01 got 00"},
-        {"HOLD\nWAIT 1000\n", 1, "Unknown command: HOLD"},
+        {"HOLD\nWAIT 1000\n", 1, "Line 1: HOLD needs a button"},
     };
     for (const Case& c : cases) {
         if (c.script) testsupport::write_file(dir_->file("t.script"), c.script);

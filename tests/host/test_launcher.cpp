@@ -432,8 +432,8 @@ TEST(Launcher, OutsideTextReachesTheTerminalEscaped) {
         return args;
     };
     const Case cases[] = {
-        {with({"--script", "s.txt"}), "[Script] Unknown command: \\x1B]0;TITLE\\x07\\x1B[31MRED\n", {}},
-        {with({"--script", "s.txt"}), "[Script] Unknown button: \\x7F\n", {}},
+        {with({"--script", "s.txt"}), "[Script] Line 1: unknown command: \\x1B]0;TITLE\\x07\\x1B[31MRED\n", {}},
+        {with({"--script", "s.txt"}), "[Script] Line 2: unknown button: \\x7F\n", {}},
         {with({"--script", "n\x1B.txt"}), "[Script] Cannot open: n\\x1B.txt\n", {}},
         {with({"--loadstate", "n\x1B.sav"}), "[SaveState] Cannot open: n\\x1B.sav\n", {}},
         {with({"--record", "r\x1B.txt"}), "[Record] A script line cannot name this path's state copies: r\\x1B.txt\n", {}},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -72,20 +73,18 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
     expect_lines({
         {"WAIT 5", 1, SCRIPT_WAIT, 5, 0, "", ""},
         {"wait 2   # two frames", 1, SCRIPT_WAIT, 2, 0, "", ""},
-        {"WAIT", 0, 0, 0, 0, "", "[Script] Unknown command: WAIT\n"},
         {"WAIT 3x", 0, 0, 0, 0, "", "[Script] Line 1: bad argument: 3x\n"},
         {"hold start", 1, SCRIPT_HOLD, 0, 0x10, "", ""},
-        {"HOLD", 0, 0, 0, 0, "", "[Script] Unknown command: HOLD\n"},
-        {"HOLD X", 1, SCRIPT_HOLD, 0, 0, "", "[Script] Unknown button: X\n"},
+        {"HOLD X", 0, 0, 0, 0, "", "[Script] Line 1: unknown button: X\n"},
         {"Release right", 1, SCRIPT_RELEASE, 0, 0x01, "", ""},
         {"TURBO on", 1, SCRIPT_TURBO_ON, 0, 0, "", ""},
         {"TURBO yes", 1, SCRIPT_TURBO_OFF, 0, 0, "", ""},
-        {"TURBO", 0, 0, 0, 0, "", "[Script] Unknown command: TURBO\n"},
         {"SCREENSHOT", 1, SCRIPT_SCREENSHOT, 0, 0, "", ""},
         {"SCREENSHOT a.png", 1, SCRIPT_SCREENSHOT, 0, 0, "a.png", ""},
         {"LOG  two  words", 1, SCRIPT_LOG, 0, 0, " two  words", ""},
         {"LOG #cut", 1, SCRIPT_LOG, 0, 0, "", ""},
-        {"LOG " + std::string(200, 'x'), 1, SCRIPT_LOG, 0, 0, std::string(127, 'x'), ""},
+        {"LOG " + std::string(200, 'x'), 1, SCRIPT_LOG, 0, 0, std::string(127, 'x'), "",
+         "[Script] Line 1: text over 127 characters, dropped: " + std::string(73, 'x') + "\n"},
         {"EXIT", 1, SCRIPT_EXIT, 0, 0, "", ""},
         {"EXIT 255", 1, SCRIPT_EXIT, 255, 0, "", ""},
         {"EXIT 256", 0, 0, 0, 0, "", "[Script] Line 1: exit code outside 0-255: 256\n"},
@@ -93,7 +92,6 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
         {"WAIT_RAM8 $1E 5", 1, SCRIPT_WAIT_RAM8, 0x1E, 5, "", ""},
         {"WAIT_RAM8 0x1E 0X5", 1, SCRIPT_WAIT_RAM8, 0x1E, 5, "", ""},
         {"WAIT_RAM8 1E 5", 1, SCRIPT_WAIT_RAM8, 0x1E, 5, "", ""},
-        {"WAIT_RAM8 1E", 0, 0, 0, 0, "", "[Script] Unknown command: WAIT_RAM8\n"},
         {"WAIT_RAM8 $ 5", 0, 0, 0, 0, "", "[Script] Line 1: bad argument: $\n"},
         {"WAIT_RAM8 1G 5", 0, 0, 0, 0, "", "[Script] Line 1: bad argument: 1G\n"},
         {"ASSERT_RAM8 10 20 title  reached", 1, SCRIPT_ASSERT_RAM8, 0x10, 0x20, "title  reached", ""},
@@ -109,20 +107,17 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
         {"WRITE_SRAM8 5FFF 1", 0, 0, 0, 0, "", "[Script] Line 1: address outside 6000-7FFF and 0-1FFF: 5FFF\n"},
         {"WRITE_SRAM8 8000 1", 0, 0, 0, 0, "", "[Script] Line 1: address outside 6000-7FFF and 0-1FFF: 8000\n"},
         {"DUMP_RAM 7F8 0", 1, SCRIPT_DUMP_RAM, 0x7F8, 0, "", ""},
-        {"DUMP_RAM 7F8", 0, 0, 0, 0, "", "[Script] Unknown command: DUMP_RAM\n"},
         {"SAVE_STATE s.sav", 1, SCRIPT_SAVE_STATE, 0, 0, "s.sav", ""},
         // A word in double quotes: spaces and '#' are part of it.
         {"LOAD_STATE \"my rec #2.sav\"  # comment", 1, SCRIPT_LOAD_STATE, 0, 0, "my rec #2.sav", ""},
         {"SCREENSHOT \"a b.png\"", 1, SCRIPT_SCREENSHOT, 0, 0, "a b.png", ""},
         {"SAVE_STATE \"" + long_name + "\"", 0, 0, 0, 0, "", "[Script] Line 1: word over 127 characters: " + long_name + "\n"},
-        {"SAVE_STATE", 0, 0, 0, 0, "", "[Script] Unknown command: SAVE_STATE\n"},
         {"SAVE_STATE " + long_name, 0, 0, 0, 0, "", "[Script] Line 1: word over 127 characters: " + long_name + "\n"},
         {"LOAD_STATE s.sav", 1, SCRIPT_LOAD_STATE, 0, 0, "s.sav", ""},
         {"TRIGGER", 1, SCRIPT_TRIGGER, 128, 120, "", ""},
-        {"TRIGGER 10", 1, SCRIPT_TRIGGER, 128, 120, "", "", "[Script] Line 1: word ignored: 10\n"},
         {"TRIGGER 10 20", 1, SCRIPT_TRIGGER, 10, 20, "", ""},
         {"TRIGGER_OFF", 1, SCRIPT_TRIGGER_OFF, 0, 0, "", ""},
-        {"JUMP 3", 0, 0, 0, 0, "", "[Script] Unknown command: JUMP\n"},
+        {"JUMP 3", 0, 0, 0, 0, "", "[Script] Line 1: unknown command: JUMP\n"},
         {std::string(64, 'W'), 0, 0, 0, 0, "",
          "[Script] Line 1: command word over 63 characters: " + std::string(64, 'W') + "\n"},
         {"LOG " + std::string(252, 'x'), 0, 0, 0, 0, "", "[Script] Line 1: line over 255 characters: dropped\n"},
@@ -139,7 +134,8 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
         EXPECT_EQ(std::string(script_state.commands[0].text), std::string(127, 'y'));
     }
     EXPECT_EQ(l.out, "[Script] Loaded 4096 commands from " + dir.file("t.script") + "\n");
-    EXPECT_EQ(l.err, "[Script] " + dir.file("t.script") +
+    EXPECT_EQ(l.err, "[Script] Line 1: text over 127 characters, dropped: " + std::string(124, 'y') + "\n[Script] " +
+                         dir.file("t.script") +
                          " holds more than 4096 commands: line 8192 and the rest are ignored; the run will end "
                          "with status 1, or with the script's non-zero EXIT status\n");
     EXPECT_EQ(script_state.failed, 1);
@@ -252,8 +248,8 @@ TEST(ScriptParser, WordsPastThoseACommandReadsAreNamed) {
         {"LOAD_STATE s.sav \x1B[2J", 1, SCRIPT_LOAD_STATE, 0, 0, "s.sav", "", ignored({"\\x1B[2J"})},
         {"TRIGGER 1 2 3", 1, SCRIPT_TRIGGER, 1, 2, "", "", ignored({"3"})},
         {"TRIGGER_OFF now", 1, SCRIPT_TRIGGER_OFF, 0, 0, "", "", ignored({"now"})},
-        // A line with an error still names the words it drops.
-        {"HOLD X Y", 1, SCRIPT_HOLD, 0, 0, "", "[Script] Unknown button: X\n", ignored({"Y"})},
+        // A rejected line names none of the words it drops.
+        {"HOLD X Y", 0, 0, 0, 0, "", "[Script] Line 1: unknown button: X\n"},
         // The words a command reads keep their rules.
         {"WAIT 1" + std::string(130, '0') + " 2", 0, 0, 0, 0, "",
          "[Script] Line 1: word over 127 characters: 1" + std::string(130, '0') + "\n"},
@@ -262,6 +258,71 @@ TEST(ScriptParser, WordsPastThoseACommandReadsAreNamed) {
         {"ASSERT_RAM8 10 20 a \"b c", 1, SCRIPT_ASSERT_RAM8, 0x10, 0x20, "a \"b c", ""},
         {"LOG a b \"c", 1, SCRIPT_LOG, 0, 0, "a b \"c", ""},
         {"HOLD A # B", 1, SCRIPT_HOLD, 0, 0x80, "", ""},
+    });
+}
+
+// A command short of the words it needs says which, with its line number,
+// and its line is rejected as any bad line is; a command whose words are
+// optional stands without them.
+TEST(ScriptParser, ACommandShortOfItsWordsSaysWhatItNeeds) {
+    const auto needs = [](const std::string& line, const std::string& words) {
+        std::string cmd = line.substr(0, line.find(' '));
+        std::transform(cmd.begin(), cmd.end(), cmd.begin(), ::toupper);
+        return LineCase{line, 0, 0, 0, 0, "", "[Script] Line 1: " + cmd + " needs " + words + "\n"};
+    };
+    expect_lines({
+        needs("WAIT", "a count"),
+        needs("wait  # none", "a count"),
+        needs("HOLD", "a button"),
+        needs("RELEASE", "a button"),
+        needs("TURBO", "ON or OFF"),
+        needs("WAIT_RAM8", "an address and a value"),
+        needs("WAIT_RAM8 1E", "an address and a value"),
+        needs("ASSERT_RAM8 10", "an address and a value"),
+        needs("WRITE_RAM8 10", "an address and a value"),
+        needs("WRITE_SRAM8", "an address and a value"),
+        needs("DUMP_RAM 7F8", "an address and a count"),
+        needs("SAVE_STATE", "a file name"),
+        needs("LOAD_STATE", "a file name"),
+        needs("TRIGGER 10", "x and y, or neither"),
+        {"SCREENSHOT", 1, SCRIPT_SCREENSHOT, 0, 0, "", ""},
+        {"LOG", 1, SCRIPT_LOG, 0, 0, "", ""},
+        {"EXIT", 1, SCRIPT_EXIT, 0, 0, "", ""},
+        {"TRIGGER", 1, SCRIPT_TRIGGER, 128, 120, "", ""},
+        {"TRIGGER_OFF", 1, SCRIPT_TRIGGER_OFF, 0, 0, "", ""},
+    });
+    // The line number is the file's, blank and comment lines counted; the
+    // lines around a rejected one stand.
+    TempDir dir;
+    const Loaded l = load_script(dir, "WAIT 1\n\n# next\nHOLD\nEXIT 2\n");
+    EXPECT_EQ(l.err, "[Script] Line 4: HOLD needs a button\n[Script] 1 line(s) of " + dir.file("t.script") +
+                         " had errors: the run will end with status 1, or with the script's non-zero EXIT status\n");
+    ASSERT_EQ(script_state.count, 2);
+    EXPECT_EQ(script_state.commands[1].kind, SCRIPT_EXIT);
+    EXPECT_EQ(script_state.commands[1].line, 5);
+    EXPECT_EQ(script_state.failed, 1);
+}
+
+// LOG's text and an ASSERT_RAM8 label keep their first 127 bytes, fewer
+// where the cut would split a UTF-8 character; the rest is named with the
+// line number and the line stands.
+TEST(ScriptParser, FreeTextOver127CharactersIsCutAndTheCutNamed) {
+    const std::string x127(127, 'x');
+    const std::string e_acute = "\xC3\xA9";
+    const auto dropped = [](const std::string& what, const std::string& rest) {
+        return "[Script] Line 1: " + what + " over 127 characters, dropped: " + rest + "\n";
+    };
+    expect_lines({
+        {"LOG " + x127, 1, SCRIPT_LOG, 0, 0, x127, ""},
+        {"LOG " + x127 + "   # a comment is no text", 1, SCRIPT_LOG, 0, 0, x127, ""},
+        {"LOG " + x127 + "y", 1, SCRIPT_LOG, 0, 0, x127, "", dropped("text", "y")},
+        {"LOG " + x127 + " \"q\x1B", 1, SCRIPT_LOG, 0, 0, x127, "", dropped("text", " \"q\\x1B")},
+        {"LOG " + std::string(126, 'x') + e_acute + "z", 1, SCRIPT_LOG, 0, 0, std::string(126, 'x'), "",
+         dropped("text", e_acute + "z")},
+        {"LOG " + std::string(125, 'x') + e_acute + "z", 1, SCRIPT_LOG, 0, 0, std::string(125, 'x') + e_acute, "",
+         dropped("text", "z")},
+        {"ASSERT_RAM8 10 20 " + x127, 1, SCRIPT_ASSERT_RAM8, 0x10, 0x20, x127, ""},
+        {"ASSERT_RAM8 10 20 " + x127 + "ab", 1, SCRIPT_ASSERT_RAM8, 0x10, 0x20, x127, "", dropped("label", "ab")},
     });
 }
 
@@ -390,10 +451,10 @@ TEST_F(ScriptStep, RamCommandsAndChecks) {
 TEST_F(ScriptStep, OutsideTextIsShownEscaped) {
     const Loaded l =
         load_script(dir_, "HOLD \x1B\nWAIT 1\x7F\nLOG a\x1B" "b\\c\nASSERT_RAM8 0 0 \x07ok\nSCREENSHOT \x7F.png\n");
-    EXPECT_EQ(l.err, "[Script] Unknown button: \\x1B\n[Script] Line 2: bad argument: 1\\x7F\n[Script] 2 line(s) of " +
+    EXPECT_EQ(l.err, "[Script] Line 1: unknown button: \\x1B\n[Script] Line 2: bad argument: 1\\x7F\n[Script] 2 line(s) of " +
                          dir_.file("t.script") +
                          " had errors: the run will end with status 1, or with the script's non-zero EXIT status\n");
-    EXPECT_EQ(step(0), "[Script] HOLD 00 (held=00)\n[Script] a\\x1Bb\\\\c\n[Script] ASSERT OK: $000==00 \\x07ok\n"
+    EXPECT_EQ(step(0), "[Script] a\\x1Bb\\\\c\n[Script] ASSERT OK: $000==00 \\x07ok\n"
                        "[Script] SCREENSHOT -> \\x7F.png\n[Script] Script complete at frame 0\n");
 }
 
