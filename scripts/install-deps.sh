@@ -4,9 +4,17 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config python3 libsdl2-dev libstb-dev libpng-dev libgtest-dev libbenchmark-dev libx11-dev
           xvfb xauth x11-apps xdotool imagemagick libgl1-mesa-dri)
+# Present means installed: a package removed with its configuration files
+# left ("deinstall ok config-files"), or one half installed, is installed
+# again. A package of more than one architecture has a line for each.
+installed() {
+  local status
+  status=$(dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null) || return 1
+  [[ $'\n'$status$'\n' == *$'\n'"install ok installed"$'\n'* ]]
+}
 missing=()
 for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
 sudo_cmd=()

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# scripts/install-deps.sh against stand-ins of dpkg-query, dpkg, id and
+# apt-get (the only commands on its PATH): which packages it takes for
+# present, and what it installs.
+set -euo pipefail
+script="$(cd "$(dirname "$0")/../../scripts" && pwd)/install-deps.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+stubs=$work/bin
+mkdir "$stubs"
+
+# dpkg-query -W -f='${Status}\n' NAME: the lines of $STATES for NAME ("NAME
+# status..."), "install ok installed" for a name not listed, nothing and
+# status 1 for one listed as "unknown".
+cat >"$stubs/dpkg-query" <<'STUB'
+#!/bin/bash
+if [ "$#" -ne 3 ] || [ "$1" != -W ] || [ "$2" != '-f=${Status}\n' ]; then
+  echo "dpkg-query stand-in: unexpected call: $*" >&2; exit 2
+fi
+listed=0
+while read -r name status; do
+  [ "$name" = "$3" ] || continue
+  listed=1
+  if [ "$status" = unknown ]; then echo "dpkg-query: no packages found matching $3" >&2; exit 1; fi
+  printf '%s\n' "$status"
+done <"$STATES"
+[ "$listed" = 1 ] || printf 'install ok installed\n'
+STUB
+# dpkg -s NAME, as dpkg answers it: status 0 for any package it knows,
+# whatever its state.
+cat >"$stubs/dpkg" <<'STUB'
+#!/bin/bash
+while read -r name status; do
+  [ "$name" = "$2" ] && [ "$status" = unknown ] && exit 1
+done <"$STATES"
+exit 0
+STUB
+printf '#!/bin/bash\necho "$STUB_UID"\n' >"$stubs/id"
+printf '#!/bin/bash\necho "apt-get $*" >>"$LOG"\n' >"$stubs/apt-get"
+chmod +x "$stubs"/*
+
+failures=0
+# Runs the script with the states given (one "NAME status" a line) as the
+# user given; checks its status, its stderr and the apt-get calls it made.
+check() {
+  local what=$1 uid=$2 states=$3 want_status=$4 want_err=$5 want_log=$6
+  printf '%s' "$states" >"$work/states"
+  : >"$work/log"
+  local status=0
+  env -i PATH="$stubs" STATES="$work/states" LOG="$work/log" STUB_UID="$uid" /bin/bash "$script" \
+    >"$work/out" 2>"$work/err" || status=$?
+  local err log
+  err=$(<"$work/err")
+  log=$(<"$work/log")
+  if [ "$status" != "$want_status" ] || [ "$err" != "$want_err" ] || [ "$log" != "$want_log" ]; then
+    echo "FAILED: $what: status $status, stderr '$err', apt-get calls '$log'"
+    failures=$((failures + 1))
+  fi
+}
+
+install="apt-get install -y -qq --no-install-recommends"
+check "every package installed" 0 "" 0 "" ""
+check "removed with its configuration left, half installed, unknown" 0 \
+  $'cmake deinstall ok config-files\nclang install ok half-configured\nxvfb unknown\nxauth install ok unpacked\n' \
+  0 "" $'apt-get update -qq\n'"$install cmake clang xvfb xauth"
+check "installed for one architecture, configuration left of another" 0 \
+  $'python3 deinstall ok config-files\npython3 install ok installed\n' 0 "" ""
+check "a user without sudo" 1000 $'g++ deinstall ok config-files\n' 1 \
+  "install-deps.sh: missing packages: g++; installing them needs root or sudo" ""
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures case(s) failed"
+  exit 1
+fi
+echo "every case as expected"
