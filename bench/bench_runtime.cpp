@@ -2,15 +2,15 @@
 // same work, and whole frames of the test game run headless.
 #include <benchmark/benchmark.h>
 #include <ucontext.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "bench/output.h"
 #include "host/host.h"
 #include "runtime/bus.h"
 #include "runtime/names.h"
@@ -237,22 +237,9 @@ private:
 
 }  // namespace
 
-// Console output (the library's own reporter for any other format), colour
-// only on a terminal, as the library's main does by default.
 int main(int argc, char** argv) {
-    bool console = true;
-    for (int k = 1; k < argc; ++k)
-        if (std::strncmp(argv[k], "--benchmark_format=", 19) == 0 && std::strcmp(argv[k] + 19, "console") != 0)
-            console = false;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (console) {
-        LoopRatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color
-                                                         : benchmark::ConsoleReporter::OO_None);
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-    } else {
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv, [](bool colour) {
+        return std::make_unique<LoopRatioReporter>(colour ? benchmark::ConsoleReporter::OO_Color
+                                                          : benchmark::ConsoleReporter::OO_None);
+    });
 }
