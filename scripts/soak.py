@@ -46,11 +46,15 @@ their first report.
 Every soak ends with its verdict on the last line, "soak passed: 0 failures"
 or "soak failed: N failures" (the runs that failed, or the problems a play
 soak found), and exits with 0 or 1 to match. A soak stopped by SIGHUP,
-SIGINT or SIGTERM kills the run it waits for, removes its folder, ends with
-"soak stopped by SIGTERM" (the signal's name) and exits with 128 + the
-signal's number.
+SIGINT or SIGTERM kills the run it waits for, removes its folder (a signal
+during a removal is taken once it is done), ends with "soak stopped by
+SIGTERM" (the signal's name) and exits with 128 + the signal's number.
+Values it cannot keep to (--frames past the program's --smoke, --timeout
+past Python's wait, a --shot-interval too long for the distinct-frame
+check) are refused at start with one line and status 2.
 """
 import argparse
+import contextlib
 import glob
 import hashlib
 import json
@@ -63,6 +67,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import tracemalloc
 
 PRG_BANK = 16384
 CHR_BANK = 8192
@@ -74,6 +79,10 @@ BANKS = {
     4: ((2, 4, 8, 16, 32), (0, 8, 16, 32)),
     66: ((2, 4, 8), (1, 2, 4)),
 }
+# The program's --smoke takes 1-2147483647 frames; Python's wait for a run
+# with a pipe takes its time limit in milliseconds as a C int.
+FRAMES_MAX = 2147483647
+TIMEOUT_MAX = 2147483
 WATCHDOG_MARK = "=== WATCHDOG: Frame"
 REPORT_MARKS = ("AddressSanitizer", "UndefinedBehaviorSanitizer", "LeakSanitizer", "runtime error:")
 
@@ -118,24 +127,34 @@ def with_start_words(image):
 
 
 def image_set(args):
+    """The soak's images, (name, bytes), each built when it is asked for:
+    one is held at a time, whatever --images says."""
     if args.fixed:
-        images = [("zero", filled_image(0x00)), ("ff", filled_image(0xFF)),
-                  ("random-%d" % args.seed, random_image(args.seed, 1))]
-    else:
-        images = []
-        for k in range(args.images):
-            mapper = MAPPERS[k % len(MAPPERS)]
-            seed = args.seed + k
-            images.append(("seed-%d-mapper-%d" % (seed, mapper), random_image(seed, mapper)))
-    return [(name, with_start_words(image)) for name, image in images]
+        yield "zero", with_start_words(filled_image(0x00))
+        yield "ff", with_start_words(filled_image(0xFF))
+        yield "random-%d" % args.seed, with_start_words(random_image(args.seed, 1))
+        return
+    for k in range(args.images):
+        mapper = MAPPERS[k % len(MAPPERS)]
+        seed = args.seed + k
+        yield "seed-%d-mapper-%d" % (seed, mapper), with_start_words(random_image(seed, mapper))
 
 
 def run_one(args, name, image, workdir):
+    """The verdict of one run; its image and folder are removed after it."""
     path = os.path.join(workdir, name + ".nes")
-    with open(path, "wb") as f:
-        f.write(image)
     rundir = os.path.join(workdir, name)
-    os.mkdir(rundir)
+    try:
+        with open(path, "wb") as f:
+            f.write(image)
+        os.mkdir(rundir)
+        return judge_one(args, path, rundir)
+    finally:
+        remove_path(rundir)
+        remove_path(path)
+
+
+def judge_one(args, path, rundir):
     report = os.path.join(rundir, "smoke.json")
     command = [args.program, path, "--smoke", str(args.frames), "--smoke-output", report]
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
@@ -442,14 +461,8 @@ def verdict(failures):
 
 
 def play(args):
-    workdir = tempfile.mkdtemp(prefix="tovrik-play-")
-    try:
+    with work_folder("tovrik-play-", keep=args.keep) as workdir:
         failures = play_in(args, workdir)
-    finally:
-        if not args.keep:
-            shutil.rmtree(workdir, ignore_errors=True)
-        else:
-            print("kept %s" % workdir)
     return verdict(failures)
 
 
@@ -647,14 +660,34 @@ RUN_SELF_TEST_CASES = (
 WHOLE_SOAK_CASES = (
     ("two runs that pass", ["--images", "2", "--program", 0], 0, "soak passed: 0 failures"),
     ("two runs that fail", ["--images", "2", "--program", 2], 1, "soak failed: 2 failures"),
-    ("a play soak without its image, kept", ["--play", "--keep", "--program", 0, "--image-writer", 2], 1,
+    ("a play soak without its image, kept", ["--play", "--keep", "--shot-interval", "1", "--program", 0,
+                                             "--image-writer", 2], 1,
      "soak failed: 1 failure"),
+    # The largest values taken: the program's --smoke count, the longest
+    # wait Python can make, the longest shot interval the check can pass.
+    ("the largest --frames and --timeout", ["--images", "1", "--frames", "2147483647", "--timeout", "2147483",
+                                             "--program", 0], 0, "soak passed: 0 failures"),
+    ("the longest --shot-interval", ["--play", "--frames", "3000", "--shot-interval", "750", "--program", 0,
+                                     "--image-writer", 2], 1, "soak failed: 1 failure"),
+    # Values past them are refused at start, on one line (status 2).
+    ("--frames past the program's", ["--frames", "2147483648", "--program", 0], 2,
+     "soak.py: error: --frames takes 1-2147483647 (the program's --smoke takes no more), not 2147483648"),
+    ("--timeout past Python's wait", ["--timeout", "2147484", "--program", 0], 2,
+     "soak.py: error: --timeout takes 1-2147483 seconds (Python waits no longer for a run), not 2147484"),
+    ("no screenshot in the frames", ["--play", "--frames", "3000", "--shot-interval", "5000", "--program", 0], 2,
+     "soak.py: error: --shot-interval 5000 takes 0 screenshot(s) in 3000 frames, and the check wants more than 3 "
+     "distinct ones: take at most 750"),
+    ("too few screenshots for the check", ["--play", "--frames", "3000", "--shot-interval", "751", "--program", 0],
+     2, "soak.py: error: --shot-interval 751 takes 3 screenshot(s) in 3000 frames, and the check wants more than 3 "
+     "distinct ones: take at most 750"),
+    ("an option without its value", ["--program", 0, "--frames"], 2,
+     "soak.py: error: argument --frames: expected one argument"),
 )
 # Soaks stopped by a signal while their program runs: (what, options (the
 # waiting stand-in is the program), signal).
 STOPPED_SOAK_CASES = (
     ("a soak of images, SIGTERM", [], signal.SIGTERM),
-    ("a play soak, SIGINT", ["--play", "--image-writer", "/bin/true"], signal.SIGINT),
+    ("a play soak, SIGINT", ["--play", "--shot-interval", "1", "--image-writer", "/bin/true"], signal.SIGINT),
 )
 
 
@@ -696,6 +729,60 @@ def stopped_soak(workdir, program, options, signum):
     return wrong
 
 
+def removal_under_stop(workdir):
+    """A stop signal that comes while a work folder is removed: what went
+    wrong (the folder left, the stop not taken once it is gone). The signal
+    is sent by a stand-in of os.unlink at the removal's tenth file."""
+    saved = {s: signal.getsignal(s) for s in STOP_SIGNALS}
+    real_unlink = os.unlink
+    unlinked = []
+
+    def unlink(*args, **kwargs):
+        unlinked.append(args[0])
+        if len(unlinked) == 10:
+            os.kill(os.getpid(), signal.SIGTERM)
+        return real_unlink(*args, **kwargs)
+
+    folder, taken = None, None
+    try:
+        stop_on_signals()
+        with work_folder("removed-", parent=workdir) as folder:
+            for k in range(200):
+                open(os.path.join(folder, "file-%03d" % k), "w").close()
+            os.unlink = unlink
+    except Stopped as stop:
+        taken = stop.signum
+    finally:
+        os.unlink = real_unlink
+        for s, handler in saved.items():
+            signal.signal(s, handler)
+    wrong = []
+    if folder and os.path.exists(folder):
+        wrong.append("left %d of its 200 files" % len(os.listdir(folder)))
+    if taken != signal.SIGTERM:
+        wrong.append("the stop was not taken after the removal")
+    return wrong
+
+
+# Images a memory check builds, and what it lets them take at their peak:
+# two of the largest image (the one the soak runs and the next one being
+# built, each with its copies on the way).
+MEMORY_CHECK_IMAGES = 64
+LARGEST_IMAGE = 16 + 32 * PRG_BANK + 32 * CHR_BANK
+
+
+def image_set_memory():
+    """The peak of memory allocated while the soak walks its image set of
+    MEMORY_CHECK_IMAGES images (bytes, as tracemalloc counts them)."""
+    tracemalloc.start()
+    try:
+        for name, image in image_set(argparse.Namespace(fixed=False, images=MEMORY_CHECK_IMAGES, seed=1)):
+            pass
+        return tracemalloc.get_traced_memory()[1]
+    finally:
+        tracemalloc.stop()
+
+
 def self_test():
     """Runs stand-in programs through run_one and through whole soaks, and
     stand-in play runs through the play judgement: each verdict must be the
@@ -722,7 +809,7 @@ def self_test():
             for line in lines:
                 if line.startswith("kept "):
                     shutil.rmtree(line[len("kept "):], ignore_errors=True)
-            if done.returncode != status or not lines or lines[-1] != last:
+            if done.returncode != status or not lines or lines[-1] != last or (status == 2 and len(lines) != 1):
                 wrong += 1
                 print("wrong verdict for %s: status %d, %s" % (what, done.returncode, lines[-1:] or "no output"))
         waiting = os.path.join(workdir, "waiting.sh")
@@ -734,6 +821,14 @@ def self_test():
             if problems:
                 wrong += 1
                 print("wrong end for %s: %s" % (what, "; ".join(problems)))
+        problems = removal_under_stop(workdir)
+        if problems:
+            wrong += 1
+            print("wrong end for a stop during the removal: %s" % "; ".join(problems))
+    peak = image_set_memory()
+    if peak > 4 * LARGEST_IMAGE:
+        wrong += 1
+        print("%d images took %d bytes at once (more than %d)" % (MEMORY_CHECK_IMAGES, peak, 4 * LARGEST_IMAGE))
     verdicts = []
     for what, legs, stderr, expected in PLAY_SELF_TEST_CASES:
         frames, samples = stand_in_samples(legs)
@@ -752,28 +847,41 @@ def self_test():
 def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = OneLineParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True, help="the program to run (tovrik or a test build of it)")
-    parser.add_argument("--frames", type=int, default=100000, help="headless frames per image")
+    parser.add_argument("--frames", type=int, default=100000, help="headless frames per image, 1-%d" % FRAMES_MAX)
     parser.add_argument("--images", type=int, default=20, help="number of random images")
     parser.add_argument("--seed", type=int, default=1, help="seed of the first image")
-    parser.add_argument("--timeout", type=int, default=600, help="seconds a run may take")
+    parser.add_argument("--timeout", type=int, default=600, help="seconds a run may take, 1-%d" % TIMEOUT_MAX)
     parser.add_argument("--fixed", action="store_true", help="zero, $FF and one random image")
     parser.add_argument("--play", action="store_true", help="play the boot image with seeded random input")
     parser.add_argument("--image-writer", help="the boot image writer (default: tests/tovrik_boot_image "
                         "beside the program)")
-    parser.add_argument("--shot-interval", type=int, default=100, help="frames between screenshots (--play)")
+    parser.add_argument("--shot-interval", type=int, default=100, help="frames between screenshots (--play): "
+                        "more than --frames / 1000 screenshots must fit")
     parser.add_argument("--keep", action="store_true", help="keep the play run's directory (--play)")
     args = parser.parse_args()
-    if args.frames < 1 or args.images < 1 or args.timeout < 1:
-        parser.error("--frames, --images and --timeout must be at least 1")
+    if not 1 <= args.frames <= FRAMES_MAX:
+        parser.error("--frames takes 1-%d (the program's --smoke takes no more), not %d" % (FRAMES_MAX, args.frames))
+    if args.images < 1:
+        parser.error("--images takes 1 or more, not %d" % args.images)
+    if not 1 <= args.timeout <= TIMEOUT_MAX:
+        parser.error("--timeout takes 1-%d seconds (Python waits no longer for a run), not %d"
+                     % (TIMEOUT_MAX, args.timeout))
     program = os.path.abspath(args.program)
     if not runnable(program):
         parser.error("cannot run %s" % printable(args.program))
     args.program = program
     if args.play:
         if args.shot_interval < 1:
-            parser.error("--shot-interval must be at least 1")
+            parser.error("--shot-interval takes 1 or more, not %d" % args.shot_interval)
+        # The screenshots are the distinct-frame check's only input: it
+        # wants more distinct ones than --frames / 1000.
+        shots = args.frames // args.shot_interval
+        if shots * 1000 <= args.frames:
+            parser.error("--shot-interval %d takes %d screenshot(s) in %d frames, and the check wants more than %d "
+                         "distinct ones: take at most %d" % (args.shot_interval, shots, args.frames,
+                                                             args.frames // 1000, most_shot_interval(args.frames)))
         if not args.image_writer:
             args.image_writer = os.path.join(os.path.dirname(program), "tests", "tovrik_boot_image")
         args.image_writer = os.path.abspath(args.image_writer)
@@ -785,6 +893,20 @@ def main():
     except Stopped as stop:
         print("soak stopped by %s" % signal.Signals(stop.signum).name, flush=True)
         return 128 + stop.signum
+
+
+class OneLineParser(argparse.ArgumentParser):
+    """Refuses a bad command line with one line and status 2 (--help shows
+    the usage)."""
+
+    def error(self, message):
+        self.exit(2, "%s: error: %s\n" % (self.prog, message))
+
+
+def most_shot_interval(frames):
+    """The longest --shot-interval with which the distinct-frame check can
+    pass: more than frames / 1000 screenshots in the frames."""
+    return frames // (frames // 1000 + 1)
 
 
 def runnable(path):
@@ -836,10 +958,50 @@ def stop_on_signals():
             signal.signal(s, stop)
 
 
+def hold_stop_signals():
+    """Blocks the stop signals; the mask to restore. One that comes
+    meanwhile waits, and is taken as the mask is restored."""
+    return signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
+
+
+def remove_path(path):
+    """Removes a folder (or a file) whole: a stop signal that comes during
+    the removal is taken once it is done, however many entries it holds."""
+    held = hold_stop_signals()
+    try:
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path, ignore_errors=True)
+        elif os.path.lexists(path):
+            os.remove(path)
+    finally:
+        signal.pthread_sigmask(signal.SIG_SETMASK, held)
+
+
+@contextlib.contextmanager
+def work_folder(prefix, keep=False, parent=None):
+    """A new temporary folder, removed whole on the way out (named instead
+    with keep): no stop signal comes between its making and the clean-up
+    that removes it, nor cuts that removal short."""
+    held = hold_stop_signals()
+    try:
+        path = tempfile.mkdtemp(prefix=prefix, dir=parent)
+    except BaseException:
+        signal.pthread_sigmask(signal.SIG_SETMASK, held)
+        raise
+    try:
+        signal.pthread_sigmask(signal.SIG_SETMASK, held)
+        yield path
+    finally:
+        if keep:
+            print("kept %s" % path, flush=True)
+        else:
+            remove_path(path)
+
+
 def soak_images(args):
     """Runs the image set; the soak's exit status."""
     failures = 0
-    with tempfile.TemporaryDirectory(prefix="tovrik-soak-") as workdir:
+    with work_folder("tovrik-soak-") as workdir:
         for name, image in image_set(args):
             result = run_one(args, name, image, workdir)
             ok = result.startswith("ok")
