@@ -732,15 +732,19 @@ def stopped_soak(workdir, program, options, signum):
 def removal_under_stop(workdir):
     """A stop signal that comes while a work folder is removed: what went
     wrong (the folder left, the stop not taken once it is gone). The signal
-    is sent by a stand-in of os.unlink at the removal's tenth file."""
+    (the first stop signal not ignored here) is sent by a stand-in of
+    os.unlink at the removal's tenth file."""
     saved = {s: signal.getsignal(s) for s in STOP_SIGNALS}
+    signum = next((s for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP) if saved[s] != signal.SIG_IGN), None)
+    if signum is None:
+        return []
     real_unlink = os.unlink
     unlinked = []
 
     def unlink(*args, **kwargs):
         unlinked.append(args[0])
         if len(unlinked) == 10:
-            os.kill(os.getpid(), signal.SIGTERM)
+            os.kill(os.getpid(), signum)
         return real_unlink(*args, **kwargs)
 
     folder, taken = None, None
@@ -759,7 +763,7 @@ def removal_under_stop(workdir):
     wrong = []
     if folder and os.path.exists(folder):
         wrong.append("left %d of its 200 files" % len(os.listdir(folder)))
-    if taken != signal.SIGTERM:
+    if taken != signum:
         wrong.append("the stop was not taken after the removal")
     return wrong
 
