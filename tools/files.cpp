@@ -58,6 +58,20 @@ int create_temp_beside(const std::string& path, std::string* temp) {
     return -1;
 }
 
+// The new file that replaces old takes its owner, group and permission
+// bits, as a file written in place keeps them (root gives it back to its
+// owner, a user may give it a group of theirs). Where the group cannot be
+// kept, the group's bits are left out rather than given to another group.
+void keep_owner_and_mode(int fd, const struct stat& old) {
+    struct stat now;
+    if (fstat(fd, &now) != 0) return;
+    bool group_kept = now.st_gid == old.st_gid;
+    if (!group_kept || now.st_uid != old.st_uid)
+        group_kept = fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    // A file system without modes keeps its own.
+    fchmod(fd, old.st_mode & (group_kept ? 0777 : 0707));
+}
+
 // Null after the message (with a tag) and, when it counts, a failure of the run.
 FILE* refuse(const char* tag, const char* what, const char* path, Failure failure) {
     if (tag) std::fprintf(stderr, "[%s] %s: %s\n", tag, what, printable(path).c_str());
@@ -163,7 +177,15 @@ FILE* begin_output(const char* path, const char* tag, int guard, Failure failure
     const bool present = lstat(path, &own) == 0;
     if ((exists && !S_ISREG(st.st_mode)) || (present && !S_ISREG(own.st_mode) && !S_ISLNK(own.st_mode)))
         return refuse(tag, "Not a regular file", path, failure);
+    // A file the user may not write is refused as ">" refuses it (with the
+    // effective ids, so root writes any); a link at the path is replaced,
+    // whatever it leads to.
+    const bool replaced = present && S_ISREG(own.st_mode);
+    if (replaced && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS))
+        return refuse(tag, "Cannot open for write", path, failure);
     const int fd = create_temp_beside(path, temp);
+    if (fd >= 0 && replaced) keep_owner_and_mode(fd, own);
     FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!f) {
         if (fd >= 0) {

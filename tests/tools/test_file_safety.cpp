@@ -2,6 +2,7 @@
 // behind, and large or inflating inputs are read with bounded memory.
 #include <SDL.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -1036,6 +1037,104 @@ TEST(SideDoors, DescriptorsOnKeptFilesAreRefused) {
         // The traces and logs a run may start.
         for (const char* log : {"C:/temp/ppu_trace.csv", "C:/temp/mapper_trace.csv"}) after.erase(log);
         EXPECT_TRUE(after == before) << c.run;
+    }
+}
+
+// A file replaced keeps its permission bits, a new file takes the umask's,
+// and a file the user may not write is refused as ">" refuses it: one line,
+// nothing written, a failure of the run. Root writes any file, as ">" lets
+// it; a user who is not root does not (as root, the child runs as "nobody").
+// A link at the path is replaced, whatever it leads to.
+TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
+    constexpr int NONE = -1, LINK = -2, REFUSED = -1;
+    const struct {
+        int mode;  // the old file's, or NONE or LINK (to a file of 0444)
+        mode_t umask;
+        int user;  // the new file's mode as a user who is not root, or REFUSED
+        int root;  // as root
+    } cases[] = {
+        {NONE, 022, 0644, 0644}, {NONE, 077, 0600, 0600}, {0600, 022, 0600, 0600}, {0640, 077, 0640, 0640},
+        {0755, 022, 0755, 0755}, {0200, 022, 0200, 0200}, {0444, 022, REFUSED, 0444}, {0400, 077, REFUSED, 0400},
+        {LINK, 022, 0644, 0644},
+    };
+    const bool root = geteuid() == 0;
+    for (const bool as_root : {false, true}) {
+        if (as_root && !root) continue;
+        for (const auto& c : cases) {
+            TempDir dir;
+            ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+            if (c.mode == LINK) {
+                testsupport::write_file("ro.txt", "old");
+                ASSERT_EQ(chmod("ro.txt", 0444), 0);
+                ASSERT_EQ(symlink("ro.txt", "out.txt"), 0);
+            } else if (c.mode != NONE) {
+                testsupport::write_file("out.txt", "old");
+                ASSERT_EQ(chmod("out.txt", static_cast<mode_t>(c.mode)), 0);
+            }
+            const bool drop = root && !as_root;
+            if (drop && c.mode >= 0) {
+                ASSERT_EQ(chown("out.txt", 65534, 65534), 0);
+            }
+            const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
+                if (drop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+                umask(c.umask);
+                run_failures = 0;
+                return write_file_atomically("out.txt", "new", 3, "T") == 1 ? 0 : 10 + run_failures;
+            });
+            const int want = as_root ? c.root : c.user;
+            const std::string what = std::to_string(c.mode) + (as_root ? " as root" : " as a user");
+            struct stat st;
+            ASSERT_EQ(lstat("out.txt", &st), 0) << what;
+            if (want == REFUSED) {
+                EXPECT_EQ(child.status, 11) << what << ": " << child.err;
+                EXPECT_EQ(child.err, "[T] Cannot open for write: out.txt\n") << what;
+                EXPECT_EQ(testsupport::read_file("out.txt"), "old") << what;
+                EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.mode)) << what;
+            } else {
+                EXPECT_EQ(child.status, 0) << what << ": " << child.err;
+                EXPECT_TRUE(S_ISREG(st.st_mode)) << what;
+                EXPECT_EQ(testsupport::read_file("out.txt"), "new") << what;
+                EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(want)) << what;
+            }
+            EXPECT_FALSE(toolstest::temp_left_beside("out.txt")) << what;
+        }
+    }
+}
+
+// Root gives a file it replaces back to its owner and group; a user who
+// cannot keep the group leaves the group's bits out rather than give them to
+// a group of their own.
+TEST(OutputFiles, ReplacedFilesKeepTheirOwnerOrNarrowTheirGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "files of other owners are made as root";
+    const struct {
+        bool as_root;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        mode_t want;  // the owner and group kept by root, the user's own otherwise
+    } cases[] = {
+        {true, 65534, 65534, 0640, 0640},
+        {false, 65534, 0, 0664, 0604},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+        testsupport::write_file("out.txt", "old");
+        ASSERT_EQ(chmod("out.txt", c.mode), 0);
+        ASSERT_EQ(chown("out.txt", c.uid, c.gid), 0);
+        const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
+            if (!c.as_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+            return write_file_atomically("out.txt", "new", 3, "T") == 1 ? 0 : 1;
+        });
+        EXPECT_EQ(child.status, 0) << child.err;
+        struct stat st;
+        ASSERT_EQ(stat("out.txt", &st), 0);
+        EXPECT_EQ(testsupport::read_file("out.txt"), "new");
+        EXPECT_EQ(st.st_mode & 07777, c.want) << c.as_root;
+        if (c.as_root) {
+            EXPECT_EQ(st.st_uid, c.uid);
+            EXPECT_EQ(st.st_gid, c.gid);
+        }
     }
 }
 
