@@ -2,7 +2,8 @@
 // may write as its own. An output names one of them when both resolve to the
 // same path (directories and links resolved, so a file that is still to be
 // made is caught too) or, for files that exist, when both are the same file
-// (device and inode: a hard link).
+// (device and inode: a hard link). An output named by a descriptor, of this
+// process or another, names one when the file it is open on is that file.
 #include <dirent.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -10,8 +11,8 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
