@@ -595,6 +595,27 @@ TEST(OutputFiles, OwnDescriptorsAndClosedStandardStreams) {
     }
 }
 
+// A run of the program ("$PROGRAM" in command) through the shell in dir,
+// headless, the command leaving the program's status in "status": the
+// shell's status, that file, stdout, and stderr with the number after a
+// "/proc/" put as "PID".
+struct ShellRun {
+    int shell;
+    std::string status;
+    std::string out;
+    std::string err;
+};
+ShellRun run_in_shell(const std::string& dir, const std::string& command) {
+    std::vector<std::string> env = HEADLESS;
+    env.push_back(std::string("PROGRAM=") + TOVRIK_TESTGAME_PATH);
+    const auto r = testsupport::run_process("/bin/sh", {"-c", command}, dir, env, 120);
+    std::string err = r.err;
+    const size_t proc = err.find("/proc/");
+    if (proc != std::string::npos && std::isdigit(static_cast<unsigned char>(err[proc + 6])))
+        err.replace(proc + 6, err.find('/', proc + 6) - proc - 6, "PID");
+    return {r.status, testsupport::read_file(dir + "/status"), r.out, err};
+}
+
 // An output that names a descriptor of the program goes only through one
 // the caller handed over. One the program opened itself (a trace, the
 // stack-check log, the /dev/null standing in for a stdout closed at start)
@@ -645,16 +666,10 @@ TEST(OutputFiles, OnlyDescriptorsTheCallerHandedOverAreWritten) {
         const auto before = testsupport::tree_snapshot(dir);
         // exec: the inner shell's number is the program's.
         const std::string command = "/bin/sh -c 'exec \"$PROGRAM\" game.nes " + c.run + "'; echo $? >status";
-        std::vector<std::string> env = HEADLESS;
-        env.push_back(std::string("PROGRAM=") + TOVRIK_TESTGAME_PATH);
-        const auto r = testsupport::run_process("/bin/sh", {"-c", command}, dir, env, 120);
-        EXPECT_EQ(r.status, 0) << c.run << ": " << r.err;
-        EXPECT_EQ(testsupport::read_file(dir + "/status"), std::to_string(c.status) + "\n") << c.run;
-        std::string err = r.err;
-        const size_t pid = err.find("/proc/");
-        if (pid != std::string::npos && std::isdigit(static_cast<unsigned char>(err[pid + 6])))
-            err.replace(pid + 6, err.find('/', pid + 6) - pid - 6, "PID");
-        EXPECT_EQ(err, c.err) << c.run;
+        const ShellRun r = run_in_shell(dir, command);
+        EXPECT_EQ(r.shell, 0) << c.run << ": " << r.err;
+        EXPECT_EQ(r.status, std::to_string(c.status) + "\n") << c.run;
+        EXPECT_EQ(r.err, c.err) << c.run;
         auto after = testsupport::tree_snapshot(dir);
         for (const std::string& name : {std::string("status"), std::string("o.txt"), c.file}) after.erase(name);
         if (!c.file.empty()) {
@@ -1013,16 +1028,10 @@ TEST(SideDoors, DescriptorsOnKeptFilesAreRefused) {
         auto before = testsupport::tree_snapshot(dir);
         const std::string command = c.before + "\"$PROGRAM\" game.nes " + c.run +
                                     "\necho $? >status\n[ -z \"$!\" ] || kill $!\n";
-        std::vector<std::string> env = HEADLESS;
-        env.push_back(std::string("PROGRAM=") + TOVRIK_TESTGAME_PATH);
-        const auto r = testsupport::run_process("/bin/sh", {"-c", command}, dir, env, 120);
-        EXPECT_EQ(r.status, 0) << c.run << ": " << r.err;
-        EXPECT_EQ(testsupport::read_file(dir + "/status"), std::to_string(c.status) + "\n") << c.run;
-        std::string err = r.err;
-        const size_t proc = err.find("/proc/");
-        if (proc != std::string::npos && std::isdigit(static_cast<unsigned char>(err[proc + 6])))
-            err.replace(proc + 6, err.find('/', proc + 6) - proc - 6, "PID");
-        EXPECT_EQ(err, c.err) << c.run;
+        const ShellRun r = run_in_shell(dir, command);
+        EXPECT_EQ(r.shell, 0) << c.run << ": " << r.err;
+        EXPECT_EQ(r.status, std::to_string(c.status) + "\n") << c.run;
+        EXPECT_EQ(r.err, c.err) << c.run;
         EXPECT_EQ(r.out.find(report), std::string::npos) << c.run << ": a refused report is not written at all";
         for (const auto& [file, piece] : c.holds) {
             EXPECT_NE(testsupport::read_file(dir + "/" + file).find(piece), std::string::npos) << c.run << ": " << file;
