@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "runtime/crc32.h"
 #include "runtime/printable.h"
+#include "tools/caller_descriptors.h"
 #include "tools/files.h"
 #include "tools/output_guard.h"
 

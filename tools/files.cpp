@@ -20,6 +20,7 @@
 
 #include "runtime/names.h"
 #include "runtime/printable.h"
+#include "tools/caller_descriptors.h"
 #include "tools/files.h"
 #include "tools/output_guard.h"
 
@@ -57,6 +58,20 @@ int create_temp_beside(const std::string& path, std::string* temp) {
     return -1;
 }
 
+// The new file that replaces old takes its owner, group and permission
+// bits, as a file written in place keeps them (root gives it back to its
+// owner, a user may give it a group of theirs). Where the group cannot be
+// kept, the group's bits are left out rather than given to another group.
+void keep_owner_and_mode(int fd, const struct stat& old) {
+    struct stat now;
+    if (fstat(fd, &now) != 0) return;
+    bool group_kept = now.st_gid == old.st_gid;
+    if (!group_kept || now.st_uid != old.st_uid)
+        group_kept = fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    // A file system without modes keeps its own.
+    fchmod(fd, old.st_mode & (group_kept ? 0777 : 0707));
+}
+
 // Null after the message (with a tag) and, when it counts, a failure of the run.
 FILE* refuse(const char* tag, const char* what, const char* path, Failure failure) {
     if (tag) std::fprintf(stderr, "[%s] %s: %s\n", tag, what, printable(path).c_str());
@@ -64,13 +79,37 @@ FILE* refuse(const char* tag, const char* what, const char* path, Failure failur
     return nullptr;
 }
 
+// True after "[tag] Refusing to write over <file>: <path>" (with a tag) and,
+// when it counts, a failure of the run, when guarded names a file the run
+// keeps.
+bool refused_as(const char* guarded, const char* path, const char* tag, Failure failure) {
+    if (!guarded) return false;
+    if (tag) std::fprintf(stderr, "[%s] Refusing to write over %s: %s\n", tag, guarded, printable(path).c_str());
+    if (failure == Failure::Counted) run_failures += 1;
+    return true;
+}
+
+bool refused_by_guard(const char* path, const char* tag, int guard, Failure failure) {
+    return refused_as(guarded_file(path, guard), path, tag, failure);
+}
+
+// The same for a descriptor opened for an output named by a stream or a
+// descriptor: closed when it is refused.
+bool refused_descriptor(int fd, const char* path, const char* tag, int guard, Failure failure) {
+    if (!refused_as(guarded_descriptor(fd, guard, true), path, tag, failure)) return false;
+    close(fd);
+    return true;
+}
+
 // An output that is a stream: opened for writing at its end, without
 // creating anything and without waiting for a pipe's reader; the writes
 // after it may wait.
-FILE* open_stream(const char* path, const char* tag, bool pipe, Failure failure) {
+FILE* open_stream(const char* path, const char* tag, int guard, bool pipe, Failure failure) {
     const int fd = open(path, O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return refuse(tag, pipe && errno == ENXIO ? "No reader on the pipe" : "Cannot open for write", path, failure);
+    // Another process's descriptor may be open on a file the run keeps.
+    if (refused_descriptor(fd, path, tag, guard, failure)) return nullptr;
     const int flags = fcntl(fd, F_GETFL);
     FILE* f = flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "wb") : nullptr;
     if (!f) {
@@ -86,35 +125,33 @@ FILE* open_stream(const char* path, const char* tag, bool pipe, Failure failure)
 // file, and cannot open a socket. Only a descriptor the caller handed over
 // is written: one the program opened itself holds a log, a trace, the
 // recording or a connection that the output would go into.
-FILE* open_descriptor(int fd, const char* path, const char* tag, Failure failure) {
+FILE* open_descriptor(int fd, const char* path, const char* tag, int guard, Failure failure) {
     std::fflush(stdout);
     std::fflush(stderr);
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags == -1) return refuse(tag, "Not an open descriptor", path, failure);
-    if (!caller_descriptor(fd)) return refuse(tag, "Not a descriptor the caller opened", path, failure);
-    const int copy = (flags & O_ACCMODE) == O_RDONLY ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    FILE* f = copy >= 0 ? fdopen(copy, "wb") : nullptr;
+    // The copy is what is written, so the copy is what is checked: the
+    // caller's file, and no file the run keeps.
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (copy < 0) return refuse(tag, errno == EBADF ? "Not an open descriptor" : "Cannot open for write", path, failure);
+    if (!caller_descriptor(fd, copy)) {
+        close(copy);
+        return refuse(tag, "Not a descriptor the caller opened", path, failure);
+    }
+    if (refused_descriptor(copy, path, tag, guard, failure)) return nullptr;
+    const int flags = fcntl(copy, F_GETFL);
+    FILE* f = flags != -1 && (flags & O_ACCMODE) != O_RDONLY ? fdopen(copy, "wb") : nullptr;
     if (!f) {
-        if (copy >= 0) close(copy);
+        close(copy);
         return refuse(tag, "Cannot open for write", path, failure);
     }
     return f;
 }
 
-bool refused_by_guard(const char* path, const char* tag, int guard, Failure failure) {
-    const char* guarded = guarded_file(path, guard);
-    if (!guarded) return false;
-    if (tag) std::fprintf(stderr, "[%s] Refusing to write over %s: %s\n", tag, guarded, printable(path).c_str());
-    if (failure == Failure::Counted) run_failures += 1;
-    return true;
-}
-
-// The first step of every output: the path is refused when it names a file
-// the run must keep; a device, a pipe or a descriptor is opened as a stream
-// (temp left empty); else a temporary file is made beside the path. Null
-// after the message (with a tag) and, when it counts, a failure of the run.
+// The first step of every output: a device, a pipe or a descriptor is
+// opened as a stream (temp left empty), refused when what it is open on is a
+// file the run must keep; else the path is refused when it names one, and a
+// temporary file is made beside it. Null after the message (with a tag) and,
+// when it counts, a failure of the run.
 FILE* begin_output(const char* path, const char* tag, int guard, Failure failure, std::string* temp) {
-    if (refused_by_guard(path, tag, guard, failure)) return nullptr;
     temp->clear();
     // A reader that goes away fails the write instead of ending the program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -123,22 +160,32 @@ FILE* begin_output(const char* path, const char* tag, int guard, Failure failure
     const bool exists = stat(path, &st) == 0;
     switch (target.kind) {
         case OutputKind::Descriptor:
-            return open_descriptor(target.fd, path, tag, failure);
+            return open_descriptor(target.fd, path, tag, guard, failure);
         case OutputKind::ClosedDescriptor:
             return refuse(tag, "Not an open descriptor", path, failure);
         case OutputKind::GoneProcessEntry:
             return refuse(tag, "Cannot open for write", path, failure);
         case OutputKind::Stream:
-            return open_stream(path, tag, exists && S_ISFIFO(st.st_mode), failure);
+            return open_stream(path, tag, guard, exists && S_ISFIFO(st.st_mode), failure);
         case OutputKind::File:
             break;
     }
+    if (refused_by_guard(path, tag, guard, failure)) return nullptr;
     // Anything else that is no regular file is never replaced, nor a link to
     // it; a link to a regular file (or to nothing) is.
     struct stat own;
-    if ((exists && !S_ISREG(st.st_mode)) || (lstat(path, &own) == 0 && !S_ISREG(own.st_mode) && !S_ISLNK(own.st_mode)))
+    const bool present = lstat(path, &own) == 0;
+    if ((exists && !S_ISREG(st.st_mode)) || (present && !S_ISREG(own.st_mode) && !S_ISLNK(own.st_mode)))
         return refuse(tag, "Not a regular file", path, failure);
+    // A file the user may not write is refused as ">" refuses it (with the
+    // effective ids, so root writes any); a link at the path is replaced,
+    // whatever it leads to.
+    const bool replaced = present && S_ISREG(own.st_mode);
+    if (replaced && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS))
+        return refuse(tag, "Cannot open for write", path, failure);
     const int fd = create_temp_beside(path, temp);
+    if (fd >= 0 && replaced) keep_owner_and_mode(fd, own);
     FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!f) {
         if (fd >= 0) {

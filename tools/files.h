@@ -24,9 +24,13 @@ enum class Failure { Counted, NotCounted };
 // /proc/self/fd/N) is written through a copy of that descriptor, after stdio's
 // stdout and stderr are flushed, so its bytes and the program's other output
 // land in order, when the caller handed it over (caller_descriptor), and
-// refused otherwise. A path of output_guarded, or another file that is no
-// regular file (a directory, a link to one), is refused at the moment of the
-// write. 1 when the file was written. Otherwise 0, after "[tag] Refusing to
+// refused otherwise. A path of output_guarded, a stream or descriptor open on
+// a file the run keeps (guarded_descriptor, checked on the descriptor that is
+// written), or another file that is no regular file (a directory, a link to
+// one), is refused at the moment of the write; so is a file the user may not
+// write, as ">" refuses it. A file replaced keeps its permission bits (and
+// its owner and group where they may be given); a new one takes the umask's.
+// 1 when the file was written. Otherwise 0, after "[tag] Refusing to
 // write over <file>: <path>", "[tag] Not a regular file: <path>", "[tag] No
 // reader on the pipe: <path>", "[tag] Not an open descriptor: <path>",
 // "[tag] Not a descriptor the caller opened: <path>", "[tag] Cannot open for

@@ -2,9 +2,9 @@
 // may write as its own. An output names one of them when both resolve to the
 // same path (directories and links resolved, so a file that is still to be
 // made is caught too) or, for files that exist, when both are the same file
-// (device and inode: a hard link).
+// (device and inode: a hard link). An output named by a descriptor, of this
+// process or another, names one when the file it is open on is that file.
 #include <dirent.h>
-#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -12,12 +12,14 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "tools/caller_descriptors.h"
 #include "tools/debug.h"
 #include "tools/output_guard.h"
 
@@ -31,18 +33,57 @@ std::string resolved_path(const char* path) {
 
 namespace {
 
-// True when target is "<recording>.<n>.sav", a state copy the recording
-// loads (made or still to come).
-bool names_recording_copy(const std::string& target) {
-    if (!guarded_paths.recording || !*guarded_paths.recording) return false;
-    const std::string base = resolved_path(guarded_paths.recording) + ".";
-    const std::string end = ".sav";
-    if (base.size() == 1 || target.size() <= base.size() + end.size() || target.compare(0, base.size(), base) != 0 ||
-        target.compare(target.size() - end.size(), end.size(), end) != 0)
+// True when file is "<name>.<n>.sav" spelt as recording_copy_path spells
+// it: n from 1, with no sign and no leading zero.
+bool copy_name(const std::string& file, const std::string& name) {
+    const std::string head = name + ".", end = ".sav";
+    if (file.size() <= head.size() + end.size() || file.compare(0, head.size(), head) != 0 ||
+        file.compare(file.size() - end.size(), end.size(), end) != 0)
         return false;
-    for (size_t k = base.size(); k < target.size() - end.size(); ++k)
-        if (!std::isdigit(static_cast<unsigned char>(target[k]))) return false;
-    return true;
+    const std::string digits = file.substr(head.size(), file.size() - head.size() - end.size());
+    if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    const long long n = std::stoll(digits);
+    return n >= 1 && n <= INT32_MAX && recording_copy_path(name.c_str(), static_cast<int32_t>(n)) == file;
+}
+
+// The folder (resolved) and the file name of the recording, whose copies the
+// recorder makes beside it; false when there is no recording or it is no
+// file (a recording to a stream keeps no copies).
+bool recording_place(std::string* dir, std::string* name) {
+    const char* recording = guarded_paths.recording;
+    if (!recording || !*recording || output_target(recording).kind != OutputKind::File) return false;
+    const std::filesystem::path p(recording);
+    *name = p.filename().string();
+    *dir = resolved_path(p.has_parent_path() ? p.parent_path().c_str() : ".");
+    return !name->empty() && !dir->empty();
+}
+
+// True when target (resolved) is a state copy the recording makes, made
+// or still to come.
+bool names_recording_copy(const std::string& target) {
+    std::string dir, name;
+    if (!recording_place(&dir, &name)) return false;
+    const std::filesystem::path t(target);
+    return t.parent_path().string() == dir && copy_name(t.filename().string(), name);
+}
+
+// True when st is one of the recording's copies made so far.
+bool is_recording_copy(const struct stat& st) {
+    std::string dir, name;
+    if (!recording_place(&dir, &name)) return false;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(d)) {
+        struct stat other;
+        if (copy_name(entry->d_name, name) && fstatat(dirfd(d), entry->d_name, &other, 0) == 0 &&
+            other.st_dev == st.st_dev && other.st_ino == st.st_ino) {
+            found = true;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
 }
 
 // Links followed before a path is taken for a link chain without end.
@@ -74,8 +115,9 @@ int descriptor_number(const std::string& path) {
 }
 
 // True when dir is this process's descriptor directory on the process file
-// system: "<proc>/<pid>/fd" or "<proc>/<pid>/task/<tid>/fd" once resolved
-// (/proc/self/fd, /proc/thread-self/fd, /dev/fd).
+// system: "<proc>/<id>/fd" or "<proc>/<id>/task/<tid>/fd" once resolved
+// (/proc/self/fd, /proc/thread-self/fd, /dev/fd), where <id> is the
+// process's number or that of any of its threads.
 bool own_descriptor_directory(const std::string& dir) {
     char real[PATH_MAX];
     if (!on_process_fs(dir) || !realpath(dir.c_str(), real)) return false;
@@ -85,53 +127,18 @@ bool own_descriptor_directory(const std::string& dir) {
     const size_t task = r.rfind("/task/");
     if (task != std::string::npos && r.find('/', task + 6) == std::string::npos && descriptor_number(r) >= 0)
         r.resize(task);
-    std::string pid = "/";
-    pid += std::to_string(getpid());
-    return r.size() >= pid.size() && r.compare(r.size() - pid.size(), pid.size(), pid) == 0;
-}
-
-// A descriptor open when the program started, and the file it was open on.
-struct CallerDescriptor {
-    int fd;
-    dev_t dev;
-    ino_t ino;
-};
-std::vector<CallerDescriptor> caller_descriptors;
-
-// Descriptors probed one by one when the process file system cannot be read.
-constexpr int PROBED_DESCRIPTORS = 1024;
-
-void note_descriptor(int fd) {
+    const int id = descriptor_number(r);
+    if (id <= 0) return false;
+    const int pid = getpid();
+    if (id == pid) return true;
+    // A thread's folder holds the same descriptors: the process's task list
+    // on the same file system names it.
     struct stat st;
-    if (fstat(fd, &st) == 0) caller_descriptors.push_back({fd, st.st_dev, st.st_ino});
+    const std::string thread = directory_of(r) + "/" + std::to_string(pid) + "/task/" + std::to_string(id);
+    return stat(thread.c_str(), &st) == 0;
 }
 
 }  // namespace
-
-void note_caller_descriptors() {
-    caller_descriptors.clear();
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir) {
-        for (int fd = 0; fd < PROBED_DESCRIPTORS; ++fd)
-            if (fcntl(fd, F_GETFD) != -1) note_descriptor(fd);
-        return;
-    }
-    // The listing's own descriptor is no caller's.
-    const int own = dirfd(dir);
-    while (const dirent* entry = readdir(dir)) {
-        const int fd = descriptor_number(entry->d_name);
-        if (fd >= 0 && fd != own) note_descriptor(fd);
-    }
-    closedir(dir);
-}
-
-bool caller_descriptor(int fd) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) return false;
-    for (const CallerDescriptor& d : caller_descriptors)
-        if (d.fd == fd) return d.dev == st.st_dev && d.ino == st.st_ino;
-    return false;
-}
 
 OutputTarget output_target(const char* path) {
     std::string p = path;
@@ -164,18 +171,21 @@ OutputTarget output_target(const char* path) {
     return {OutputKind::File, -1};
 }
 
-const char* guarded_file(const char* path, int which) {
-    if (!path || !*path) return nullptr;
-    // The guard keeps files: a device or a stream may take several outputs.
-    if (output_target(path).kind != OutputKind::File) return nullptr;
-    struct stat target;
-    const bool exists = stat(path, &target) == 0;
-    const std::string target_path = resolved_path(path);
-    const struct {
-        int flag;
-        const char* file;
-        const char* name;
-    } files[] = {
+std::string recording_copy_path(const char* recording, int32_t n) {
+    return std::string(recording) + "." + std::to_string(n) + ".sav";
+}
+
+namespace {
+
+struct KeptFile {
+    int flag;
+    const char* file;
+    const char* name;
+};
+
+// The files the run keeps, whichever of them there are in this run.
+std::vector<KeptFile> kept_files() {
+    return {
         {GUARD_IMAGE, debug_state.rom_path, "the ROM image"},
         {GUARD_SCRIPT, guarded_paths.script, "the script"},
         {GUARD_LOADED_STATE, guarded_paths.loaded_state, "the loaded state"},
@@ -191,14 +201,58 @@ const char* guarded_file(const char* path, int which) {
         {GUARD_LOGS, "C:/temp/ppu_trace.csv", "the PPU trace"},
         {GUARD_LOGS, "C:/temp/mapper_trace.csv", "the mapper trace"},
     };
-    for (const auto& f : files) {
+}
+
+// The kept file that st (a regular file) is, by device and inode. An output
+// that is a stream leaves out the recording and the report when they are
+// streams too: two outputs may share a stream (the caller's stdout), which
+// takes each write at its end.
+const char* kept_file_of(const struct stat& st, int which, bool stream) {
+    if (!S_ISREG(st.st_mode)) return nullptr;
+    for (const KeptFile& f : kept_files()) {
         if (!(which & f.flag) || !f.file || !*f.file) continue;
+        if (stream && (f.flag & (GUARD_RECORDING | GUARD_REPORT)) && output_target(f.file).kind != OutputKind::File)
+            continue;
         struct stat other;
-        if (exists && stat(f.file, &other) == 0 && target.st_dev == other.st_dev && target.st_ino == other.st_ino)
-            return f.name;
-        if (!target_path.empty() && resolved_path(f.file) == target_path) return f.name;
+        if (stat(f.file, &other) == 0 && st.st_dev == other.st_dev && st.st_ino == other.st_ino) return f.name;
     }
-    if ((which & GUARD_RECORDING_COPIES) && !target_path.empty() && names_recording_copy(target_path))
-        return "a state the recording loads";
+    if ((which & GUARD_RECORDING_COPIES) && is_recording_copy(st)) return "a state the recording loads";
     return nullptr;
+}
+
+}  // namespace
+
+const char* guarded_file(const char* path, int which) {
+    if (!path || !*path) return nullptr;
+    const OutputTarget target = output_target(path);
+    struct stat st;
+    const bool exists = stat(path, &st) == 0;
+    switch (target.kind) {
+        case OutputKind::File:
+            break;
+        case OutputKind::Descriptor:
+            // One the caller did not hand over is refused as such when it
+            // is written.
+            if (!caller_descriptor(target.fd, target.fd)) return nullptr;
+            [[fallthrough]];
+        case OutputKind::Stream:
+            // Reached through a descriptor: only what the file is counts.
+            return exists ? kept_file_of(st, which, true) : nullptr;
+        case OutputKind::ClosedDescriptor:
+        case OutputKind::GoneProcessEntry:
+            return nullptr;
+    }
+    if (exists)
+        if (const char* name = kept_file_of(st, which, false)) return name;
+    const std::string target_path = resolved_path(path);
+    if (target_path.empty()) return nullptr;
+    for (const KeptFile& f : kept_files())
+        if ((which & f.flag) && f.file && *f.file && resolved_path(f.file) == target_path) return f.name;
+    if ((which & GUARD_RECORDING_COPIES) && names_recording_copy(target_path)) return "a state the recording loads";
+    return nullptr;
+}
+
+const char* guarded_descriptor(int fd, int which, bool stream) {
+    struct stat st;
+    return fstat(fd, &st) == 0 ? kept_file_of(st, which, stream) : nullptr;
 }

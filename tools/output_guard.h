@@ -1,6 +1,7 @@
 // Files an output of a run may not replace.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Files that no other output of a run may replace: every file the run reads
@@ -37,22 +38,27 @@ struct OutputTarget {
     int fd;  // the descriptor of Descriptor and ClosedDescriptor, else -1
 };
 OutputTarget output_target(const char* path);
-// Takes note of the descriptors open now, as the ones the caller handed over:
-// called first thing when the program starts, before it opens any file.
-void note_caller_descriptors();
-// True when fd is open on the file it was open on when
-// note_caller_descriptors ran: an output may be written through it. A
-// descriptor the program opened itself (a log, a trace, the recording, the
-// display's connection, the sound device) never is.
-bool caller_descriptor(int fd);
 // The name of the file path names when which includes it ("the ROM image",
 // "the script", "the loaded state", "the recording", "the smoke report",
 // "rom.cfg", "keybinds.ini", "the quick save", "debug.ini", a log's name or
-// "a state the recording loads"): the same path once directories and links
-// are resolved (whether or not the files exist yet), or the same device and
-// inode. Null when it names none of them, and for a path that is no file
-// (output_target is no File): two outputs may share a device or a stream.
+// "a state the recording loads"): for a file to write (output_target is
+// File), the same path once directories and links are resolved (whether or
+// not the files exist yet) or the same device and inode; for a descriptor
+// (of this process or another) or a link to one, the same device and inode
+// as the regular file it is open on. Null when it names none of them, for a
+// descriptor of this process that the caller did not hand over (the writer
+// refuses it), and for a device or a pipe: two outputs may share a device or
+// a stream, and the recording and the report that are streams themselves are
+// left out for an output that is one.
 const char* guarded_file(const char* path, int which);
+// The same for a descriptor opened to write an output: the kept file it is
+// open on, by device and inode, when it is a regular file; stream as for an
+// output named by a descriptor or a device.
+const char* guarded_descriptor(int fd, int which, bool stream);
+// The path of the n-th state copy the recording at path keeps beside it
+// ("<path>.<n>.sav", n from 1): the only names taken for the recording's
+// copies.
+std::string recording_copy_path(const char* recording, int32_t n);
 // The files a run reads or writes as its own, besides the image
 // (debug_state.rom_path), "debug.ini" and the logs: set by the runner once
 // its options are read; null where there is none.

@@ -76,7 +76,7 @@ void flush() { check(std::fflush(recorder_state.file) == 0); }
 int recorder_start(const char* path) {
     RecorderState& r = recorder_state;
     // Every copy a LOAD_STATE line may name must read back as the same file.
-    if (script_file_word(std::string(path) + "." + std::to_string(INT32_MAX) + ".sav").empty()) {
+    if (script_file_word(recording_copy_path(path, INT32_MAX)).empty()) {
         std::fprintf(stderr, "[Record] A script line cannot name this path's state copies: %s\n",
                      printable(path).c_str());
         run_failures += 1;
@@ -136,7 +136,7 @@ std::string recorder_keep_state(const std::vector<uint8_t>& bytes) {
     RecorderState& r = recorder_state;
     if (!r.file || r.stream) return "";
     r.copies += 1;
-    const std::string copy = std::string(r.path) + "." + std::to_string(r.copies) + ".sav";
+    const std::string copy = recording_copy_path(r.path, r.copies);
     // The writer refuses a file the run keeps and counts a failure.
     if (!write_file_atomically(copy, bytes.data(), bytes.size(), "Record", GUARD_ALL & ~GUARD_RECORDING_COPIES))
         return "";

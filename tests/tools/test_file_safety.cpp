@@ -2,6 +2,7 @@
 // behind, and large or inflating inputs are read with bounded memory.
 #include <SDL.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -11,8 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -26,6 +29,7 @@
 #include "tests/support/support.h"
 #include "tests/tools/child.h"
 #include "tests/tools/png_build.h"
+#include "tools/caller_descriptors.h"
 #include "tools/chr.h"
 #include "tools/debug.h"
 #include "tools/files.h"
@@ -591,6 +595,27 @@ TEST(OutputFiles, OwnDescriptorsAndClosedStandardStreams) {
     }
 }
 
+// A run of the program ("$PROGRAM" in command) through the shell in dir,
+// headless, the command leaving the program's status in "status": the
+// shell's status, that file, stdout, and stderr with the number after a
+// "/proc/" put as "PID".
+struct ShellRun {
+    int shell;
+    std::string status;
+    std::string out;
+    std::string err;
+};
+ShellRun run_in_shell(const std::string& dir, const std::string& command) {
+    std::vector<std::string> env = HEADLESS;
+    env.push_back(std::string("PROGRAM=") + TOVRIK_TESTGAME_PATH);
+    const auto r = testsupport::run_process("/bin/sh", {"-c", command}, dir, env, 120);
+    std::string err = r.err;
+    const size_t proc = err.find("/proc/");
+    if (proc != std::string::npos && std::isdigit(static_cast<unsigned char>(err[proc + 6])))
+        err.replace(proc + 6, err.find('/', proc + 6) - proc - 6, "PID");
+    return {r.status, testsupport::read_file(dir + "/status"), r.out, err};
+}
+
 // An output that names a descriptor of the program goes only through one
 // the caller handed over. One the program opened itself (a trace, the
 // stack-check log, the /dev/null standing in for a stdout closed at start)
@@ -641,16 +666,10 @@ TEST(OutputFiles, OnlyDescriptorsTheCallerHandedOverAreWritten) {
         const auto before = testsupport::tree_snapshot(dir);
         // exec: the inner shell's number is the program's.
         const std::string command = "/bin/sh -c 'exec \"$PROGRAM\" game.nes " + c.run + "'; echo $? >status";
-        std::vector<std::string> env = HEADLESS;
-        env.push_back(std::string("PROGRAM=") + TOVRIK_TESTGAME_PATH);
-        const auto r = testsupport::run_process("/bin/sh", {"-c", command}, dir, env, 120);
-        EXPECT_EQ(r.status, 0) << c.run << ": " << r.err;
-        EXPECT_EQ(testsupport::read_file(dir + "/status"), std::to_string(c.status) + "\n") << c.run;
-        std::string err = r.err;
-        const size_t pid = err.find("/proc/");
-        if (pid != std::string::npos && std::isdigit(static_cast<unsigned char>(err[pid + 6])))
-            err.replace(pid + 6, err.find('/', pid + 6) - pid - 6, "PID");
-        EXPECT_EQ(err, c.err) << c.run;
+        const ShellRun r = run_in_shell(dir, command);
+        EXPECT_EQ(r.shell, 0) << c.run << ": " << r.err;
+        EXPECT_EQ(r.status, std::to_string(c.status) + "\n") << c.run;
+        EXPECT_EQ(r.err, c.err) << c.run;
         auto after = testsupport::tree_snapshot(dir);
         for (const std::string& name : {std::string("status"), std::string("o.txt"), c.file}) after.erase(name);
         if (!c.file.empty()) {
@@ -806,6 +825,326 @@ TEST(SideDoors, FailedLogWriteIsReportedOnce) {
     });
     EXPECT_EQ(child.status, 1);
     EXPECT_EQ(child.err, "[runtime] Write failed: bail_trace.log\n");
+}
+
+// ---- kept files behind descriptors, and modes ------------------------------
+
+// The registry of the caller's descriptors keeps each number with the file
+// it was open on: a copy made to write through passes, the number moved onto
+// another file, a copy of another file, a number closed or opened later do
+// not. Run in a child, whose registry is its own.
+TEST(CallerDescriptors, NumberAndFileMustBothMatch) {
+    TempDir dir;
+    testsupport::write_file("a.txt", "a");
+    testsupport::write_file("b.txt", "b");
+    const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [] {
+        const int a = open("a.txt", O_WRONLY | O_APPEND);
+        const int moved = open("a.txt", O_WRONLY | O_APPEND);
+        const int closed = open("a.txt", O_WRONLY | O_APPEND);
+        note_caller_descriptors();
+        const int later = open("a.txt", O_WRONLY | O_APPEND);
+        const int b = open("b.txt", O_WRONLY | O_APPEND);
+        const int copy_of_a = dup(a), copy_of_b = dup(b);
+        if (dup2(b, moved) != moved || close(closed) != 0) return 2;
+        const struct {
+            const char* what;
+            int number;
+            int fd;
+            bool caller;
+        } cases[] = {
+            {"handed over", a, a, true},
+            {"a copy of it", a, copy_of_a, true},
+            {"a copy of another file", a, copy_of_b, false},
+            {"moved onto another file", moved, moved, false},
+            {"closed", closed, closed, false},
+            {"opened later", later, later, false},
+        };
+        int failed = 0;
+        for (const auto& c : cases) {
+            if (caller_descriptor(c.number, c.fd) == c.caller) continue;
+            std::fprintf(stderr, "%s\n", c.what);
+            failed = 1;
+        }
+        return failed;
+    });
+    EXPECT_EQ(child.status, 0) << child.err;
+}
+
+// Every thread's descriptor folder is the process's own: /proc/<tid>/fd and
+// /proc/<pid>/task/<tid>/fd, and a link to one, name a descriptor of the
+// process (which the writer refuses unless the caller handed it over); a
+// child process's folder is another process's.
+TEST(OutputTargets, EveryThreadsDescriptorFolderIsTheProcesss) {
+    TempDir dir;
+    const int fd = open("f.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    std::promise<pid_t> started;
+    std::promise<void> done;
+    std::thread thread([&] {
+        started.set_value(gettid());
+        done.get_future().wait();
+    });
+    const std::string tid = std::to_string(started.get_future().get());
+    const std::string pid = std::to_string(getpid());
+    const std::string n = std::to_string(fd);
+    std::fflush(stdout);
+    const pid_t forked = fork();
+    if (forked == 0) {
+        pause();
+        _exit(0);
+    }
+    const testsupport::OwnedProcess other(forked);
+    EXPECT_EQ(symlink(("/proc/" + tid + "/fd/" + n).c_str(), "tlink"), 0);
+    const struct {
+        std::string path;
+        OutputKind kind;
+        int fd;
+    } cases[] = {
+        {"/proc/" + tid + "/fd/" + n, OutputKind::Descriptor, fd},
+        {"/proc/" + pid + "/task/" + tid + "/fd/" + n, OutputKind::Descriptor, fd},
+        {"/proc/" + tid + "/task/" + tid + "/fd/" + n, OutputKind::Descriptor, fd},
+        {"tlink", OutputKind::Descriptor, fd},
+        {"/proc/" + tid + "/fd/999", OutputKind::ClosedDescriptor, 999},
+        {"/proc/" + std::to_string(forked) + "/fd/" + n, OutputKind::Stream, -1},
+    };
+    for (const auto& c : cases) {
+        const OutputTarget t = output_target(c.path.c_str());
+        EXPECT_EQ(t.kind, c.kind) << c.path;
+        EXPECT_EQ(t.fd, c.fd) << c.path;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(write_file_atomically("tlink", "x", 1, "T"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[T] Not a descriptor the caller opened: tlink\n");
+    EXPECT_EQ(run_failures, 1);
+    run_failures = 0;
+    EXPECT_EQ(fs::file_size("f.txt"), 0u);
+    done.set_value();
+    thread.join();
+    close(fd);
+}
+
+// The recording's copies are the names it makes, "<recording>.<n>.sav" with
+// n from 1 as a number is written, beside the recording's own path (a link
+// there is replaced by the recording), or the same files by device and
+// inode, named by a path or open in a descriptor.
+TEST(SideDoors, OnlyTheNamesTheRecordingMakesAreItsCopies) {
+    TempDir dir;
+    fs::create_directories("sub");
+    fs::create_directories("elsewhere");
+    testsupport::write_file("elsewhere/x.txt", "");
+    ASSERT_EQ(symlink("elsewhere/x.txt", "link.txt"), 0);
+    testsupport::write_file("r.txt.3.sav", "copy");
+    ASSERT_EQ(link("r.txt.3.sav", "hard.sav"), 0);
+    const struct {
+        const char* recording;
+        const char* path;
+        bool refused;
+    } cases[] = {
+        {"r.txt", "r.txt.1.sav", true},
+        {"r.txt", "sub/../r.txt.2147483647.sav", true},
+        {"r.txt", "hard.sav", true},
+        {"r.txt", "r.txt.01.sav", false},
+        {"r.txt", "r.txt.0.sav", false},
+        {"r.txt", "r.txt.2147483648.sav", false},
+        {"r.txt", "r.txt.+1.sav", false},
+        {"r.txt", "sub/r.txt.1.sav", false},
+        {"link.txt", "link.txt.1.sav", true},
+        {"link.txt", "elsewhere/x.txt.1.sav", false},
+    };
+    for (const auto& c : cases) {
+        guarded_paths.recording = c.recording;
+        const char* name = guarded_file(c.path, GUARD_ALL);
+        EXPECT_EQ(name != nullptr, c.refused) << c.recording << " " << c.path;
+        if (name) {
+            EXPECT_STREQ(name, "a state the recording loads") << c.path;
+        }
+    }
+    guarded_paths.recording = "r.txt";
+    const int fd = open("hard.sav", O_RDONLY);
+    EXPECT_STREQ(guarded_descriptor(fd, GUARD_ALL, true), "a state the recording loads");
+    EXPECT_EQ(guarded_descriptor(fd, GUARD_ALL & ~GUARD_RECORDING_COPIES, true), nullptr);
+    close(fd);
+    guarded_paths.recording = nullptr;
+}
+
+// An output that reaches a file the run keeps through a descriptor, of
+// another process (/proc/<pid>/fd/N) or one the caller handed over
+// (/dev/fd/N), is refused as the file named by its path is, with nothing
+// written. A file the run does not keep is written through them, and two
+// outputs may share the caller's stdout on a file. A script's save beside
+// the recording is refused only under a name the recording gives its copies.
+// Through the shell, in a folder whose path holds a space.
+TEST(SideDoors, DescriptorsOnKeptFilesAreRefused) {
+    const std::string report = "\"frames_run\": 5,";
+    struct Case {
+        std::string before;  // shell lines before the run
+        std::string run;     // the options and redirections after the image
+        int status;
+        std::string err;                            // "/proc/PID/" for the other process's number
+        std::vector<std::string> changed;           // the files that may change
+        std::vector<std::pair<std::string, std::string>> holds;  // a file and what it holds
+    };
+    // The other process holds the file on its stdin until the run has ended.
+    const auto held = [](const std::string& file) {
+        return "sleep 30 <" + file + " >/dev/null 2>&1 &\nwhile ! [ /proc/$!/fd/0 -ef " + file +
+               " ]; do sleep 0.01; done\n";
+    };
+    const Case cases[] = {
+        {held("game.nes"), "--smoke 5 --smoke-output /proc/$!/fd/0", 1,
+         "[Smoke] Refusing to write over the ROM image: /proc/PID/fd/0\n", {}, {}},
+        {"", "--smoke 5 --smoke-output /dev/fd/3 3<>game.nes", 1,
+         "[Smoke] Refusing to write over the ROM image: /dev/fd/3\n", {}, {}},
+        {held("rom.cfg"), "--smoke 5 --record /proc/$!/fd/0", 1,
+         "[Record] Refusing to write over rom.cfg: /proc/PID/fd/0\n", {}, {}},
+        {"", "--smoke 5 --smoke-output /dev/fd/3 3>>bail_trace.log", 1,
+         "[Smoke] Refusing to write over bail_trace.log: /dev/fd/3\n", {}, {}},
+        {"", "--script saves.txt 3>>saves.txt 4<>debug.ini", 1,
+         "[SaveState] Refusing to write over the script: /dev/fd/3\n"
+         "[Shot] Refusing to write over debug.ini: /dev/fd/4\n",
+         {},
+         {}},
+        {"", "--record rec.txt --script copies.txt", 1,
+         "[SaveState] Refusing to write over a state the recording loads: rec.txt.1.sav\n",
+         {"rec.txt", "rec.txt.01.sav"},
+         {}},
+        // Files the run does not keep.
+        {held("notes.txt"), "--smoke 5 --smoke-output /proc/$!/fd/0", 0, "", {"notes.txt"}, {{"notes.txt", report}}},
+        {"", "--smoke 5 --record /dev/stdout --smoke-output /dev/fd/1 >o.txt", 0, "", {"o.txt"},
+         {{"o.txt", "# NES input recording\n"}, {"o.txt", report}}},
+    };
+    for (const Case& c : cases) {
+        TempDir top;
+        const std::string dir = top.file("a b");
+        fs::create_directories(dir);
+        testsupport::game_image().write(dir + "/game.nes");
+        testsupport::write_file(dir + "/rom.cfg", "game.nes\n");
+        testsupport::write_file(dir + "/debug.ini", "# no port\n");
+        testsupport::write_file(dir + "/bail_trace.log", "old\n");
+        testsupport::write_file(dir + "/notes.txt", "notes\n");
+        testsupport::write_file(dir + "/saves.txt",
+                                "TURBO ON\nWAIT 2\nSAVE_STATE /dev/fd/3\nSCREENSHOT /dev/fd/4\nEXIT 0\n");
+        testsupport::write_file(dir + "/copies.txt",
+                                "TURBO ON\nWAIT 2\nSAVE_STATE rec.txt.01.sav\nSAVE_STATE rec.txt.1.sav\nEXIT 0\n");
+        auto before = testsupport::tree_snapshot(dir);
+        const std::string command = c.before + "\"$PROGRAM\" game.nes " + c.run +
+                                    "\necho $? >status\n[ -z \"$!\" ] || kill $!\n";
+        const ShellRun r = run_in_shell(dir, command);
+        EXPECT_EQ(r.shell, 0) << c.run << ": " << r.err;
+        EXPECT_EQ(r.status, std::to_string(c.status) + "\n") << c.run;
+        EXPECT_EQ(r.err, c.err) << c.run;
+        EXPECT_EQ(r.out.find(report), std::string::npos) << c.run << ": a refused report is not written at all";
+        for (const auto& [file, piece] : c.holds) {
+            EXPECT_NE(testsupport::read_file(dir + "/" + file).find(piece), std::string::npos) << c.run << ": " << file;
+        }
+        auto after = testsupport::tree_snapshot(dir);
+        after.erase("status");
+        for (const std::string& file : c.changed) {
+            EXPECT_EQ(after.count(file), 1u) << c.run << ": " << file;
+            after.erase(file);
+            before.erase(file);
+        }
+        // The traces and logs a run may start.
+        for (const char* log : {"C:/temp/ppu_trace.csv", "C:/temp/mapper_trace.csv"}) after.erase(log);
+        EXPECT_TRUE(after == before) << c.run;
+    }
+}
+
+// A file replaced keeps its permission bits, a new file takes the umask's,
+// and a file the user may not write is refused as ">" refuses it: one line,
+// nothing written, a failure of the run. Root writes any file, as ">" lets
+// it; a user who is not root does not (as root, the child runs as "nobody").
+// A link at the path is replaced, whatever it leads to.
+TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
+    constexpr int NONE = -1, LINK = -2, REFUSED = -1;
+    const struct {
+        int mode;  // the old file's, or NONE or LINK (to a file of 0444)
+        mode_t umask;
+        int user;  // the new file's mode as a user who is not root, or REFUSED
+        int root;  // as root
+    } cases[] = {
+        {NONE, 022, 0644, 0644}, {NONE, 077, 0600, 0600}, {0600, 022, 0600, 0600}, {0640, 077, 0640, 0640},
+        {0755, 022, 0755, 0755}, {0200, 022, 0200, 0200}, {0444, 022, REFUSED, 0444}, {0400, 077, REFUSED, 0400},
+        {LINK, 022, 0644, 0644},
+    };
+    const bool root = geteuid() == 0;
+    for (const bool as_root : {false, true}) {
+        if (as_root && !root) continue;
+        for (const auto& c : cases) {
+            TempDir dir;
+            ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+            if (c.mode == LINK) {
+                testsupport::write_file("ro.txt", "old");
+                ASSERT_EQ(chmod("ro.txt", 0444), 0);
+                ASSERT_EQ(symlink("ro.txt", "out.txt"), 0);
+            } else if (c.mode != NONE) {
+                testsupport::write_file("out.txt", "old");
+                ASSERT_EQ(chmod("out.txt", static_cast<mode_t>(c.mode)), 0);
+            }
+            const bool drop = root && !as_root;
+            if (drop && c.mode >= 0) {
+                ASSERT_EQ(chown("out.txt", 65534, 65534), 0);
+            }
+            const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
+                if (drop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+                umask(c.umask);
+                run_failures = 0;
+                return write_file_atomically("out.txt", "new", 3, "T") == 1 ? 0 : 10 + run_failures;
+            });
+            const int want = as_root ? c.root : c.user;
+            const std::string what = std::to_string(c.mode) + (as_root ? " as root" : " as a user");
+            struct stat st;
+            ASSERT_EQ(lstat("out.txt", &st), 0) << what;
+            if (want == REFUSED) {
+                EXPECT_EQ(child.status, 11) << what << ": " << child.err;
+                EXPECT_EQ(child.err, "[T] Cannot open for write: out.txt\n") << what;
+                EXPECT_EQ(testsupport::read_file("out.txt"), "old") << what;
+                EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.mode)) << what;
+            } else {
+                EXPECT_EQ(child.status, 0) << what << ": " << child.err;
+                EXPECT_TRUE(S_ISREG(st.st_mode)) << what;
+                EXPECT_EQ(testsupport::read_file("out.txt"), "new") << what;
+                EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(want)) << what;
+            }
+            EXPECT_FALSE(toolstest::temp_left_beside("out.txt")) << what;
+        }
+    }
+}
+
+// Root gives a file it replaces back to its owner and group; a user who
+// cannot keep the group leaves the group's bits out rather than give them to
+// a group of their own.
+TEST(OutputFiles, ReplacedFilesKeepTheirOwnerOrNarrowTheirGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "files of other owners are made as root";
+    const struct {
+        bool as_root;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        mode_t want;  // the owner and group kept by root, the user's own otherwise
+    } cases[] = {
+        {true, 65534, 65534, 0640, 0640},
+        {false, 65534, 0, 0664, 0604},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+        testsupport::write_file("out.txt", "old");
+        ASSERT_EQ(chmod("out.txt", c.mode), 0);
+        ASSERT_EQ(chown("out.txt", c.uid, c.gid), 0);
+        const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
+            if (!c.as_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+            return write_file_atomically("out.txt", "new", 3, "T") == 1 ? 0 : 1;
+        });
+        EXPECT_EQ(child.status, 0) << child.err;
+        struct stat st;
+        ASSERT_EQ(stat("out.txt", &st), 0);
+        EXPECT_EQ(testsupport::read_file("out.txt"), "new");
+        EXPECT_EQ(st.st_mode & 07777, c.want) << c.as_root;
+        if (c.as_root) {
+            EXPECT_EQ(st.st_uid, c.uid);
+            EXPECT_EQ(st.st_gid, c.gid);
+        }
+    }
 }
 
 // ---- inputs -----------------------------------------------------------------
