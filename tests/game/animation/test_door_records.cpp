@@ -79,6 +79,8 @@ TEST_F(DoorCheck, Hits) {
         mem(game::ObjectTable + SHOT) = k.shot_status;
         mem(game::ObjectTable + SHOT + 0x5) = k.shot_anim_start;
         set_tile_pointer(k.tile);
+        mem(0x0681) = 0x40;  // requests of other parts, kept
+        mem(0x0683) = 0x40;
         cpu.c = 1;
         const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_E81E));
@@ -86,8 +88,8 @@ TEST_F(DoorCheck, Hits) {
         EXPECT_EQ(before.changes(), before.differing({{0x03AA, k.contact_a0},
                                                       {0x039A, k.contact_90},
                                                       {0x03BA, k.contact_b0},
-                                                      {0x0681, k.sound_0681},
-                                                      {0x0683, k.sound_0683},
+                                                      {0x0681, 0x40 | k.sound_0681},
+                                                      {0x0683, 0x40 | k.sound_0683},
                                                       {game::PairHitCounters, k.half_60},
                                                       {game::PairHitCounters + 1, k.half_61}}));
         EXPECT_EQ(cpu.s, 0xFD);

@@ -328,6 +328,46 @@ TEST_F(AreaAmounts, VelocityStepFromTheSignExtension) {
     }
 }
 
+// $83AD with a caller's own limit in $02-$03 and held value in $00-$01,
+// neither with a zero low byte: a magnitude one below the limit is kept, one
+// at the limit takes the held value.
+TEST_F(AreaAmounts, VelocityStepWithTheCallersLimit) {
+    struct Case {
+        uint8_t frac;
+        std::map<uint16_t, uint8_t> want;
+    };
+    const Case cases[] = {
+        {0x7F, {{ext_addr(FRAC_SUM_COLUMN), 0xCF}, {0x0000, 0x03}}},
+        {0x80, {{rec_addr(FRAC_COLUMN), 0x40}, {rec_addr(SPEED_COLUMN), 0x02},
+                {ext_addr(FRAC_SUM_COLUMN), 0x90}, {0x0000, 0x02}}},
+    };
+    for (const Case& k : cases) {
+        for (int bank : BANKS) {
+            SCOPED_TRACE(std::to_string(k.frac) + " bank " + std::to_string(bank));
+            start(amounts_image(bank, {}), bank);
+            pattern_slot(VELOCITY_KIND);
+            rec(SPEED_COLUMN) = 0x03;
+            rec(FRAC_COLUMN) = k.frac;
+            ext(ACCEL_COLUMN) = 0x00;
+            ext(FRAC_SUM_COLUMN) = 0x50;
+            cpu.ram[0] = 0x40;  // held value $0240
+            cpu.ram[1] = 0x02;
+            cpu.ram[2] = 0x80;  // limit $0380
+            cpu.ram[3] = 0x03;
+            cpu.ram[4] = k.frac;
+            cpu.ram[5] = 0x95;
+            cpu.x = SLOT;
+            cpu.y = 0x3B;
+            cpu.a = 0xA7;
+            cpu.c = 0;
+            const testsupport::RamSnapshot before;
+            EXPECT_FALSE(call(AREA_BANKED(83AD)[bank]));
+            EXPECT_EQ(before.changes(), before.differing(k.want));
+            EXPECT_EQ(cpu.x, SLOT);
+        }
+    }
+}
+
 // A restart leading to itself, and a $FC over an empty previous entry,
 // stop the slot as code $FA does, reported once.
 TEST_F(AreaAmounts, ListsThatLoopAreStopped) {

@@ -200,7 +200,7 @@ TEST_F(Bank3, CountdownFromNinetyNineToTheEnd) {
     // The remaining 9998 steps; the tick sound on every frame with
     // FrameCounter AND $1F = 0, the last one included.
     int steps = 1;
-    int ticks = 0, tick_frames_wrong = 0;
+    int ticks = 0, tick_frames_wrong = 0, others_lost = 0;
     uint8_t frame = 0x21;
     testsupport::RamSnapshot last;
     cpu.ram[game::SceneHits] = 0x05;
@@ -209,12 +209,13 @@ TEST_F(Bank3, CountdownFromNinetyNineToTheEnd) {
         frame = static_cast<uint8_t>(frame + 1);
         if (steps == 9998) frame = 0x40;  // the last step in a tick frame
         cpu.ram[game::FrameCounter] = frame;
-        cpu.ram[0x0681] = 0;
+        cpu.ram[0x0681] = 0x20;  // another part's request, kept
         last.retake();
         EXPECT_FALSE(call(func_A1E7_b3));
         ++steps;
         const bool tick = (cpu.ram[0x0681] & 0x08) != 0;
         ticks += tick;
+        others_lost += (cpu.ram[0x0681] & ~0x08) != 0x20;
         tick_frames_wrong += tick != ((frame & 0x1F) == 0);
     }
     EXPECT_EQ(steps, 9999);
@@ -225,10 +226,11 @@ TEST_F(Bank3, CountdownFromNinetyNineToTheEnd) {
                                               {game::SceneHits, 0},
                                               {game::SceneState, 7},
                                               {0x0680, 0x41},
-                                              {0x0681, 0x08},
+                                              {0x0681, 0x28},
                                               {game::SlowTimer, 0x0C},
                                               {game::PpuStringRequest, 0x0B}}));
     EXPECT_EQ(tick_frames_wrong, 0);
+    EXPECT_EQ(others_lost, 0);
     EXPECT_GT(ticks, 300);
 
     // Off: no more steps; the digits show $FF00.

@@ -169,6 +169,30 @@ TEST_F(Responses, PlayerOnAnUpperEnemy) {
     }
 }
 
+// Enemy X with direction 3 (the reversed direction 0) runs on into the
+// upper-enemy response with X still the enemy's slot: slot Y is touched with
+// the direction as it is, the hurt posts the damage, and the player's hit
+// group ORed into slot X's contact byte is 0.
+TEST_F(Responses, EnemyWithDirectionThreeRunsOnIntoTheUpperEnemyResponse) {
+    for (bool hurt : {true, false}) {
+        SetUp();
+        player_protected(!hurt);
+        tested(0, 3);
+        poke(contact(ENEMY), 0x41);
+        cpu.x = ENEMY;
+        cpu.y = UPPER_ENEMY;
+        std::map<uint16_t, uint8_t> writes = {{hit_bits(UPPER_ENEMY), 0x03}};
+        if (hurt) {
+            writes[game::HitFlags] = 0x80;
+            writes[game::PendingDamage] = 0x25;
+            writes[game::PendingDamage + 1] = 0x01;
+        }
+        run_writing(func_F2E8, writes);
+        EXPECT_EQ(cpu.x, ENEMY);
+        EXPECT_EQ(cpu.y, UPPER_ENEMY);
+    }
+}
+
 // A shot on the player pushes it without damage; ContactKind tells whether
 // the columns differ.
 TEST_F(Responses, ShotOnThePlayer) {

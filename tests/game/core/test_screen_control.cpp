@@ -200,8 +200,8 @@ TEST_F(ScreenControl, ControlWritesAtOnce) {
         int want_ctrl;  // -1: PPUCTRL not written
     };
     const Case cases[] = {
-        {"C47D", func_C47D, 0x00, 0x94, 0x10, 0x10}, {"C47D all", func_C47D, 0x00, 0xFF, 0x7B, 0x7B},
-        {"C47D none", func_C47D, 0x00, 0x04, 0x00, 0x00}, {"C481", func_C481, 0xA5, 0x00, 0xA5, 0xA5},
+        {"C47D", func_C47D, 0xC3, 0x94, 0x10, 0x10}, {"C47D all", func_C47D, 0xC3, 0xFF, 0x7B, 0x7B},
+        {"C47D none", func_C47D, 0xC3, 0x04, 0x00, 0x00}, {"C481", func_C481, 0xA5, 0x00, 0xA5, 0xA5},
         {"C484", func_C484, 0x33, 0x00, 0x33, -1},
     };
     for (const Case& t : cases) {
@@ -209,8 +209,12 @@ TEST_F(ScreenControl, ControlWritesAtOnce) {
         SetUp();
         cpu.ram[game::PpuCtrlShadow] = t.shadow;
         cpu.a = t.a;
+        cpu.x = 0x37;  // nothing here is indexed: X and Y pass through
+        cpu.y = 0x5C;
         const testsupport::RamSnapshot before;
         const std::vector<BusAccess> r = record(t.fn);
+        EXPECT_EQ(cpu.x, 0x37);
+        EXPECT_EQ(cpu.y, 0x5C);
         EXPECT_EQ(before.changes(), before.differing({{game::PpuCtrlShadow, t.want_shadow}}));
         if (t.want_ctrl < 0) {
             EXPECT_TRUE(r.empty());

@@ -337,6 +337,25 @@ TEST_F(HitStep, HoldLastsByTheFrameCounter) {
     }
 }
 
+// A colour the frame already set with bit 7 (a flash) is drawn instead of the
+// held colour; one without bit 7 is replaced.
+TEST_F(HitStep, HoldKeepsAFlashColourSetBeforeIt) {
+    for (const auto& [before, drawn] : {std::pair{0x83, "draw 131"}, std::pair{0x03, "draw 161"}}) {
+        SetUp();
+        poke(ext(SLOT, 0), 4);
+        poke(ext(SLOT, 0x0E), KIND);
+        poke(rec(SLOT, 0x0C), 2);
+        poke(rec(SLOT, 0x0D), 12);  // no blink, no step this frame
+        poke(game::FrameCounter, 1);
+        poke(SPRITE_ATTRIBUTES, static_cast<uint8_t>(before));
+        poke(static_cast<uint16_t>(SPRITE_ATTRIBUTES + 1), 0x5C);
+        run(func_F43E);
+        EXPECT_EQ(calls, std::vector<std::string>{drawn}) << before;
+        EXPECT_EQ(ram(ext(SLOT, 0)), 4);
+        EXPECT_EQ(ram(rec(SLOT, 0x0D)), 12);
+    }
+}
+
 // Stuns of 10 and 3 frames: the status returns on the frame the count ends,
 // still drawn in the stun colour; a kind held after a stun is held with it.
 TEST_F(HitStep, StunLengths) {

@@ -50,9 +50,10 @@ TEST_F(Pair, RiseOfATouchedHalf) {
     mem(0x0366) = 1;  // half 0 touched
     mem(0x0367) = 1;  // half 1 (not enabled) too
     while (mem(0x0364) != 0x83 && frames < 40) {
-        mem(0x0683) = 0;
+        mem(0x0683) = 0x04;  // another part's request, kept
         ASSERT_FALSE(frame());
-        sounds += mem(0x0683) == 0x10;
+        EXPECT_EQ(mem(0x0683) & ~0x10, 0x04);
+        sounds += mem(0x0683) == 0x14;
         EXPECT_EQ(mem(0x0366), 0);  // touches are cleared every frame
         EXPECT_EQ(mem(0x0367), 0);
         if (frames == 0) {

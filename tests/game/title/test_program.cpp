@@ -172,14 +172,14 @@ TEST_F(TitleProgram, StartMenuChoices) {
         {{.pressed = 0x20}, 22, 0, 0x78},      // Select again
     };
     for (const Step& s : steps) {
-        ram(game::SoundRequests + 3) = 0;
+        ram(game::SoundRequests + 3) = 0x40;  // a request of another part, kept
         pass(s.pads);
         EXPECT_EQ(ram(game::TitleState), s.state);
         EXPECT_EQ(ram(game::StartMenuChoice), s.choice);
         EXPECT_EQ(ram(0x0200), s.cursor_y);
         EXPECT_EQ(ram(0x0201), 0x6E);
         EXPECT_EQ(ram(0x0203), 0x50);
-        EXPECT_EQ(ram(game::SoundRequests + 3), s.pads.pressed == 0x20 ? 0x08 : 0);
+        EXPECT_EQ(ram(game::SoundRequests + 3), s.pads.pressed == 0x20 ? 0x48 : 0x40);
     }
     // Start with choice 0: a new game in bank 1.
     cart(0x6876) = cart(game::ItemBits) = cart(0x6880) = cart(0x6883) = cart(game::PaletteSetFlag) = 0x5A;
@@ -221,14 +221,14 @@ TEST_F(TitleProgram, PasswordTypedOnTheEntryScreenStartsTheGame) {
     }
 
     // The grid cursor wraps through the corners, each move with its sound.
-    ram(game::SoundRequests + 3) = 0x00;
+    ram(game::SoundRequests + 3) = 0x40;
     pass({.repeat = 0x02});
     EXPECT_EQ(ram(game::GridCursorRow), 4);
     EXPECT_EQ(ram(game::GridCursorColumn), 12);
     pass({.repeat = 0x01});
     EXPECT_EQ(ram(game::GridCursorRow), 0);
     EXPECT_EQ(ram(game::GridCursorColumn), 0);
-    EXPECT_EQ(ram(game::SoundRequests + 3), 0x08);
+    EXPECT_EQ(ram(game::SoundRequests + 3), 0x48);
 
     // Down: rows 1-4, then back to 0, the column kept.
     for (int row : {1, 2, 3, 4, 0}) {
@@ -246,9 +246,9 @@ TEST_F(TitleProgram, PasswordTypedOnTheEntryScreenStartsTheGame) {
             pass({.repeat = uint8_t(ram(game::GridCursorColumn) < column ? 0x01 : 0x02)});
         ASSERT_EQ(ram(game::GridCursorRow), row);
         ASSERT_EQ(ram(game::GridCursorColumn), column);
-        ram(game::SoundRequests + 3) = 0x00;
+        ram(game::SoundRequests + 3) = 0x20;
         pass({.pressed = 0x80});
-        EXPECT_EQ(ram(game::SoundRequests + 3), 0x01) << "the typing sound";
+        EXPECT_EQ(ram(game::SoundRequests + 3), 0x21) << "the typing sound, other requests kept";
     };
     // B at position 0 goes to 23; the character typed there wraps the
     // cursor to 0; then 0-22; a 25th character wraps and is stepped back.
