@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "host/keybinds.h"
+#include "host/sdl_text.h"
 #include "runtime/apu.h"
 #include "runtime/cpu.h"
 #include "runtime/input.h"
@@ -201,8 +202,6 @@ void make_dir(const char* path) { (void)mkdir(path, 0777); }
 
 }  // namespace
 
-std::string sdl_error() { return printable(SDL_GetError()); }
-
 void host_input_init(const char* program_path) { keybinds_init(program_path); }
 
 void host_light_gun_init() { zapper_startup(); }
@@ -262,7 +261,6 @@ void host_poll_events() {
         switch (event.type) {
             case SDL_QUIT:
                 host_stop_run();
-                break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) handle_close(event.window.windowID);
                 break;
