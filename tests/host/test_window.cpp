@@ -61,11 +61,25 @@ testsupport::InesBuilder window_image() {
 // A running copy of the program; output goes to files in the directory.
 using Child = testsupport::StartedProcess;
 
+// The environment a test gives the game: the caller's SDL settings (a CI job
+// may export SDL_VIDEODRIVER=dummy) and Wayland display taken away, so that
+// the game sees the X display and the SDL settings of the test alone.
+std::vector<std::string> game_env(const std::vector<std::string>& own) {
+    std::vector<std::string> env = {"WAYLAND_DISPLAY"};
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("SDL_", 0) == 0) env.push_back(text.substr(0, text.find('=')));
+    }
+    env.insert(env.end(), own.begin(), own.end());
+    return env;
+}
+
 Child spawn(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env) {
     static int serial = 0;
     serial += 1;
     const std::string name = "child" + std::to_string(serial);
-    return testsupport::start_process(program, args, dir.path(), env, dir.file(name + ".out"), dir.file(name + ".err"));
+    return testsupport::start_process(program, args, dir.path(), game_env(env), dir.file(name + ".out"),
+                                      dir.file(name + ".err"));
 }
 
 int wait_exit(const Child& c, int timeout_ms) { return testsupport::wait_process(c, timeout_ms); }
