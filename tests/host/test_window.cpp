@@ -1,8 +1,8 @@
 // The windowed program as a player runs it: the test game in a real window
 // under X (a screenshot of the display shows its picture scaled 3x; held
-// keys; the window manager closing a debug window, then the game's), and
-// the start-up failures, the renderer and audio fallbacks on SDL's dummy
-// video driver.
+// keys; the window manager closing a debug window, then the game's), the
+// start-up failures (nothing to show the window on among them), and the
+// renderer and audio fallbacks on SDL's dummy video driver.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -61,15 +61,11 @@ testsupport::InesBuilder window_image() {
 // A running copy of the program; output goes to files in the directory.
 using Child = testsupport::StartedProcess;
 
-// The environment a test gives the game: the caller's SDL settings (a CI job
-// may export SDL_VIDEODRIVER=dummy) and Wayland display taken away, so that
-// the game sees the X display and the SDL settings of the test alone.
+// The environment a test gives the game: the test's SDL settings alone (as
+// every started program gets them) and no Wayland display, so that the game
+// sees the X display the test names or shares.
 std::vector<std::string> game_env(const std::vector<std::string>& own) {
     std::vector<std::string> env = {"WAYLAND_DISPLAY"};
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("SDL_", 0) == 0) env.push_back(text.substr(0, text.find('=')));
-    }
     env.insert(env.end(), own.begin(), own.end());
     return env;
 }
@@ -456,7 +452,7 @@ TEST(WindowRunner, NothingToShowTheWindowOnEndsTheRun) {
     };
     const Case cases[] = {
         {{"DISPLAY", "WAYLAND_DISPLAY"}, unset},
-        {{"DISPLAY=", "WAYLAND_DISPLAY="}, unset},
+        {{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, unset},
         {{"DISPLAY=:64999\x1B", "WAYLAND_DISPLAY"},
          "SDL_Init: no window can be shown on the display :64999\\x1B (SDL's video driver: offscreen): check that "
          "the display can be reached, " + remedy},
