@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "host/run_end.h"
-#include "host/smoke_report.h"
 #include "runtime/ppu.h"
 
 struct SDL_Window;

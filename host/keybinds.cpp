@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "host/video.h"
+#include "host/sdl_text.h"
 #include "runtime/input.h"
 #include "runtime/ppu.h"
 #include "runtime/printable.h"

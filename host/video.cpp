@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/host.h"
 #include "host/keybinds.h"
+#include "host/sdl_text.h"
 #include "runtime/apu.h"
 #include "runtime/cpu.h"
 #include "runtime/input.h"
@@ -52,20 +54,39 @@ void sdl_log_line(void*, int, SDL_LogPriority priority, const char* message) {
     std::exit(1);
 }
 
-// With a display set and no video driver asked for, SDL tries its drivers
-// in turn and, when none of the windowing ones comes up, goes on to one that
-// shows nothing (offscreen): the run would play unseen. It ends instead.
+// SDL's video drivers that show no window: offscreen, which SDL goes on to
+// when no other driver comes up (no display set, or one that cannot be
+// reached), and dummy with its evdev variant, which come up only when asked.
+bool shows_no_window(const char* driver) {
+    if (!driver) return true;
+    for (const char* name : {"offscreen", "dummy", "evdev"})
+        if (std::strcmp(driver, name) == 0) return true;
+    return false;
+}
+
+// A window run on a driver that shows no window would play unseen until it
+// is killed. Unless SDL_VIDEODRIVER asked for that driver, the run ends on
+// one line that says what to do instead. A driver that shows its window
+// without X or Wayland (kmsdrm on a console) plays.
 void require_a_shown_window() {
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (asked && *asked) return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!shows_no_window(driver)) return;
+    const std::string shown_driver = printable(driver ? driver : "none");
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* display = x11 && *x11 ? x11 : wayland && *wayland ? wayland : nullptr;
-    if (!display) return;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0)) return;
-    std::fprintf(stderr, "SDL_Init: no window can be shown on the display %s (SDL's video driver: %s)\n",
-                 printable(display).c_str(), printable(driver ? driver : "none").c_str());
+    if (display)
+        std::fprintf(stderr,
+                     "SDL_Init: no window can be shown on the display %s (SDL's video driver: %s): check that "
+                     "the display can be reached, run under xvfb-run, or use --smoke for a run without a window\n",
+                     printable(display).c_str(), shown_driver.c_str());
+    else
+        std::fprintf(stderr,
+                     "SDL_Init: no window can be shown: no display is set (DISPLAY, WAYLAND_DISPLAY; SDL's video "
+                     "driver: %s): set a display, run under xvfb-run, or use --smoke for a run without a window\n",
+                     shown_driver.c_str());
     SDL_Quit();
     std::exit(1);
 }
@@ -201,8 +222,6 @@ void make_dir(const char* path) { (void)mkdir(path, 0777); }
 
 }  // namespace
 
-std::string sdl_error() { return printable(SDL_GetError()); }
-
 void host_input_init(const char* program_path) { keybinds_init(program_path); }
 
 void host_light_gun_init() { zapper_startup(); }
@@ -262,7 +281,6 @@ void host_poll_events() {
         switch (event.type) {
             case SDL_QUIT:
                 host_stop_run();
-                break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) handle_close(event.window.windowID);
                 break;

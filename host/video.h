@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 constexpr int AUDIO_SAMPLE_RATE = 44100;
 constexpr int AUDIO_BUFFER_SAMPLES = 512;
@@ -34,10 +33,6 @@ void host_pace();
 // (0: none yet) and the clock reads now: a full frame for the first one, the
 // rest of the 16 ms otherwise, nothing for a frame that already took them.
 uint32_t host_pace_wait(uint32_t last_tick, uint32_t now);
-
-// SDL's last error as a message shows it (it may quote the environment's
-// driver names): a control byte as \xHH, a backslash doubled.
-std::string sdl_error();
 
 // Makes the relative directory "C:/temp" (and "C:") when missing.
 void host_make_temp_dir();

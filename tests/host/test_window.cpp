@@ -1,8 +1,8 @@
 // The windowed program as a player runs it: the test game in a real window
 // under X (a screenshot of the display shows its picture scaled 3x; held
-// keys; the window manager closing a debug window, then the game's), and
-// the start-up failures, the renderer and audio fallbacks on SDL's dummy
-// video driver.
+// keys; the window manager closing a debug window, then the game's), the
+// start-up failures (nothing to show the window on among them), and the
+// renderer and audio fallbacks on SDL's dummy video driver.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -61,11 +61,21 @@ testsupport::InesBuilder window_image() {
 // A running copy of the program; output goes to files in the directory.
 using Child = testsupport::StartedProcess;
 
+// The environment a test gives the game: the test's SDL settings alone (as
+// every started program gets them) and no Wayland display, so that the game
+// sees the X display the test names or shares.
+std::vector<std::string> game_env(const std::vector<std::string>& own) {
+    std::vector<std::string> env = {"WAYLAND_DISPLAY"};
+    env.insert(env.end(), own.begin(), own.end());
+    return env;
+}
+
 Child spawn(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env) {
     static int serial = 0;
     serial += 1;
     const std::string name = "child" + std::to_string(serial);
-    return testsupport::start_process(program, args, dir.path(), env, dir.file(name + ".out"), dir.file(name + ".err"));
+    return testsupport::start_process(program, args, dir.path(), game_env(env), dir.file(name + ".out"),
+                                      dir.file(name + ".err"));
 }
 
 int wait_exit(const Child& c, int timeout_ms) { return testsupport::wait_process(c, timeout_ms); }
@@ -424,21 +434,42 @@ TEST(WindowRunner, StartUpFailuresExitWithOne) {
     }
 }
 
-// A display that cannot be reached, with no video driver asked for: SDL
-// would go on to a driver that shows no window (offscreen) and the game
-// would play unseen. The run says so on one line instead and ends with 1.
-TEST(WindowRunner, ADisplayThatShowsNoWindowEndsTheRun) {
+// Nothing to show the window on, with no video driver asked for: no display
+// set, or one that cannot be reached. SDL goes on to a driver that shows no
+// window (offscreen) and the game would play unseen until killed. The run
+// says so on one line, with what to do, and ends with 1. Asked for, the
+// same driver plays (a script ends the run).
+TEST(WindowRunner, NothingToShowTheWindowOnEndsTheRun) {
     TempDir dir;
     window_image().write(dir.file("game.nes"));
-    Child game = spawn(dir, {"game.nes"},
-                       {"DISPLAY=:64999\x1B", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
-                        "XDG_RUNTIME_DIR=" + dir.path()});
-    EXPECT_EQ(wait_exit(game, 60000), 1);
-    const std::string err = testsupport::read_file(game.err_path);
-    EXPECT_EQ(err.rfind("SDL_Init: no window can be shown on the display :64999\\x1B (SDL's video driver: ", 0), 0u)
-        << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_EQ(testsupport::read_file(game.out_path).find("Starting main game loop"), std::string::npos);
+    testsupport::write_file(dir.file("s.txt"), "WAIT 5\nEXIT 0\n");
+    const std::string remedy = "run under xvfb-run, or use --smoke for a run without a window\n";
+    const std::string unset = "SDL_Init: no window can be shown: no display is set (DISPLAY, WAYLAND_DISPLAY; "
+                              "SDL's video driver: offscreen): set a display, " + remedy;
+    struct Case {
+        std::vector<std::string> env;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"DISPLAY", "WAYLAND_DISPLAY"}, unset},
+        {{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, unset},
+        {{"DISPLAY=:64999\x1B", "WAYLAND_DISPLAY"},
+         "SDL_Init: no window can be shown on the display :64999\\x1B (SDL's video driver: offscreen): check that "
+         "the display can be reached, " + remedy},
+        {{"DISPLAY", "WAYLAND_DISPLAY=no-such-wayland"},
+         "SDL_Init: no window can be shown on the display no-such-wayland (SDL's video driver: offscreen): check "
+         "that the display can be reached, " + remedy},
+        {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> env = with(c.env, {"SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir.path()});
+        Child game = spawn(dir, {"game.nes", "--script", "s.txt"}, env);
+        const bool plays = c.err.empty();
+        EXPECT_EQ(wait_exit(game, 60000), plays ? 0 : 1) << c.env[0] << " " << c.env[1];
+        EXPECT_EQ(testsupport::read_file(game.err_path), c.err);
+        const std::string out = testsupport::read_file(game.out_path);
+        EXPECT_EQ(out.find("Starting main game loop") != std::string::npos, plays) << out;
+    }
 }
 
 // The dummy video driver has no accelerated renderer: alone, the run says

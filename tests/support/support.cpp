@@ -335,8 +335,8 @@ namespace {
 
 // In the child after fork(): stdout and stderr onto out and err, no other
 // descriptor past 2 (the test's own files and pipes stay the test's), a
-// process group of its own, killed when the test process ends; then the
-// program. Never returns.
+// process group of its own, killed when the test process ends, the SDL
+// settings of the test alone; then the program. Never returns.
 [[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args,
                              const std::string& cwd, const std::vector<std::string>& env, int out, int err,
                              pid_t test_process) {
@@ -346,7 +346,17 @@ namespace {
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     close_range(3, ~0U, 0);
     if (chdir(cwd.c_str()) != 0) _exit(127);
-    for (const std::string& e : env) putenv(strdup(e.c_str()));
+    std::vector<std::string> sdl_settings;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "SDL_", 4) == 0)
+            sdl_settings.emplace_back(*entry, std::strcspn(*entry, "="));
+    for (const std::string& name : sdl_settings) unsetenv(name.c_str());
+    for (const std::string& e : env) {
+        if (e.find('=') == std::string::npos)
+            unsetenv(e.c_str());
+        else
+            putenv(strdup(e.c_str()));
+    }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -153,7 +153,10 @@ struct StartedProcess : OwnedProcess {
     std::string err_path;
 };
 // Starts a program with arguments in a directory, with extra environment
-// entries ("NAME=value"), its stdout and stderr written to the two files.
+// entries ("NAME=value"; a NAME alone removes that variable), its stdout and
+// stderr written to the two files. The SDL settings the test process was
+// given (SDL_VIDEODRIVER=dummy exported by a CI job, say) do not reach it:
+// its SDL_* variables are those of the entries alone.
 // The program gets descriptors 0, 1 and 2 and no other, in a process group
 // of its own; it is killed when the test process ends.
 StartedProcess start_process(const std::string& program, const std::vector<std::string>& args,

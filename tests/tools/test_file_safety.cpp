@@ -20,6 +20,7 @@
 
 #include "host/host.h"
 #include "host/keybinds.h"
+#include "host/smoke_report.h"
 #include "host/video.h"
 #include "runtime/dispatch.h"
 #include "runtime/hooks.h"
