@@ -360,9 +360,10 @@ TEST(StopRuns, StopSignalsAgainDoNotMoveTheSecond) {
 }
 
 // A run held in a write to stdout in the middle of its frames, stopped by
-// SIGTERM, ends a second later with 1 whatever the caller left it: signals
-// the caller blocked (a mask is inherited across exec) are let through, and
-// a stderr that is held as well only loses the line.
+// SIGTERM, ends a second later with 1 whatever the caller left it: stop
+// signals the caller blocked (a mask is inherited across exec) are let
+// through, SIGALRM stays blocked, and a stderr that is held as well only
+// loses the line.
 TEST(StopRuns, AHeldRunEndsWhateverTheCallerLeftIt) {
     const std::string held =
         "[Runner] The run did not move within a second of the stop: a write to stdout or stderr may be what holds it\n";
@@ -396,7 +397,9 @@ TEST(StopRuns, AHeldRunEndsWhateverTheCallerLeftIt) {
         fill_pipe(dir.file("p"));
         EXPECT_TRUE(wait_until([&] { return held_in_pipe_write(run); })) << c.what;
         // Signal n is bit n - 1.
-        EXPECT_EQ(signal_mask(run, "SigBlk") & (1u << (SIGALRM - 1) | 1u << (SIGTERM - 1)), 0u) << c.what;
+        EXPECT_EQ(signal_mask(run, "SigBlk") & (1u << (SIGTERM - 1)), 0u) << c.what;
+        EXPECT_EQ(signal_mask(run, "SigBlk") & (1u << (SIGALRM - 1)), c.blocked.empty() ? 0u : 1u << (SIGALRM - 1))
+            << c.what;
         kill(run.pid, SIGTERM);
         EXPECT_EQ(wait_end(run), 1) << c.what;
         const std::string piped = read_to_end(reader);
@@ -405,6 +408,82 @@ TEST(StopRuns, AHeldRunEndsWhateverTheCallerLeftIt) {
         if (c.err != "p") {
             EXPECT_EQ(testsupport::read_file(dir.file(c.err)), c.said) << c.what;
         }
+    }
+}
+
+// The frame callback's lines a --debug run has printed so far: one every 60
+// frames after the first 100.
+size_t callback_lines(const TempDir& dir, const std::string& out = "out.txt") {
+    const std::string text = testsupport::read_file(dir.file(out));
+    size_t n = 0;
+    for (size_t at = text.find("[VBlank] callback #"); at != std::string::npos; at = text.find("[VBlank]", at + 1))
+        n += 1;
+    return n;
+}
+
+// SIGALRM is the caller's: the stop's second takes no signal. Whatever the
+// caller left it, an alarm is never taken for a stop: one sent or set before
+// exec ends the run as it ends any program (by the signal, with no line),
+// one ignored stays ignored, one blocked stays blocked and pending; the run
+// then goes on and ends at SIGTERM as usual.
+TEST(StopRuns, AnAlarmTheProgramDidNotSetIsNoStop) {
+    constexpr uint64_t ALARM_BIT = 1u << (SIGALRM - 1);  // signal n is bit n - 1
+    struct Case {
+        const char* what;
+        std::function<void()> before_exec;
+        bool send;  // SIGALRM sent once frames run
+        enum { ENDS_THE_RUN, STAYS_IGNORED, STAYS_PENDING } alarm;
+    };
+    const Case cases[] = {
+        {"sent", {}, true, Case::ENDS_THE_RUN},
+        {"an alarm the caller set before exec",
+         [] {
+             itimerval soon{};
+             soon.it_value.tv_usec = 300000;
+             setitimer(ITIMER_REAL, &soon, nullptr);
+         },
+         false, Case::ENDS_THE_RUN},
+        {"ignored by the caller, then sent", [] { signal(SIGALRM, SIG_IGN); }, true, Case::STAYS_IGNORED},
+        {"blocked by the caller and pending at exec",
+         [] {
+             sigset_t alarm_only;
+             sigemptyset(&alarm_only);
+             sigaddset(&alarm_only, SIGALRM);
+             sigprocmask(SIG_BLOCK, &alarm_only, nullptr);
+             raise(SIGALRM);
+         },
+         true, Case::STAYS_PENDING},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        const Child run = testsupport::start_process(
+            TOVRIK_TESTGAME_PATH, {"game.nes", "--debug", "--smoke", "2000000000"}, dir.path(),
+            {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"}, dir.file("out.txt"),
+            dir.file("err.txt"), c.before_exec);
+        EXPECT_TRUE(wait_until([&] { return callback_lines(dir) > 0 || ended(run); })) << c.what;
+        if (c.send) kill(run.pid, SIGALRM);
+        if (c.alarm == Case::ENDS_THE_RUN) {
+            EXPECT_EQ(testsupport::wait_process(run, static_cast<int>(std::chrono::milliseconds(HANG_GUARD).count())),
+                      128 + SIGALRM)
+                << c.what;
+            EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), "") << c.what;
+            continue;
+        }
+        const size_t seen = callback_lines(dir);
+        EXPECT_TRUE(wait_until([&] { return callback_lines(dir) >= seen + 3 || ended(run); })) << c.what;
+        ASSERT_FALSE(ended(run)) << c.what << ": the alarm ended the run";
+        EXPECT_EQ(signal_mask(run, "SigCgt") & ALARM_BIT, 0u) << c.what;
+        if (c.alarm == Case::STAYS_IGNORED) {
+            EXPECT_EQ(signal_mask(run, "SigIgn") & ALARM_BIT, ALARM_BIT) << c.what;
+        } else {
+            EXPECT_EQ(signal_mask(run, "SigBlk") & ALARM_BIT, ALARM_BIT) << c.what;
+            EXPECT_EQ(signal_mask(run, "ShdPnd") & ALARM_BIT, ALARM_BIT) << c.what;
+        }
+        kill(run.pid, SIGTERM);
+        EXPECT_EQ(wait_end(run), 0) << c.what;
+        EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), "") << c.what;
+        EXPECT_NE(testsupport::read_file(dir.file("out.txt")).find("\"frames_run\": "), std::string::npos) << c.what;
     }
 }
 
