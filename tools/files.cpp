@@ -22,6 +22,7 @@
 #include "runtime/printable.h"
 #include "tools/files.h"
 #include "tools/output_guard.h"
+#include "tools/waiting_stream.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ FILE* open_descriptor(int fd, const char* path, const char* tag, Failure failure
     if (flags == -1) return refuse(tag, "Not an open descriptor", path, failure);
     if (!caller_descriptor(fd)) return refuse(tag, "Not a descriptor the caller opened", path, failure);
     const int copy = (flags & O_ACCMODE) == O_RDONLY ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    FILE* f = copy >= 0 ? fdopen(copy, "wb") : nullptr;
+    // The copy shares the caller's flags, O_NONBLOCK too: its writes wait.
+    FILE* f = copy >= 0 ? open_waiting_stream(copy, true) : nullptr;
     if (!f) {
         if (copy >= 0) close(copy);
         return refuse(tag, "Cannot open for write", path, failure);
