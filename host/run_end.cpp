@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -111,7 +112,7 @@ size_t append(char* line, size_t at, size_t size, const char* text) {
     return at;
 }
 
-// One line on stderr from a handler, unless stderr is held too (a pipe
+// One line on stderr when the second is over, unless stderr is held too (a pipe
 // nobody reads): the status must come all the same. A line of at most
 // PIPE_BUF bytes goes into a pipe whole once it has room.
 void say(const char* line, size_t n) {

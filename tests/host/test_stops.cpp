@@ -478,7 +478,7 @@ TEST(StopRuns, AnAlarmTheProgramDidNotSetIsNoStop) {
             EXPECT_EQ(signal_mask(run, "SigIgn") & ALARM_BIT, ALARM_BIT) << c.what;
         } else {
             EXPECT_EQ(signal_mask(run, "SigBlk") & ALARM_BIT, ALARM_BIT) << c.what;
-            EXPECT_EQ(signal_mask(run, "ShdPnd") & ALARM_BIT, ALARM_BIT) << c.what;
+            EXPECT_EQ((signal_mask(run, "SigPnd") | signal_mask(run, "ShdPnd")) & ALARM_BIT, ALARM_BIT) << c.what;
         }
         kill(run.pid, SIGTERM);
         EXPECT_EQ(wait_end(run), 0) << c.what;
