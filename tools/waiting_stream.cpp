@@ -7,25 +7,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace {
 
-struct WaitingCookie {
-    int fd;
-    bool owns_fd;
-};
+// The stream's cookie is the descriptor and whether the stream closes it,
+// with nothing to allocate: descriptor * 2, + 1 when it does.
+void* waiting_cookie(int fd, bool owns_fd) { return reinterpret_cast<void*>(static_cast<intptr_t>(fd) * 2 + owns_fd); }
+int cookie_fd(void* cookie) { return static_cast<int>(reinterpret_cast<intptr_t>(cookie) / 2); }
+bool cookie_owns_fd(void* cookie) { return (reinterpret_cast<intptr_t>(cookie) & 1) != 0; }
 
 ssize_t waiting_write(void* cookie, const char* data, size_t n) {
     // stdio takes 0 for a failure; errno stays as the write left it.
-    return write_whole(static_cast<WaitingCookie*>(cookie)->fd, data, n) ? static_cast<ssize_t>(n) : 0;
+    return write_whole(cookie_fd(cookie), data, n) ? static_cast<ssize_t>(n) : 0;
 }
 
-int waiting_close(void* cookie) {
-    const WaitingCookie* waiting = static_cast<WaitingCookie*>(cookie);
-    const int status = waiting->owns_fd ? close(waiting->fd) : 0;
-    delete waiting;
-    return status;
-}
+int waiting_close(void* cookie) { return cookie_owns_fd(cookie) ? close(cookie_fd(cookie)) : 0; }
 
 // The stream that replaces a standard one; the old one is left empty.
 FILE* replace_standard_stream(FILE* old, int fd, int mode) {
@@ -65,10 +62,8 @@ bool write_whole(int fd, const void* data, size_t n) {
 }
 
 FILE* open_waiting_stream(int fd, bool owns_fd) {
-    WaitingCookie* waiting = new WaitingCookie{fd, owns_fd};
-    FILE* f = fopencookie(waiting, "w", cookie_io_functions_t{nullptr, waiting_write, nullptr, waiting_close});
-    if (!f) delete waiting;
-    return f;
+    return fopencookie(waiting_cookie(fd, owns_fd), "w",
+                       cookie_io_functions_t{nullptr, waiting_write, nullptr, waiting_close});
 }
 
 void standard_streams_wait() {
