@@ -17,6 +17,7 @@
 #include "tools/caller_descriptors.h"
 #include "tools/files.h"
 #include "tools/output_guard.h"
+#include "tools/waiting_stream.h"
 
 namespace {
 
@@ -102,6 +103,9 @@ int launcher_main(int argc, char** argv) {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) == -1)
             break;
     std::signal(SIGPIPE, SIG_IGN);
+    // A caller may hand over stdout or stderr non-blocking: their writes
+    // wait for a slow reader.
+    standard_streams_wait();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // A write past the file-size limit fails (and is reported) instead of
     // ending the program with half a file.

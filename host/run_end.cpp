@@ -1,17 +1,21 @@
-// The end of a run. Everything a signal handler touches here is a lock-free
-// atomic (the machine's count of budget passes too), for a signal sent to
-// the process may land on any thread (a window run has SDL's), and the
-// handlers make only async-signal-safe calls: the text they write was
-// prepared before.
+// The end of a run. Everything a signal handler or the thread that counts
+// the stop's second touches here is a lock-free atomic (the machine's count
+// of budget passes too), for a signal sent to the process may land on any
+// thread (a window run has SDL's), and the handlers make only
+// async-signal-safe calls: the text they write was prepared before.
 #include "host/run_end.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <semaphore.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,7 +48,44 @@ std::atomic<bool> status_taken{false};
 std::atomic<int> taken_status{0};
 
 bool final_outputs_written = false;
-bool alarm_caught = false;
+
+// The second is counted by a thread of the program's own, which takes no
+// signal: SIGALRM and every other signal stay as the caller gave them (an
+// alarm the caller set is no stop). The thread waits for the start, posted
+// from a handler (sem_post is async-signal-safe), then sleeps to the end of
+// the second, which the start wrote before it posted.
+sem_t second_started;
+std::atomic<bool> second_counter_running{false};
+std::atomic<int64_t> second_ends_ns{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free);
+
+void on_second_over();
+
+void* count_the_second(void*) {
+    while (sem_wait(&second_started) != 0) {
+    }
+    const int64_t ends = second_ends_ns.load();
+    const timespec until{static_cast<time_t>(ends / 1000000000), static_cast<long>(ends % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+    on_second_over();
+    return nullptr;
+}
+
+// Started before any stop can come, with every signal blocked in it, so
+// that the signals the process gets land on the threads they did before.
+void start_second_counter() {
+    if (second_counter_running.load() || sem_init(&second_started, 0, 0) != 0) return;
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, count_the_second, nullptr) == 0) {
+        pthread_detach(thread);
+        second_counter_running.store(true);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 // Starts the second, once, at the first stop; safe in a handler. The
 // machine's budget passes, noted here, tell then whether the game ran on
@@ -52,7 +93,10 @@ bool alarm_caught = false;
 void start_deadline() {
     if (deadline_set.exchange(true)) return;
     passes_at_stop.store(cpu_budget_passes());
-    alarm(1);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    second_ends_ns.store((static_cast<int64_t>(now.tv_sec) + 1) * 1000000000 + now.tv_nsec);
+    if (second_counter_running.load()) sem_post(&second_started);
 }
 
 void on_stop_signal(int) {
@@ -68,7 +112,7 @@ size_t append(char* line, size_t at, size_t size, const char* text) {
     return at;
 }
 
-// One line on stderr from a handler, unless stderr is held too (a pipe
+// One line on stderr when the second is over, unless stderr is held too (a pipe
 // nobody reads): the status must come all the same. A line of at most
 // PIPE_BUF bytes goes into a pipe whole once it has room.
 void say(const char* line, size_t n) {
@@ -85,7 +129,7 @@ void say(const char* line, size_t n) {
 
 // A second after a stop the run has not ended. Once its status is taken it
 // ends with it; otherwise with 1, after a line that names what held it.
-void on_stop_alarm(int) {
+void on_second_over() {
     if (status_taken.load()) _exit(taken_status.load());
     char line[PIPE_BUF];
     size_t n = 0;
@@ -128,12 +172,6 @@ void install(int signal, void (*handler)(int)) {
     pthread_sigmask(SIG_UNBLOCK, &caught, nullptr);
 }
 
-void catch_alarm() {
-    if (alarm_caught) return;
-    alarm_caught = true;
-    install(SIGALRM, on_stop_alarm);
-}
-
 // The status a run ends with when it is stopped or its work is done: the
 // given one when not 0, else 1 after any failure of the run or of its
 // script (a failed check, a rejected line), else 0. A save or a load that
@@ -148,7 +186,7 @@ int end_status(int status) {
     if (stopped) {
         // Escape or the window closed start the second here; after a stop
         // signal it goes on from the signal.
-        catch_alarm();
+        start_second_counter();
         start_deadline();
     }
     host_write_final_outputs();
@@ -166,7 +204,7 @@ void host_catch_stop_signals() {
         if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
         install(signal, on_stop_signal);
     }
-    catch_alarm();
+    start_second_counter();
 }
 
 bool host_stop_signalled() { return stop_signalled.load(); }

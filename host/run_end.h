@@ -7,9 +7,10 @@
 // that one stays ignored. A system call a signal interrupts goes on, so a
 // stop never cuts a write. A run ends within a second of the first stop
 // signal all the same, whatever holds it: see host_stop_run. The signals
-// caught, and SIGALRM that ends the second, are unblocked in the calling
-// thread (and so in the threads it starts later), whatever mask the caller
-// of the program gave.
+// caught are unblocked in the calling thread (and so in the threads it
+// starts later), whatever mask the caller of the program gave. The second
+// is counted by a thread started here, not by a signal: SIGALRM and the
+// other signals keep what the caller gave them.
 void host_catch_stop_signals();
 // A stop signal came: the next frame callback stops the run.
 bool host_stop_signalled();

@@ -23,6 +23,7 @@
 #include "tools/caller_descriptors.h"
 #include "tools/files.h"
 #include "tools/output_guard.h"
+#include "tools/waiting_stream.h"
 
 namespace {
 
@@ -138,7 +139,8 @@ FILE* open_descriptor(int fd, const char* path, const char* tag, int guard, Fail
     }
     if (refused_descriptor(copy, path, tag, guard, failure)) return nullptr;
     const int flags = fcntl(copy, F_GETFL);
-    FILE* f = flags != -1 && (flags & O_ACCMODE) != O_RDONLY ? fdopen(copy, "wb") : nullptr;
+    // The copy shares the caller's flags, O_NONBLOCK too: its writes wait.
+    FILE* f = flags != -1 && (flags & O_ACCMODE) != O_RDONLY ? open_waiting_stream(copy, true) : nullptr;
     if (!f) {
         close(copy);
         return refuse(tag, "Cannot open for write", path, failure);

@@ -360,9 +360,10 @@ TEST(StopRuns, StopSignalsAgainDoNotMoveTheSecond) {
 }
 
 // A run held in a write to stdout in the middle of its frames, stopped by
-// SIGTERM, ends a second later with 1 whatever the caller left it: signals
-// the caller blocked (a mask is inherited across exec) are let through, and
-// a stderr that is held as well only loses the line.
+// SIGTERM, ends a second later with 1 whatever the caller left it: stop
+// signals the caller blocked (a mask is inherited across exec) are let
+// through, SIGALRM stays blocked, and a stderr that is held as well only
+// loses the line.
 TEST(StopRuns, AHeldRunEndsWhateverTheCallerLeftIt) {
     const std::string held =
         "[Runner] The run did not move within a second of the stop: a write to stdout or stderr may be what holds it\n";
@@ -396,7 +397,9 @@ TEST(StopRuns, AHeldRunEndsWhateverTheCallerLeftIt) {
         fill_pipe(dir.file("p"));
         EXPECT_TRUE(wait_until([&] { return held_in_pipe_write(run); })) << c.what;
         // Signal n is bit n - 1.
-        EXPECT_EQ(signal_mask(run, "SigBlk") & (1u << (SIGALRM - 1) | 1u << (SIGTERM - 1)), 0u) << c.what;
+        EXPECT_EQ(signal_mask(run, "SigBlk") & (1u << (SIGTERM - 1)), 0u) << c.what;
+        EXPECT_EQ(signal_mask(run, "SigBlk") & (1u << (SIGALRM - 1)), c.blocked.empty() ? 0u : 1u << (SIGALRM - 1))
+            << c.what;
         kill(run.pid, SIGTERM);
         EXPECT_EQ(wait_end(run), 1) << c.what;
         const std::string piped = read_to_end(reader);
@@ -406,6 +409,182 @@ TEST(StopRuns, AHeldRunEndsWhateverTheCallerLeftIt) {
             EXPECT_EQ(testsupport::read_file(dir.file(c.err)), c.said) << c.what;
         }
     }
+}
+
+// The frame callback's lines a --debug run has printed so far: one every 60
+// frames after the first 100.
+size_t callback_lines(const TempDir& dir, const std::string& out = "out.txt") {
+    const std::string text = testsupport::read_file(dir.file(out));
+    size_t n = 0;
+    for (size_t at = text.find("[VBlank] callback #"); at != std::string::npos; at = text.find("[VBlank]", at + 1))
+        n += 1;
+    return n;
+}
+
+// SIGALRM is the caller's: the stop's second takes no signal. Whatever the
+// caller left it, an alarm is never taken for a stop: one sent or set before
+// exec ends the run as it ends any program (by the signal, with no line),
+// one ignored stays ignored, one blocked stays blocked and pending; the run
+// then goes on and ends at SIGTERM as usual.
+TEST(StopRuns, AnAlarmTheProgramDidNotSetIsNoStop) {
+    constexpr uint64_t ALARM_BIT = 1u << (SIGALRM - 1);  // signal n is bit n - 1
+    struct Case {
+        const char* what;
+        std::function<void()> before_exec;
+        bool send;  // SIGALRM sent once frames run
+        enum { ENDS_THE_RUN, STAYS_IGNORED, STAYS_PENDING } alarm;
+    };
+    const Case cases[] = {
+        {"sent", {}, true, Case::ENDS_THE_RUN},
+        {"an alarm the caller set before exec",
+         [] {
+             itimerval soon{};
+             soon.it_value.tv_usec = 300000;
+             setitimer(ITIMER_REAL, &soon, nullptr);
+         },
+         false, Case::ENDS_THE_RUN},
+        {"ignored by the caller, then sent", [] { signal(SIGALRM, SIG_IGN); }, true, Case::STAYS_IGNORED},
+        {"blocked by the caller and pending at exec",
+         [] {
+             sigset_t alarm_only;
+             sigemptyset(&alarm_only);
+             sigaddset(&alarm_only, SIGALRM);
+             sigprocmask(SIG_BLOCK, &alarm_only, nullptr);
+             raise(SIGALRM);
+         },
+         true, Case::STAYS_PENDING},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        const Child run = testsupport::start_process(
+            TOVRIK_TESTGAME_PATH, {"game.nes", "--debug", "--smoke", "2000000000"}, dir.path(),
+            {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"}, dir.file("out.txt"),
+            dir.file("err.txt"), c.before_exec);
+        EXPECT_TRUE(wait_until([&] { return callback_lines(dir) > 0 || ended(run); })) << c.what;
+        if (c.send) kill(run.pid, SIGALRM);
+        if (c.alarm == Case::ENDS_THE_RUN) {
+            EXPECT_EQ(testsupport::wait_process(run, static_cast<int>(std::chrono::milliseconds(HANG_GUARD).count())),
+                      128 + SIGALRM)
+                << c.what;
+            EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), "") << c.what;
+            continue;
+        }
+        const size_t seen = callback_lines(dir);
+        EXPECT_TRUE(wait_until([&] { return callback_lines(dir) >= seen + 3 || ended(run); })) << c.what;
+        ASSERT_FALSE(ended(run)) << c.what << ": the alarm ended the run";
+        EXPECT_EQ(signal_mask(run, "SigCgt") & ALARM_BIT, 0u) << c.what;
+        if (c.alarm == Case::STAYS_IGNORED) {
+            EXPECT_EQ(signal_mask(run, "SigIgn") & ALARM_BIT, ALARM_BIT) << c.what;
+        } else {
+            EXPECT_EQ(signal_mask(run, "SigBlk") & ALARM_BIT, ALARM_BIT) << c.what;
+            EXPECT_EQ((signal_mask(run, "SigPnd") | signal_mask(run, "ShdPnd")) & ALARM_BIT, ALARM_BIT) << c.what;
+        }
+        kill(run.pid, SIGTERM);
+        EXPECT_EQ(wait_end(run), 0) << c.what;
+        EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), "") << c.what;
+        EXPECT_NE(testsupport::read_file(dir.file("out.txt")).find("\"frames_run\": "), std::string::npos) << c.what;
+    }
+}
+
+// Whether the program's main thread waits for room in a pipe it writes to:
+// in a write, or in the poll of a non-blocking descriptor's write.
+bool waiting_for_room(const Child& run) {
+    const std::string wchan = testsupport::read_file("/proc/" + std::to_string(run.pid) + "/wchan");
+    return wchan.find("pipe_write") != std::string::npos || wchan.find("poll") != std::string::npos;
+}
+
+// A stream the caller made non-blocking (an event loop's pipe) and reads
+// more slowly than the run writes, here only once the run waits for room in
+// a pipe of a page: every write it refuses for now waits for the reader, who
+// gets every byte, and the run ends with the status it has when written
+// into a file (0; 1 for the script's rejected lines): stdout with the
+// report, the report to /dev/stdout (written through a copy of the
+// descriptor), and stderr with a script's rejected lines.
+TEST(StopRuns, ANonBlockingStreamReadSlowlyGetsEveryByte) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // after the image
+        int fd;                         // the non-blocking pipe
+        int status;
+    };
+    const Case cases[] = {
+        {"the report on stdout", {"--smoke", "1500", "--smoke-interval", "1"}, STDOUT_FILENO, 0},
+        {"the report to /dev/stdout", {"--smoke", "1500", "--smoke-interval", "1", "--smoke-output", "/dev/stdout"},
+         STDOUT_FILENO, 0},
+        {"rejected script lines on stderr", {"--smoke", "20", "--script", "bad.script"}, STDERR_FILENO, 1},
+    };
+    std::string bad;
+    for (int k = 0; k < 3000; ++k) bad += "NOPE " + std::to_string(k) + "\n";
+    // The first run of the program makes its keys file and says so.
+    auto keys_made_or_not = [](std::string text) {
+        const std::string made = "[Keybinds] Generated ";
+        const size_t at = text.find(made);
+        return at == std::string::npos ? text : text.replace(at, made.size(), "[Keybinds] Loaded ");
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        testsupport::write_file(dir.file("bad.script"), bad);
+        std::vector<std::string> args = {"game.nes"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string file = c.fd == STDOUT_FILENO ? "out.txt" : "err.txt";
+        const std::string other = c.fd == STDOUT_FILENO ? "err.txt" : "out.txt";
+        ASSERT_EQ(wait_end(start(dir.path(), args)), c.status) << c.what;
+        const std::string want = keys_made_or_not(testsupport::read_file(dir.file(file)));
+        const std::string want_other = keys_made_or_not(testsupport::read_file(dir.file(other)));
+        ASSERT_GT(want.size(), 8u * 4096) << c.what;
+
+        ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
+        const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+        const int fd = c.fd;
+        const Child run = testsupport::start_process(
+            TOVRIK_TESTGAME_PATH, args, dir.path(),
+            {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"},
+            dir.file(fd == STDOUT_FILENO ? "p" : "out.txt"), dir.file(fd == STDOUT_FILENO ? "err.txt" : "p"),
+            [fd] { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); });
+        std::string got;
+        size_t waits = 0;
+        for (;;) {
+            if (!wait_until([&] { return waiting_for_room(run) || ended(run); })) break;
+            waits += ended(run) ? 0 : 1;
+            char buffer[4096];
+            const ssize_t n = read(reader, buffer, sizeof buffer);
+            if (n > 0) got.append(buffer, static_cast<size_t>(n));
+            if (n == 0) break;
+        }
+        close(reader);
+        EXPECT_EQ(wait_end(run), c.status) << c.what;
+        EXPECT_GT(waits, 1u) << c.what << ": the run never waited for the reader";
+        got = keys_made_or_not(got);
+        EXPECT_TRUE(got == want) << c.what << ": " << got.size() << " bytes of " << want.size() << "\n" << got;
+        EXPECT_EQ(keys_made_or_not(testsupport::read_file(dir.file(other))), want_other) << c.what;
+    }
+}
+
+// A non-blocking stdout that is never read holds a stopped run no more than
+// the stop's second, as a blocking one does.
+TEST(StopRuns, ANonBlockingStdoutNeverReadEndsWithinTheStopsSecond) {
+    TempDir dir;
+    testsupport::game_image().write(dir.file("game.nes"));
+    ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
+    const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const Child run = testsupport::start_process(
+        TOVRIK_TESTGAME_PATH, {"game.nes", "--debug", "--smoke", "2000000000"}, dir.path(),
+        {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"}, dir.file("p"),
+        dir.file("err.txt"), [] { fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK); });
+    EXPECT_NE(read_first_line(reader, "[VBlank] callback #").find("[VBlank]"), std::string::npos);
+    fill_pipe(dir.file("p"));
+    EXPECT_TRUE(wait_until([&] { return waiting_for_room(run); }));
+    kill(run.pid, SIGTERM);
+    EXPECT_EQ(wait_end(run), 1);
+    close(reader);
+    EXPECT_EQ(testsupport::read_file(dir.file("err.txt")),
+              "[Runner] The run did not move within a second of the stop: a write to stdout or stderr may be what "
+              "holds it\n");
 }
 
 // The line that names what held the run is cut to the size of a write a

@@ -339,7 +339,7 @@ namespace {
 // settings of the test alone; then the program. Never returns.
 [[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args,
                              const std::string& cwd, const std::vector<std::string>& env, int out, int err,
-                             pid_t test_process) {
+                             pid_t test_process, const std::function<void()>& before_exec = {}) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != test_process) _exit(127);
     setpgid(0, 0);
@@ -360,6 +360,7 @@ namespace {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    if (before_exec) before_exec();
     execv(program.c_str(), argv.data());
     _exit(127);
 }
@@ -385,11 +386,12 @@ OwnedProcess fork_owned(Child child) {
 
 StartedProcess start_process(const std::string& program, const std::vector<std::string>& args,
                              const std::string& cwd, const std::vector<std::string>& env,
-                             const std::string& out_path, const std::string& err_path) {
+                             const std::string& out_path, const std::string& err_path,
+                             const std::function<void()>& before_exec) {
     OwnedProcess child = fork_owned([&](pid_t test_process) {
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        exec_child(program, args, cwd, env, out, err, test_process);
+        exec_child(program, args, cwd, env, out, err, test_process, before_exec);
     });
     return StartedProcess{{std::move(child)}, out_path, err_path};
 }

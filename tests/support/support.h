@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -158,10 +159,14 @@ struct StartedProcess : OwnedProcess {
 // given (SDL_VIDEODRIVER=dummy exported by a CI job, say) do not reach it:
 // its SDL_* variables are those of the entries alone.
 // The program gets descriptors 0, 1 and 2 and no other, in a process group
-// of its own; it is killed when the test process ends.
+// of its own; it is killed when the test process ends. before_exec, when
+// given, runs in the child just before the program starts (what a caller
+// leaves a program: signal dispositions, a mask, a timer, descriptor flags);
+// it may make only async-signal-safe calls.
 StartedProcess start_process(const std::string& program, const std::vector<std::string>& args,
                              const std::string& cwd, const std::vector<std::string>& env,
-                             const std::string& out_path, const std::string& err_path);
+                             const std::string& out_path, const std::string& err_path,
+                             const std::function<void()>& before_exec = {});
 // Its exit status (128 + the signal when a signal ended it), or -1 when it
 // had to be killed after the timeout. Reaped either way.
 int wait_process(const OwnedProcess& process, int timeout_ms);
