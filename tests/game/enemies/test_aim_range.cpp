@@ -452,7 +452,9 @@ void aim_before() {
     ror_a();
     ror_a();
     eor_absx(game::EnemyTable + 0x03);
-    if (!bpl()) EXPECT_FALSE(jsr_dispatch(0xF70C, 0x81DA));
+    if (!bpl()) {
+        EXPECT_FALSE(jsr_dispatch(0xF70C, 0x81DA));
+    }
     lda_imm(0xFB);
     UNTIL(0xF711)
     call(0xF711, func_F7B3);

@@ -388,7 +388,9 @@ TEST_F(SlotHelpers, RestFrameAndColourEntriesTakeTheRegistersAsFound) {
         EXPECT_EQ(cpu.a, k.a_out);
         EXPECT_EQ(cpu.x, SLOT);
         EXPECT_EQ(cpu.y, k.y_out);
-        if (k.fn != static_cast<RoutineFn>(func_F421)) EXPECT_EQ(cpu.c, 0);
+        if (k.fn != static_cast<RoutineFn>(func_F421)) {
+            EXPECT_EQ(cpu.c, 0);
+        }
     }
 }
 

@@ -327,7 +327,9 @@ void spawn_before() {
         if (!bne()) break;
         stx_zp(game::ObjectSlot);
         lda_absx(game::EnemyExtTable);
-        if (!beq()) EXPECT_FALSE(jsr(0xFAA6, func_FAB4));
+        if (!beq()) {
+            EXPECT_FALSE(jsr(0xFAA6, func_FAB4));
+        }
     }
     UNTIL(0xFAB3)
     ADD_FAILURE() << "no label " << stop;
