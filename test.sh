@@ -10,6 +10,14 @@ unset CDPATH
 here="$(dirname -- "$(readlink -f -- "$0")")"
 "$here/scripts/install-deps.sh"
 jobs="$(nproc)"
+# TOVRIK_WERROR=1 (as CI sets it) makes every compiler warning an error, so
+# a build that warns fails its suite; without it a warning is only printed,
+# so a compiler that warns of something else still runs the tests.
+werror=OFF
+case "${TOVRIK_WERROR:-}" in
+  ""|0|OFF|off|no) ;;
+  *) werror=ON ;;
+esac
 status=0
 summaries=()
 
@@ -23,7 +31,7 @@ suite() {
   local name="$1" dir="$2" timeout="$3"
   shift 3
   local start=$SECONDS
-  if ! cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null || ! cmake --build "$dir"; then
+  if ! cmake -S "$here" -B "$dir" -G Ninja -DTOVRIK_WERROR="$werror" "$@" >/dev/null || ! cmake --build "$dir"; then
     status=1
     summaries+=("$name: build failed after $(minutes $((SECONDS - start)))")
     return
