@@ -17,6 +17,9 @@ CpuState cpu;
 CartridgeRam cart_ram;
 FrameTiming frame_timing;
 uint16_t return_target;
+// In play on the boot image, the most the game runs between two returns of
+// the NMI routine is some 200,000 cycles (the start, with NMI off).
+WorkBound work_bound = {0, WORK_BOUND_CYCLES};
 
 namespace {
 
@@ -94,6 +97,8 @@ void runtime_init() {
 }
 
 void cpu_budget_passed() {
+    if (frame_timing.total_cycles - work_bound.mark > work_bound.limit) [[unlikely]]
+        work_bound_passed();
     watchdog_due = 1;
     budget_passes.store(budget_passes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     int d = frame_timing.vblank_depth;
@@ -177,6 +182,7 @@ uint32_t frame_counters_take_nmi_count() {
 uint32_t frame_counters_take_total_cycles() {
     uint32_t v = frame_timing.total_cycles;
     frame_timing.total_cycles = 0;
+    work_bound.mark -= v;  // the cycles past the mark stay as they were
     return v;
 }
 
@@ -236,6 +242,7 @@ void nmi_entry() {
         dispatch_address(return_target);
         vblank_restore();
     }
+    work_bound_mark();
 }
 
 int call_nmi_entry() {

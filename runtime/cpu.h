@@ -39,10 +39,27 @@ constexpr uint32_t FRAME_BUDGET_CYCLES = 29780;
 constexpr uint32_t FORCED_VBLANK_CYCLES = 44672;
 constexpr int VBLANK_DEPTH_SUPPRESSED = 3;
 
+// The work bound: the cycles the machine may run past its mark. Each return
+// of the NMI routine moves the mark, so in a run it bounds one NMI routine
+// that does not return and a game that runs with NMI off; a test moves it
+// when it sets the machine up, so there it bounds the routines it calls.
+// The real game never comes near it: its longest stretch with NMI off, or
+// in one NMI, is a few frames' work. Checked in the budget's slow path,
+// which runs at least once every FORCED_VBLANK_CYCLES; total_cycles wraps,
+// the difference does not.
+struct WorkBound {
+    uint32_t mark;   // total_cycles at the mark
+    uint32_t limit;  // cycles allowed past it
+};
+constexpr uint32_t WORK_BOUND_CYCLES = 1u << 30;
+
 extern CpuState cpu;
 extern CartridgeRam cart_ram;
 extern FrameTiming frame_timing;
 extern uint16_t return_target;
+extern WorkBound work_bound;
+
+inline void work_bound_mark() { work_bound.mark = frame_timing.total_cycles; }
 
 // P as pushed by an interrupt frame (bit 5 set, bit 4 clear).
 inline uint8_t cpu_compose_p() {
@@ -62,7 +79,8 @@ inline void cpu_split_p(uint8_t p) {
 
 void runtime_init();
 
-// Slow path of cpu_add_cycles: the frame budget has been passed.
+// Slow path of cpu_add_cycles: the frame budget has been passed. Checks the
+// work bound first (work_bound_passed).
 void cpu_budget_passed();
 // The passes of the frame budget so far, with NMI on or off: a lock-free
 // read, so a signal handler on any thread may learn whether the machine ran.

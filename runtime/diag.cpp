@@ -247,6 +247,32 @@ void cpu_brk(uint16_t addr) {
     }
 }
 
+void work_bound_passed() {
+    const uint32_t cycles = frame_timing.total_cycles - work_bound.mark;
+    work_bound_mark();
+    // Outermost first; past the stack's 16 names, the current one after them.
+    std::string routines;
+    const int stored = name_stack.depth < NAME_STACK_LIMIT ? name_stack.depth : NAME_STACK_LIMIT;
+    for (int k = 0; k < stored; ++k) {
+        if (k > 0) routines += " > ";
+        routines += name_or(name_stack.names[k], "(null)");
+    }
+    if (stored == NAME_STACK_LIMIT && name_stack.current != name_stack.names[stored - 1])
+        routines += std::string(" > ... > ") + name_or(name_stack.current, "(null)");
+    if (routines.empty()) routines = "(none)";
+    runtime_hooks.work_bound_passed(routines.c_str(), cycles);
+    // Depth 0 is game code: at each pass of the budget with NMI on, an NMI
+    // would have run and returned.
+    std::fprintf(stderr, "[runtime] FATAL: the %s ran %u cycles %s (frame %llu), in %s: a loop that never ends. "
+                 "Stopping.\n",
+                 frame_timing.vblank_depth > 0 ? "NMI routine" : "game", cycles,
+                 frame_timing.vblank_depth > 0 ? "without returning" : "with no NMI",
+                 static_cast<unsigned long long>(frame_timing.frame_counter), routines.c_str());
+    std::fflush(stderr);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
 void entry_unserved(const char* body, int entry) {
     if (last_unserved.body == body && last_unserved.entry == entry) return;
     last_unserved = UnservedEntry{body, entry};

@@ -8,4 +8,5 @@ RuntimeHooks runtime_hooks = {
     [](uint16_t) {},
     [](uint16_t, uint8_t) {},
     [](const char*) -> const char* { return nullptr; },
+    [](const char*, uint32_t) {},
 };

@@ -18,6 +18,11 @@ struct RuntimeHooks {
     // A log or trace file about to be written: what it would replace ("the
     // ROM image", ...) when the run must keep that file, else null.
     const char* (*output_guarded)(const char* path);
+    // The work bound was passed (work_bound_passed), with the routines
+    // running, outermost first ("func_C0D9 > func_B3E4"), and the cycles
+    // since the mark. A test ends the stuck call here (it throws); when the
+    // hook returns, the run ends.
+    void (*work_bound_passed)(const char* routines, uint32_t cycles);
 };
 
 extern RuntimeHooks runtime_hooks;

@@ -89,6 +89,11 @@ inline void watchdog_tick() {
     watchdog_tick_slow();
 }
 void cpu_brk(uint16_t addr);
+// The work bound has been passed (cpu_budget_passed): a loop that never
+// ends. The hook hears of it first with the routines running; when it
+// returns, one line on stderr names them and the process ends with status
+// 1 (its last outputs written at exit, as after a fatal miss).
+[[noreturn]] void work_bound_passed();
 // A multi-entry body called with an index it does not serve: one line on
 // stderr (not repeated for the same body and index in a row); the body then
 // returns without running anything.

@@ -4,9 +4,11 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "host/host.h"
 #include "runtime/cpu.h"
+#include "runtime/hooks.h"
 #include "runtime/names.h"
 #include "runtime/ppu.h"
 #include "tests/support/support.h"
@@ -289,6 +291,86 @@ TEST_F(CycleBudget, NmiEntryPushesItsFrameWithStackWrap) {
     EXPECT_EQ(cpu.s, 0x01);
     EXPECT_EQ(return_target, 0);
     EXPECT_EQ(name_stack.depth, 0);
+}
+
+// A loop that never ends, in func_B8AF called from func_C0D9: it charges
+// cycles until the work bound stops it.
+[[noreturn]] void loop_in_b8af() {
+    name_push("func_C0D9");
+    name_push("func_B8AF");
+    for (;;) cpu_add_cycles(7);
+}
+
+constexpr uint32_t kSmallBound = 1000000;
+
+// In a test, a call past the work bound is ended by RunawayRoutine, which
+// names the routines; forced frames of an NMI routine that does not return
+// do not move the mark.
+TEST_F(CycleBudget, LoopPastTheWorkBoundIsStoppedWithItsRoutinesNamed) {
+    const struct {
+        const char* what;
+        int depth;
+        bool nmi_on;
+    } cases[] = {{"game code with NMI off", 0, false}, {"the NMI routine, frames forced meanwhile", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        work_bound.limit = kSmallBound;
+        ppu_regs.ctrl = c.nmi_on ? 0x80 : 0x00;
+        frame_timing.vblank_depth = c.depth;
+        const uint32_t start = frame_timing.total_cycles;
+        std::string text;
+        try {
+            loop_in_b8af();
+        } catch (const testsupport::RunawayRoutine& stopped) {
+            text = stopped.what();
+        }
+        const uint32_t ran = frame_timing.total_cycles - start;
+        EXPECT_GT(ran, kSmallBound);
+        EXPECT_LE(ran, kSmallBound + FORCED_VBLANK_CYCLES + 7) << "checked at least once per forced frame";
+        EXPECT_EQ(text, "func_B8AF runs away: " + std::to_string(ran) +
+                            " cycles without returning (running func_C0D9 > func_B8AF)");
+        if (c.nmi_on) EXPECT_GE(frame_timing.forced_count, 20u);
+    }
+}
+
+// Each return of the NMI routine moves the mark: a game that waits for its
+// frames never reaches the bound. Taking the total cycles keeps the distance.
+TEST_F(CycleBudget, EveryReturnOfTheNmiRoutineMovesTheWorkBoundsMark) {
+    work_bound.limit = kSmallBound;
+    ppu_regs.ctrl = 0x80;
+    for (uint32_t ran = 0; ran < 20 * kSmallBound; ran += 7) cpu_add_cycles(7);
+    EXPECT_GE(frame_timing.frame_counter, 20 * kSmallBound / 29787);
+    const uint32_t since = frame_timing.total_cycles - work_bound.mark;
+    frame_counters_take_total_cycles();
+    EXPECT_EQ(frame_timing.total_cycles - work_bound.mark, since);
+}
+
+// In a run (the hook returns), the process ends with 1 after one line on
+// stderr that names the routines.
+TEST_F(CycleBudget, PastTheWorkBoundARunEndsNamingTheRoutines) {
+    const struct {
+        int depth;
+        const char* line;
+    } cases[] = {
+        {0, "\\[runtime\\] FATAL: the game ran [0-9]+ cycles with no NMI \\(frame 7\\), in func_C0D9 > func_B8AF: "
+            "a loop that never ends\\. Stopping\\."},
+        {2, "\\[runtime\\] FATAL: the NMI routine ran [0-9]+ cycles without returning \\(frame 7\\), in "
+            "func_C0D9 > func_B8AF: a loop that never ends\\. Stopping\\."},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        work_bound.limit = kSmallBound;
+        ppu_regs.ctrl = c.depth > 0 ? 0x80 : 0x00;
+        frame_timing.vblank_depth = c.depth;
+        frame_timing.frame_counter = 7;
+        EXPECT_EXIT(
+            {
+                runtime_hooks.work_bound_passed = [](const char*, uint32_t) {};
+                loop_in_b8af();
+            },
+            testing::ExitedWithCode(1), c.line);
+    }
 }
 
 TEST(RuntimeInit, PowerOnState) {

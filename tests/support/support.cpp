@@ -26,6 +26,7 @@
 #include "runtime/apu.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
+#include "runtime/hooks.h"
 #include "runtime/input.h"
 #include "runtime/mapper.h"
 #include "runtime/palette.h"
@@ -44,6 +45,23 @@ const bool stop_signals_as_in_the_foreground = [] {
     for (const int stop : {SIGTERM, SIGINT, SIGHUP}) signal(stop, SIG_DFL);
     return true;
 }();
+
+// A call past the work bound ends here.
+void runaway(const char* routines, uint32_t cycles) {
+    const char* at = std::strrchr(routines, ' ');
+    const std::string text = std::string(at ? at + 1 : routines) + " runs away: " + std::to_string(cycles) +
+                             " cycles without returning (running " + routines + ")";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    throw RunawayRoutine(text);
+}
+
+void arm_work_bound() {
+    runtime_hooks.work_bound_passed = runaway;
+    work_bound = WorkBound{frame_timing.total_cycles, kWorkBoundCycles};
+}
+
+// From the start, for a test that runs routines without a reset first.
+const bool work_bound_armed = (arm_work_bound(), true);
 
 std::vector<uint8_t> loaded_prg;
 std::vector<uint8_t> loaded_chr;
@@ -140,6 +158,7 @@ void reset_runtime() {
     coroutine_reset_for_tests();
     unsetenv("TOVRIK_DISPATCH_MISS");
     unsetenv("TOVRIK_BRK");
+    arm_work_bound();
     runtime_init();
 }
 

@@ -6,9 +6,11 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "runtime/cpu.h"
 #include "runtime/dispatch.h"
 
 namespace testsupport {
@@ -44,8 +46,22 @@ InesBuilder game_image();
 // whose entries differ by index, so that a read of the wrong entry shows.
 std::vector<uint8_t> distinct_bytes(int count, uint8_t first, uint8_t step = 1);
 
-// Resets every piece of emulated state to process start, then loads the
-// image (mapper, CHR) and runs runtime_init, as the runner does.
+// A routine that a test runs is bounded by its work, not by time: past
+// kWorkBoundCycles cycles since the machine was set up (reset_runtime) or
+// since the NMI routine last returned, the call is a loop that never ends.
+// It is ended where it is by a RunawayRoutine thrown out of it, whose text
+// (also written to stderr) names the routines running, innermost last; the
+// test fails with it. The bound is the run's: the longest finite work of a
+// test, some 200 million cycles (every row and column pair of the collision
+// geometry in one test), is a fifth of it.
+constexpr uint32_t kWorkBoundCycles = WORK_BOUND_CYCLES;
+struct RunawayRoutine : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Resets every piece of emulated state to process start (the work bound
+// marked and set to kWorkBoundCycles), then loads the image (mapper, CHR)
+// and runs runtime_init, as the runner does.
 void reset_runtime();
 void load_image(const InesBuilder& image);
 

@@ -80,6 +80,11 @@ bool call_from(uint16_t site, RoutineFn fn, std::vector<BusAccess>* accesses) {
         ran_away = true;
         ADD_FAILURE() << "stopped after " << kAccessCap << " bus accesses in "
                       << (name_stack.depth > 0 ? name_stack.names[name_stack.depth - 1] : "(none)");
+    } catch (const testsupport::RunawayRoutine& stopped) {
+        ran_away = true;
+        ADD_FAILURE() << "stopped: " << stopped.what();
+    }
+    if (ran_away) {
         cpu.s = s;
         while (name_stack.depth > depth) name_pop();
     }

@@ -42,13 +42,15 @@ void map_bank(int bank);
 // Runs fn as a JSR would and checks that S and the name-stack depth come
 // back as they were; gives the bus accesses of the run.
 //
-// A run is bounded: past kAccessCap bus accesses (a loop that does not end)
-// it is stopped where it is, the test fails with the routine named, S and
-// the name stack are put back, and every later call until the next load()
-// fails at once without running, so a test that steps a routine or a stream
-// ends at its first runaway call. A normal call makes a few hundred; the
-// driver's own cut of a stream that only loops (65536 loop commands in one
-// step) makes about a sixteenth of the cap.
+// A run is bounded: past kAccessCap bus accesses, which keeps the record
+// small, or past the work bound of the tests (testsupport::kWorkBoundCycles,
+// which a loop in work RAM reaches too) it is stopped where it is, the test
+// fails with the routine named, S and the name stack are put back, and every
+// later call until the next load() fails at once without running, so a test
+// that steps a routine or a stream ends at its first runaway call. A normal
+// call makes a few hundred accesses; the driver's own cut of a stream that
+// only loops (65536 loop commands in one step) makes about a sixteenth of
+// the cap.
 constexpr size_t kAccessCap = 1 << 20;
 std::vector<BusAccess> call(RoutineFn fn);
 // The same from a given JSR address; true when S came back changed (the
