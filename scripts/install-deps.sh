@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need,
 # skipping the ones that are already there.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config python3 libsdl2-dev libstb-dev libpng-dev libgtest-dev libbenchmark-dev libx11-dev
+packages=(cmake ninja-build g++ clang libclang-rt-dev lld pkg-config python3 libsdl2-dev libstb-dev libpng-dev libgtest-dev libbenchmark-dev libx11-dev
           xvfb xauth x11-apps xdotool imagemagick libgl1-mesa-dri)
 # Present means installed: a package removed with its configuration files
 # left ("deinstall ok config-files"), or one half installed, is installed
