@@ -330,7 +330,7 @@ TEST_F(CycleBudget, LoopPastTheWorkBoundIsStoppedWithItsRoutinesNamed) {
         EXPECT_LE(ran, kSmallBound + FORCED_VBLANK_CYCLES + 7) << "checked at least once per forced frame";
         EXPECT_EQ(text, "func_B8AF runs away: " + std::to_string(ran) +
                             " cycles without returning (running func_C0D9 > func_B8AF)");
-        if (c.nmi_on) EXPECT_GE(frame_timing.forced_count, 20u);
+        if (c.nmi_on) { EXPECT_GE(frame_timing.forced_count, 20u); }
     }
 }
 
