@@ -856,7 +856,12 @@ TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
             host_catch_stop_signals();
             ppu_regs.ctrl = 0x00;
             (void)!write(ready[1], "r", 1);
-            for (;;) cpu_add_cycles(100);
+            // A game that runs on with NMI off, each stretch of it within
+            // the work bound, so that only the signal ends it.
+            for (;;) {
+                cpu_add_cycles(100);
+                work_bound_mark();
+            }
         }
         const testsupport::OwnedProcess run(pid);
         close(ready[1]);
