@@ -93,7 +93,12 @@ def parse_call(text):
     m = CALL_START_RE.match(text)
     if not m:
         return None
-    depth, pos = 1, m.end()
+    close = text.find(")", m.end())
+    if close >= 0 and "(" not in text[m.end():close]:
+        pos = close + 1  # no parenthesis inside the operand
+        depth = 0
+    else:
+        depth, pos = 1, m.end()
     while pos < len(text) and depth:
         depth += {"(": 1, ")": -1}.get(text[pos], 0)
         pos += 1
@@ -769,20 +774,27 @@ NOT_DRAWN = ("    return rts();", "    jmp(); goto L_C5A2;", "    ROUTINE();", "
              "    // lda_zp(0x10);", "    switch (jump_table(0xC13E)) {")
 
 
-def real_instruction(text):
-    """Whether a slipped line is a 6502 instruction (or a dropped one)."""
+def real_instruction(text, kit):
+    """Whether a slipped line is a 6502 instruction (or a dropped one) whose
+    helper the kit has."""
     if "/* dropped */;" in text or BRANCH_RE.match(text):
         return True
     parsed = parse_call(text)
     if not parsed:
         return False
     _, op, mode, operand, _ = parsed
+    if op + ("_" + mode if mode else "") not in kit:
+        return False
     if op in IMPLIED:
         return not mode and not operand
     return mode in MODES.get(op, ()) and (mode == "a") != bool(operand)
 
 
-SUMMARY_SOURCE = """void func_C000() {
+SUMMARY_SOURCE = """//   C000  LDA $1D
+//   C002  STA $0401
+//   C005  LDA $1D
+//   C007  RTS
+void func_C000() {
     ROUTINE();
     lda_zp(game::TitleMode);
     sta_abs(game::Other + 1);
@@ -801,7 +813,7 @@ why: X is 0 wherever this runs,
 file: game/x.cpp
 routine: func_C000
 line: lda_zp(game::TitleMode);
-at: C004
+at: C005
 slip: lda -> ldx
 why: judged, but its play differs: still a miss.
 
@@ -812,34 +824,40 @@ slip: line dropped
 why: the line is no longer there.
 """
 SUMMARY_ROWS = (
-    # (line, listing, slip, verdict)
-    (3, "C000  LDA TitleMode", "lda_zp -> lda_zpx", "killed by A.B"),
-    (3, "C000  LDA TitleMode", "line dropped", "timeout after 300 s"),
-    (4, "C002  STA Other+1", "sta_abs -> sta_absx", "survived, play same"),
-    (4, "C002  STA Other+1", "line dropped", "survived, play same"),
-    (5, "C004  LDA TitleMode", "lda -> ldx", "survived, play differs"),
-    (5, "C004  LDA TitleMode", "lda -> ldy", "no build"),
+    # (line, slip, verdict)
+    (7, "lda_zp -> lda_zpx", "killed by A.B"),
+    (7, "line dropped", "timeout after 300 s"),
+    (8, "sta_abs -> sta_absx", "survived, play same"),
+    (8, "line dropped", "survived, play same"),
+    (9, "lda -> ldx", "survived, play differs"),
+    (9, "lda -> ldy", "no build"),
+    (7, "lda -> ldx", "survived, play same"),
 )
 SUMMARY_EXPECTED = [
     "judgement no longer matches the source: game/x.cpp func_C000 `lda_zp(game::Gone);` (line dropped): not found",
     "#5 is judged equivalent, but its play is not the same: a miss",
-    "6 slips: 2 killed, 2 missed, 1 judged equivalent, 1 did not build",
-    "score: killed / (killed + misses) = 2 / 4 = 50.0%"]
+    "7 slips: 2 killed, 3 missed, 1 judged equivalent, 1 did not build",
+    "score: killed / (killed + misses) = 2 / 5 = 40.0%"]
+# The stop signals the self-test sends.
+SIGNALS_SENT = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM)
 
 
 def self_test():
     """Drawing, the summary with a judged file, and the restore on every
     stop signal; prints what went wrong."""
     wrong = []
+    root = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+    with open(os.path.join(root, "runtime", "ops.h"), encoding="utf-8") as f:
+        kit = set(re.findall(r"\bvoid\s+([a-z]{3}(?:_[a-z]+)?)\s*\(", f.read()))
     for text, wanted in DRAW_CASES:
         slips = slips_for(text)
         for slip in wanted:
             if slip not in slips:
                 wrong.append("%r does not give %r (it gives %r)" % (text, slip, slips))
-        wrong += ["%r gives %r, no 6502 instruction" % (text, new) for _, new in slips if not real_instruction(new)]
+        wrong += ["%r gives %r, no 6502 instruction" % (text, new)
+                  for _, new in slips if not real_instruction(new, kit)]
     wrong += ["%r is drawn" % text for text in NOT_DRAWN if slips_for(text)]
     # Every line of game/ that can be drawn, and every slip of it.
-    root = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
     named, texts = 0, {}
     for rel, number in candidates(root, ["game"]):
         if rel not in texts:
@@ -849,7 +867,7 @@ def self_test():
         parsed = parse_call(text)
         named += bool(parsed and parsed[3] and not HEX_RE.match(parsed[3]))
         wrong += ["%s:%d gives %r, no 6502 instruction" % (rel, number, new)
-                  for _, new in slips_for(text) if not real_instruction(new)]
+                  for _, new in slips_for(text) if not real_instruction(new, kit)]
     if named < 1000:
         wrong.append("only %d lines of game/ with a named or computed operand are drawn" % named)
 
@@ -862,11 +880,8 @@ def self_test():
         with open(equivalents, "w", encoding="utf-8") as f:
             f.write(SUMMARY_JUDGEMENTS)
         lines = SUMMARY_SOURCE.split("\n")
-        rows = []
-        for n, (number, listing, slip, verdict) in enumerate(SUMMARY_ROWS, 1):
-            row = row_of(n, "game/x.cpp", lines, number, slip, verdict)
-            row["listing"] = listing
-            rows.append(row)
+        rows = [row_of(n, "game/x.cpp", lines, number, slip, verdict)
+                for n, (number, slip, verdict) in enumerate(SUMMARY_ROWS, 1)]
         table_file = os.path.join(workdir, "round.md")
         judgements = read_judgements(equivalents)
         for what, run_rows in (("the round", rows), ("the saved table", None)):
@@ -885,12 +900,13 @@ def self_test():
                         sys.stdout = saved
                 with open(table_file, encoding="utf-8") as f:
                     out = f.read().strip().split("\n")
-            if out[-len(SUMMARY_EXPECTED):] != SUMMARY_EXPECTED:
-                wrong.append("summary of %s: %r" % (what, out[-len(SUMMARY_EXPECTED):]))
+            summary = out[len(out) - out[::-1].index(""):] if "" in out else out
+            if summary != SUMMARY_EXPECTED:
+                wrong.append("summary of %s: %r" % (what, summary))
             if "survived, play same" + JUDGED not in "\n".join(out):
                 wrong.append("the table of %s does not show the judged row" % what)
 
-        for signum in STOP_SIGNALS:
+        for signum in SIGNALS_SENT:
             problems = stopped_slip(workdir, source, signum)
             if problems:
                 wrong.append("%s: %s" % (signal.Signals(signum).name, "; ".join(problems)))
@@ -907,7 +923,7 @@ def stopped_slip(workdir, source, signum):
         before = f.read()
     wrong = []
     child = subprocess.Popen(
-        [sys.executable, os.path.abspath(__file__), "--root", workdir, "--hold-slip", source, "3", "lda -> ldx"],
+        [sys.executable, os.path.abspath(__file__), "--root", workdir, "--hold-slip", source, "7", "lda -> ldx"],
         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
         preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in STOP_SIGNALS])
     try:
