@@ -721,8 +721,9 @@ def row_of(index, rel, lines, number, slip, verdict):
 
 
 def print_row(row):
-    print("| %d | %s:%d | %s | %s | %s | %s |" % (row["n"], row["file"], row["number"], row["listing"],
-                                                  row["source"], row["slip"], row["verdict"]), flush=True)
+    print("| %d | %s:%d | %s | %s | %s | %s | %s |" % (row["n"], row["file"], row["number"], row["routine"],
+                                                       row["listing"], row["source"], row["slip"], row["verdict"]),
+          flush=True)
 
 
 def hold_slip(slipped, rel, number, slip):
