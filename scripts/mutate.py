@@ -19,10 +19,12 @@ with the unchanged game.
 
 Prints a table, one row a slip: the line, its routine, listing and text, the
 slip and the verdict ("killed by <test>", "timeout", "survived, play
-differs", "survived, play same", "survived, play hangs", "no build"). Every
-survivor is a miss unless it is judged equivalent in mutate_equivalents.txt
-beside this script (the line, the slip and why nothing can change; see that
-file), and a judged one whose play differs is a miss all the same. The
+differs", with the bytes when only sampled work-RAM bytes differ: "at
+$0312" or "on the stack page only ($01F9)", "survived, play same", "survived, play hangs", "no build"). Every survivor
+is a miss unless it is judged equivalent in mutate_equivalents.txt beside
+this script (the line, the slip and why nothing can change; see that file);
+a judged one whose play differs beyond the stack page (where an interrupt's
+or a push's leftovers below S show) is a miss all the same. The
 summary gives killed / (killed + misses). Every file it changes is restored,
 also when it is stopped by SIGHUP, SIGINT, SIGQUIT or SIGTERM. It is not part
 of the test suites: a round takes about half a minute a line.
@@ -290,6 +292,42 @@ def play_script(frames):
     return "\n".join(lines) + "\n"
 
 
+DUMP_LINE_RE = re.compile(r"^  \$([0-9A-F]+):((?: [0-9A-F]{2})+)\s*$")
+
+
+def play_verdict(baseline, samples):
+    """A survivor's verdict from its play: the same as the unchanged game's,
+    or differing, with the work-RAM bytes that differ when only sampled
+    bytes do. A slip that changes only what an interrupt or a push left
+    below the stack pointer (a register or flag that is dead otherwise)
+    shows on the stack page alone, and may be judged equivalent."""
+    if samples == baseline:
+        return "survived, play same"
+    old, new = baseline.split("\n"), samples.split("\n")
+    if len(old) != len(new):
+        return "survived, play differs"
+    addresses = set()
+    for a, b in zip(old, new):
+        if a == b:
+            continue
+        ma, mb = DUMP_LINE_RE.match(a), DUMP_LINE_RE.match(b)
+        if not ma or not mb or ma.group(1) != mb.group(1):
+            return "survived, play differs"
+        base = int(ma.group(1), 16)
+        for k, (x, y) in enumerate(zip(ma.group(2).split(), mb.group(2).split())):
+            if x != y:
+                addresses.add(base + k)
+    shown = ["$%04X" % a for a in sorted(addresses)]
+    if len(shown) > 4:
+        shown = shown[:4] + ["%d more" % (len(shown) - 4)]
+    if all(0x100 <= a <= 0x1FF for a in addresses):
+        return "%s (%s)" % (STACK_ONLY, ", ".join(shown))
+    return "survived, play differs at " + ", ".join(shown)
+
+
+STACK_ONLY = "survived, play differs on the stack page only"
+
+
 def play(build, image, script, timeout):
     env = test_env()
     result = run([os.path.join(build, "tovrik"), image, "--script", script], cwd=os.path.dirname(script),
@@ -507,7 +545,8 @@ def stale_judgements(root, judgements):
 def summarize(rows, judgements):
     """Marks the judged survivors and gives (table lines, summary lines).
     Every survivor that is not judged equivalent is a miss, and so is a
-    judged one whose play differs from the unchanged game's."""
+    judged one whose play differs from the unchanged game's beyond the
+    stack page."""
     killed = misses = judged = unbuilt = 0
     notes = []
     for row in rows:
@@ -518,13 +557,14 @@ def summarize(rows, judgements):
             killed += 1
         else:
             entry = judgement_for(row, judgements)
-            if entry and verdict == "survived, play same":
+            if entry and (verdict == "survived, play same" or verdict.startswith(STACK_ONLY)):
                 row["verdict"] = verdict + JUDGED
                 judged += 1
             else:
                 misses += 1
                 if entry:
-                    notes.append("#%s is judged equivalent, but its play is not the same: a miss" % row["n"])
+                    notes.append("#%s is judged equivalent, but its play differs beyond the stack page: a miss"
+                                 % row["n"])
     table = ["| %s |" % " | ".join(COLUMNS), "|%s" % (" --- |" * len(COLUMNS))]
     for row in rows:
         cells = [str(row["n"]), "%s:%d" % (row["file"], row["number"]), row["routine"], "`%s`" % row["listing"],
@@ -653,7 +693,7 @@ class Game:
                 return detail
             try:
                 samples, _ = play(self.build, self.image, self.script, 600)
-                return "survived, play same" if samples == self.baseline else "survived, play differs"
+                return play_verdict(self.baseline, samples)
             except subprocess.TimeoutExpired:
                 return "survived, play hangs"
         finally:
@@ -820,6 +860,20 @@ why: judged, but its play differs: still a miss.
 
 file: game/x.cpp
 routine: func_C000
+line: lda_zp(game::TitleMode);
+at: C005
+slip: lda_zp -> lda_zpx
+why: only a pushed byte below S differs.
+
+file: game/x.cpp
+routine: func_C000
+line: lda_zp(game::TitleMode);
+at: C005
+slip: line dropped
+why: judged, but a byte beyond the stack page differs: still a miss.
+
+file: game/x.cpp
+routine: func_C000
 line: lda_zp(game::Gone);
 slip: line dropped
 why: the line is no longer there.
@@ -833,12 +887,25 @@ SUMMARY_ROWS = (
     (9, "lda -> ldx", "survived, play differs"),
     (9, "lda -> ldy", "no build"),
     (7, "lda -> ldx", "survived, play same"),
+    (9, "lda_zp -> lda_zpx", STACK_ONLY + " ($01F9)"),
+    (9, "line dropped", "survived, play differs at $01F9, $0300"),
 )
 SUMMARY_EXPECTED = [
     "judgement no longer matches the source: game/x.cpp func_C000 `lda_zp(game::Gone);` (line dropped): not found",
-    "#5 is judged equivalent, but its play is not the same: a miss",
-    "7 slips: 2 killed, 3 missed, 1 judged equivalent, 1 did not build",
-    "score: killed / (killed + misses) = 2 / 5 = 40.0%"]
+    "#5 is judged equivalent, but its play differs beyond the stack page: a miss",
+    "#9 is judged equivalent, but its play differs beyond the stack page: a miss",
+    "9 slips: 2 killed, 4 missed, 2 judged equivalent, 1 did not build",
+    "score: killed / (killed + misses) = 2 / 6 = 33.3%"]
+# Plays compared with the unchanged game's: (what, baseline, play, verdict).
+PLAY_BASE = "[Script] DUMP_RAM $100-1FF:\n  $1F0: D3 BA 00 37\n[Script] DUMP_RAM $300-3FF:\n  $300: 00 01 02 03\n"
+PLAY_CASES = (
+    ("the same", PLAY_BASE, PLAY_BASE, "survived, play same"),
+    ("a pushed flag byte", PLAY_BASE, PLAY_BASE.replace("00 37", "00 33"), STACK_ONLY + " ($01F3)"),
+    ("a variable", PLAY_BASE, PLAY_BASE.replace("00 37", "00 33").replace("02 03", "02 04"),
+     "survived, play differs at $01F3, $0303"),
+    ("a line besides the samples", PLAY_BASE, PLAY_BASE.replace("$300-3FF", "$300-3FE"), "survived, play differs"),
+    ("a shorter play", PLAY_BASE, PLAY_BASE[:40], "survived, play differs"),
+)
 # The stop signals the self-test sends.
 SIGNALS_SENT = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM)
 
@@ -858,6 +925,8 @@ def self_test():
         wrong += ["%r gives %r, no 6502 instruction" % (text, new)
                   for _, new in slips if not real_instruction(new, kit)]
     wrong += ["%r is drawn" % text for text in NOT_DRAWN if slips_for(text)]
+    wrong += ["play with %s: %r" % (what, play_verdict(a, b)) for what, a, b, verdict in PLAY_CASES
+              if play_verdict(a, b) != verdict]
     # Every line of game/ that can be drawn, and every slip of it.
     named, texts = 0, {}
     for rel, number in candidates(root, ["game"]):
