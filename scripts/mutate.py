@@ -329,10 +329,16 @@ STACK_ONLY = "survived, play differs on the stack page only"
 
 
 def play(build, image, script, timeout):
+    """The RAM samples of a play and how it ended. Only the samples are
+    compared: the rest of what the program prints differs between runs of
+    the same build (its first run writes keybinds.ini beside it, the later
+    ones read it)."""
     env = test_env()
     result = run([os.path.join(build, "tovrik"), image, "--script", script], cwd=os.path.dirname(script),
                  env=env, timeout=timeout)
-    return result.stdout, result.returncode
+    samples = [line for line in result.stdout.split("\n")
+               if line.startswith("[Script] DUMP_RAM") or DUMP_LINE_RE.match(line)]
+    return "\n".join(samples + ["status %d" % result.returncode]), result.returncode
 
 
 def executed_lines(root, coverage_build, jobs, image, script, reuse):
@@ -672,6 +678,8 @@ class Game:
         self.baseline, status = play(build, self.image, self.script, 600)
         if status != 0:
             sys.exit("the unchanged game's play ended with %d" % status)
+        if play(build, self.image, self.script, 600)[0] != self.baseline:
+            sys.exit("two plays of the unchanged game differ")
         passed, detail = run_tests(build, args.jobs, "*", args.timeout * 3)
         if not passed:
             sys.exit("the unchanged tests do not pass: %s" % detail)
