@@ -2,21 +2,32 @@
 """Measures how well the routine tests catch translation slips.
 
 Picks random instruction lines of game/ that run (in the routine tests or in
-a play of the boot image), makes one slip in each, as a translation mistake
-would look (another register, index or addressing mode, an inverted branch,
-an operand one off, a neighbouring instruction, a dropped line), rebuilds the
-routine tests and runs them. A slip that no test fails is played on the boot
-image too and compared with the unchanged game, which tells a slip that
-changes the game (a missing test) from one that changed nothing seen there.
+a play of the boot image), whatever their operand (a hex literal, a name such
+as game::TitleMode or an expression such as at(B, 0x9AA0)), and makes one
+slip in each, as a translation mistake would look, always a 6502
+instruction that exists: another register, index or addressing mode, an
+inverted branch, an operand one off (game::TitleMode + 1), a neighbouring
+instruction, a dropped line or call. It rebuilds the routine tests and runs
+them. A slip that no test fails is played on the boot image too and compared
+with the unchanged game.
 
-    mutate.py --seed S --lines N [--paths game/sound ...] [--root DIR]
-              [--build DIR] [--coverage-build DIR] [--reuse-coverage] [--jobs J] [--out FILE]
+    mutate.py --seed S --lines N [--paths game/sound ...] [--root DIR] [--build DIR]
+              [--coverage-build DIR] [--reuse-coverage] [--jobs J] [--out FILE]
+    mutate.py --recheck TABLE [--out FILE] ...   the survivors of a saved table, tested again
+    mutate.py --summarize TABLE                  a saved table's summary with today's judgements
+    mutate.py --self-test
 
-Prints a table, one row a slip: the line, its listing, the slip and the
-verdict ("killed by <test>", "timeout", "survived, play differs",
-"survived, play same", "no build"), then the count of slips killed. Every
-file it changes is restored, also when it is stopped. It is not part of the
-test suites: a round takes about half a minute a line.
+Prints a table, one row a slip: the line, its routine, listing and text, the
+slip and the verdict ("killed by <test>", "timeout", "survived, play
+differs", with the bytes when only sampled work-RAM bytes differ: "at
+$0312" or "on the stack page only ($01F9)", "survived, play same", "survived, play hangs", "no build"). Every survivor
+is a miss unless it is judged equivalent in mutate_equivalents.txt beside
+this script (the line, the slip and why nothing can change; see that file);
+a judged one whose play differs beyond the stack page (where an interrupt's
+or a push's leftovers below S show) is a miss all the same. The
+summary gives killed / (killed + misses). Every file it changes is restored,
+also when it is stopped by SIGHUP, SIGINT, SIGQUIT or SIGTERM. It is not part
+of the test suites: a round takes about half a minute a line.
 """
 
 import argparse
@@ -35,6 +46,9 @@ FLAGS = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG", "-DTOVRIK_BUILD_BENCH=OFF"]
 COVERAGE_FLAGS = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=Debug", "-DCMAKE_CXX_FLAGS_DEBUG=-O0 --coverage",
                   "-DCMAKE_EXE_LINKER_FLAGS=--coverage", "-DTOVRIK_BUILD_BENCH=OFF"]
+if shutil.which("ccache"):
+    FLAGS.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
+    COVERAGE_FLAGS.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
 TEST_TARGETS = ["tovrik_game_tests", "tovrik", "tovrik_boot_image"]
 # The three continued-run tests take most of the suite's time; they run only
 # for the slips that every other test lets through.
@@ -54,16 +68,70 @@ MODES = {
 }
 NEIGHBOURS = [("lda", "ldx", "ldy"), ("sta", "stx", "sty"), ("cmp", "cpx", "cpy"), ("adc", "sbc"),
               ("and", "ora", "eor"), ("asl", "lsr"), ("rol", "ror"), ("inc", "dec"),
-              ("inx", "iny", "dex", "dey"), ("tax", "tay"), ("txa", "tya"), ("clc", "sec")]
-IMPLIED = {"inx", "iny", "dex", "dey", "tax", "tay", "txa", "tya", "clc", "sec"}
+              ("inx", "iny", "dex", "dey"), ("tax", "tay"), ("txa", "tya"), ("clc", "sec"),
+              ("pha", "php"), ("pla", "plp"), ("sei", "cli")]
+IMPLIED = {"inx", "iny", "dex", "dey", "tax", "tay", "txa", "tya", "tsx", "txs", "clc", "sec",
+           "cli", "sei", "clv", "cld", "sed", "pha", "pla", "php", "plp", "nop"}
 MODE_SWAPS = {"absx": ("absy", "abs"), "absy": ("absx", "abs"), "abs": ("absx", "absy"),
               "zpx": ("zp",), "zpy": ("zp",), "zp": ("zpx",), "indy": ("indx",), "indx": ("indy",)}
 BRANCH_PAIRS = {"bne": "beq", "beq": "bne", "bcc": "bcs", "bcs": "bcc", "bmi": "bpl", "bpl": "bmi",
                 "bvc": "bvs", "bvs": "bvc"}
 
-CALL_RE = re.compile(r"^(\s*)([a-z]{3})(?:_(imm|zp|zpx|zpy|abs|absx|absy|indx|indy|a))?\((0x[0-9A-Fa-f]+)?\);(.*)$")
+# An instruction call: the helper's name, then its operand up to the
+# matching parenthesis (a hex literal, a name such as game::TitleMode, or an
+# expression such as at(B, 0x9AA0)), then the rest of the line.
+CALL_START_RE = re.compile(r"^(\s*)([a-z]{3})(?:_(imm|zp|zpx|zpy|abs|absx|absy|indx|indy|a))?\(")
+HEX_RE = re.compile(r"^0x[0-9A-Fa-f]+$")
+OFFSET_RE = re.compile(r"^(.*\S)\s*([+-])\s*(0x[0-9A-Fa-f]+|\d+)$")
 BRANCH_RE = re.compile(r"^(\s*if \()(b(?:ne|eq|cc|cs|mi|pl|vc|vs))((?:_back)?\(\)\).*)$")
+# A call of another routine, dropped whole by a slip.
+JSR_RE = re.compile(r"^(\s*)if \((jsr|jsr_dispatch|jsr_entry)\(.*\)\) return;(.*)$")
 LISTING_RE = re.compile(r"^\s*//\s+([0-9A-F]{4})  ([A-Z]{3}.*?)\s*$")
+
+
+def parse_call(text):
+    """(indent, mnemonic, mode, operand, rest) of an instruction line, or
+    None. The operand is the argument's text ("" for none)."""
+    m = CALL_START_RE.match(text)
+    if not m:
+        return None
+    close = text.find(")", m.end())
+    if close >= 0 and "(" not in text[m.end():close]:
+        pos = close + 1  # no parenthesis inside the operand
+        depth = 0
+    else:
+        depth, pos = 1, m.end()
+    while pos < len(text) and depth:
+        depth += {"(": 1, ")": -1}.get(text[pos], 0)
+        pos += 1
+    if depth or not text.startswith(";", pos):
+        return None
+    operand = text[m.end():pos - 1].strip()
+    if "," in operand and not re.search(r"\(.*,.*\)", operand):
+        return None  # two arguments: not an instruction helper
+    return m.group(1), m.group(2), m.group(3), operand, text[pos + 1:]
+
+
+def one_off(operand, mode):
+    """The operand one higher, as a translation that took the next byte
+    would write it: a literal is counted up within its width, an offset
+    added to a name is counted up, any other name or expression gets + 1.
+    The helpers take a byte for zero-page and immediate operands and a word
+    for the others, so the sum wraps as the 6502's operand does."""
+    if HEX_RE.match(operand):
+        mask = 0xFFFF if mode in ("abs", "absx", "absy") else 0xFF
+        return "0x%0*X" % (len(operand) - 2, (int(operand, 16) + 1) & mask)
+    m = OFFSET_RE.match(operand)
+    if m and not re.search(r"[-+*/]", m.group(1).replace("::", "")) and "(" not in m.group(1):
+        base, sign, number = m.groups()
+        value = int(number, 0) + (1 if sign == "+" else -1)
+        if value == 0:
+            return base
+        if value < 0:
+            sign, value = ("-" if sign == "+" else "+"), -value
+        shown = ("0x%0*X" % (len(number) - 2, value)) if number.startswith("0x") else str(value)
+        return "%s %s %s" % (base, sign, shown)
+    return operand + " + 1"
 
 
 def slips_for(text):
@@ -74,15 +142,22 @@ def slips_for(text):
         other = BRANCH_PAIRS[m.group(2)]
         out.append(("%s -> %s" % (m.group(2), other), m.group(1) + other + m.group(3)))
         return out
-    m = CALL_RE.match(text)
-    if not m:
+    m = JSR_RE.match(text)
+    if m:
+        out.append(("call dropped", m.group(1) + "/* dropped */;" + m.group(3)))
         return out
-    indent, op, mode, operand, rest = m.groups()
-    if op not in MODES and op not in IMPLIED:
+    parsed = parse_call(text)
+    if not parsed:
+        return out
+    indent, op, mode, operand, rest = parsed
+    if op in IMPLIED:
+        if mode or operand:
+            return out
+    elif op not in MODES or mode not in MODES[op] or (mode == "a") == bool(operand):
         return out
 
     def call(o, md, arg):
-        return "%s%s%s(%s);%s" % (indent, o, "_" + md if md else "", arg or "", rest)
+        return "%s%s%s(%s);%s" % (indent, o, "_" + md if md else "", arg, rest)
 
     for group in NEIGHBOURS:
         if op in group:
@@ -95,10 +170,8 @@ def slips_for(text):
         for other in MODE_SWAPS[mode]:
             if other in MODES[op]:
                 out.append(("%s_%s -> %s_%s" % (op, mode, op, other), call(op, other, operand)))
-    if operand is not None:
-        value = int(operand, 16)
-        mask = 0xFFFF if mode in ("abs", "absx", "absy") else 0xFF
-        changed = "0x%0*X" % (len(operand) - 2, (value + 1) & mask)
+    if operand:
+        changed = one_off(operand, mode)
         out.append(("operand %s -> %s" % (operand, changed), call(op, mode, changed)))
     out.append(("line dropped", indent + "/* dropped */;" + rest))
     return out
@@ -120,10 +193,26 @@ def candidates(root, paths):
     return sorted(found)
 
 
-def run(command, cwd=None, env=None, timeout=None, quiet=True):
-    return subprocess.run(command, cwd=cwd, env=env, timeout=timeout, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE if quiet else None, stderr=subprocess.STDOUT,
-                          text=True, errors="replace")
+def run(command, cwd=None, env=None, timeout=None):
+    """Runs a command in a session of its own, which is killed whole when
+    the command is stopped (a timeout, a stop signal): no compiler or test
+    of a slipped build goes on once the slip is undone."""
+    with subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True, errors="replace", start_new_session=True) as proc:
+        try:
+            out, _ = proc.communicate(timeout=timeout)
+        except BaseException:
+            kill_group(proc)
+            raise
+    return subprocess.CompletedProcess(command, proc.returncode, out, None)
+
+
+def kill_group(proc):
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    proc.wait()
 
 
 def configure(root, build, flags, jobs, targets):
@@ -176,11 +265,7 @@ def run_tests(build, jobs, gtest_filter, timeout):
         return failed is None, failed
     finally:
         for proc, out in procs:
-            try:
-                os.killpg(proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            proc.wait()
+            kill_group(proc)
             out.close()
         shutil.rmtree(workdir, ignore_errors=True)
 
@@ -207,11 +292,53 @@ def play_script(frames):
     return "\n".join(lines) + "\n"
 
 
+DUMP_LINE_RE = re.compile(r"^  \$([0-9A-F]+):((?: [0-9A-F]{2})+)\s*$")
+
+
+def play_verdict(baseline, samples):
+    """A survivor's verdict from its play: the same as the unchanged game's,
+    or differing, with the work-RAM bytes that differ when only sampled
+    bytes do. A slip that changes only what an interrupt or a push left
+    below the stack pointer (a register or flag that is dead otherwise)
+    shows on the stack page alone, and may be judged equivalent."""
+    if samples == baseline:
+        return "survived, play same"
+    old, new = baseline.split("\n"), samples.split("\n")
+    if len(old) != len(new):
+        return "survived, play differs"
+    addresses = set()
+    for a, b in zip(old, new):
+        if a == b:
+            continue
+        ma, mb = DUMP_LINE_RE.match(a), DUMP_LINE_RE.match(b)
+        if not ma or not mb or ma.group(1) != mb.group(1):
+            return "survived, play differs"
+        base = int(ma.group(1), 16)
+        for k, (x, y) in enumerate(zip(ma.group(2).split(), mb.group(2).split())):
+            if x != y:
+                addresses.add(base + k)
+    shown = ["$%04X" % a for a in sorted(addresses)]
+    if len(shown) > 4:
+        shown = shown[:4] + ["%d more" % (len(shown) - 4)]
+    if all(0x100 <= a <= 0x1FF for a in addresses):
+        return "%s (%s)" % (STACK_ONLY, ", ".join(shown))
+    return "survived, play differs at " + ", ".join(shown)
+
+
+STACK_ONLY = "survived, play differs on the stack page only"
+
+
 def play(build, image, script, timeout):
+    """The RAM samples of a play and how it ended. Only the samples are
+    compared: the rest of what the program prints differs between runs of
+    the same build (its first run writes keybinds.ini beside it, the later
+    ones read it)."""
     env = test_env()
     result = run([os.path.join(build, "tovrik"), image, "--script", script], cwd=os.path.dirname(script),
                  env=env, timeout=timeout)
-    return result.stdout, result.returncode
+    samples = [line for line in result.stdout.split("\n")
+               if line.startswith("[Script] DUMP_RAM") or DUMP_LINE_RE.match(line)]
+    return "\n".join(samples + ["status %d" % result.returncode]), result.returncode
 
 
 def executed_lines(root, coverage_build, jobs, image, script, reuse):
@@ -300,41 +427,618 @@ def listing_of(lines, number):
         block -= 1
     listing = [m.group(1) + "  " + m.group(2) for m in (LISTING_RE.match(l) for l in lines[block:header])
                if m]
-    calls = sum(1 for l in lines[start:number - 1] if BRANCH_RE.match(l) or CALL_RE.match(l)
+    calls = sum(1 for l in lines[start:number - 1] if BRANCH_RE.match(l) or parse_call(l)
                 or re.match(r"^\s*(if \()?(return )?(jsr|jmp|rts|transfer|brk|rti)", l))
-    # The listing line of the call: the one with its instruction and operand,
-    # nearest to the call's place in the body.
+    # The listing line of the call: the one with its instruction and operand
+    # (any operand for a name or an expression), nearest to the call's place
+    # in the body.
     wanted = instruction_of(text)
-    same = [k for k, l in enumerate(listing) if wanted and re.sub(r"\s+", " ", l[6:]).startswith(wanted)]
+    site = re.search(r"\(jsr\w*\(0x([0-9A-Fa-f]{4})\b", text)
+    if site:
+        for l in listing:
+            if l.startswith(site.group(1).upper()):
+                return l
+    same = [k for k, l in enumerate(listing) if wanted and re.match(wanted, re.sub(r"\s+", " ", l[6:]))]
     if same:
         return listing[min(same, key=lambda k: abs(k - calls))]
     return text.strip()
 
 
 def instruction_of(text):
-    """The listing text of a call ("LDA $0312,X", "BNE $E486"), or None."""
+    """A pattern of the listing text of a call ("LDA $0312,X", "BNE $E486"),
+    or None."""
     m = BRANCH_RE.match(text)
     if m:
         target = re.search(r"L_([0-9A-F]{4})", text)
-        return "%s $%s" % (m.group(2).upper(), target.group(1)) if target else m.group(2).upper()
-    m = CALL_RE.match(text)
-    if not m:
+        return re.escape("%s $%s" % (m.group(2).upper(), target.group(1)) if target else m.group(2).upper())
+    if JSR_RE.match(text):
+        return "JSR "
+    parsed = parse_call(text)
+    if not parsed:
         return None
-    _, op, mode, operand, _ = m.groups()
-    if operand is None:
-        return op.upper() + (" A" if mode == "a" else "")
+    _, op, mode, operand, _ = parsed
+    if not operand:
+        return re.escape(op.upper() + (" A" if mode == "a" else "")) + r"(\s|$)"
     digits = 4 if mode in ("abs", "absx", "absy") else 2
-    value = "$%0*X" % (digits, int(operand, 16))
+    value = re.escape("$%0*X" % (digits, int(operand, 16))) if HEX_RE.match(operand) else r"[#$]?\w+"
     shape = {"imm": "#%s", "zp": "%s", "abs": "%s", "zpx": "%s,X", "absx": "%s,X", "zpy": "%s,Y",
-             "absy": "%s,Y", "indx": "(%s,X)", "indy": "(%s),Y"}[mode]
-    return "%s %s" % (op.upper(), shape % value)
+             "absy": "%s,Y", "indx": r"\(%s,X\)", "indy": r"\(%s\),Y"}[mode]
+    if mode == "imm" and not HEX_RE.match(operand):
+        shape = "#?%s"
+    return re.escape(op.upper()) + " " + shape % value + r"(\s|$)"
+
+
+def routine_of(lines, number):
+    """The name of the function the line stands in."""
+    for k in range(number - 1, -1, -1):
+        m = re.match(r"^(?:static\s+|inline\s+)*void\s+(\w+)\s*\(", lines[k])
+        if m:
+            return m.group(1)
+    return "?"
+
+
+# --- Judged equivalents and the summary ------------------------------------
+
+EQUIVALENTS = os.path.join(os.path.dirname(os.path.realpath(__file__)), "mutate_equivalents.txt")
+JUDGEMENT_KEYS = ("file", "routine", "line", "at", "slip", "why")
+COLUMNS = ("#", "line", "routine", "listing", "source", "slip", "verdict")
+JUDGED = "; judged equivalent"
+
+
+def read_judgements(path):
+    """The judged equivalents: blocks of "key: value" lines (file, routine,
+    line, slip, why, and at when the line's text stands more than once in
+    its routine), a blank line between blocks; a line that starts with
+    whitespace goes on with the value above it, # starts a comment."""
+    entries, current, last = [], {}, None
+    if not os.path.exists(path):
+        return entries
+    with open(path, encoding="utf-8") as f:
+        numbered = list(enumerate(f.read().split("\n"), 1))
+    for number, raw in numbered + [(len(numbered) + 1, "")]:
+        if raw.startswith("#"):
+            continue
+        if not raw.strip():
+            if current:
+                missing = [k for k in ("file", "routine", "line", "slip", "why") if not current.get(k)]
+                if missing:
+                    sys.exit("%s:%d: a judgement without %s" % (path, current["_line"], ", ".join(missing)))
+                entries.append(current)
+            current, last = {}, None
+            continue
+        m = re.match(r"^(\w+):\s*(.*?)\s*$", raw)
+        if m and m.group(1) in JUDGEMENT_KEYS and m.group(1) not in current:
+            current.setdefault("_line", number)
+            last = m.group(1)
+            current[last] = m.group(2)
+        elif raw[0].isspace() and last:
+            current[last] += " " + raw.strip()
+        else:
+            sys.exit("%s:%d: not a judgement line: %s" % (path, number, raw))
+    return entries
+
+
+def judgement_for(row, judgements):
+    for entry in judgements:
+        if (entry["file"], entry["routine"], entry["line"], entry["slip"]) == \
+                (row["file"], row["routine"], row["source"], row["slip"]) and \
+                row["listing"].startswith(entry.get("at", "")):
+            return entry
+    return None
+
+
+def stale_judgements(root, judgements):
+    """Judgements whose line no longer stands in its routine, or stands
+    there more than once without an at: to tell them apart."""
+    stale = []
+    for entry in judgements:
+        path = os.path.join(root, entry["file"])
+        found = 0
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                lines = f.read().split("\n")
+            for number, text in enumerate(lines, 1):
+                if text.strip() == entry["line"] and routine_of(lines, number) == entry["routine"] and \
+                        any(d == entry["slip"] for d, _ in slips_for(text)) and \
+                        listing_of(lines, number).startswith(entry.get("at", "")):
+                    found += 1
+        if found != 1:
+            stale.append("%s %s `%s` (%s): %s" % (entry["file"], entry["routine"], entry["line"], entry["slip"],
+                                                  "not found" if not found else "found %d times" % found))
+    return stale
+
+
+def summarize(rows, judgements):
+    """Marks the judged survivors and gives (table lines, summary lines).
+    Every survivor that is not judged equivalent is a miss, and so is a
+    judged one whose play differs from the unchanged game's beyond the
+    stack page."""
+    killed = misses = judged = unbuilt = 0
+    notes = []
+    for row in rows:
+        verdict = row["verdict"]
+        if verdict == "no build":
+            unbuilt += 1
+        elif not verdict.startswith("survived"):
+            killed += 1
+        else:
+            entry = judgement_for(row, judgements)
+            if entry and (verdict == "survived, play same" or verdict.startswith(STACK_ONLY)):
+                row["verdict"] = verdict + JUDGED
+                judged += 1
+            else:
+                misses += 1
+                if entry:
+                    notes.append("#%s is judged equivalent, but its play differs beyond the stack page: a miss"
+                                 % row["n"])
+    table = ["| %s |" % " | ".join(COLUMNS), "|%s" % (" --- |" * len(COLUMNS))]
+    for row in rows:
+        cells = [str(row["n"]), "%s:%d" % (row["file"], row["number"]), row["routine"], "`%s`" % row["listing"],
+                 "`%s`" % row["source"], row["slip"], row["verdict"]]
+        table.append("| %s |" % " | ".join(c.replace("|", "\\|") for c in cells))
+    counted = killed + misses
+    score = "%.1f%%" % (100.0 * killed / counted) if counted else "none counted"
+    summary = notes + [
+        "%d slips: %d killed, %d missed, %d judged equivalent, %d did not build" % (len(rows), killed, misses,
+                                                                                  judged, unbuilt),
+        "score: killed / (killed + misses) = %d / %d = %s" % (killed, counted, score)]
+    return table, summary
+
+
+def read_table(path):
+    """The rows of a table that --out wrote."""
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for text in f:
+            if not re.match(r"^\| \d+ \|", text):
+                continue
+            cells = [c.replace("\\|", "|").strip() for c in re.split(r"(?<!\\)\|", text.strip())[1:-1]]
+            if len(cells) != len(COLUMNS):
+                sys.exit("%s: not a row of the table: %s" % (path, text.strip()))
+            where = cells[1].rsplit(":", 1)
+            rows.append({"n": int(cells[0]), "file": where[0], "number": int(where[1]), "routine": cells[2],
+                         "listing": cells[3].strip("`"), "source": cells[4][1:-1], "slip": cells[5],
+                         "verdict": cells[6][:-len(JUDGED)] if cells[6].endswith(JUDGED) else cells[6]})
+    return rows
+
+
+def show(rows, judgements, root, out):
+    table, summary = summarize(rows, judgements)
+    summary = ["judgement no longer matches the source: " + s for s in stale_judgements(root, judgements)] + summary
+    print("\n".join([""] + table + [""] + summary), flush=True)
+    if out:
+        with open(out, "w", encoding="utf-8") as f:
+            f.write("\n".join(table + [""] + summary) + "\n")
+
+
+# --- Stop signals -------------------------------------------------------------
+
+class Stopped(BaseException):
+    """A stop signal came; raised where the script is, so that the slipped
+    line is put back and the build or test it waits for is killed on the
+    way out."""
+
+    def __init__(self, signum):
+        super().__init__(signum)
+        self.signum = signum
+
+
+STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM)
+
+
+def stop_on_signals():
+    """Turns the first stop signal into Stopped; the ones after it are
+    ignored while the tree is restored. A signal ignored at the start (a
+    background job's SIGINT, nohup's SIGHUP) stays ignored."""
+    def stop(signum, frame):
+        for s in STOP_SIGNALS:
+            if signal.getsignal(s) is stop:
+                signal.signal(s, signal.SIG_IGN)
+        raise Stopped(signum)
+
+    for s in STOP_SIGNALS:
+        if signal.getsignal(s) != signal.SIG_IGN:
+            signal.signal(s, stop)
+
+
+class Slipped:
+    """The one file that holds a slip, with its text before the slip."""
+
+    def __init__(self):
+        self.path = self.text = None
+
+    def apply(self, path, original, changed):
+        self.path, self.text = path, original
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(changed)
+
+    def restore(self):
+        if self.path is not None:
+            with open(self.path, "w", encoding="utf-8") as f:
+                f.write(self.text)
+            self.path = None
+
+
+# --- A round ------------------------------------------------------------------
+
+class Game:
+    """The build the slips go into, the boot image and the unchanged game's
+    play."""
+
+    def __init__(self, args, root, build, work):
+        self.args, self.root, self.build = args, root, build
+        print("building %s ..." % build, file=sys.stderr)
+        configure(root, build, FLAGS, args.jobs, TEST_TARGETS)
+        self.image = os.path.join(work, "boot.nes")
+        if run([os.path.join(build, "tests", "tovrik_boot_image"), self.image]).returncode != 0:
+            sys.exit("the boot image could not be written")
+        self.script = os.path.join(work, "play.txt")
+        with open(self.script, "w") as f:
+            f.write(play_script(args.play_frames))
+        self.baseline, status = play(build, self.image, self.script, 600)
+        if status != 0:
+            sys.exit("the unchanged game's play ended with %d" % status)
+        if play(build, self.image, self.script, 600)[0] != self.baseline:
+            sys.exit("two plays of the unchanged game differ")
+        passed, detail = run_tests(build, args.jobs, "*", args.timeout * 3)
+        if not passed:
+            sys.exit("the unchanged tests do not pass: %s" % detail)
+
+    def verdict(self, slipped, path, original, lines, number, new_line):
+        """Builds and tests one slip; its verdict, or None when it does not
+        build. The file is restored before this returns."""
+        changed = list(lines)
+        changed[number - 1] = new_line
+        try:
+            slipped.apply(path, original, "\n".join(changed))
+            built = run(["cmake", "--build", self.build, "-j", str(self.args.jobs), "--target"] + TEST_TARGETS)
+            if built.returncode != 0:
+                return None
+            passed, detail = run_tests(self.build, self.args.jobs, "-" + SLOW_TESTS, self.args.timeout)
+            if passed:
+                passed, detail = run_tests(self.build, self.args.jobs, SLOW_TESTS, self.args.timeout)
+            if not passed:
+                return detail
+            try:
+                samples, _ = play(self.build, self.image, self.script, 600)
+                return play_verdict(self.baseline, samples)
+            except subprocess.TimeoutExpired:
+                return "survived, play hangs"
+        finally:
+            slipped.restore()
+
+
+def draw(args, root, coverage_build, game, slipped):
+    """A new round: random lines that run, one slip each."""
+    hit = executed_lines(root, coverage_build, args.jobs, game.image, game.script, args.reuse_coverage)
+    pool = [c for c in candidates(root, args.paths) if runs(root, c, hit)]
+    print("%d instruction lines run, of which %d are drawn (seed %d)" % (len(pool), min(args.lines, len(pool)),
+                                                                      args.seed), file=sys.stderr)
+    rng = random.Random(args.seed)
+    picks = rng.sample(pool, min(args.lines, len(pool)))
+    rows = []
+    for index, (rel, number) in enumerate(picks, 1):
+        path = os.path.join(root, rel)
+        with open(path, encoding="utf-8") as f:
+            original = f.read()
+        lines = original.split("\n")
+        slips = slips_for(lines[number - 1])
+        rng.shuffle(slips)
+        verdict, chosen = "no build", slips[0][0]
+        for description, new_line in slips:
+            chosen = description
+            verdict = game.verdict(slipped, path, original, lines, number, new_line)
+            if verdict is not None:
+                break
+            verdict = "no build"
+        rows.append(row_of(index, rel, lines, number, chosen, verdict))
+        print_row(rows[-1])
+    return rows
+
+
+def recheck(args, root, game, slipped, rows):
+    """The survivors of an earlier round (a table that --out wrote) slipped
+    again and tested with today's tests; the other rows stay as they were."""
+    for row in rows:
+        if not row["verdict"].startswith("survived"):
+            continue
+        path = os.path.join(root, row["file"])
+        with open(path, encoding="utf-8") as f:
+            original = f.read()
+        lines = original.split("\n")
+        # The line by its text in its routine, wherever it stands now.
+        places = [n for n, text in enumerate(lines, 1)
+                  if text.strip() == row["source"] and routine_of(lines, n) == row["routine"]
+                  and listing_of(lines, n) == row["listing"]]
+        if len(places) != 1:
+            row["verdict"] = "survived, line not found again"
+            print_row(row)
+            continue
+        number = places[0]
+        new_line = dict(slips_for(lines[number - 1])).get(row["slip"])
+        verdict = game.verdict(slipped, path, original, lines, number, new_line) if new_line else None
+        row.update(row_of(row["n"], row["file"], lines, number, row["slip"], verdict or "no build"))
+        print_row(row)
+    return rows
+
+
+def row_of(index, rel, lines, number, slip, verdict):
+    return {"n": index, "file": rel, "number": number, "routine": routine_of(lines, number),
+            "listing": listing_of(lines, number), "source": lines[number - 1].strip(), "slip": slip,
+            "verdict": verdict}
+
+
+def print_row(row):
+    print("| %d | %s:%d | %s | %s | %s | %s | %s |" % (row["n"], row["file"], row["number"], row["routine"],
+                                                       row["listing"], row["source"], row["slip"], row["verdict"]),
+          flush=True)
+
+
+def hold_slip(slipped, rel, number, slip):
+    """Makes one slip and waits for a stop signal (the self-test's child)."""
+    path = os.path.realpath(rel)
+    with open(path, encoding="utf-8") as f:
+        original = f.read()
+    lines = original.split("\n")
+    changed = list(lines)
+    changed[int(number) - 1] = dict(slips_for(lines[int(number) - 1]))[slip]
+    slipped.apply(path, original, "\n".join(changed))
+    print("slipped", flush=True)
+    while True:
+        signal.pause()
+
+
+# --- Self-test ----------------------------------------------------------------
+
+# Lines and some of the slips they must give: (line, [(slip, new line)]).
+DRAW_CASES = (
+    ("    lda_zp(game::TitleMode);", [
+        ("operand game::TitleMode -> game::TitleMode + 1", "    lda_zp(game::TitleMode + 1);"),
+        ("lda_zp -> lda_zpx", "    lda_zpx(game::TitleMode);"),
+        ("lda -> ldx", "    ldx_zp(game::TitleMode);"), ("line dropped", "    /* dropped */;")]),
+    ("    lda_absy(at(B, 0x9AA0));  // a table", [
+        ("operand at(B, 0x9AA0) -> at(B, 0x9AA0) + 1", "    lda_absy(at(B, 0x9AA0) + 1);  // a table"),
+        ("lda_absy -> lda_absx", "    lda_absx(at(B, 0x9AA0));  // a table"),
+        ("lda -> ldx", "    ldx_absy(at(B, 0x9AA0));  // a table")]),
+    ("    sta_zp(game::DropCounters + 3);", [
+        ("operand game::DropCounters + 3 -> game::DropCounters + 4", "    sta_zp(game::DropCounters + 4);"),
+        ("sta -> sty", "    sty_zp(game::DropCounters + 3);")]),
+    ("    ldx_abs(game::CountdownTimer - 1);", [
+        ("operand game::CountdownTimer - 1 -> game::CountdownTimer", "    ldx_abs(game::CountdownTimer);"),
+        ("ldx -> lda", "    lda_abs(game::CountdownTimer - 1);")]),
+    ("    lda_absy(fb.row_offsets);", [
+        ("operand fb.row_offsets -> fb.row_offsets + 1", "    lda_absy(fb.row_offsets + 1);")]),
+    ("    lda_imm(first);", [("operand first -> first + 1", "    lda_imm(first + 1);")]),
+    ("    sta_zp(0xFF);", [("operand 0xFF -> 0x00", "    sta_zp(0x00);")]),
+    ("    cmp_abs(0xFFFF);", [("operand 0xFFFF -> 0x0000", "    cmp_abs(0x0000);")]),
+    ("    if (bne()) goto L_C5B2;", [("bne -> beq", "    if (beq()) goto L_C5B2;")]),
+    ("    if (bcc_back()) goto L_C5A2;", [("bcc -> bcs", "    if (bcs_back()) goto L_C5A2;")]),
+    ("    if (jsr(0xC5B5, func_C6B0)) return;", [("call dropped", "    /* dropped */;")]),
+    ("    pha();", [("pha -> php", "    php();"), ("line dropped", "    /* dropped */;")]),
+    ("    asl_a();", [("asl -> lsr", "    lsr_a();")]),
+)
+# Lines that no slip may touch.
+NOT_DRAWN = ("    return rts();", "    jmp(); goto L_C5A2;", "    ROUTINE();", "    return jmp_to(func_C620);",
+             "    bus_write(static_cast<uint16_t>(0x0308 + cpu.x), 0x00);", "    lda_zpy(0x10);",
+             "    // lda_zp(0x10);", "    switch (jump_table(0xC13E)) {")
+
+
+def real_instruction(text, kit):
+    """Whether a slipped line is a 6502 instruction (or a dropped one) whose
+    helper the kit has."""
+    if "/* dropped */;" in text or BRANCH_RE.match(text):
+        return True
+    parsed = parse_call(text)
+    if not parsed:
+        return False
+    _, op, mode, operand, _ = parsed
+    if op + ("_" + mode if mode else "") not in kit:
+        return False
+    if op in IMPLIED:
+        return not mode and not operand
+    return mode in MODES.get(op, ()) and (mode == "a") != bool(operand)
+
+
+SUMMARY_SOURCE = """//   C000  LDA $1D
+//   C002  STA $0401
+//   C005  LDA $1D
+//   C007  RTS
+void func_C000() {
+    ROUTINE();
+    lda_zp(game::TitleMode);
+    sta_abs(game::Other + 1);
+    lda_zp(game::TitleMode);
+    return rts();
+}
+"""
+SUMMARY_JUDGEMENTS = """# judged equivalents
+file: game/x.cpp
+routine: func_C000
+line: sta_abs(game::Other + 1);
+slip: sta_abs -> sta_absx
+why: X is 0 wherever this runs,
+  so the address is the same.
+
+file: game/x.cpp
+routine: func_C000
+line: lda_zp(game::TitleMode);
+at: C005
+slip: lda -> ldx
+why: judged, but its play differs: still a miss.
+
+file: game/x.cpp
+routine: func_C000
+line: lda_zp(game::TitleMode);
+at: C005
+slip: lda_zp -> lda_zpx
+why: only a pushed byte below S differs.
+
+file: game/x.cpp
+routine: func_C000
+line: lda_zp(game::TitleMode);
+at: C005
+slip: line dropped
+why: judged, but a byte beyond the stack page differs: still a miss.
+
+file: game/x.cpp
+routine: func_C000
+line: lda_zp(game::Gone);
+slip: line dropped
+why: the line is no longer there.
+"""
+SUMMARY_ROWS = (
+    # (line, slip, verdict)
+    (7, "lda_zp -> lda_zpx", "killed by A.B"),
+    (7, "line dropped", "timeout after 300 s"),
+    (8, "sta_abs -> sta_absx", "survived, play same"),
+    (8, "line dropped", "survived, play same"),
+    (9, "lda -> ldx", "survived, play differs"),
+    (9, "lda -> ldy", "no build"),
+    (7, "lda -> ldx", "survived, play same"),
+    (9, "lda_zp -> lda_zpx", STACK_ONLY + " ($01F9)"),
+    (9, "line dropped", "survived, play differs at $01F9, $0300"),
+)
+SUMMARY_EXPECTED = [
+    "judgement no longer matches the source: game/x.cpp func_C000 `lda_zp(game::Gone);` (line dropped): not found",
+    "#5 is judged equivalent, but its play differs beyond the stack page: a miss",
+    "#9 is judged equivalent, but its play differs beyond the stack page: a miss",
+    "9 slips: 2 killed, 4 missed, 2 judged equivalent, 1 did not build",
+    "score: killed / (killed + misses) = 2 / 6 = 33.3%"]
+# Plays compared with the unchanged game's: (what, baseline, play, verdict).
+PLAY_BASE = "[Script] DUMP_RAM $100-1FF:\n  $1F0: D3 BA 00 37\n[Script] DUMP_RAM $300-3FF:\n  $300: 00 01 02 03\n"
+PLAY_CASES = (
+    ("the same", PLAY_BASE, PLAY_BASE, "survived, play same"),
+    ("a pushed flag byte", PLAY_BASE, PLAY_BASE.replace("00 37", "00 33"), STACK_ONLY + " ($01F3)"),
+    ("a variable", PLAY_BASE, PLAY_BASE.replace("00 37", "00 33").replace("02 03", "02 04"),
+     "survived, play differs at $01F3, $0303"),
+    ("a line besides the samples", PLAY_BASE, PLAY_BASE.replace("$300-3FF", "$300-3FE"), "survived, play differs"),
+    ("a shorter play", PLAY_BASE, PLAY_BASE[:40], "survived, play differs"),
+)
+# The stop signals the self-test sends.
+SIGNALS_SENT = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM)
+
+
+def self_test():
+    """Drawing, the summary with a judged file, and the restore on every
+    stop signal; prints what went wrong."""
+    wrong = []
+    root = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+    with open(os.path.join(root, "runtime", "ops.h"), encoding="utf-8") as f:
+        kit = set(re.findall(r"\bvoid\s+([a-z]{3}(?:_[a-z]+)?)\s*\(", f.read()))
+    for text, wanted in DRAW_CASES:
+        slips = slips_for(text)
+        for slip in wanted:
+            if slip not in slips:
+                wrong.append("%r does not give %r (it gives %r)" % (text, slip, slips))
+        wrong += ["%r gives %r, no 6502 instruction" % (text, new)
+                  for _, new in slips if not real_instruction(new, kit)]
+    wrong += ["%r is drawn" % text for text in NOT_DRAWN if slips_for(text)]
+    wrong += ["play with %s: %r" % (what, play_verdict(a, b)) for what, a, b, verdict in PLAY_CASES
+              if play_verdict(a, b) != verdict]
+    # Every line of game/ that can be drawn, and every slip of it.
+    named, texts = 0, {}
+    for rel, number in candidates(root, ["game"]):
+        if rel not in texts:
+            with open(os.path.join(root, rel), encoding="utf-8") as f:
+                texts[rel] = f.read().split("\n")
+        text = texts[rel][number - 1]
+        parsed = parse_call(text)
+        named += bool(parsed and parsed[3] and not HEX_RE.match(parsed[3]))
+        wrong += ["%s:%d gives %r, no 6502 instruction" % (rel, number, new)
+                  for _, new in slips_for(text) if not real_instruction(new, kit)]
+    if named < 1000:
+        wrong.append("only %d lines of game/ with a named or computed operand are drawn" % named)
+
+    with tempfile.TemporaryDirectory(prefix="tovrik-mutate-test-") as workdir:
+        os.mkdir(os.path.join(workdir, "game"))
+        source = os.path.join(workdir, "game", "x.cpp")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(SUMMARY_SOURCE)
+        equivalents = os.path.join(workdir, "equivalents.txt")
+        with open(equivalents, "w", encoding="utf-8") as f:
+            f.write(SUMMARY_JUDGEMENTS)
+        lines = SUMMARY_SOURCE.split("\n")
+        rows = [row_of(n, "game/x.cpp", lines, number, slip, verdict)
+                for n, (number, slip, verdict) in enumerate(SUMMARY_ROWS, 1)]
+        table_file = os.path.join(workdir, "round.md")
+        judgements = read_judgements(equivalents)
+        for what, run_rows in (("the round", rows), ("the saved table", None)):
+            command = [sys.executable, os.path.abspath(__file__), "--root", workdir, "--equivalents", equivalents]
+            if run_rows is None:
+                command += ["--summarize", table_file]
+                done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.STDOUT, text=True)
+                out = done.stdout.strip().split("\n")
+            else:
+                with open(os.devnull, "w") as null:
+                    saved, sys.stdout = sys.stdout, null
+                    try:
+                        show(run_rows, judgements, workdir, table_file)
+                    finally:
+                        sys.stdout = saved
+                with open(table_file, encoding="utf-8") as f:
+                    out = f.read().strip().split("\n")
+            summary = out[len(out) - out[::-1].index(""):] if "" in out else out
+            if summary != SUMMARY_EXPECTED:
+                wrong.append("summary of %s: %r" % (what, summary))
+            if "survived, play same" + JUDGED not in "\n".join(out):
+                wrong.append("the table of %s does not show the judged row" % what)
+
+        for signum in SIGNALS_SENT:
+            problems = stopped_slip(workdir, source, signum)
+            if problems:
+                wrong.append("%s: %s" % (signal.Signals(signum).name, "; ".join(problems)))
+    for problem in wrong:
+        print(problem)
+    print("%d wrong" % len(wrong) if wrong else "every case as expected")
+    return 1 if wrong else 0
+
+
+def stopped_slip(workdir, source, signum):
+    """Makes a slip in a child, stops the child with a signal: what it did
+    wrong (the line left slipped, a wrong status)."""
+    with open(source, encoding="utf-8") as f:
+        before = f.read()
+    wrong = []
+    child = subprocess.Popen(
+        [sys.executable, os.path.abspath(__file__), "--root", workdir, "--hold-slip", source, "7", "lda -> ldx"],
+        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+        preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in STOP_SIGNALS])
+    try:
+        if child.stdout.readline().strip() != "slipped":
+            wrong.append("the child did not slip the line")
+        with open(source, encoding="utf-8") as f:
+            if "ldx_zp(game::TitleMode);" not in f.read():
+                wrong.append("the line was not slipped")
+        child.send_signal(signum)
+        child.communicate(timeout=60)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+    with open(source, encoding="utf-8") as f:
+        if f.read() != before:
+            wrong.append("the slipped line is left in the file")
+    if child.returncode != 128 + signum:
+        wrong.append("status %d" % child.returncode)
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(before)
+    return wrong
 
 
 def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
     here = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--seed", type=int, required=True)
-    parser.add_argument("--lines", type=int, required=True, help="how many lines to slip")
+    parser.add_argument("--seed", type=int, help="seed of a new round")
+    parser.add_argument("--lines", type=int, help="how many lines to slip in a new round")
+    parser.add_argument("--recheck", metavar="TABLE",
+                        help="slip the survivors of an earlier round's table again and test them")
+    parser.add_argument("--summarize", metavar="TABLE",
+                        help="only the summary of an earlier round's table, with today's judgements")
+    parser.add_argument("--equivalents", default=EQUIVALENTS,
+                        help="the judged equivalents (default: mutate_equivalents.txt beside this script)")
     parser.add_argument("--paths", nargs="+", default=["game"], help="folders to draw lines from")
     parser.add_argument("--root", default=here, help="the source tree (default: this checkout)")
     parser.add_argument("--build", help="build folder for the slips (default ROOT/build-mutate)")
@@ -344,107 +1048,47 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--timeout", type=int, default=300, help="seconds the tests of one slip may take")
     parser.add_argument("--play-frames", type=int, default=3000)
-    parser.add_argument("--out", help="also write the table to this file")
+    parser.add_argument("--out", help="also write the table and the summary to this file")
+    parser.add_argument("--hold-slip", nargs=3, metavar=("FILE", "LINE", "SLIP"), help=argparse.SUPPRESS)
     args = parser.parse_args()
     root = os.path.realpath(args.root)
     build = os.path.realpath(args.build or os.path.join(root, "build-mutate"))
     coverage_build = os.path.realpath(args.coverage_build or os.path.join(root, "build-mutate-cov"))
-    if args.lines < 1 or args.jobs < 1:
+    modes = (args.seed is not None or args.lines is not None) + bool(args.recheck) + bool(args.summarize) + \
+        bool(args.hold_slip)
+    if modes != 1 or (args.seed is None) != (args.lines is None):
+        parser.error("give --seed and --lines for a new round, or --recheck TABLE, or --summarize TABLE")
+    if (args.lines is not None and args.lines < 1) or args.jobs < 1:
         parser.error("--lines and --jobs take a whole number from 1")
+    judgements = read_judgements(args.equivalents)
+    if args.summarize:
+        show(read_table(args.summarize), judgements, root, args.out)
+        return 0
+    rows = read_table(args.recheck) if args.recheck else None
 
-    state = {"path": None, "text": None}
-
-    def restore():
-        if state["path"] is not None:
-            with open(state["path"], "w", encoding="utf-8") as f:
-                f.write(state["text"])
-            state["path"] = None
-
-    def stop(signum, frame):
-        restore()
-        sys.exit("stopped; every file is restored")
-
-    signal.signal(signal.SIGINT, stop)
-    signal.signal(signal.SIGTERM, stop)
-
+    slipped = Slipped()
+    stop_on_signals()
     work = tempfile.mkdtemp(prefix="tovrik-mutate-play-")
     try:
-        print("building %s and %s ..." % (build, coverage_build), file=sys.stderr)
-        configure(root, build, FLAGS, args.jobs, TEST_TARGETS)
-        image = os.path.join(work, "boot.nes")
-        if run([os.path.join(build, "tests", "tovrik_boot_image"), image]).returncode != 0:
-            sys.exit("the boot image could not be written")
-        script = os.path.join(work, "play.txt")
-        with open(script, "w") as f:
-            f.write(play_script(args.play_frames))
-        baseline, status = play(build, image, script, 600)
-        if status != 0:
-            sys.exit("the unchanged game's play ended with %d" % status)
-        passed, detail = run_tests(build, args.jobs, "*", args.timeout * 3)
-        if not passed:
-            sys.exit("the unchanged tests do not pass: %s" % detail)
-        hit = executed_lines(root, coverage_build, args.jobs, image, script, args.reuse_coverage)
-        pool = [c for c in candidates(root, args.paths) if runs(root, c, hit)]
-        print("%d instruction lines run, of which %d are drawn (seed %d)" % (len(pool), min(args.lines, len(pool)),
-                                                                          args.seed), file=sys.stderr)
-        rng = random.Random(args.seed)
-        picks = rng.sample(pool, min(args.lines, len(pool)))
-        rows = []
-        for index, (rel, number) in enumerate(picks, 1):
-            path = os.path.join(root, rel)
-            with open(path, encoding="utf-8") as f:
-                original = f.read()
-            lines = original.split("\n")
-            slips = slips_for(lines[number - 1])
-            rng.shuffle(slips)
-            verdict, chosen = "no build", slips[0][0]
-            for description, new_line in slips:
-                chosen = description
-                state["path"], state["text"] = path, original
-                changed = list(lines)
-                changed[number - 1] = new_line
-                with open(path, "w", encoding="utf-8") as f:
-                    f.write("\n".join(changed))
-                built = run(["cmake", "--build", build, "-j", str(args.jobs), "--target"] + TEST_TARGETS)
-                if built.returncode != 0:
-                    restore()
-                    continue
-                passed, detail = run_tests(build, args.jobs, "-" + SLOW_TESTS, args.timeout)
-                if passed:
-                    passed, detail = run_tests(build, args.jobs, SLOW_TESTS, args.timeout)
-                if not passed:
-                    verdict = detail
-                else:
-                    try:
-                        samples, _ = play(build, image, script, 600)
-                        verdict = "survived, play same" if samples == baseline else "survived, play differs"
-                    except subprocess.TimeoutExpired:
-                        verdict = "survived, play hangs"
-                restore()
-                break
-            row = (index, "%s:%d" % (rel, number), listing_of(lines, number), chosen, verdict)
-            rows.append(row)
-            print("| %d | %s | %s | %s | %s |" % row, flush=True)
-        restore()
+        if args.hold_slip:
+            return hold_slip(slipped, *args.hold_slip)
+        game = Game(args, root, build, work)
+        rows = recheck(args, root, game, slipped, rows) if rows else draw(args, root, coverage_build, game, slipped)
+        slipped.restore()
         # The slipped files are back: rebuild so that the folder holds the
         # unchanged game again.
         run(["cmake", "--build", build, "-j", str(args.jobs), "--target"] + TEST_TARGETS)
-        counted = [r for r in rows if r[4] not in ("no build", "survived, play same")]
-        killed = [r for r in counted if not r[4].startswith("survived")]
-        table = ["| # | line | listing | slip | verdict |", "| --- | --- | --- | --- | --- |"]
-        table += ["| %d | %s | `%s` | %s | %s |" % r for r in rows]
-        summary = ("%d of %d slips that change the play or fail a test are killed; %d changed nothing seen in "
-                   "play and passed (judge them: equivalent or a missing test); %d did not build"
-                   % (len(killed), len(counted), sum(r[4] == "survived, play same" for r in rows),
-                      sum(r[4] == "no build" for r in rows)))
-        print("\n".join([""] + table + ["", summary]))
-        if args.out:
-            with open(args.out, "w", encoding="utf-8") as f:
-                f.write("\n".join(table + ["", summary]) + "\n")
+        show(rows, judgements, root, args.out)
+        return 0
+    except Stopped as stop:
+        slipped.restore()
+        print("stopped by %s; every file is restored" % signal.Signals(stop.signum).name, file=sys.stderr,
+              flush=True)
+        return 128 + stop.signum
     finally:
-        restore()
+        slipped.restore()
         shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

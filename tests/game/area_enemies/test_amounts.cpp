@@ -22,8 +22,9 @@ constexpr uint8_t PATTERN_KIND = 0, VELOCITY_KIND = 1, TURNING_KIND = 2;
 testsupport::InesBuilder amounts_image(int bank, const std::vector<uint8_t>& list) {
     auto img = image();
     // Kind bytes differ by kind; the kinds past the three used have the
-    // velocity bit set and the turning bit clear.
-    std::vector<uint8_t> motions{0x01, 0x42, 0x03}, properties{0x00, 0x02, 0x22};
+    // velocity bit set and the turning bit clear. The pattern kind has bit 0
+    // set: only bit 5 makes a kind turn.
+    std::vector<uint8_t> motions{0x01, 0x42, 0x03}, properties{0x01, 0x02, 0x22};
     for (int k = 3; k < 16; ++k) {
         motions.push_back(static_cast<uint8_t>(0x40 | k));
         properties.push_back(static_cast<uint8_t>(k << 1 & 0x1E));

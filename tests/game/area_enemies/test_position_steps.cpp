@@ -109,6 +109,8 @@ TEST_F(AreaSteps, OnePixelStepsFollowTheViewRules) {
             cpu.ram[game::PpuCtrlShadow] = 0x90;
             default_verdict = c.verdict < 0 ? 1 : c.verdict;
             cpu.ram[0] = 0x55;
+            // These entries load the slot themselves: X comes in as another slot's.
+            cpu.x = 0x10;
             const testsupport::RamSnapshot before;
             EXPECT_FALSE(call(step_of(c.step, bank)));
             // The background test's scratch $01-$09 is its own tests' matter.

@@ -15,6 +15,7 @@
 #include "game/core/routines.h"
 #include "game/ram.h"
 #include "game/states/routines.h"
+#include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
@@ -185,6 +186,29 @@ TEST_F(StartOfGame, ResumedGameKeepsTheViewAndButtons) {
     EXPECT_EQ(ram(game::ScrollY), 0x34);
     EXPECT_EQ(ram(game::PpuCtrlShadow), 0x93);  // name table 3 kept, increment 1
     EXPECT_EQ(ram(0xF0), 0xAA);
+}
+
+// The room image from $C877 on, entered with Y = 7 as a built room leaves
+// it and the picture processor at increment 32 with its address in the
+// palette: the control write at $C885 goes to $2000 whatever Y holds, so the
+// image lands row by row in name table 0 and the palette keeps its bytes.
+TEST_F(StartOfGame, RoomImageSetsTheControlWhateverY) {
+    prepare(0);
+    bus_write(0x2000, 0x97);
+    bus_write(0x2006, 0x3F);
+    bus_write(0x2006, 0x01);
+    uint8_t palette[32];
+    std::copy(std::begin(ppu_mem.palette), std::end(ppu_mem.palette), palette);
+    cpu.x = 0x5B;
+    cpu.y = 0x07;
+    ASSERT_FALSE(call(dispatch_lookup(0xC877, stateshelp::AREA0_BANK)));
+    int wrong = 0;
+    for (int i = 0; i < 0x400; ++i) wrong += ppu_mem.name_tables[i] != static_cast<uint8_t>(i * 7 + 3);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(std::equal(std::begin(palette), std::end(palette), std::begin(ppu_mem.palette)));
+    EXPECT_EQ(ram(game::PpuCtrlShadow), 0x93);
+    EXPECT_EQ(cpu.s, 0xFF);
+    EXPECT_EQ(name_stack.depth, 0);
 }
 
 TEST_F(StartOfGame, NewGameCapturesAAndBHeldAtTheStart) {
