@@ -42,6 +42,8 @@ import sys
 import tempfile
 import time
 
+from stop_signals import Stopped, stop_on_signals
+
 FLAGS = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG", "-DTOVRIK_BUILD_BENCH=OFF"]
 COVERAGE_FLAGS = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=Debug", "-DCMAKE_CXX_FLAGS_DEBUG=-O0 --coverage",
@@ -613,32 +615,7 @@ def show(rows, judgements, root, out):
 
 # --- Stop signals -------------------------------------------------------------
 
-class Stopped(BaseException):
-    """A stop signal came; raised where the script is, so that the slipped
-    line is put back and the build or test it waits for is killed on the
-    way out."""
-
-    def __init__(self, signum):
-        super().__init__(signum)
-        self.signum = signum
-
-
 STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM)
-
-
-def stop_on_signals():
-    """Turns the first stop signal into Stopped; the ones after it are
-    ignored while the tree is restored. A signal ignored at the start (a
-    background job's SIGINT, nohup's SIGHUP) stays ignored."""
-    def stop(signum, frame):
-        for s in STOP_SIGNALS:
-            if signal.getsignal(s) is stop:
-                signal.signal(s, signal.SIG_IGN)
-        raise Stopped(signum)
-
-    for s in STOP_SIGNALS:
-        if signal.getsignal(s) != signal.SIG_IGN:
-            signal.signal(s, stop)
 
 
 class Slipped:
@@ -1067,7 +1044,7 @@ def main():
     rows = read_table(args.recheck) if args.recheck else None
 
     slipped = Slipped()
-    stop_on_signals()
+    stop_on_signals(STOP_SIGNALS)
     work = tempfile.mkdtemp(prefix="tovrik-mutate-play-")
     try:
         if args.hold_slip:

@@ -69,6 +69,8 @@ import tempfile
 import time
 import tracemalloc
 
+from stop_signals import Stopped, stop_on_signals
+
 PRG_BANK = 16384
 CHR_BANK = 8192
 MAPPERS = (0, 1, 4, 66)
@@ -749,7 +751,7 @@ def removal_under_stop(workdir):
 
     folder, taken = None, None
     try:
-        stop_on_signals()
+        stop_on_signals(STOP_SIGNALS)
         with work_folder("removed-", parent=workdir) as folder:
             for k in range(200):
                 open(os.path.join(folder, "file-%03d" % k), "w").close()
@@ -891,7 +893,7 @@ def main():
         args.image_writer = os.path.abspath(args.image_writer)
         if not runnable(args.image_writer):
             parser.error("cannot run the image writer %s" % printable(args.image_writer))
-    stop_on_signals()
+    stop_on_signals(STOP_SIGNALS)
     try:
         return play(args) if args.play else soak_images(args)
     except Stopped as stop:
@@ -935,31 +937,7 @@ def printable(text):
     return "".join(out)
 
 
-class Stopped(BaseException):
-    """A stop signal came; raised where the soak is, so that the run it
-    waits for is killed and its folder removed on the way out."""
-
-    def __init__(self, signum):
-        super().__init__(signum)
-        self.signum = signum
-
-
 STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGTERM)
-
-
-def stop_on_signals():
-    """Turns the first stop signal into Stopped; the ones after it are
-    ignored while the soak cleans up. A signal ignored at the start (a
-    background job's SIGINT, nohup's SIGHUP) stays ignored."""
-    def stop(signum, frame):
-        for s in STOP_SIGNALS:
-            if signal.getsignal(s) is stop:
-                signal.signal(s, signal.SIG_IGN)
-        raise Stopped(signum)
-
-    for s in STOP_SIGNALS:
-        if signal.getsignal(s) != signal.SIG_IGN:
-            signal.signal(s, stop)
 
 
 def hold_stop_signals():
