@@ -9,6 +9,7 @@
 
 #include "tests/support/support.h"
 
+namespace test_launcher {
 namespace {
 
 using testsupport::InesBuilder;
@@ -464,3 +465,4 @@ TEST(Launcher, OutsideTextReachesTheTerminalEscaped) {
 }
 
 }  // namespace
+}  // namespace test_launcher

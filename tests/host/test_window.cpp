@@ -26,6 +26,7 @@
 // Last: Xlib's macros (None, Bool, Status) would reach the headers above.
 #include <X11/Xlib.h>
 
+namespace test_window {
 namespace {
 
 using testsupport::TempDir;
@@ -512,3 +513,4 @@ TEST(WindowRunner, DebugWindowsOpenBeforeTheGameStarts) {
 }
 
 }  // namespace
+}  // namespace test_window

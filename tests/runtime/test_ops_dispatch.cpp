@@ -11,6 +11,7 @@
 #include "runtime/ops.h"
 #include "tests/support/support.h"
 
+namespace test_ops_dispatch {
 namespace {
 
 std::vector<std::string> seen;
@@ -159,3 +160,4 @@ TEST_F(OpsDispatch, ProgramTableIsConsistent) {
 }
 
 }  // namespace
+}  // namespace test_ops_dispatch

@@ -20,6 +20,7 @@
 #include "tests/runtime/ops_checks.h"
 #include "tests/support/support.h"
 
+namespace test_ops_flow {
 namespace {
 
 using opscheck::charged;
@@ -640,3 +641,4 @@ TEST_F(FlowNmi, BackEdgeDeliversAWaitingVblank) {
 }
 
 }  // namespace
+}  // namespace test_ops_flow

@@ -13,6 +13,7 @@
 #include "runtime/ppu.h"
 #include "tests/support/support.h"
 
+namespace test_ppu_render {
 namespace {
 
 constexpr uint32_t SENTINEL = 0x12345678u;
@@ -707,3 +708,4 @@ TEST_F(PpuRender, OamViewCellsFramesAndTiles) {
 }
 
 }  // namespace
+}  // namespace test_ppu_render

@@ -14,6 +14,7 @@
 #include "game/animation/routines.h"
 #include "tests/game/animation/animation_fixture.h"
 
+namespace test_edge_tests {
 namespace {
 
 using animtest::call;
@@ -410,3 +411,4 @@ TEST_F(EdgeTests, EnemyTestsAgreeWithObjectTests) {
 }
 
 }  // namespace
+}  // namespace test_edge_tests

@@ -12,6 +12,7 @@
 #include "runtime/dispatch.h"
 #include "tests/game/area_enemies/area_fixture.h"
 
+namespace test_motion_driver {
 namespace {
 
 using namespace areatest;
@@ -241,3 +242,4 @@ TEST_F(AreaDriver, RightwardLoopFromItsBranch) {
 }
 
 }  // namespace
+}  // namespace test_motion_driver

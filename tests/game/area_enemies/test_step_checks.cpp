@@ -9,6 +9,7 @@
 
 #include "tests/game/area_enemies/area_fixture.h"
 
+namespace test_step_checks {
 namespace {
 
 using namespace areatest;
@@ -156,3 +157,4 @@ TEST_F(AreaChecks, KindFlagsReadShiftsTheKindsByte) {
 }
 
 }  // namespace
+}  // namespace test_step_checks

@@ -15,6 +15,7 @@
 #include "runtime/dispatch.h"
 #include "tests/game/area_enemies/area_fixture.h"
 
+namespace test_doors {
 namespace {
 
 using namespace areatest;
@@ -507,3 +508,4 @@ TEST_F(AreaDoors, KindThreeStaysClosedWhileTheCountdownRuns) {
 }
 
 }  // namespace
+}  // namespace test_doors

@@ -6,6 +6,7 @@
 
 #include "tests/game/collision/collision_fixture.h"
 
+namespace test_responses {
 namespace {
 
 using namespace collisiontest;
@@ -266,3 +267,4 @@ TEST_F(Responses, ReturnAndContactKindTails) {
 }
 
 }  // namespace
+}  // namespace test_responses

@@ -25,6 +25,7 @@
 
 extern const DispatchList game_screen_control_dispatch;
 
+namespace test_screen_control {
 namespace {
 
 using testsupport::BusAccess;
@@ -311,3 +312,4 @@ TEST(ScreenControlDispatch, ListsEveryEntryPointOnce) {
 }
 
 }  // namespace
+}  // namespace test_screen_control

@@ -24,6 +24,7 @@
 
 extern const DispatchList game_state_dispatch_dispatch;
 
+namespace test_state_dispatch {
 namespace {
 
 int title_step_calls[8];
@@ -236,3 +237,4 @@ TEST(StateDispatchList, ListsEveryEntryPointOnce) {
 }
 
 }  // namespace
+}  // namespace test_state_dispatch

@@ -15,6 +15,7 @@
 #include "runtime/ops.h"
 #include "tests/support/support.h"
 
+namespace test_strings {
 namespace {
 
 using namespace game;
@@ -553,3 +554,4 @@ TEST_F(Strings, BankSevenViewsOfTheWriters) {
 }
 
 }  // namespace
+}  // namespace test_strings

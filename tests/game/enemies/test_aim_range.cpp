@@ -19,6 +19,7 @@
 #include "runtime/ops.h"
 #include "tests/support/support.h"
 
+namespace test_aim_range {
 namespace {
 
 constexpr int AREA_BANK = 5;
@@ -578,3 +579,4 @@ TEST_F(AimRange, ReAimAndRangeLaterEntriesEndAsTheirStart) {
 }
 
 }  // namespace
+}  // namespace test_aim_range

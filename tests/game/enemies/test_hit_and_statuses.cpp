@@ -19,6 +19,7 @@
 #include "tests/game/follow.h"
 #include "tests/support/support.h"
 
+namespace test_hit_and_statuses {
 namespace {
 
 constexpr int AREA_BANK = 4;
@@ -845,3 +846,4 @@ TEST_F(HitStep, StatusLaterEntriesEndAsTheirStatus) {
 }
 
 }  // namespace
+}  // namespace test_hit_and_statuses

@@ -21,6 +21,7 @@
 
 extern const DispatchList game_enemies_dispatch;
 
+namespace test_slot_helpers {
 namespace {
 
 constexpr int AREA_BANK = 3;
@@ -471,3 +472,4 @@ TEST_F(SlotHelpers, MoveByVelocityLaterEntriesEndAsTheMove) {
 }
 
 }  // namespace
+}  // namespace test_slot_helpers

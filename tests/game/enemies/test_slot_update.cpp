@@ -21,6 +21,7 @@
 #include "tests/game/follow.h"
 #include "tests/support/support.h"
 
+namespace test_slot_update {
 namespace {
 
 constexpr int AREA_BANK = 2;
@@ -332,3 +333,4 @@ TEST_F(SlotUpdate, MissingTypeRoutine) {
 }
 
 }  // namespace
+}  // namespace test_slot_update

@@ -3,6 +3,7 @@
 // kind set-up and the clear of the return-to-waiting bit.
 #include "tests/game/enemies/special_fixture.h"
 
+namespace test_special_children {
 namespace {
 
 using namespace special;
@@ -175,3 +176,4 @@ TEST_F(SpecialChildren, KindSetUp) {
 }
 
 }  // namespace
+}  // namespace test_special_children

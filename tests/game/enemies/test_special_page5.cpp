@@ -5,6 +5,7 @@
 #include "game/collision/routines.h"
 #include "tests/game/enemies/special_fixture.h"
 
+namespace test_special_page5 {
 namespace {
 
 using namespace special;
@@ -350,3 +351,4 @@ TEST_F(Page5, ContactLaterEntriesEndAsTheTest) {
 }
 
 }  // namespace
+}  // namespace test_special_page5

@@ -8,6 +8,7 @@
 
 extern const DispatchList game_enemies_special_dispatch;
 
+namespace test_special_rows {
 namespace {
 
 using namespace special;
@@ -99,3 +100,4 @@ TEST_F(SpecialEntries, ComputedJumpsRunFromTheirPlace) {
 }
 
 }  // namespace
+}  // namespace test_special_rows

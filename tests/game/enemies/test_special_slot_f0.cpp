@@ -4,6 +4,7 @@
 // the mapped area does not hold it.
 #include "tests/game/enemies/special_fixture.h"
 
+namespace test_special_slot_f0 {
 namespace {
 
 using namespace special;
@@ -224,3 +225,4 @@ TEST_F(SlotF0, TouchedPartIsDestroyedWithItsSound) {
 }
 
 }  // namespace
+}  // namespace test_special_slot_f0

@@ -4,6 +4,7 @@
 // the box, a blocked one-time kind, the order of the records).
 #include "tests/game/enemies/special_fixture.h"
 
+namespace test_special_spawns {
 namespace {
 
 using namespace special;
@@ -383,3 +384,4 @@ TEST_F(Spawns, LaterEntriesEndAsTheirRoutine) {
 }
 
 }  // namespace
+}  // namespace test_special_spawns

@@ -18,6 +18,7 @@
 #include "tests/game/follow.h"
 #include "tests/support/support.h"
 
+namespace test_upper_slots {
 namespace {
 
 constexpr int AREA_BANK = 1;
@@ -401,3 +402,4 @@ TEST_F(UpperSlots, ScriptLaterEntriesEndAsTheStatusTwoEntry) {
 }
 
 }  // namespace
+}  // namespace test_upper_slots

@@ -6,6 +6,7 @@
 
 #include "tests/game/objects/objects_fixture.h"
 
+namespace test_items {
 namespace {
 
 using namespace objtest;
@@ -250,3 +251,4 @@ TEST_F(Items, BitOfY) {
 }
 
 }  // namespace
+}  // namespace test_items

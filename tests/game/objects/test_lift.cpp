@@ -6,6 +6,7 @@
 
 #include "tests/game/objects/objects_fixture.h"
 
+namespace test_lift {
 namespace {
 
 using namespace objtest;
@@ -336,6 +337,7 @@ TEST_F(Lift, MusicRequest) {
 }
 
 }  // namespace
+}  // namespace test_lift
 
 #include <climits>
 #include <unistd.h>
@@ -343,6 +345,7 @@ TEST_F(Lift, MusicRequest) {
 #include "host/host.h"
 #include "runtime/ppu.h"
 
+namespace test_lift {
 namespace {
 
 using namespace objtest;
@@ -402,3 +405,4 @@ TEST_F(Lift, AreaSwitchWaitsForTwoNmis) {
 }
 
 }  // namespace
+}  // namespace test_lift

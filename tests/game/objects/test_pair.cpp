@@ -5,6 +5,7 @@
 
 #include "tests/game/objects/objects_fixture.h"
 
+namespace test_pair {
 namespace {
 
 using namespace objtest;
@@ -293,3 +294,4 @@ TEST_F(Pair, EnabledHalvesBlink) {
 }
 
 }  // namespace
+}  // namespace test_pair

@@ -13,6 +13,7 @@
 #include "runtime/names.h"
 #include "tests/game/rooms/rooms_harness.h"
 
+namespace test_map_positions {
 namespace {
 
 using namespace roomshelp;
@@ -220,3 +221,4 @@ TEST_F(MapPositions, KeySearch) {
 }
 
 }  // namespace
+}  // namespace test_map_positions

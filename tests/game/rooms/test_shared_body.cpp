@@ -22,6 +22,7 @@
 #include "runtime/ops.h"
 #include "tests/game/rooms/rooms_harness.h"
 
+namespace test_shared_body {
 namespace {
 
 using namespace roomshelp;
@@ -396,3 +397,4 @@ TEST_F(SharedBody, TableBytesRunOnIntoTheirRoutinesAndLargeIndicesRunIndexZero) 
 }
 
 }  // namespace
+}  // namespace test_shared_body

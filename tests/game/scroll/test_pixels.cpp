@@ -13,6 +13,7 @@
 #include "runtime/names.h"
 #include "tests/game/rooms/rooms_harness.h"
 
+namespace test_pixels {
 namespace {
 
 using namespace roomshelp;
@@ -243,3 +244,4 @@ TEST_F(PixelSteps, OnePixelEachWay) {
 }
 
 }  // namespace
+}  // namespace test_pixels

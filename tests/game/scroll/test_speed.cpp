@@ -14,6 +14,7 @@
 #include "runtime/names.h"
 #include "tests/game/rooms/rooms_harness.h"
 
+namespace test_speed {
 namespace {
 
 using namespace roomshelp;
@@ -164,3 +165,4 @@ TEST_F(SpeedSteps, NegationAndItsBankCopies) {
 }
 
 }  // namespace
+}  // namespace test_speed

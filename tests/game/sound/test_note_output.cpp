@@ -19,6 +19,7 @@ extern const DispatchList game_sound_envelopes_dispatch;
 extern const DispatchList game_sound_sequencer_dispatch;
 extern const DispatchList game_sound_note_output_dispatch;
 
+namespace test_note_output {
 namespace {
 
 using namespace soundtest;
@@ -326,3 +327,4 @@ TEST(MusicDispatch, EveryEntryHasItsRowsOnce) {
 }
 
 }  // namespace
+}  // namespace test_note_output

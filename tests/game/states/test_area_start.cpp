@@ -18,6 +18,7 @@
 #include "tests/game/states/routine_checks.h"
 #include "tests/game/states/states_harness.h"
 
+namespace test_area_start {
 namespace {
 
 using stateshelp::call;
@@ -179,3 +180,4 @@ TEST_F(AreaStart, PlayTimeCarryEntriesUseTheCallersX) {
 }
 
 }  // namespace
+}  // namespace test_area_start

@@ -27,6 +27,7 @@
 
 extern const DispatchList game_states_frame_driver_dispatch;
 
+namespace test_frame_driver {
 namespace {
 
 using statestest::call;
@@ -356,3 +357,4 @@ TEST(FrameDriverRows, EveryListedEntryHasExactlyOneRow) {
 }
 
 }  // namespace
+}  // namespace test_frame_driver

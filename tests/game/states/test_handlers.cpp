@@ -23,6 +23,7 @@
 #include "tests/game/states/routine_checks.h"
 #include "tests/game/states/states_harness.h"
 
+namespace test_handlers {
 namespace {
 
 using stateshelp::call;
@@ -590,3 +591,4 @@ TEST(StateHandlerRows, EveryEntryPointHasOneRow) {
 }
 
 }  // namespace
+}  // namespace test_handlers

@@ -19,6 +19,7 @@
 
 extern const DispatchList game_states_sound_requests_dispatch;
 
+namespace test_sound_requests {
 namespace {
 
 using statestest::call;
@@ -274,3 +275,4 @@ TEST(SoundRequestRows, EveryListedEntryHasExactlyOneRow) {
 }
 
 }  // namespace
+}  // namespace test_sound_requests

@@ -20,6 +20,7 @@
 #include "runtime/mapper.h"
 #include "tests/game/states/states_harness.h"
 
+namespace test_state_sequence {
 namespace {
 
 constexpr int TITLE = -1;     // the title program's pass
@@ -246,3 +247,4 @@ TEST_F(StateSequence, TitleToPlayToPasswordAndBackToDeath) {
 }
 
 }  // namespace
+}  // namespace test_state_sequence

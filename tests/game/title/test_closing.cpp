@@ -15,6 +15,7 @@
 #include "runtime/names.h"
 #include "tests/game/title/password_model.h"
 
+namespace test_closing {
 namespace {
 
 using namespace titlehelp;
@@ -327,3 +328,4 @@ TEST_F(Closing, FromTheEndOfTheGameToTheRestart) {
 }
 
 }  // namespace
+}  // namespace test_closing

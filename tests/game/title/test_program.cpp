@@ -14,6 +14,7 @@
 #include "runtime/names.h"
 #include "tests/game/title/password_model.h"
 
+namespace test_program {
 namespace {
 
 using namespace titlehelp;
@@ -377,3 +378,4 @@ TEST_F(TitleProgram, GameOverPasswordShownAndConfirmed) {
 }
 
 }  // namespace
+}  // namespace test_program
