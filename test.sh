@@ -63,8 +63,8 @@ suite "build-test" "$here/build-test" 300 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # The sanitizer tree is built by clang where clang links a libFuzzer target
 # with both sanitizers: the fuzz targets are then built there, with the code
 # they feed, instead of in a compile of their own. Otherwise GCC builds it
-# and neither tree has fuzz targets (they need clang's libFuzzer): bounded
-# random-input tests take their place.
+# and neither tree has fuzz targets (they need clang's libFuzzer); the
+# bounded random-input tests of the same readers run in both trees anyway.
 sanitize_compiler=()
 probe="$(mktemp -d)"
 printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
