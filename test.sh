@@ -60,11 +60,35 @@ suite() {
 suite "build-test" "$here/build-test" 300 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
-# The sanitizer tree: lightly optimised to build fast, no benchmarks and no
-# fuzz build (the fuzz targets carry AddressSanitizer of their own). Its
+# The sanitizer tree is built by clang where clang links a libFuzzer target
+# with both sanitizers: the fuzz targets are then built there, with the code
+# they feed, instead of in a compile of their own. Otherwise GCC builds it
+# and neither tree has fuzz targets (they need clang's libFuzzer); the
+# bounded random-input tests of the same readers run in both trees anyway.
+sanitize_compiler=()
+probe="$(mktemp -d)"
+printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+  'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' >"$probe/probe.cpp"
+if clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
+  sanitize_compiler=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)
+fi
+rm -rf -- "$probe"
+# A tree configured before by the other compiler is configured afresh (CMake
+# keeps the compiler a tree was first configured with).
+cache="$here/build-asan/CMakeCache.txt"
+if [ -f "$cache" ]; then
+  had_clang=no want_clang=no
+  [[ "$(sed -n 's/^CMAKE_CXX_COMPILER:[^=]*=//p' "$cache")" == *clang++* ]] && had_clang=yes
+  [ ${#sanitize_compiler[@]} -gt 0 ] && want_clang=yes
+  if [ "$had_clang" != "$want_clang" ]; then
+    rm -rf -- "$cache" "$here/build-asan/CMakeFiles"
+  fi
+fi
+
+# The sanitizer tree: lightly optimised to build fast, no benchmarks. Its
 # suite adds a soak of 10,000 headless frames on fixed images.
 suite "build-asan" "$here/build-asan" 900 -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
-      -DTOVRIK_SANITIZE=ON
+      -DTOVRIK_SANITIZE=ON "${sanitize_compiler[@]}"
 
 echo
 printf '%s\n' "${summaries[@]}"

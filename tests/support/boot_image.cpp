@@ -350,8 +350,9 @@ void object_graphics(InesBuilder& b) {
     for (int k = 0; k < 256; ++k) sequences[k] = static_cast<uint8_t>(k >> 3 & 1);
     const uint8_t shot_lists[] = {0x01, 0xFF, 0x00, 0x01, 0xF7};
     std::copy(std::begin(shot_lists), std::end(shot_lists), sequences.begin() + 0x1B);
-    const uint8_t door_and_dying[] = {0x00, 0xFF, DYING_FRAME, DYING_FRAME + 1, 0xFF};
-    std::copy(std::begin(door_and_dying), std::end(door_and_dying), sequences.begin() + 0x30);
+    const uint8_t door[] = {0x00, 0xFF}, dying[] = {DYING_FRAME, DYING_FRAME + 1, 0xFF};
+    std::copy(std::begin(door), std::end(door), sequences.begin() + 0x30);
+    std::copy(std::begin(dying), std::end(dying), sequences.begin() + DYING_ANIMATION);
     const uint8_t fuse_and_blast[] = {0x01, 0x00, 0xFF, 0x00, 0x01, 0xF7};
     std::copy(std::begin(fuse_and_blast), std::end(fuse_and_blast), sequences.begin() + 0x7F);
     b.put(AREA, SEQUENCES, sequences);

@@ -621,8 +621,8 @@ TEST_F(ChrOverride, HotReloadEverySixtiethCall) {
               "[ChrOverride] Reloaded 1 override(s)\n");
 }
 
-#ifndef TOVRIK_HAVE_FUZZ
-// Without the fuzz build: damaged pictures and manifests, a bounded number of times.
+// Damaged pictures and manifests, a bounded number of times, in every tree (the
+// fuzz targets of a sanitizer tree built by clang go further).
 TEST(ChrCodec, RandomPicturesAndManifestsAreRefusedOrBounded) {
     TempDir dir;
     std::vector<uint8_t> tiles(24 * 16, 0x5C);
@@ -649,6 +649,5 @@ TEST(ChrCodec, RandomPicturesAndManifestsAreRefusedOrBounded) {
     testing::internal::GetCapturedStderr();
     chr_override_reset_for_tests();
 }
-#endif
 
 }  // namespace

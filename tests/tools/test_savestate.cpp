@@ -498,8 +498,8 @@ TEST(SaveStateRun, LoadStateContinuesTheSavedGame) {
     EXPECT_GT(changes, 75) << "the sprite moves a pixel a frame until it leaves the screen";
 }
 
-#ifndef TOVRIK_HAVE_FUZZ
-// Without the fuzz build: random damage to a valid file, a bounded number of times.
+// Random damage to a valid file, a bounded number of times, in every tree (the
+// fuzz targets of a sanitizer tree built by clang go further).
 TEST_F(SaveState, RandomInputsLoadValidRecordsOrChangeNothing) {
     set_distinct_state(0);
     const std::string valid = save("v.sav");
@@ -521,6 +521,5 @@ TEST_F(SaveState, RandomInputsLoadValidRecordsOrChangeNothing) {
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
 }
-#endif
 
 }  // namespace

@@ -642,8 +642,8 @@ TEST_F(ScriptRun, RefusedWritesAndFailedStepsEndTheRunWithOne) {
     EXPECT_NE(r.out.find("\"frames_run\": 2,"), std::string::npos) << r.out;
 }
 
-#ifndef TOVRIK_HAVE_FUZZ
-// Without the fuzz build: random text, a bounded number of times.
+// Random text, a bounded number of times, in every tree (the fuzz targets of a
+// sanitizer tree built by clang go further).
 TEST(ScriptParser, RandomTextsLoadOnlyCommandsTheRunnerCanHold) {
     std::mt19937 rng(7);
     const std::string fragments[] = {"WAIT ", "HOLD ", "EXIT ", "WAIT_RAM8 ", "DUMP_RAM ", "LOG ", "TRIGGER ", "$",
@@ -663,6 +663,5 @@ TEST(ScriptParser, RandomTextsLoadOnlyCommandsTheRunnerCanHold) {
     testing::internal::GetCapturedStderr();
     script_reset_for_tests();
 }
-#endif
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST_F(AreaCommon, KindChangeKeepsPlusB) {
         SCOPED_TRACE(bank);
         auto img = image();
         img.put(bank, game::KindHitPoints, testsupport::distinct_bytes(16, 0x70));  // the set-up writes +B
-        const auto prepare = [&](uint8_t kind) {
+        const auto prepare = [&, bank = bank](uint8_t kind) {
             start_kind(bank, img);
             ext(KIND) = kind;
             rec(0xB) = 0x05;

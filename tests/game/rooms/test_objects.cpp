@@ -123,7 +123,7 @@ TEST_F(ObjectList, EveryHandledTypeFillsItsRecord) {
 // The pair object's parts take +F from their flag bytes: bit 7 clear gives
 // $60 and $40, set gives $50 and $30 (the list above has the other pair).
 TEST_F(ObjectList, PairPartsTakeTheirFlagBytes) {
-    walk({0x06, 0xFF}, [this] {
+    walk({0x06, 0xFF}, [] {
         cart(game::PairFlags) = 0x7F;
         cart(game::PairFlags + 1) = 0x80;
     });
