@@ -357,6 +357,31 @@ TEST_F(HitStep, HoldKeepsAFlashColourSetBeforeIt) {
     }
 }
 
+// The last ten steps of a hold blink: with the countdown below 11, a frame
+// whose counter has bit 1 set draws the held colour shifted out ($A1 << 1);
+// the other frames, and a countdown of 11, draw it as it is.
+TEST_F(HitStep, HoldBlinksInItsLastTenSteps) {
+    struct Case {
+        uint8_t countdown, counter;
+        const char* drawn;
+    };
+    for (const Case& k : {Case{10, 2, "draw 66"}, Case{10, 6, "draw 66"}, Case{1, 3, "draw 66"},
+                          Case{10, 1, "draw 161"}, Case{10, 5, "draw 161"}, Case{11, 2, "draw 161"}}) {
+        SCOPED_TRACE(testing::Message() << int(k.countdown) << " " << int(k.counter));
+        SetUp();
+        poke(ext(SLOT, 0), 4);
+        poke(ext(SLOT, 0x0E), KIND);
+        poke(rec(SLOT, 0x0C), 2);
+        poke(rec(SLOT, 0x0D), k.countdown);
+        poke(game::FrameCounter, k.counter);
+        poke(SPRITE_ATTRIBUTES, 0x03);
+        run(func_F43E);
+        EXPECT_EQ(calls, std::vector<std::string>{k.drawn});
+        EXPECT_EQ(ram(rec(SLOT, 0x0D)), k.countdown);
+        EXPECT_EQ(ram(ext(SLOT, 0)), 4);
+    }
+}
+
 // Stuns of 10 and 3 frames: the status returns on the frame the count ends,
 // still drawn in the stun colour; a kind held after a stun is held with it.
 TEST_F(HitStep, StunLengths) {

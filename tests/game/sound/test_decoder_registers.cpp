@@ -23,11 +23,15 @@ struct Outcome {
 };
 
 // The sound state before the call: as a load leaves it (0), or every byte
-// of page $06 its own value, so that a read of the wrong byte shows.
+// of the zero page and of page $06 its own value, so that a read of the
+// wrong byte shows.
 Outcome run(RoutineFn fn, int bank, uint8_t channel, bool marked, uint8_t x, uint8_t y) {
     load(driver_image(), bank);
     if (marked)
-        for (int k = 0; k < 0x100; ++k) set_ram(static_cast<uint16_t>(0x0600 + k), static_cast<uint8_t>(0x11 + 7 * k));
+        for (int k = 0; k < 0x100; ++k) {
+            set_ram(static_cast<uint16_t>(k), static_cast<uint8_t>(0x05 + 11 * k));
+            set_ram(static_cast<uint16_t>(0x0600 + k), static_cast<uint8_t>(0x11 + 7 * k));
+        }
     serve(channel, 0x02);
     cpu.a = 0x5A;
     cpu.x = x;
