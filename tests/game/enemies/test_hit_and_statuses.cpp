@@ -68,6 +68,7 @@ protected:
         image.put(AREA_BANK, 0x95DD, {0x62});
         image.put(AREA_BANK, 0x969B, testsupport::distinct_bytes(16, 0x21, 0x03));
         image.put(AREA_BANK, 0x969B + KIND, {0x09});
+        image.put(AREA_BANK, 0x9A00 + 0x5E, {0x2C, 0xFF});  // the frame list of defeat animation $5E
         testsupport::load_image(image);
         mapper_set_current_bank(AREA_BANK);
         testsupport::use_dispatch_entries(testsupport::program_rows_with(
@@ -357,6 +358,31 @@ TEST_F(HitStep, HoldKeepsAFlashColourSetBeforeIt) {
     }
 }
 
+// The last ten steps of a hold blink: with the countdown below 11, a frame
+// whose counter has bit 1 set draws the held colour shifted out ($A1 << 1);
+// the other frames, and a countdown of 11, draw it as it is.
+TEST_F(HitStep, HoldBlinksInItsLastTenSteps) {
+    struct Case {
+        uint8_t countdown, counter;
+        const char* drawn;
+    };
+    for (const Case& k : {Case{10, 2, "draw 66"}, Case{10, 6, "draw 66"}, Case{1, 3, "draw 66"},
+                          Case{10, 1, "draw 161"}, Case{10, 5, "draw 161"}, Case{11, 2, "draw 161"}}) {
+        SCOPED_TRACE(testing::Message() << int(k.countdown) << " " << int(k.counter));
+        SetUp();
+        poke(ext(SLOT, 0), 4);
+        poke(ext(SLOT, 0x0E), KIND);
+        poke(rec(SLOT, 0x0C), 2);
+        poke(rec(SLOT, 0x0D), k.countdown);
+        poke(game::FrameCounter, k.counter);
+        poke(SPRITE_ATTRIBUTES, 0x03);
+        run(func_F43E);
+        EXPECT_EQ(calls, std::vector<std::string>{k.drawn});
+        EXPECT_EQ(ram(rec(SLOT, 0x0D)), k.countdown);
+        EXPECT_EQ(ram(ext(SLOT, 0)), 4);
+    }
+}
+
 // Stuns of 10 and 3 frames: the status returns on the frame the count ends,
 // still drawn in the stun colour; a kind held after a stun is held with it.
 TEST_F(HitStep, StunLengths) {
@@ -484,6 +510,32 @@ TEST_F(HitStep, HeldAndHitAsTheHoldEnds) {
             EXPECT_EQ(ram(rec(SLOT, 0x0D)), 0x09);
         }
     }
+}
+
+// Defeated while held, the step goes on into the animation stepper of the
+// animation code ($F410 to $E094) with A = the status it compared, 3: the
+// defeat animation the hit step chose (its delay 0) takes its first frame
+// at once and gets 3 as its frame delay.
+TEST_F(HitStep, DefeatedWhileHeldStepsItsAnimationWithTheStatusAsDelay) {
+    poke(ext(SLOT, 0), 4);
+    poke(ext(SLOT, 0x0E), KIND);
+    poke(rec(SLOT, 4), 0x20);
+    poke(rec(SLOT, 0x0B), 5);
+    poke(rec(SLOT, 0x0C), 0x02);
+    poke(rec(SLOT, 0x0D), 1);
+    poke(rec(SLOT, 0x0E), 0x0B);
+    poke(game::FrameCounter, 8);
+    poke(game::EnemyFrameListPointer, 0x00);
+    poke(game::EnemyFrameListPointer + 1, 0x9A);
+    poke(ext(SLOT, 3), 0x77);
+    poke(ext(SLOT, 4), 0x05);
+    run(func_F43E);
+    ASSERT_EQ(ram(ext(SLOT, 0)), 3);
+    EXPECT_EQ(ram(ext(SLOT, 5)), 0x5E);  // kind 5, facing 0
+    EXPECT_EQ(ram(ext(SLOT, 3)), 0x2C);
+    EXPECT_EQ(ram(ext(SLOT, 6)), 0x5F);
+    EXPECT_EQ(ram(ext(SLOT, 4)), 3);
+    EXPECT_EQ(calls, std::vector<std::string>{"draw 0"});
 }
 
 // --- the later entries -------------------------------------------------------

@@ -40,10 +40,15 @@ void drawer_entered(const char*) {
 
 class UpperSlots : public ::testing::Test {
 protected:
-    void start(const std::vector<uint8_t>& script) {
+    // Scripts 0 and 1 at $9800, or script 1 at $9940 when given.
+    void start(const std::vector<uint8_t>& script, const std::vector<uint8_t>& script1 = {}) {
         testsupport::InesBuilder image;
-        image.put(AREA_BANK, 0x97A7, {0x00, 0x98, 0x00, 0x98});  // scripts 0 and 1 at $9800
+        if (script1.empty())
+            image.put(AREA_BANK, 0x97A7, {0x00, 0x98, 0x00, 0x98});
+        else
+            image.put(AREA_BANK, 0x97A7, {0x00, 0x98, 0x40, 0x99});
         image.put(AREA_BANK, 0x9800, script);
+        if (!script1.empty()) image.put(AREA_BANK, 0x9940, script1);
         image.put(AREA_BANK, 0x95DC, {0x5C, 0x00, 0x00, 0x00, 0x60, 0x61, 0x62, 0x63});
         image.put(AREA_BANK, 0x9A10, {0x21, 0x22, 0x23, 0xFF});  // frame lists
         image.put(AREA_BANK, 0x9A5C, {0x31, 0x32, 0xFF});
@@ -245,6 +250,38 @@ TEST_F(UpperSlots, StoppedOrReleasedByTheMove) {
         EXPECT_EQ(draws.size(), k.draws);
         TearDown();
     }
+}
+
+// Selectors 2 and 3 take script 1 (the table's second word); 3 is mirrored,
+// its column amounts negated by the core's $C3D4, 0 as well; neither is
+// script 0, so moving down keeps the animation start. Blocked, selector 2
+// takes the second end animation ($95E3).
+TEST_F(UpperSlots, SecondScriptBySelectorTwoAndThree) {
+    struct Step {
+        int row, column;
+    };
+    for (uint8_t selector : {2, 3}) {
+        SCOPED_TRACE(int(selector));
+        start({3, 0x11, 0xFF}, {2, 0x07, 1, 0x10, 0xFF});
+        poke(rec(0x0A), selector);
+        const int h = selector == 3 ? -1 : 1;
+        const std::vector<Step> want = {{100, 100 + 7 * h}, {100, 100 + 14 * h}, {101, 100 + 14 * h}};
+        for (size_t f = 0; f < want.size(); ++f) {
+            frame();
+            EXPECT_EQ(ram(rec(0)), want[f].row) << f;
+            EXPECT_EQ(ram(rec(1)), static_cast<uint8_t>(want[f].column)) << f;
+            EXPECT_EQ(ram(rec(3)), static_cast<uint8_t>(f < 2 ? 7 * h : 0)) << f;
+        }
+        EXPECT_EQ(ram(rec(8)), 2);
+        EXPECT_EQ(ram(ext(5)), 0x44);
+    }
+    start({5, 0x11, 0xFF}, {5, 0x11, 0xFF});
+    poke(rec(0x0A), 2);
+    poke(static_cast<uint16_t>(0x6000 + (100 >> 3) * 32 + (100 >> 3)), 0x9F);
+    frame();
+    EXPECT_EQ(ram(ext(0)), 4);
+    EXPECT_EQ(ram(rec(9)), 10);
+    EXPECT_EQ(ram(ext(5)), 0x63);
 }
 
 // Off screen at its last drawing: released before its status is looked at;

@@ -144,6 +144,24 @@ TEST_F(StructureWriter, AttributeFieldOfEachBlock) {
     }
 }
 
+// A block in the last two columns of tile row 7 ends at RoomRam offset
+// $100: the core's Pointer0 step ($C2A8, Y = 2) carries into the high byte
+// and its low byte 0 ends the row. Pointer0 is left past the block; a block
+// of the row after it starts 64 bytes on from the row's start.
+TEST_F(StructureWriter, BlockAtTheEndOfRowSevenCarriesIntoTheHighByte) {
+    draw({0xF1, 0x05, 0xFF}, 0x60E0);
+    block(0xFE, 5);
+    EXPECT_EQ(differences(), std::vector<int>{});
+    EXPECT_EQ(ram(game::Pointer0), 0x00);
+    EXPECT_EQ(ram(game::Pointer0 + 1), 0x61);
+
+    testsupport::reset_runtime();
+    draw({0xF1, 0x05, 0x01, 0x06, 0xFF}, 0x60E0);
+    block(0xFE, 5);
+    block(0x120, 6);
+    EXPECT_EQ(differences(), std::vector<int>{});
+}
+
 // Other fields of an attribute byte keep their bits.
 TEST_F(StructureWriter, AttributeKeepsTheOtherQuadrants) {
     testsupport::InesBuilder image = base_image();
