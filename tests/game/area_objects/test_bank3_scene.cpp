@@ -332,13 +332,17 @@ TEST_F(Bank3, TouchDamageOnlyInsideTheFigure) {
     struct Case {
         uint8_t name_table, row, column;
         bool hurt;
+        uint8_t scene_name_table = 0;
     };
     const Case cases[] = {{0, 0x61, 0x48, true}, {0, 0x9F, 0x76, true}, {0, 0x80, 0x60, true},
                           {0, 0x60, 0x60, false}, {0, 0xA0, 0x60, false}, {0, 0x80, 0x47, false},
-                          {0, 0x80, 0x77, false}, {1, 0x80, 0x60, false}, {0, 0x00, 0x60, false}};
+                          {0, 0x80, 0x77, false}, {1, 0x80, 0x60, false}, {0, 0x00, 0x60, false},
+                          {1, 0x80, 0x60, true, 1}, {0, 0x80, 0x60, false, 1}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(std::to_string(k.row) + " " + std::to_string(k.column));
+        SCOPED_TRACE(std::to_string(k.row) + " " + std::to_string(k.column) + " name tables " +
+                     std::to_string(k.name_table) + "/" + std::to_string(k.scene_name_table));
         start3(bank3_image());
+        cpu.ram[game::SceneNameTable] = k.scene_name_table;
         cpu.ram[0x030C] = k.name_table;
         cpu.ram[0x030D] = k.row;
         cpu.ram[0x030E] = k.column;

@@ -236,6 +236,12 @@ TEST_F(AreaKinds, CreationNextToTheLeader) {
     EXPECT_TRUE(setups.empty());
     erec(0x30, FLAGS) = 0x00;  // inactive: taken
     erec(0x30, 0xF) = 0x80;
+    cpu.ram[game::FrameCounter] = 0x02;  // frames with bit 1 set create nothing
+    const testsupport::RamSnapshot resting;
+    EXPECT_FALSE(call(func_9A79_b5));
+    EXPECT_EQ(resting.changes(), resting.differing({}));
+    EXPECT_TRUE(setups.empty());
+    cpu.ram[game::FrameCounter] = 0x00;
     const testsupport::RamSnapshot before;
     EXPECT_FALSE(call(func_9A79_b5));
     EXPECT_EQ(setups, std::vector<uint8_t>{0x30});

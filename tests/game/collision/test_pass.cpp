@@ -272,15 +272,19 @@ TEST_F(Pass, EntryAtTheEnemyLoopHead) {
 
 // The room builder's entry: Z set skips slot X whatever A holds, A = 3 skips
 // it too, any other status tests it; then it goes on with the next slot
-// through the loop head, which it jumps to.
+// through the loop head, which it jumps to. A closed gate (the player hurt a
+// moment ago) keeps the player out of the test of this slot and the next.
 TEST_F(Pass, EntryAtTheStatusBranch) {
     struct Case {
-        uint8_t a, z;
+        uint8_t a, z, gate;
         bool tested;
     };
-    const Case cases[] = {{2, 1, false}, {3, 0, false}, {2, 0, true}, {0x40, 0, true}};
+    const Case cases[] = {{2, 1, 0, false}, {3, 0, 0, false}, {2, 0, 0, true}, {0x40, 0, 0, true},
+                          {2, 0, 0x32, false}};
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.a * 0x10000 + k.z * 0x100 + k.gate);
         SetUp();
+        poke(game::CollisionGate, k.gate);
         enemy(0x10, 2);
         enemy(0x00, 2);
         cpu.x = 0x10;
@@ -288,7 +292,7 @@ TEST_F(Pass, EntryAtTheStatusBranch) {
         cpu.z = k.z;
         run(func_F0A2);
         EXPECT_EQ(hit_bits(0x10), k.tested ? 0x07 : 0);
-        EXPECT_EQ(hit_bits(0x00), 0x07);
+        EXPECT_EQ(hit_bits(0x00), k.gate ? 0 : 0x07);
         EXPECT_EQ(player.damage_step_names, "func_F0A2>func_F09F>func_CE92");
     }
     // The slot's shot loop: shots in statuses 1-3, 7, 10 and 11 meet it.

@@ -183,6 +183,7 @@ TEST_F(AimRange, RangeFlags) {
     struct Case {
         const char* what;
         uint8_t range, flags, column, player_column, row, player_row, flags_after;
+        uint8_t screen = 0, player_screen = 0;
     };
     const Case cases[] = {
         {"no range byte", 0x00, 0x00, 200, 40, 0, 0, 0x18},
@@ -193,11 +194,13 @@ TEST_F(AimRange, RangeFlags) {
         {"player to the right", 0x0B, 0x02, 40, 200, 0, 0, 0x1A},
         {"vertical kind measures rows", 0x02, 0x82, 100, 100, 10, 100, 0x8A},
         {"vertical kind, rows close", 0x02, 0x82, 10, 200, 100, 110, 0x9A},
+        {"same column, player on the other screen", 0x0B, 0x02, 100, 100, 0, 0, 0x0A, 0, 1},
+        {"both on screen 1, 160 pixels apart", 0x0B, 0x02, 200, 40, 0, 0, 0x1A, 1, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         start(0x00, 0x20, k.range);
-        place(k.row, k.column, 0, k.player_row, k.player_column, 0);
+        place(k.row, k.column, k.screen, k.player_row, k.player_column, k.player_screen);
         poke(rec(5), k.flags);
         run(func_F75B);
         EXPECT_EQ(ram(rec(5)), k.flags_after);

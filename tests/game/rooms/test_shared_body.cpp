@@ -277,7 +277,8 @@ TEST_F(SharedBody, EveryIndexRunsTheCodeAtItsAddress) {
     }
 }
 
-// Lone returns, the index past the table, and the table bytes run as code.
+// Lone returns, the index past the table, the table bytes run as code, and
+// the pointer step's inner entries.
 TEST_F(SharedBody, IndexSamples) {
     load_entering(image());
     for (int index : {7, 99, 218}) {
@@ -326,6 +327,20 @@ TEST_F(SharedBody, IndexSamples) {
     EXPECT_EQ(cart(0x6B26), 0x80);
     EXPECT_EQ(ram(0x0435), 0x81);
     EXPECT_EQ(cpu.a, 0x81);
+
+    // 156: Pointer0 += A with the carry the caller left; 163: its high
+    // byte's step alone.
+    ram(game::Pointer0) = 0xE0;
+    ram(game::Pointer0 + 1) = 0x60;
+    cpu.a = 0x35;
+    cpu.c = 1;
+    EXPECT_FALSE(call_index(156));
+    EXPECT_EQ(ram(game::Pointer0), 0x16);
+    EXPECT_EQ(ram(game::Pointer0 + 1), 0x61);
+    EXPECT_EQ(cpu.a, 0x16);
+    EXPECT_FALSE(call_index(163));
+    EXPECT_EQ(ram(game::Pointer0), 0x16);
+    EXPECT_EQ(ram(game::Pointer0 + 1), 0x62);
     EXPECT_EQ(cpu.s, 0xFF);
     EXPECT_EQ(name_stack.depth, 0);
 }

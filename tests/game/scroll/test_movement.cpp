@@ -277,6 +277,36 @@ TEST_F(Movement, WallEndsTheHorizontalLoop) {
     }
 }
 
+// After one horizontal pixel step: a step taken (carry set) changes nothing;
+// a blocked one leaves one pass to go, and stops the player only when it
+// stands (accel_row 0) and is not in status 3.
+TEST_F(Movement, AfterABlockedPixelStep) {
+    const struct {
+        bool moved;
+        uint8_t accel_row, status;
+        bool stops;
+    } cases[] = {{true, 0x00, 0x01, false}, {false, 0x00, 0x01, true}, {false, 0x1A, 0x01, false},
+                 {false, 0x00, 0x03, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.moved << " " << int(c.accel_row) << " " << int(c.status));
+        player(c.status, 0, 0x48, 0x00, c.accel_row, 0x03, true);
+        cpu.c = c.moved;
+        before.retake();
+        ASSERT_FALSE(call(func_E365));
+        ASSERT_EQ(cpu.s, 0xFF);
+        std::map<uint16_t, uint8_t> want;
+        if (!c.moved) want[game::PixelStepsLeft] = 0x01;
+        if (c.stops) {  // status 0, its frame, speed 0, a sound
+            want[P + 0x00] = 0x00;
+            want[P + 0x05] = 0x07;
+            want[P + 0x06] = 0x07;
+            want[P + 0x09] = 0x00;
+            want[game::SoundRequests] = 0x08;
+        }
+        EXPECT_EQ(written(), before.differing(want));
+    }
+}
+
 // DoorWalkDirection: 0 after a loop to the right, 1 to the left, only with
 // DoorTouch set and only when a loop ran.
 TEST_F(Movement, DoorWalkDirectionAfterAHorizontalLoop) {

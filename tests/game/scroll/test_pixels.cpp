@@ -145,6 +145,8 @@ TEST_F(PixelSteps, OnePixelEachWay) {
          {false, 0, 0, 0x41}, false, 0, 0x40, 0x83, 0x70, 0x80, 0, 0x10, 0, 0x10, 0},
         {"left step of the strip body", func_E629, 2, 0, 0x40, 0x83, 8, 0x70, 0x80, 0, 0x10,
          {false, 0, 0, 0x00}, true, 0, 0x40, 0x82, 0x70, 0x7F, 0, 0x10, 0, 0x10, 1},
+        {"strip body, object to the left: blocked", func_E629, 2, 0, 0x40, 0x83, 8, 0x70, 0x80, 0, 0x10,
+         {false, 0, 0, 0x41}, false, 0, 0x40, 0x83, 0x70, 0x80, 0, 0x10, 0, 0x10, 0},
     };
     // What the stand-on test leaves where it finds a body: the contact bits
     // of the side touched, the lift mark, the enemy stand count.
@@ -155,6 +157,7 @@ TEST_F(PixelSteps, OnePixelEachWay) {
         {"right, contact $41: not blocked", {P + 0x0A, 0x45}},
         {"right, contact $40: blocked", {P + 0x0A, 0x44}},
         {"left, object to the left: blocked", {P + 0x0A, 0x45}},
+        {"strip body, object to the left: blocked", {P + 0x0A, 0x45}},
     };
     // The steps that scroll: the strip they queue (the buffer count).
     const std::map<std::string, uint8_t> scrolls = {

@@ -27,6 +27,11 @@ protected:
         load(image);
         for (int i = 0; i < 0x800; ++i) cart_ram.data[i] = static_cast<uint8_t>(i * 7 + i / 256);
         ram(game::RoomNumber) = 0xFF;
+        // The overlap tests' first point, as the frame's earlier steps leave
+        // it in the work bytes: row, column, name-table bit.
+        ram(0x07) = 0x48;
+        ram(0x09) = 0x70;
+        ram(0x0B) = 0x01;
         empty_buffer();
     }
     void TearDown() override {

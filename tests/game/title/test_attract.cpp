@@ -308,6 +308,16 @@ TEST_F(AttractState, EndCases) {
         EXPECT_EQ(cart(0x6EB0), c.row1);
     }
 
+    // 9 with sequence 2 run out: the demo's player in slot 0 at row $60,
+    // column $7C, its animation index at its animation's start.
+    ram(0xC0) = 0;
+    ram(game::PlayerObject + 0x05) = 0x07;
+    ram(game::PlayerObject + 0x06) = 0x0B;
+    EXPECT_EQ(step(9, 0x03), (Changes{{game::TitleState, 10},
+                                      {game::PlayerObject + 0x06, 0x07},
+                                      {game::PlayerObject + 0x0D, 0x60},
+                                      {game::PlayerObject + 0x0E, 0x7C}}));
+
     // 10 only becomes 11.
     ram(game::SlowTimer) = 3;
     EXPECT_EQ(step(10, 0x05), (Changes{{game::TitleState, 11}}));

@@ -314,6 +314,34 @@ TEST_F(TitleProgram, EntryScreenSetUpStartsFromZero) {
     EXPECT_EQ(vram(0x2046), 0xE7);
 }
 
+// The entry screen's row (address $21A8, 15 characters) goes into the write
+// queue after what an earlier part of the frame queued, which stays as it
+// was; the flush writes the queue up to its zero byte, the row with it.
+TEST_F(TitleProgram, EntryScreenRowFollowsWhatIsQueued) {
+    const std::vector<uint8_t> earlier = {0x23, 0xC9, 0x01, 0x55};
+    constexpr size_t ROW = 3 + 15;
+    auto queue_after = [&](bool queued) {
+        start_machine();
+        bus_write(0x2000, 0x90);
+        ram(game::PadPressed) = 0x00;
+        ram(game::SlowTimer) = 0x00;
+        for (uint16_t a = game::PpuWriteBuffer; a < game::PpuWriteBuffer + 0x30; ++a) ram(a) = 0;
+        if (queued) {
+            for (size_t k = 0; k < earlier.size(); ++k) ram(static_cast<uint16_t>(game::PpuWriteBuffer + 1 + k)) = earlier[k];
+            ram(game::PpuWriteBuffer) = static_cast<uint8_t>(earlier.size());
+        }
+        EXPECT_FALSE(call(func_9147_b0));
+        EXPECT_EQ(ram(game::PpuWriteBuffer), queued ? earlier.size() : 0u);
+        return std::vector<uint8_t>(cpu.ram + game::PpuWriteBuffer + 1, cpu.ram + game::PpuWriteBuffer + 0x30);
+    };
+    const std::vector<uint8_t> alone = queue_after(false);
+    EXPECT_EQ(std::vector<uint8_t>(alone.begin(), alone.begin() + 3), (std::vector<uint8_t>{0x21, 0xA8, 0x0F}));
+    std::vector<uint8_t> want = earlier;
+    want.insert(want.end(), alone.begin(), alone.begin() + ROW);
+    want.resize(alone.size(), 0);
+    EXPECT_EQ(queue_after(true), want);
+}
+
 // A wrong password: back to entry with the notice row, which then gives way
 // to the plain row after 12 slow-timer counts.
 TEST_F(TitleProgram, InvalidPasswordShowsTheNotice) {

@@ -210,6 +210,16 @@ TEST_F(StartFromPassword, AllBitsGiveFiftyNineRecords) {
     std::vector<int> all;
     for (int i = 0; i < 59; ++i) all.push_back(i);
     EXPECT_EQ(list_bytes(), keys_of(all));
+    EXPECT_EQ(cpu.x, 0x5B);  // X is not the routine's
+}
+
+// No bit set: an empty list; the routine leaves X as it was.
+TEST_F(StartFromPassword, NoBitsGiveAnEmptyList) {
+    cart(game::CollectedList) = 6;
+    set_password_bytes(Bytes{});
+    run(func_8BD4_b0);
+    EXPECT_EQ(cart(game::CollectedList), 0);
+    EXPECT_EQ(cpu.x, 0x5B);
 }
 
 // An invalid password: error sound, the notice timer, back to entry.
