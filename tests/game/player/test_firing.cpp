@@ -40,7 +40,10 @@ TEST_F(Firing, Matrix) {
             mem(static_cast<uint16_t>(0x0501 + s)) = 0x67;
         }
         mem(pf::ContactBits) = 0x3C;
-        mem(game::ShotSoundFlags) = 0x02;  // a sound bit of an earlier shot, kept
+        // Sound bits of earlier shots, kept: bit 1, which no shot sets, or
+        // facing left bit 7, as a shot with ItemBits bit 2 leaves it.
+        const uint8_t earlier_sound = facing ? 0x80 : 0x02;
+        mem(game::ShotSoundFlags) = earlier_sound;
         if (busy >= 1) obj(0xD0, 0) = 4;
         if (busy == 2) obj(0xE0, 0) = obj(0xF0, 0) = 4;
         mem(pf::Status) = 0;
@@ -91,7 +94,7 @@ TEST_F(Firing, Matrix) {
             {field(0x0F), missile ? 0xFF : 0x0C},
             // ShotExtra.
             {static_cast<uint16_t>(0x0502 + y), up ? 2 : facing},
-            {game::ShotSoundFlags, 0x02 | ((item_bits & 0x04) ? 0x80 : 0) | (status == 3 ? 0x01 : 0)},
+            {game::ShotSoundFlags, earlier_sound | ((item_bits & 0x04) ? 0x80 : 0) | (status == 3 ? 0x01 : 0)},
             {game::SoundRequests + 1, (status == 1 || status == 3 ? 0x10 : 0) | (beam ? 0x01 : 0)},
             {game::SoundRequests, missile ? 0x20 : 0x00},
             {game::MissileCount, missile ? 4 : 5},
