@@ -27,6 +27,7 @@ testsupport::InesBuilder image() {
 struct Item {
     uint8_t kind = 3, tile = 0xA0, row = 0x80, player_column = 0x80;
     uint8_t item_bits = 0, tanks = 2, missiles = 0x10, special_room = 0;
+    uint8_t frame_counter = 0;  // bits 1-2: the palette the item flashes in
 };
 
 void set_up(const Item& it, int record) {
@@ -45,6 +46,7 @@ void set_up(const Item& it, int record) {
     mem(game::MissileCapacity) = 0x20;
     mem(game::SpecialRoomState) = it.special_room;
     mem(game::OamIndex) = 0x10;
+    mem(game::FrameCounter) = it.frame_counter;
 }
 
 using Items = ObjectsTest;
@@ -58,6 +60,9 @@ TEST_F(Items, Pickups) {
         std::map<uint16_t, uint8_t> effect;  // the kind's own bytes
     } cases[] = {
         {"bit item", {.kind = 3}, true, true, true, 0x08, 0x00, {}},
+        {"bit item, frame 6: palette 3", {.kind = 3, .frame_counter = 6}, true, true, true, 0x08, 0x00, {}},
+        {"kind 7, frame 5: palette 2", {.kind = 7, .item_bits = 0x4F, .frame_counter = 5}, true, true, false, 0x8F,
+         0x01, {}},
         {"tile $9F hides it", {.kind = 3, .tile = 0x9F}, false, false, false, 0x00, 0, {}},
         {"off screen", {.kind = 3, .row = 0x10}, false, false, false, 0x00, 0, {}},
         {"out of reach", {.kind = 3, .player_column = 0x20}, true, false, false, 0x00, 0x00, {}},
@@ -87,6 +92,8 @@ TEST_F(Items, Pickups) {
                     {0x0213, 0x88}, {0x0214, 0x5F}, {0x0215, 0x10}, {0x0217, 0x90}, {0x0341, 0x04}, {0x0342, 0x04},
                     {0x034B, 0x01}};
                 expected.insert(drawn.begin(), drawn.end());
+                const uint8_t palette = (c.item.frame_counter >> 1) & 3;
+                if (palette) expected[0x0212] = expected[0x0216] = palette;
                 if (c.second_attribute) expected[0x0216] = c.second_attribute;
             }
             if (c.taken) {
