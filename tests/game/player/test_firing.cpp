@@ -171,6 +171,7 @@ TEST_F(Firing, MissileToggle) {
         {0, 0x20, 0x00, 0x01, 0x01, ""},  // no missiles: nothing
         {3, 0x00, 0x00, 0x00, 0x00, ""},  // no Select
         {3, 0x20, 0x00, 0x00, 0x01, "001C:1B 010E:01"},
+        {3, 0x20, 0x20, 0x00, 0x01, "001C:1B 010E:01"},  // pressed, in the repeat byte too as the pad read leaves it
         {3, 0x00, 0x20, 0x01, 0x00, "001C:19 010E:00"},  // auto-repeat
         {3, 0x20, 0x00, 0x02, 0x03, "001C:1F 010E:03"},  // only bit 0 flips
         {3, 0xDF, 0x00, 0x00, 0x00, ""},  // every other button: nothing
@@ -220,6 +221,11 @@ TEST_F(Firing, AimingUp) {
              "0302:08 0303:24 0304:04 0306:22 030B:01 0310:1A 0312:1A 0314:1A 0316:18 03D0:01 "
              "03D1:02 03D2:02 03D5:1B 03D6:1B 03D8:FC 03DB:01 03DD:6E 03DE:7D 03DF:0C 05D2:02 "
              "0681:10"},
+        {"Up held, B pressed, in the repeat byte too: an upward shot", 0x08, 0x40, 1, 4, 1, 0x55,
+             "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 "
+             "0302:08 0303:24 0304:04 0306:22 030B:01 0310:1A 0312:1A 0314:1A 0316:18 03D0:01 "
+             "03D1:02 03D2:02 03D5:1B 03D6:1B 03D8:FC 03DB:01 03DD:6E 03DE:7D 03DF:0C 05D2:02 "
+             "0681:10", 0x40},
         {"Up held, B pressed, facing right: an upward shot", 0x08, 0x40, 0, 4, 0, 0x55,
              "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
              "0302:08 0303:21 0304:04 0306:21 030B:01 0310:1A 0312:1A 0314:1A 0316:18 03D0:01 "
@@ -266,6 +272,7 @@ TEST_F(Firing, AimingUp) {
 TEST_F(Firing, BombSpawn) {
     const struct { const char* name; uint8_t items, pressed, repeat, speed_row, variant; int busy; int slot; const char* changes; } cases[] = {
         {"B pressed", 0x01, 0x40, 0x00, 0, 0, 0, 0xD0, "03D0:08 03DC:01 03DD:F2 03DE:42 0683:01"},
+        {"B pressed, in the repeat byte too", 0x01, 0x40, 0x40, 0, 0, 0, 0xD0, "03D0:08 03DC:01 03DD:F2 03DE:42 0683:01"},
         {"B repeating, $D0 busy", 0x01, 0x00, 0x40, 0, 0, 1, 0xE0, "03E0:08 03EC:01 03ED:F2 03EE:42 0683:01"},
         {"two busy", 0x01, 0x40, 0x00, 0, 0, 2, 0xF0, "03F0:08 03FC:01 03FD:F2 03FE:42 0683:01"},
         {"all busy", 0x01, 0x40, 0x00, 0, 0, 3, -1, ""},
