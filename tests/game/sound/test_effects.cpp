@@ -574,7 +574,11 @@ TEST_F(Effects, PulseStartsGiveWay) {
         set_ram(game::SoundCurrent + 5, c.song);
         set_ram(game::SoundCurrent + 1, c.pulse_current);
         serve(1, 0x02);
+        // As the $0681 stanza's dispatch leaves them: the mask, the header's
+        // low byte and the decoder's index past the word of mask bit 1.
         cpu.a = 0x02;
+        cpu.x = 0xC3;
+        cpu.y = 0x0D;
         const testsupport::RamSnapshot before;
         const Writes w = frame(c.fn);
         if (c.starts) {
