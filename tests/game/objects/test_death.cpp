@@ -74,6 +74,8 @@ TEST_F(Death, Outcomes) {
         {"count past its limit still drops", {.seed = 0x10, .missile_limit = 2, .missile_count = 5}, 5, 0x80, 0, 0x60, 6, 0},
         {"energy drop", {.seed = 0x11}, 5, 0x81, 0, 0x60, 0, 1},
         {"energy drop at its limit", {.seed = 0x11, .energy_limit = 0, .energy_count = 0}, 0, 0x81, 0, 0x60, 0, 0},
+        {"energy drop at a limit of 3", {.seed = 0x11, .energy_limit = 3, .energy_count = 3}, 0, 0x81, 0, 0x60, 0, 3},
+        {"energy count past its limit still drops", {.seed = 0x11, .energy_limit = 2, .energy_count = 5}, 5, 0x81, 0, 0x60, 0, 6},
         {"frame $89 refused without property bit 0", {.seed = 0x12}, 0, 0x89, 0, 0x60, 0, 1},
         {"frame $89 with property bit 0", {.seed = 0x12, .property = 0x01}, 5, 0x89, 0, 0x60, 0, 1},
         {"special area retry accepts the missile drop",

@@ -15,6 +15,7 @@ constexpr uint16_t FRAME_A = 0x9000;  // placement 1, half-height $14
 constexpr uint16_t FRAME_B = 0x9020;  // placement 7
 constexpr uint16_t FRAME_C = 0x9040;  // placement 2, half-height $10
 constexpr uint16_t FRAME_D = 0x9060;  // placement 2, half-height $20
+constexpr uint16_t FRAME_E = 0x9080;  // placement 2, palette 2, horizontal flip
 constexpr uint16_t PLACEMENTS = 0x9400;
 constexpr uint8_t FLIP_CYCLE[4] = {0x80, 0x40, 0xC0, 0x00};
 constexpr uint8_t OBJ = 0x20;    // page-3 slot
@@ -40,10 +41,12 @@ testsupport::InesBuilder image() {
     b.put(AREA_BANK, FRAME_B, {0x07, 0x08, 0x08, 0x11, 0xFF});
     b.put(AREA_BANK, FRAME_C, {0x02, 0x10, 0x08, 0x12, 0xFF});
     b.put(AREA_BANK, FRAME_D, {0x02, 0x20, 0x08, 0x13, 0xFF});
+    b.put(AREA_BANK, FRAME_E, {0x61, 0x14, 0x08, 0x14, 0xFF});
     b.put(AREA_BANK, PLACEMENTS, {0x00, 0x00});
     // Enemy tables: frames $00-$7F at $9100, $80-$FF at $9200, placements at $9300.
     put_word(b, 0x9100 + 2 * 5, FRAME_C);
     put_word(b, 0x9100 + 2 * 6, FRAME_A);
+    put_word(b, 0x9100 + 2 * 7, FRAME_E);
     put_word(b, 0x9200 + 2 * 5, FRAME_D);
     put_word(b, 0x9300 + 2 * 1, PLACEMENTS);
     put_word(b, 0x9300 + 2 * 2, PLACEMENTS);
@@ -411,6 +414,28 @@ TEST_F(Drawing, EnemyDrawer) {
             want[game::OamIndex] = 0x14;
         }
         EXPECT_EQ(drawer_changes(before), before.differing(want));
+        EXPECT_EQ(cpu.s, 0xFD);
+        EXPECT_EQ(name_stack.depth, 0);
+    }
+}
+
+// An enemy frame of placement 1 counts its draws and takes the flips of
+// the cycle by the count; its palette and priority stay.
+TEST_F(Drawing, SpecialEnemyFlipsByItsDrawCount) {
+    for (uint8_t counter = 0; counter < 4; ++counter) {
+        SCOPED_TRACE(int(counter));
+        boot_objects();
+        mem(game::ScrollY) = 0x20;
+        mem(game::ObjectSlot) = ENEMY;
+        mem(game::EnemyExtTable + 3 + ENEMY) = 0x07;
+        mem(0x0400 + ENEMY) = 0x80;
+        mem(0x0401 + ENEMY) = 0x80;
+        mem(0x0406 + ENEMY) = counter;
+        ASSERT_FALSE(call(func_DD8B));
+        EXPECT_EQ(mem(0x0406 + ENEMY), counter + 1);
+        EXPECT_EQ(mem(0x0201), 0x14);
+        EXPECT_EQ(mem(0x0202), 0x22 | FLIP_CYCLE[(counter + 1) & 3]);  // palette 2, priority
+        EXPECT_EQ(mem(game::OamIndex), 4);
         EXPECT_EQ(cpu.s, 0xFD);
         EXPECT_EQ(name_stack.depth, 0);
     }

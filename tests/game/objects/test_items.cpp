@@ -28,15 +28,19 @@ testsupport::InesBuilder image() {
 struct Item {
     uint8_t kind = 3, tile = 0xA0, row = 0x80, player_column = 0x80;
     uint8_t item_bits = 0, tanks = 2, missiles = 0x10, special_room = 0;
+    uint8_t frame_counter = 0;  // bits 1-2: the palette the item flashes in
+    uint8_t name_table = 0;
 };
 
 void set_up(const Item& it, int record) {
     boot(image());
     for (int r = 0; r < 16; ++r) mem(game::ItemRecords + r) = 0xFF;
     const uint16_t rec = static_cast<uint16_t>(game::ItemRecords + record);
-    mem(rec) = it.kind, mem(rec + 1) = it.row, mem(rec + 2) = COLUMN, mem(rec + 3) = 0;
+    mem(rec) = it.kind, mem(rec + 1) = it.row, mem(rec + 2) = COLUMN, mem(rec + 3) = it.name_table;
     mem(0x034C) = 0x5A;  // the item object's name table from another frame
-    mem(TILE) = it.tile;
+    mem(static_cast<uint16_t>(TILE + 0x400 * it.name_table)) = it.tile;
+    mem(game::PpuCtrlShadow) = it.name_table;  // the view and the player on the item's name table
+    mem(0x030C) = it.name_table;
     mem(game::ScrollY) = 0x20;
     mem(game::MapRow) = 3, mem(game::MapColumn) = 9;
     mem(0x0301) = 8, mem(0x0302) = 8, mem(0x030D) = 0x80, mem(0x030E) = it.player_column;
@@ -46,6 +50,7 @@ void set_up(const Item& it, int record) {
     mem(game::MissileCapacity) = 0x20;
     mem(game::SpecialRoomState) = it.special_room;
     mem(game::OamIndex) = 0x10;
+    mem(game::FrameCounter) = it.frame_counter;
 }
 
 using Items = ObjectsTest;
@@ -59,6 +64,10 @@ TEST_F(Items, Pickups) {
         std::map<uint16_t, uint8_t> effect;  // the kind's own bytes
     } cases[] = {
         {"bit item", {.kind = 3}, true, true, true, 0x08, 0x00, {}},
+        {"bit item, frame 6: palette 3", {.kind = 3, .frame_counter = 6}, true, true, true, 0x08, 0x00, {}},
+        {"bit item on name table 1", {.kind = 3, .name_table = 1}, true, true, true, 0x08, 0x00, {}},
+        {"kind 7, frame 5: palette 2", {.kind = 7, .item_bits = 0x4F, .frame_counter = 5}, true, true, false, 0x8F,
+         0x01, {}},
         {"tile $9F hides it", {.kind = 3, .tile = 0x9F}, false, false, false, 0x00, 0, {}},
         {"off screen", {.kind = 3, .row = 0x10}, false, false, false, 0x00, 0, {}},
         {"out of reach", {.kind = 3, .player_column = 0x20}, true, false, false, 0x00, 0x00, {}},
@@ -79,7 +88,7 @@ TEST_F(Items, Pickups) {
             // ObjectSlot, ItemRecordOffset (record 8 is walked last), the
             // item object's row, column and name table.
             std::map<uint16_t, uint8_t> expected = {{game::ObjectSlot, 0x40}, {0x004C, 0x08}, {0x034D, c.item.row},
-                                                    {0x034E, COLUMN}, {0x034C, 0x00}};
+                                                    {0x034E, COLUMN}, {0x034C, c.item.name_table}};
             if (c.drawn) {
                 // The frame and its two sprites (OAM $10-$17), the half sizes
                 // and the flags the frame header set.
@@ -88,6 +97,8 @@ TEST_F(Items, Pickups) {
                     {0x0213, 0x88}, {0x0214, 0x5F}, {0x0215, 0x10}, {0x0217, 0x90}, {0x0341, 0x04}, {0x0342, 0x04},
                     {0x034B, 0x01}};
                 expected.insert(drawn.begin(), drawn.end());
+                const uint8_t palette = (c.item.frame_counter >> 1) & 3;
+                if (palette) expected[0x0212] = expected[0x0216] = palette;
                 if (c.second_attribute) expected[0x0216] = c.second_attribute;
             }
             if (c.taken) {
@@ -100,6 +111,7 @@ TEST_F(Items, Pickups) {
                 const std::map<uint16_t, uint8_t> key = {{0x0006, 0x23}, {0x0007, high}, {0x0009, c.item.kind},
                                                          {LENGTH, 2}, {LENGTH + 1, 0x23}, {LENGTH + 2, high}};
                 expected.insert(key.begin(), key.end());
+                if (c.item.name_table) expected[0x0008] = c.item.name_table;  // the item's name table
             }
             if (c.item_bits != c.item.item_bits) expected[game::ItemBits] = c.item_bits;
             expected.insert(c.effect.begin(), c.effect.end());

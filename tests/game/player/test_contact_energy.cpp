@@ -167,6 +167,8 @@ TEST_F(Energy, Damage) {
         {"halved $20", 0, 0x20, 0xFF, 0, 0x0500, 0x0020, 0x0490, 0, false, "006E:00 0106:90 0107:04"},
         {"halved $10 gives 8", 0, 0x20, 0xFF, 0, 0x0500, 0x0010, 0x0492, 0, false, "006E:00 0106:92 0107:04"},
         {"halved $0100 gives $50", 0, 0x20, 0xFF, 0, 0x0500, 0x0100, 0x0450, 0, false, "006F:00 0106:50 0107:04"},
+        {"halved $0320 gives $0160", 0, 0x20, 0xFF, 0, 0x0500, 0x0320, 0x0340, 0, false,
+             "006E:00 006F:00 0106:40 0107:03"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -40,7 +40,10 @@ TEST_F(Firing, Matrix) {
             mem(static_cast<uint16_t>(0x0501 + s)) = 0x67;
         }
         mem(pf::ContactBits) = 0x3C;
-        mem(game::ShotSoundFlags) = 0x02;  // a sound bit of an earlier shot, kept
+        // Sound bits of earlier shots, kept: bit 1, which no shot sets, or
+        // facing left bit 7, as a shot with ItemBits bit 2 leaves it.
+        const uint8_t earlier_sound = facing ? 0x80 : 0x02;
+        mem(game::ShotSoundFlags) = earlier_sound;
         if (busy >= 1) obj(0xD0, 0) = 4;
         if (busy == 2) obj(0xE0, 0) = obj(0xF0, 0) = 4;
         mem(pf::Status) = 0;
@@ -91,7 +94,7 @@ TEST_F(Firing, Matrix) {
             {field(0x0F), missile ? 0xFF : 0x0C},
             // ShotExtra.
             {static_cast<uint16_t>(0x0502 + y), up ? 2 : facing},
-            {game::ShotSoundFlags, 0x02 | ((item_bits & 0x04) ? 0x80 : 0) | (status == 3 ? 0x01 : 0)},
+            {game::ShotSoundFlags, earlier_sound | ((item_bits & 0x04) ? 0x80 : 0) | (status == 3 ? 0x01 : 0)},
             {game::SoundRequests + 1, (status == 1 || status == 3 ? 0x10 : 0) | (beam ? 0x01 : 0)},
             {game::SoundRequests, missile ? 0x20 : 0x00},
             {game::MissileCount, missile ? 4 : 5},
@@ -168,6 +171,7 @@ TEST_F(Firing, MissileToggle) {
         {0, 0x20, 0x00, 0x01, 0x01, ""},  // no missiles: nothing
         {3, 0x00, 0x00, 0x00, 0x00, ""},  // no Select
         {3, 0x20, 0x00, 0x00, 0x01, "001C:1B 010E:01"},
+        {3, 0x20, 0x20, 0x00, 0x01, "001C:1B 010E:01"},  // pressed, in the repeat byte too as the pad read leaves it
         {3, 0x00, 0x20, 0x01, 0x00, "001C:19 010E:00"},  // auto-repeat
         {3, 0x20, 0x00, 0x02, 0x03, "001C:1F 010E:03"},  // only bit 0 flips
         {3, 0xDF, 0x00, 0x00, 0x00, ""},  // every other button: nothing
@@ -217,6 +221,11 @@ TEST_F(Firing, AimingUp) {
              "0302:08 0303:24 0304:04 0306:22 030B:01 0310:1A 0312:1A 0314:1A 0316:18 03D0:01 "
              "03D1:02 03D2:02 03D5:1B 03D6:1B 03D8:FC 03DB:01 03DD:6E 03DE:7D 03DF:0C 05D2:02 "
              "0681:10"},
+        {"Up held, B pressed, in the repeat byte too: an upward shot", 0x08, 0x40, 1, 4, 1, 0x55,
+             "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 "
+             "0302:08 0303:24 0304:04 0306:22 030B:01 0310:1A 0312:1A 0314:1A 0316:18 03D0:01 "
+             "03D1:02 03D2:02 03D5:1B 03D6:1B 03D8:FC 03DB:01 03DD:6E 03DE:7D 03DF:0C 05D2:02 "
+             "0681:10", 0x40},
         {"Up held, B pressed, facing right: an upward shot", 0x08, 0x40, 0, 4, 0, 0x55,
              "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:20 0223:80 0301:10 "
              "0302:08 0303:21 0304:04 0306:21 030B:01 0310:1A 0312:1A 0314:1A 0316:18 03D0:01 "
@@ -263,6 +272,7 @@ TEST_F(Firing, AimingUp) {
 TEST_F(Firing, BombSpawn) {
     const struct { const char* name; uint8_t items, pressed, repeat, speed_row, variant; int busy; int slot; const char* changes; } cases[] = {
         {"B pressed", 0x01, 0x40, 0x00, 0, 0, 0, 0xD0, "03D0:08 03DC:01 03DD:F2 03DE:42 0683:01"},
+        {"B pressed, in the repeat byte too", 0x01, 0x40, 0x40, 0, 0, 0, 0xD0, "03D0:08 03DC:01 03DD:F2 03DE:42 0683:01"},
         {"B repeating, $D0 busy", 0x01, 0x00, 0x40, 0, 0, 1, 0xE0, "03E0:08 03EC:01 03ED:F2 03EE:42 0683:01"},
         {"two busy", 0x01, 0x40, 0x00, 0, 0, 2, 0xF0, "03F0:08 03FC:01 03FD:F2 03FE:42 0683:01"},
         {"all busy", 0x01, 0x40, 0x00, 0, 0, 3, -1, ""},

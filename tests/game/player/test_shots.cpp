@@ -99,6 +99,35 @@ TEST_F(Shots, FlightTakesANewFrameEveryUpdate) {
     EXPECT_EQ(obj(SLOT, 0), 1);
 }
 
+// A flying shot keeps its name table, and takes the other one where it
+// crosses the image's edge with the images side by side (ScrollDirection
+// bit 1); with the images above each other the edge removes it.
+TEST_F(Shots, FlightKeepsOrCrossesItsNameTable) {
+    const struct {
+        const char* what;
+        uint8_t scroll, name_table, column;
+        uint8_t status_after, name_table_after, column_after;
+    } cases[] = {
+        {"name table 0", 0x02, 0, 0x40, 1, 0, 0x44},
+        {"name table 1", 0x02, 1, 0x40, 1, 1, 0x44},
+        {"across the edge of name table 0", 0x02, 0, 0xFE, 1, 1, 0x02},
+        {"across the edge of name table 1", 0x02, 1, 0xFE, 1, 0, 0x02},
+        {"at the edge, images above each other: removed", 0x00, 1, 0xFE, 0, 1, 0xFE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_actions();
+        mem(game::ScrollDirection) = c.scroll;
+        shot(1, 0x00, 0x04, 8);
+        obj(SLOT, 0x0C) = c.name_table;
+        obj(SLOT, 0x0E) = c.column;
+        frame();
+        EXPECT_EQ(obj(SLOT, 0), c.status_after);
+        EXPECT_EQ(obj(SLOT, 0x0C), c.name_table_after);
+        EXPECT_EQ(obj(SLOT, 0x0E), c.column_after);
+    }
+}
+
 TEST_F(Shots, OffScreenShotIsRemoved) {
     shot(1, 0x00, 0x04, 5);
     obj(SLOT, 0x0B) = 0;
@@ -416,6 +445,7 @@ TEST_F(Shots, ProbesAtTheImageEdges) {
         {"up from row 0 of the lower image, vertical", 0x00, 1, 0x00, 0x40, 2, 0x6388, "05C0:01 05C8:88 05C9:63"},
         {"up from row 0 of the lower image, horizontal", 0x02, 1, 0x00, 0x40, 2, -1, ""},
         {"down from row 29, vertical", 0x00, 0, 0xE8, 0x40, 3, 0x6428, "05C0:01 05C8:08 05C9:64"},
+        {"down from row 29, horizontal", 0x02, 0, 0xE8, 0x40, 3, -1, ""},
         {"left from column 0, horizontal", 0x02, 0, 0x40, 0x00, 4, 0x651E, "05C0:01 05C8:1E 05C9:65"},
         {"left from column 0, vertical (bit 0 set)", 0x01, 0, 0x40, 0x00, 4, -1, ""},
         {"right from column 30, horizontal", 0x02, 0, 0x40, 0xF0, 5, 0x6500, "05C0:01 05C9:65"},

@@ -151,11 +151,13 @@ TEST_F(Update, FrameTailOrderAndAttributes) {
 // One frame of a status from a held and a newly pressed pad, with every
 // byte it changes: the record ($0300-), the facing ($4D), the step sound
 // timer ($53), the drawing's OAM entry ($0220-$0223), the frame's scroll
-// and the jump's sound request ($0681).
+// and the jump's sound request ($0681). The pad read puts a new press in
+// the repeat byte too, and a held button alone when it repeats.
 struct Frame {
     const char* what;
     uint8_t status, held, pressed, facing, anim_start;
     const char* changes;
+    uint8_t repeat = 0;
 };
 
 void run_frames(const std::vector<Frame>& frames, uint8_t acceleration, uint8_t items = 0, uint8_t missiles = 0,
@@ -174,6 +176,7 @@ void run_frames(const std::vector<Frame>& frames, uint8_t acceleration, uint8_t 
         mem(game::PlayerJumpSound) = jump_sound;
         cpu.ram[game::PadHeld] = f.held;
         cpu.ram[game::PadPressed] = f.pressed;
+        cpu.ram[game::PadRepeat] = f.repeat;
         const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CC0D));
         EXPECT_EQ(changes(before), f.changes);
@@ -222,6 +225,16 @@ TEST_F(Update, Standing) {
                  "0302:08 0303:1C 0304:04 0306:0A 030B:01 0310:1A 0311:11 0312:1A 0313:11 0314:1A "
                  "0316:18 03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03D9:FC 03DB:01 03DD:7A 03DE:78 "
                  "03DF:0C 05D2:01 0681:10"},
+            {"B, in the repeat byte too: the same shot", 0, 0x00, 0x40, 1, 0x44,
+                 "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 "
+                 "0302:08 0303:1C 0304:04 0306:0A 030B:01 0310:1A 0311:11 0312:1A 0313:11 0314:1A "
+                 "0316:18 03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03D9:FC 03DB:01 03DD:7A 03DE:78 "
+                 "03DF:0C 05D2:01 0681:10", 0x40},
+            {"B held and repeating: the same shot, the standing set-up for a held button", 0, 0x40, 0x00, 1, 0x44,
+                 "0027:24 0028:04 0051:80 0052:80 005B:24 0220:7F 0221:01 0222:60 0223:78 0301:10 "
+                 "0302:08 0303:1C 0304:04 0305:07 0306:0A 030B:01 0310:1A 0312:1A 0314:1A 0315:00 "
+                 "0316:18 03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03D9:FC 03DB:01 03DD:7A 03DE:78 "
+                 "03DF:0C 05D2:01 0681:10", 0x40},
         },
         0);
 }
@@ -240,6 +253,14 @@ TEST_F(Update, RunningOnTheGround) {
                  "0027:01 0028:5B 004D:01 0051:7F 0052:80 0053:09 005B:24 0220:7F 0221:01 0222:60 "
                  "0223:77 0301:10 0302:08 0303:0D 0304:03 0305:29 0306:05 0309:FF 030B:01 030E:7F "
                  "0310:1A 0311:D0 0312:1A 0313:D0 0314:1A 0315:D0 0316:18"},
+            {"Left, facing left", 1, 0x02, 0x00, 1, RUN_ANIMATION[0],
+                 "0027:01 0028:5B 0051:7F 0052:80 0053:04 005B:24 0220:7F 0221:01 0222:60 0223:77 "
+                 "0301:10 0302:08 0303:01 0304:03 0306:01 0309:FF 030B:01 030E:7F 0310:1A 0311:D0 "
+                 "0312:1A 0313:D0 0314:1A 0315:D0 0316:18"},
+            {"Right while facing left: turn, set up again", 1, 0x01, 0x00, 1, RUN_ANIMATION[0],
+                 "0027:01 0028:5B 004D:00 0051:80 0052:80 0053:09 005B:24 0220:7F 0221:01 0222:20 "
+                 "0223:80 0301:10 0302:08 0303:0D 0304:03 0305:29 0306:05 030B:01 0310:1A 0311:30 "
+                 "0312:1A 0313:30 0314:1A 0315:30 0316:18"},
             {"no direction: stop", 1, 0x00, 0x00, 0, RUN_ANIMATION[0],
                  "0027:01 0028:5B 0051:80 0052:80 0053:04 005B:24 0220:7F 0221:01 0222:20 0223:80 "
                  "0300:00 0301:10 0302:08 0303:16 0304:03 0305:07 0306:08 030B:01 0310:1A 0312:1A "
@@ -400,6 +421,7 @@ TEST_F(Update, FireCheckInTheAir) {
         const char* what;
         uint8_t status, anim_start, held;
         const char* changes;
+        uint8_t pressed = 0x40, repeat = 0;
     } cases[] = {
         {"6, animation $35: up", 6, 0x35, 0x00,
              "0027:01 0028:5B 0051:80 0052:82 005B:24 0220:81 0221:01 0222:60 0223:78 0301:10 "
@@ -421,6 +443,16 @@ TEST_F(Update, FireCheckInTheAir) {
              "0302:08 0303:21 0304:03 0305:20 0306:21 030B:01 030D:82 030F:FE 0310:18 0312:18 "
              "03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03D9:FC 03DB:01 03DD:7A 03DE:78 03DF:0C "
              "05D2:01 0681:10"},
+        {"6, animation $36, B in the repeat byte too: forward", 6, 0x36, 0x00,
+             "0027:01 0028:5B 0051:80 0052:82 005B:24 0220:81 0221:01 0222:60 0223:78 0301:10 "
+             "0302:08 0303:21 0304:03 0305:20 0306:21 030B:01 030D:82 030F:FE 0310:18 0312:18 "
+             "03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03D9:FC 03DB:01 03DD:7A 03DE:78 03DF:0C "
+             "05D2:01 0681:10", 0x40, 0x40},
+        {"6, animation $36, B held and repeating: forward", 6, 0x36, 0x40,
+             "0027:01 0028:5B 0051:80 0052:82 005B:24 0220:81 0221:01 0222:60 0223:78 0301:10 "
+             "0302:08 0303:21 0304:03 0305:20 0306:21 030B:01 030D:82 030F:FE 0310:18 0312:18 "
+             "03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03D9:FC 03DB:01 03DD:7A 03DE:78 03DF:0C "
+             "05D2:01 0681:10", 0x00, 0x40},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -433,7 +465,8 @@ TEST_F(Update, FireCheckInTheAir) {
         mem(pf::SpeedRow) = 0x02;
         mem(game::PlayerFacing) = 1;
         cpu.ram[game::PadHeld] = c.held;
-        cpu.ram[game::PadPressed] = 0x40;
+        cpu.ram[game::PadPressed] = c.pressed;
+        cpu.ram[game::PadRepeat] = c.repeat;
         const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CC0D));
         EXPECT_EQ(changes(before), c.changes);
@@ -564,6 +597,11 @@ TEST_F(Update, FiringWhileRunning) {
         const char* changes;
     } cases[] = {
         {"B pressed", 0x01, 0x40, 0x00, 0x02,
+             "0027:01 0028:5B 0051:80 0052:80 0053:04 005B:24 0220:7F 0221:01 0222:20 0223:80 "
+             "0301:10 0302:08 0303:27 0304:03 0306:23 030B:01 0310:1A 0311:30 0312:1A 0313:30 "
+             "0314:1A 0315:30 0316:18 03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03D9:04 03DB:01 "
+             "03DD:7A 03DE:88 03DF:0C 0681:10"},
+        {"B pressed, in the repeat byte too", 0x01, 0x40, 0x40, 0x02,
              "0027:01 0028:5B 0051:80 0052:80 0053:04 005B:24 0220:7F 0221:01 0222:20 0223:80 "
              "0301:10 0302:08 0303:27 0304:03 0306:23 030B:01 0310:1A 0311:30 0312:1A 0313:30 "
              "0314:1A 0315:30 0316:18 03D0:01 03D1:02 03D2:02 03D5:1B 03D6:1B 03D9:04 03DB:01 "

@@ -250,57 +250,75 @@ TEST_F(Effects, TriangleStartsTakeTheirPeriodAndStep) {
     }
 }
 
+// Effect $B864: a fifth of the period off each frame for seven frames. From
+// $07FF (the highest period) the fifth is over $FF in the first three
+// frames, so the step's high byte takes part.
 TEST_F(Effects, TriangleFifthOffEachFrame) {
-    InesBuilder image = driver_image();
-    image.put(1, 0xB29F, {0x00, 0x01});
-    load(image, 1);
-    mark_triangle_state();
-    serve(3, 0x04);
-    frame(func_B864_b1);
-    uint16_t period = 0x100;
-    for (int n = 1; n <= 7; ++n) {
-        period = static_cast<uint16_t>(period - period / 5);
-        ASSERT_EQ(frame(func_B87F_b1), period_write(period)) << n;
-        if (n == 1) {
-            EXPECT_EQ(period, 0xCD);
+    const struct {
+        uint16_t start, first, last;
+    } cases[] = {{0x0100, 0x00CD, 0x0037}, {0x07FF, 0x0666, 0x01AF}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        InesBuilder image = driver_image();
+        image.put(1, 0xB29F, {static_cast<uint8_t>(c.start), static_cast<uint8_t>(c.start >> 8 | 0xF8)});
+        load(image, 1);
+        mark_triangle_state();
+        serve(3, 0x04);
+        frame(func_B864_b1);
+        uint16_t period = c.start;
+        for (int n = 1; n <= 7; ++n) {
+            const uint16_t fifth = static_cast<uint16_t>(period / 5);
+            period = static_cast<uint16_t>(period - fifth);
+            ASSERT_EQ(frame(func_B87F_b1), period_write(period)) << n;
+            EXPECT_EQ(word(game::TriangleEffectStep), fifth) << n;
+            if (n == 1) {
+                EXPECT_EQ(period, c.first);
+            }
         }
-        if (n == 2) {
-            EXPECT_EQ(period, 0xA4);
-        }
+        EXPECT_EQ(period, c.last);
+        EXPECT_EQ(frame(func_B87F_b1), kTriangleEnd);
     }
-    EXPECT_EQ(frame(func_B87F_b1), kTriangleEnd);
 }
 
 // Effect $B902: a full reset first; the period grows by a 21st each frame,
-// drops by $20 without a write at each of six steps of 14 frames.
+// drops by $20 without a write at each of six steps of 14 frames. From
+// $FF the period passes $1500 in the last step, where the 21st is over $FF.
 TEST_F(Effects, TriangleGrowingPeriodAfterAReset) {
-    InesBuilder image = driver_image();
-    image.put(3, 0xB2A7, {0x40});
-    load(image, 3);
-    set_ram(game::SoundCurrent + 5, 0x01);  // a song
-    set_ram(game::SoundCurrent + 1, 0x02);  // a pulse effect
-    mark_triangle_state();
-    serve(3, 0x08);
-    frame(func_B902_b3);
-    EXPECT_EQ(ram(game::SoundCurrent + 5), 0);
-    EXPECT_EQ(ram(game::SoundCurrent + 1), 0);
-    EXPECT_EQ(ram(game::SoundCurrent + 3), 0x08);
-    uint16_t period = 0x40;
-    for (int n = 1; n <= 84; ++n) {
-        const Writes w = frame(func_B91D_b3);
-        if (n % 14 == 0) {
-            period = static_cast<uint16_t>(period - 0x20);
-            ASSERT_EQ(w, n == 84 ? kTriangleEnd : Writes{}) << n;
-        } else {
-            period = static_cast<uint16_t>(period + period / 21);
-            ASSERT_EQ(w, period_write(period)) << n;
-            if (n == 1) {
-                EXPECT_EQ(period, 0x43);
+    const struct {
+        uint8_t start;
+        uint16_t first, last;
+    } cases[] = {{0x40, 0x0043, 0x028C}, {0xFF, 0x010B, 0x1E8A}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.start));
+        InesBuilder image = driver_image();
+        image.put(3, 0xB2A7, {c.start});
+        load(image, 3);
+        set_ram(game::SoundCurrent + 5, 0x01);  // a song
+        set_ram(game::SoundCurrent + 1, 0x02);  // a pulse effect
+        mark_triangle_state();
+        serve(3, 0x08);
+        frame(func_B902_b3);
+        EXPECT_EQ(ram(game::SoundCurrent + 5), 0);
+        EXPECT_EQ(ram(game::SoundCurrent + 1), 0);
+        EXPECT_EQ(ram(game::SoundCurrent + 3), 0x08);
+        uint16_t period = c.start;
+        for (int n = 1; n <= 84; ++n) {
+            const Writes w = frame(func_B91D_b3);
+            if (n % 14 == 0) {
+                period = static_cast<uint16_t>(period - 0x20);
+                ASSERT_EQ(w, n == 84 ? kTriangleEnd : Writes{}) << n;
+            } else {
+                period = static_cast<uint16_t>(period + period / 21);
+                ASSERT_EQ(w, period_write(period)) << n;
+                if (n == 1) {
+                    EXPECT_EQ(period, c.first);
+                }
             }
+            EXPECT_EQ(word(game::TriangleEffectPeriod), period) << n;
         }
-        EXPECT_EQ(word(game::TriangleEffectPeriod), period) << n;
+        EXPECT_EQ(period, c.last);
+        EXPECT_EQ(ram(game::SoundCurrent + 3), 0);
     }
-    EXPECT_EQ(ram(game::SoundCurrent + 3), 0);
 }
 
 TEST_F(Effects, TriangleRiseAndDrop) {
@@ -532,6 +550,44 @@ TEST_F(Effects, StartsWriteTheirSetAndStepLength) {
             << std::hex << int(c.set) << " " << int(c.shot_flags);
         EXPECT_EQ(ram(game::EffectStepLength + c.channel), c.length) << std::hex << int(c.set);
         EXPECT_EQ(ram(game::SoundCurrent + c.channel), 0x02) << std::hex << int(c.set);
+    }
+}
+
+// The pulse-1 starts that give way: $B733 to the song of mask $04, the shot
+// sound without bit 0 of ShotSoundFlags to a pulse-1 effect of mask bits
+// $CC. Giving way writes nothing and changes no byte; another song, an
+// effect of another mask, or bit 0, and the start goes on.
+TEST_F(Effects, PulseStartsGiveWay) {
+    const struct {
+        RoutineFn fn;
+        uint8_t shot_flags, song, pulse_current;
+        bool starts;
+    } cases[] = {
+        {func_B733_b1, 0, 0x04, 0, false}, {func_B733_b1, 0, 0x08, 0, true},
+        {func_B746_b1, 0x00, 0, 0x04, false}, {func_B746_b1, 0x80, 0, 0x80, false},
+        {func_B746_b1, 0x00, 0, 0x10, true}, {func_B746_b1, 0x01, 0, 0x40, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.shot_flags) << " " << int(c.song) << " " << int(c.pulse_current));
+        load(driver_image(), 1);
+        set_ram(game::ShotSoundFlags, c.shot_flags);
+        set_ram(game::SoundCurrent + 5, c.song);
+        set_ram(game::SoundCurrent + 1, c.pulse_current);
+        serve(1, 0x02);
+        // As the $0681 stanza's dispatch leaves them: the mask, the header's
+        // low byte and the decoder's index past the word of mask bit 1.
+        cpu.a = 0x02;
+        cpu.x = 0xC3;
+        cpu.y = 0x0D;
+        const testsupport::RamSnapshot before;
+        const Writes w = frame(c.fn);
+        if (c.starts) {
+            EXPECT_EQ(w.size(), 4u);
+            EXPECT_EQ(ram(game::SoundCurrent + 1), 0x02);
+        } else {
+            EXPECT_TRUE(w.empty());
+            EXPECT_TRUE(before.changes().empty());
+        }
     }
 }
 
