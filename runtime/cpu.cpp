@@ -17,8 +17,6 @@ CpuState cpu;
 CartridgeRam cart_ram;
 FrameTiming frame_timing;
 uint16_t return_target;
-// In play on the boot image, the most the game runs between two moves of
-// the mark is some 200,000 cycles (the start, with NMI off).
 WorkBound work_bound = {0, WORK_BOUND_CYCLES};
 
 namespace {
