@@ -17,8 +17,6 @@ CpuState cpu;
 CartridgeRam cart_ram;
 FrameTiming frame_timing;
 uint16_t return_target;
-// In play on the boot image, the most the game runs between two returns of
-// the NMI routine is some 200,000 cycles (the start, with NMI off).
 WorkBound work_bound = {0, WORK_BOUND_CYCLES};
 
 namespace {
@@ -232,6 +230,11 @@ void cpu_nmi_step() {
 }
 
 void nmi_entry() {
+    // The main code has taken the last frame when it has cleared the flag
+    // that the NMI routine sets: it got back to its wait. Only then does the
+    // return move the work bound's mark, so a loop in the main code that
+    // never gets there passes the bound while the NMIs go on.
+    const bool frame_taken = cpu.ram[NMI_DONE_FLAG] == 0;
     push_interrupt_frame();
     return_target = 0;
     name_push("func_C0D9");
@@ -242,7 +245,7 @@ void nmi_entry() {
         dispatch_address(return_target);
         vblank_restore();
     }
-    work_bound_mark();
+    if (frame_taken) work_bound_mark();
 }
 
 int call_nmi_entry() {

@@ -39,19 +39,26 @@ constexpr uint32_t FRAME_BUDGET_CYCLES = 29780;
 constexpr uint32_t FORCED_VBLANK_CYCLES = 44672;
 constexpr int VBLANK_DEPTH_SUPPRESSED = 3;
 
-// The work bound: the cycles the machine may run past its mark. Each return
-// of the NMI routine moves the mark, so in a run it bounds one NMI routine
-// that does not return and a game that runs with NMI off; a test moves it
-// when it sets the machine up, so there it bounds the routines it calls.
-// The real game never comes near it: its longest stretch with NMI off, or
-// in one NMI, is a few frames' work. Checked in the budget's slow path,
-// which runs at least once every FORCED_VBLANK_CYCLES; total_cycles wraps,
-// the difference does not.
+// The work bound: the cycles the machine may run past its mark. A return of
+// the NMI routine moves the mark when the main code had taken the frame
+// before (it cleared the frame flag at $001A that the NMI routine sets, on
+// its way back to its wait). So in a run it bounds one NMI routine that does
+// not return, a game that runs with NMI off, and a main code that never
+// gets back to its wait while the NMIs go on; a test moves it when it sets
+// the machine up, so there it bounds the routines it calls (with a limit of
+// its own). Checked in the budget's slow path, which runs at least once every
+// FORCED_VBLANK_CYCLES; total_cycles wraps, the difference does not.
 struct WorkBound {
     uint32_t mark;   // total_cycles at the mark
     uint32_t limit;  // cycles allowed past it
 };
-constexpr uint32_t WORK_BOUND_CYCLES = 1u << 30;
+// A run's limit: some 280 frames' work, under five seconds of play. The game
+// never comes near it: its longest stretch with NMI off, in one NMI, or
+// between two waits is a few frames' work (in play on the boot image at most
+// about 210,000 cycles, the start with NMI off), and every wait of its main
+// code clears the frame flag first. A run that loops ends within a few
+// seconds, before the frames a script or a soak plays run out.
+constexpr uint32_t WORK_BOUND_CYCLES = 1u << 23;
 
 extern CpuState cpu;
 extern CartridgeRam cart_ram;

@@ -15,6 +15,7 @@
 #include "runtime/hooks.h"
 #include "runtime/mapper.h"
 #include "runtime/names.h"
+#include "runtime/ppu.h"
 #include "runtime/printable.h"
 
 NameStack name_stack = {{}, 0, "(none)"};
@@ -261,12 +262,14 @@ void work_bound_passed() {
         routines += std::string(" > ... > ") + name_or(name_stack.current, "(null)");
     if (routines.empty()) routines = "(none)";
     runtime_hooks.work_bound_passed(routines.c_str(), cycles);
-    // Depth 0 is game code: at each pass of the budget with NMI on, an NMI
-    // would have run and returned.
+    // Depth 0 is the main code: with NMI on, the NMIs came and returned but
+    // the main code never got back to its wait to take a frame.
+    const char* what = "without returning";
+    if (frame_timing.vblank_depth == 0)
+        what = (ppu_regs.ctrl & 0x80) ? "without getting back to its wait for a frame" : "with no NMI";
     std::fprintf(stderr, "[runtime] FATAL: the %s ran %u cycles %s (frame %llu), in %s: a loop that never ends. "
                  "Stopping.\n",
-                 frame_timing.vblank_depth > 0 ? "NMI routine" : "game", cycles,
-                 frame_timing.vblank_depth > 0 ? "without returning" : "with no NMI",
+                 frame_timing.vblank_depth > 0 ? "NMI routine" : "game", cycles, what,
                  static_cast<unsigned long long>(frame_timing.frame_counter), routines.c_str());
     std::fflush(stderr);
     std::fflush(stdout);

@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "host/host.h"
@@ -293,15 +294,17 @@ TEST_F(CycleBudget, NmiEntryPushesItsFrameWithStackWrap) {
     EXPECT_EQ(name_stack.depth, 0);
 }
 
+constexpr uint32_t kSmallBound = 1000000;
+
 // A loop that never ends, in func_B8AF called from func_C0D9: it charges
-// cycles until the work bound stops it.
-[[noreturn]] void loop_in_b8af() {
+// cycles until the work bound stops it. Past 64 times the small bound of
+// these tests it gives up: the bound did not stop it.
+void loop_in_b8af() {
     name_push("func_C0D9");
     name_push("func_B8AF");
-    for (;;) cpu_add_cycles(7);
+    for (uint64_t ran = 0; ran < 64ull * kSmallBound; ran += 7) cpu_add_cycles(7);
+    throw std::runtime_error("the work bound did not stop the loop");
 }
-
-constexpr uint32_t kSmallBound = 1000000;
 
 // In a test, a call past the work bound is ended by RunawayRoutine, which
 // names the routines; forced frames of an NMI routine that does not return
@@ -334,16 +337,39 @@ TEST_F(CycleBudget, LoopPastTheWorkBoundIsStoppedWithItsRoutinesNamed) {
     }
 }
 
-// Each return of the NMI routine moves the mark: a game that waits for its
-// frames never reaches the bound. Taking the total cycles keeps the distance.
-TEST_F(CycleBudget, EveryReturnOfTheNmiRoutineMovesTheWorkBoundsMark) {
+// A return of the NMI routine moves the mark when the main code took the
+// last frame (it cleared the flag at $1A that the NMI routine sets): a game
+// that waits for its frames never reaches the bound, and taking the total
+// cycles keeps the distance; a main code that never gets back to its wait
+// passes the bound while the NMIs go on.
+TEST_F(CycleBudget, TheNmisReturnMovesTheMarkOnlyWhenTheMainCodeTookTheFrame) {
     work_bound.limit = kSmallBound;
     ppu_regs.ctrl = 0x80;
-    for (uint32_t ran = 0; ran < 20 * kSmallBound; ran += 7) cpu_add_cycles(7);
+    for (uint32_t ran = 0; ran < 20 * kSmallBound; ran += 7) {
+        cpu_add_cycles(7);
+        cpu.ram[0x1A] = 0;
+    }
     EXPECT_GE(frame_timing.frame_counter, 20 * kSmallBound / 29787);
     const uint32_t since = frame_timing.total_cycles - work_bound.mark;
+    EXPECT_LE(since, FRAME_BUDGET_CYCLES + 7);
     frame_counters_take_total_cycles();
     EXPECT_EQ(frame_timing.total_cycles - work_bound.mark, since);
+
+    const uint64_t frames = frame_timing.frame_counter;
+    const uint32_t start = frame_timing.total_cycles;
+    std::string text;
+    try {
+        name_push("func_82A3_b0");
+        for (uint64_t k = 0; k < 64ull * kSmallBound; k += 7) cpu_add_cycles(7);
+    } catch (const testsupport::RunawayRoutine& stopped) {
+        text = stopped.what();
+    }
+    const uint32_t ran = frame_timing.total_cycles - start;
+    EXPECT_GE(frame_timing.frame_counter - frames, kSmallBound / 29787) << "the NMIs went on";
+    EXPECT_GT(ran, kSmallBound);
+    EXPECT_LE(ran, kSmallBound + 2 * (FRAME_BUDGET_CYCLES + 7)) << "marked at most once more, by the first NMI";
+    EXPECT_EQ(text.substr(0, text.find(':')), "func_82A3_b0 runs away");
+    EXPECT_NE(text.find("(running func_82A3_b0)"), std::string::npos) << text;
 }
 
 // In a run (the hook returns), the process ends with 1 after one line on
@@ -352,16 +378,19 @@ TEST_F(CycleBudget, PastTheWorkBoundARunEndsNamingTheRoutines) {
     const struct {
         int depth;
         const char* line;
+        bool nmi_on = false;  // at depth 0: the NMIs go on, the frames are never taken
     } cases[] = {
         {0, "\\[runtime\\] FATAL: the game ran [0-9]+ cycles with no NMI \\(frame 7\\), in func_C0D9 > func_B8AF: "
             "a loop that never ends\\. Stopping\\."},
         {2, "\\[runtime\\] FATAL: the NMI routine ran [0-9]+ cycles without returning \\(frame 7\\), in "
             "func_C0D9 > func_B8AF: a loop that never ends\\. Stopping\\."},
+        {0, "\\[runtime\\] FATAL: the game ran [0-9]+ cycles without getting back to its wait for a frame "
+            "\\(frame [0-9]+\\), in func_C0D9 > func_B8AF: a loop that never ends\\. Stopping\\.", true},
     };
     for (const auto& c : cases) {
         SetUp();
         work_bound.limit = kSmallBound;
-        ppu_regs.ctrl = c.depth > 0 ? 0x80 : 0x00;
+        ppu_regs.ctrl = c.depth > 0 || c.nmi_on ? 0x80 : 0x00;
         frame_timing.vblank_depth = c.depth;
         frame_timing.frame_counter = 7;
         EXPECT_EXIT(

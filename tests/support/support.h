@@ -48,13 +48,17 @@ std::vector<uint8_t> distinct_bytes(int count, uint8_t first, uint8_t step = 1);
 
 // A routine that a test runs is bounded by its work, not by time: past
 // kWorkBoundCycles cycles since the machine was set up (reset_runtime) or
-// since the NMI routine last returned, the call is a loop that never ends.
+// since the NMI routine last returned with the frame taken (the main code
+// had cleared the frame flag the NMI routine sets), the call is a loop that
+// never ends, also while the NMIs go on.
 // It is ended where it is by a RunawayRoutine thrown out of it, whose text
 // (also written to stderr) names the routines running, innermost last; the
-// test fails with it. The bound is the run's: the longest finite work of a
-// test, some 200 million cycles (every row and column pair of the collision
-// geometry in one test), is a fifth of it.
-constexpr uint32_t kWorkBoundCycles = WORK_BOUND_CYCLES;
+// test fails with it. The bound is far above a run's (WORK_BOUND_CYCLES):
+// a test may call a routine for much more work than the game does between
+// two frames, and the longest finite work of a test, some 200 million cycles
+// (every row and column pair of the collision geometry in one test), is a
+// fifth of it.
+constexpr uint32_t kWorkBoundCycles = 1u << 30;
 struct RunawayRoutine : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
