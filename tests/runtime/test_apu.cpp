@@ -37,6 +37,20 @@ __attribute__((weak)) void operator delete(void* p) noexcept { std::free(p); }
 __attribute__((weak)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 __attribute__((weak)) void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
+// clang links AddressSanitizer's runtime into the program whole, and its
+// operator new wins over the weak one above: there the allocator's own hook
+// counts every allocation instead.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define TOVRIK_COUNT_BY_ALLOCATOR_HOOK 1
+namespace {
+void count_allocation(const volatile void*, size_t) { ++apu_test_new_count; }
+void count_nothing(const volatile void*) {}
+}  // namespace
+#endif
+#endif
+
 namespace {
 
 constexpr int FRAME = APU_SAMPLES_PER_FRAME;
@@ -1046,6 +1060,12 @@ TEST_F(ApuTest, FixedScriptsGivePinnedSampleCrcs) {
 TEST_F(ApuTest, GenerateAllocatesNothing) {
     const long probe = apu_test_new_count;
     ::operator delete(::operator new(16));
+#ifdef TOVRIK_COUNT_BY_ALLOCATOR_HOOK
+    if (apu_test_new_count == probe) {
+        __sanitizer_install_malloc_and_free_hooks(count_allocation, count_nothing);
+        ::operator delete(::operator new(16));
+    }
+#endif
     if (apu_test_new_count == probe) GTEST_SKIP() << "operator new is replaced elsewhere";
     testsupport::load_image(sample_image());
     for (const ScriptWrite& s : full_script())
