@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "runtime/cpu.h"
 #include "runtime/input.h"
@@ -605,13 +606,22 @@ void script_step(uint64_t frame, uint8_t* ram) {
                 std::printf("[Script] WRITE_SRAM8 $%04X=%02X\n", 0x6000 + c.param, c.data);
                 break;
             case SCRIPT_DUMP_RAM: {
+                // stdout is unbuffered: the dump is made whole and written at
+                // once, not a write a byte.
                 const int n = c.data ? c.data : 256;
-                std::printf("[Script] DUMP_RAM $%03X-%03X:", c.param, c.param + n - 1);
+                char piece[32];
+                std::snprintf(piece, sizeof piece, "[Script] DUMP_RAM $%03X-%03X:", c.param, c.param + n - 1);
+                std::string dump = piece;
                 for (int i = 0; i < n && c.param + i <= 0x7FF; ++i) {
-                    if (i % 16 == 0) std::printf("\n  $%03X:", c.param + i);
-                    std::printf(" %02X", ram[c.param + i]);
+                    if (i % 16 == 0) {
+                        std::snprintf(piece, sizeof piece, "\n  $%03X:", c.param + i);
+                        dump += piece;
+                    }
+                    std::snprintf(piece, sizeof piece, " %02X", ram[c.param + i]);
+                    dump += piece;
                 }
-                std::printf("\n");
+                dump += '\n';
+                std::fwrite(dump.data(), 1, dump.size(), stdout);
                 break;
             }
             case SCRIPT_SAVE_STATE:
