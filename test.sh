@@ -24,8 +24,9 @@ summaries=()
 minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
 # suite NAME DIR TIMEOUT CMAKE-ARGS...: configures and builds DIR, runs its
-# tests under a virtual X server (window tests need a display) and keeps one
-# summary line. Both suites run even when the first fails; either failing
+# tests under a virtual X server (window tests need a display), one more at
+# a time than there are cores (some wait on a program they started or on the
+# window), and keeps one summary line. Both suites run even when the first fails; either failing
 # fails the script.
 suite() {
   local name="$1" dir="$2" timeout="$3"
@@ -39,7 +40,7 @@ suite() {
   local built=$SECONDS results="$dir/ctest-results.xml"
   rm -f "$results"
   (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
-     ctest --output-on-failure -j "$jobs" --timeout "$timeout" --output-junit "$results") || status=1
+     ctest --output-on-failure -j "$((jobs + 1))" --timeout "$timeout" --output-junit "$results") || status=1
   local counts
   counts="$(tr '\n\t' '  ' <"$results" 2>/dev/null | grep -o '<testsuite [^>]*>' | head -n 1)" || true
   attr() { sed -n "s/.* $1=\"\([0-9]*\)\".*/\1/p" <<<"$counts"; }
