@@ -3,6 +3,7 @@
 #include "host/video.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -64,13 +65,43 @@ bool shows_no_window(const char* driver) {
     return false;
 }
 
+// libwayland, asked to connect with no display named (no WAYLAND_DISPLAY, or
+// an empty one, and no WAYLAND_SOCKET), looks in XDG_RUNTIME_DIR, and writes
+// an error line of its own on stderr when that is not an absolute path: the
+// connection cannot be made there, and its line would stand before the
+// run's own one, naming the wrong cause.
+bool wayland_has_nowhere_to_look() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+    return !std::getenv("WAYLAND_SOCKET") && !(display && *display) && !(runtime_dir && runtime_dir[0] == '/');
+}
+
+// SDL's video subsystem, on the driver SDL itself would choose. Where a
+// Wayland connection has nowhere to look, SDL would still try one (with no
+// display at all, say): the drivers are then named one at a time in SDL's
+// order without Wayland (X, KMS/DRM on a console, then the ones that show
+// no window), and the hint is left empty, as when nothing asked.
+int init_video(bool driver_asked) {
+    if (driver_asked || !wayland_has_nowhere_to_look()) return SDL_InitSubSystem(SDL_INIT_VIDEO);
+    int status = -1;
+    for (int k = 0, count = SDL_GetNumVideoDrivers(); k < count && status != 0; ++k) {
+        const char* name = SDL_GetVideoDriver(k);
+        if (!name || SDL_strcasecmp(name, "wayland") == 0) continue;
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name, SDL_HINT_OVERRIDE);
+        status = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "", SDL_HINT_OVERRIDE);
+    // As SDL says it when none of its drivers comes up.
+    if (status != 0) SDL_SetError("No available video device");
+    return status;
+}
+
 // A window run on a driver that shows no window would play unseen until it
 // is killed. Unless SDL_VIDEODRIVER asked for that driver, the run ends on
 // one line that says what to do instead. A driver that shows its window
 // without X or Wayland (kmsdrm on a console) plays.
-void require_a_shown_window() {
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (asked && *asked) return;
+void require_a_shown_window(bool driver_asked) {
+    if (driver_asked) return;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!shows_no_window(driver)) return;
     const std::string shown_driver = printable(driver ? driver : "none");
@@ -91,6 +122,26 @@ void require_a_shown_window() {
     std::exit(1);
 }
 
+// ALSA writes lines of its own on stderr when the device it is asked for
+// cannot be opened (with no sound card, a line for each step of its
+// configuration that failed), before the run's own line, which says that
+// there is no audio and why. They are dropped while SDL opens the device.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+void drop_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// Sets ALSA's error handler (null: its own, which writes on stderr) when
+// SDL plays through ALSA, which SDL has loaded by then.
+void set_alsa_error_handler(AlsaErrorHandler handler) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (!driver || std::strcmp(driver, "alsa") != 0) return;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(handler);
+    dlclose(alsa);
+}
+
 // An audio back end that cannot even start counts as a missing device.
 void open_audio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -104,7 +155,9 @@ void open_audio() {
     want.samples = AUDIO_BUFFER_SAMPLES;
     want.callback = nullptr;
     SDL_AudioSpec have{};
+    set_alsa_error_handler(drop_alsa_error);
     host_video.audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    set_alsa_error_handler(nullptr);
     if (host_video.audio_device == 0) {
         std::fprintf(stderr, "[APU] SDL_OpenAudioDevice: %s (continuing without audio)\n", sdl_error().c_str());
         return;
@@ -229,8 +282,11 @@ void host_light_gun_init() { zapper_startup(); }
 void host_video_open() {
     HostVideo& v = host_video;
     SDL_LogSetOutputFunction(sdl_log_line, nullptr);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) sdl_fail("SDL_Init");
-    require_a_shown_window();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool driver_asked = asked && *asked;
+    if (init_video(driver_asked) != 0) sdl_fail("SDL_Init");
+    require_a_shown_window(driver_asked);
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) sdl_fail("SDL_Init");
     controllers_init();
     open_audio();
 

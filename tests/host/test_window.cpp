@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "runtime/palette.h"
+#include "tests/support/boot_image.h"
 #include "tests/support/support.h"
 
 // Last: Xlib's macros (None, Bool, Status) would reach the headers above.
@@ -390,9 +391,13 @@ TEST(WindowRunner, WithoutAnAudioDeviceTheGameRunsOn) {
         std::vector<std::string> env;
         std::string err;  // in SDL's error text
     };
+    // ALSA asked for a device it does not know writes its own error lines:
+    // the run's line alone says that there is no audio.
+    testsupport::write_file(dir.file("alsa.conf"), "pcm.!default { type plug slave.pcm nosuch }\n");
     const Case audio_cases[] = {
         // The device cannot open.
         {{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=no/such/dir/audio.raw"}, ""},
+        {{"SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=" + dir.file("alsa.conf")}, "ALSA: Couldn't open audio device"},
         // No audio back end at all; the error text quotes the name as any outside text.
         {{"SDL_AUDIODRIVER=no-such-driver"}, "'no-such-driver' not available"},
         {{"SDL_AUDIODRIVER=au\x1B]0;title\x07\\"}, "'au\\x1B]0;title\\x07\\\\' not available"},
@@ -405,8 +410,9 @@ TEST(WindowRunner, WithoutAnAudioDeviceTheGameRunsOn) {
         EXPECT_EQ(wait_exit(game, 30000), 0);
         const std::string err = testsupport::read_file(game.err_path);
         const std::string out = testsupport::read_file(game.out_path);
-        EXPECT_NE(err.find("[APU] SDL_OpenAudioDevice: "), std::string::npos) << err;
+        EXPECT_EQ(err.rfind("[APU] SDL_OpenAudioDevice: ", 0), 0u) << err;
         EXPECT_NE(err.find(" (continuing without audio)\n"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_NE(err.find(sdl_text), std::string::npos) << err;
         EXPECT_EQ(err.find_first_of("\x07\x1B"), std::string::npos) << err;
         EXPECT_EQ(out.find("[APU] Audio device opened"), std::string::npos);
@@ -438,36 +444,40 @@ TEST(WindowRunner, StartUpFailuresExitWithOne) {
 // Nothing to show the window on, with no video driver asked for: no display
 // set, or one that cannot be reached. SDL goes on to a driver that shows no
 // window (offscreen) and the game would play unseen until killed. The run
-// says so on one line, with what to do, and ends with 1. Asked for, the
-// same driver plays (a script ends the run).
+// says so on one line, with what to do, and ends with 1: that line alone,
+// also where no library could look for a Wayland display (no usable
+// XDG_RUNTIME_DIR, as in a CI job or a container). Asked for, the same
+// driver plays (a script ends the run).
 TEST(WindowRunner, NothingToShowTheWindowOnEndsTheRun) {
     TempDir dir;
-    window_image().write(dir.file("game.nes"));
+    testsupport::boot_image().write(dir.file("boot.nes"));
     testsupport::write_file(dir.file("s.txt"), "WAIT 5\nEXIT 0\n");
     const std::string remedy = "run under xvfb-run, or use --smoke for a run without a window\n";
     const std::string unset = "SDL_Init: no window can be shown: no display is set (DISPLAY, WAYLAND_DISPLAY; "
                               "SDL's video driver: offscreen): set a display, " + remedy;
+    const std::string runtime_dir = "XDG_RUNTIME_DIR=" + dir.path();
     struct Case {
         std::vector<std::string> env;
         std::string err;
     };
     const Case cases[] = {
-        {{"DISPLAY", "WAYLAND_DISPLAY"}, unset},
-        {{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, unset},
-        {{"DISPLAY=:64999\x1B", "WAYLAND_DISPLAY"},
+        {{"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}, unset},
+        {{"DISPLAY", "WAYLAND_DISPLAY", runtime_dir}, unset},
+        {{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=run"}, unset},
+        {{"DISPLAY=:64999\x1B", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"},
          "SDL_Init: no window can be shown on the display :64999\\x1B (SDL's video driver: offscreen): check that "
          "the display can be reached, " + remedy},
-        {{"DISPLAY", "WAYLAND_DISPLAY=no-such-wayland"},
+        {{"DISPLAY", "WAYLAND_DISPLAY=no-such-wayland", runtime_dir},
          "SDL_Init: no window can be shown on the display no-such-wayland (SDL's video driver: offscreen): check "
          "that the display can be reached, " + remedy},
-        {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software"}, ""},
+        {{"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software"},
+         ""},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> env = with(c.env, {"SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir.path()});
-        Child game = spawn(dir, {"game.nes", "--script", "s.txt"}, env);
+        Child game = spawn(dir, {"boot.nes", "--script", "s.txt"}, with(c.env, {"SDL_AUDIODRIVER=dummy"}));
         const bool plays = c.err.empty();
-        EXPECT_EQ(wait_exit(game, 60000), plays ? 0 : 1) << c.env[0] << " " << c.env[1];
-        EXPECT_EQ(testsupport::read_file(game.err_path), c.err);
+        EXPECT_EQ(wait_exit(game, 60000), plays ? 0 : 1) << c.env[0] << " " << c.env[1] << " " << c.env[2];
+        EXPECT_EQ(testsupport::read_file(game.err_path), c.err) << c.env[0] << " " << c.env[1] << " " << c.env[2];
         const std::string out = testsupport::read_file(game.out_path);
         EXPECT_EQ(out.find("Starting main game loop") != std::string::npos, plays) << out;
     }
