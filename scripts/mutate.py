@@ -10,7 +10,7 @@ inverted branch, an operand one off (game::TitleMode + 1), a neighbouring
 instruction (RTS and RTI too), a dropped line or call (a dropped RTS, RTI,
 BRK or JMP runs on into what follows), a JMP through the dispatcher or a
 pointer to the next address. The pool holds every instruction line that
-runs but the jump-table calls and a jmp() that a guard parts from its goto;
+runs but the jump-table calls and a jmp() that a guard keeps from its goto;
 the closing note gives its size against the instruction lines that run. It
 rebuilds the routine tests and runs them. A slip that no test fails is
 played on the boot image too and compared with the unchanged game.
@@ -569,6 +569,8 @@ def listing_of(lines, number):
             if l.startswith(site.group(1).upper()):
                 return l
     same = [k for k, l in enumerate(listing) if wanted and re.match(wanted, re.sub(r"\s+", " ", l[6:]))]
+    if not same and wanted and wanted.startswith("JMP"):
+        same = [k for k, l in enumerate(listing) if l[6:].startswith("JMP ")]
     if same:
         return listing[min(same, key=lambda k: abs(k - calls))]
     return text.strip()
@@ -583,6 +585,14 @@ def instruction_of(text):
         return re.escape("%s $%s" % (m.group(2).upper(), target.group(1)) if target else m.group(2).upper())
     if JSR_RE.match(text):
         return "JSR "
+    m = RETURN_RE.match(text)
+    if m:
+        return {"rts_dispatch": "RTS"}.get(m.group(2), m.group(2).upper()) + r"(\s|$)"
+    if JUMP_RE.match(text):
+        # The target's address where the line names it (func_F85A, L_C5A2,
+        # 0x8000, AREA_FN(8395)).
+        target = re.search(r"(?:func_|L_|0x|\()([0-9A-Fa-f]{4})\b", text)
+        return r"JMP \(?\$%s(\)|\s|$)" % target.group(1).upper() if target else "JMP "
     parsed = parse_call(text)
     if not parsed:
         return None
@@ -749,7 +759,8 @@ def pool_note(ran, paths, drawn, seed):
             left[kind] = left.get(kind, 0) + 1
     note = "pool: %d of the %d instruction lines of %s that run" % (pool, len(ran), ", ".join(paths))
     if left:
-        note += " (not drawn: %s)" % ", ".join("%d %s" % item[::-1] for item in sorted(left.items()))
+        note += " (not drawn: %s)" % ", ".join("%d %s%s" % (n, kind, "s" if n > 1 else "")
+                                               for kind, n in sorted(left.items()))
     return note + "; %d drawn, seed %d" % (drawn, seed)
 
 
@@ -1081,7 +1092,13 @@ SUMMARY_EXPECTED = [
     "#5 is judged equivalent, but its play differs beyond the stack page: a miss",
     "#9 is judged equivalent, but its play differs beyond the stack page: a miss",
     "9 slips: 2 killed, 4 missed, 2 judged equivalent, 1 did not build",
-    "score: killed / (killed + misses) = 2 / 6 = 33.3%"]
+    "score: killed / (killed + misses) = 2 / 6 = 33.3%",
+    "pool: 3 of the 5 instruction lines of game that run (not drawn: 1 jump, 1 jump-table call); 3 drawn, seed 7"]
+# The instruction lines of the round's pool note, as instruction_lines gives
+# them.
+SUMMARY_POOL = (("game/x.cpp", 7, "instruction", True), ("game/x.cpp", 8, "instruction", True),
+                ("game/x.cpp", 9, "instruction", True), ("game/y.cpp", 3, "jump-table call", False),
+                ("game/y.cpp", 9, "jump", False))
 # Plays compared with the unchanged game's: (what, baseline, play, verdict).
 PLAY_BASE = "[Script] DUMP_RAM $100-1FF:\n  $1F0: D3 BA 00 37\n[Script] DUMP_RAM $300-3FF:\n  $300: 00 01 02 03\n"
 PLAY_CASES = (
@@ -1147,10 +1164,13 @@ def self_test():
         with open(equivalents, "w", encoding="utf-8") as f:
             f.write(SUMMARY_JUDGEMENTS)
         lines = SUMMARY_SOURCE.split("\n")
+        if listing_of(lines, 10) != "C007  RTS":
+            wrong.append("the listing line of the RTS: %r" % listing_of(lines, 10))
         rows = [row_of(n, "game/x.cpp", lines, number, slip, verdict)
                 for n, (number, slip, verdict) in enumerate(SUMMARY_ROWS, 1)]
         table_file = os.path.join(workdir, "round.md")
         judgements = read_judgements(equivalents)
+        POOL_NOTE[:] = [pool_note(SUMMARY_POOL, ["game"], 3, 7)]
         for what, run_rows in (("the round", rows), ("the saved table", None)):
             command = [sys.executable, os.path.abspath(__file__), "--root", workdir, "--equivalents", equivalents]
             if run_rows is None:
@@ -1172,6 +1192,7 @@ def self_test():
                 wrong.append("summary of %s: %r" % (what, summary))
             if "survived, play same" + JUDGED not in "\n".join(out):
                 wrong.append("the table of %s does not show the judged row" % what)
+        POOL_NOTE[:] = []
 
         for signum in SIGNALS_SENT:
             problems = stopped_slip(workdir, source, signum)
