@@ -7,9 +7,13 @@ as game::TitleMode or an expression such as at(B, 0x9AA0)), and makes one
 slip in each, as a translation mistake would look, always a 6502
 instruction that exists: another register, index or addressing mode, an
 inverted branch, an operand one off (game::TitleMode + 1), a neighbouring
-instruction, a dropped line or call. It rebuilds the routine tests and runs
-them. A slip that no test fails is played on the boot image too and compared
-with the unchanged game.
+instruction (RTS and RTI too), a dropped line or call (a dropped RTS, RTI,
+BRK or JMP runs on into what follows), a JMP through the dispatcher or a
+pointer to the next address. The pool holds every instruction line that
+runs but the jump-table calls and a jmp() that a guard keeps from its goto;
+the closing note gives its size against the instruction lines that run. It
+rebuilds the routine tests and runs them. A slip that no test fails is
+played on the boot image too and compared with the unchanged game.
 
     mutate.py --seed S --lines N [--paths game/sound ...] [--root DIR] [--build DIR]
               [--coverage-build DIR] [--reuse-coverage] [--jobs J] [--out FILE]
@@ -88,7 +92,39 @@ OFFSET_RE = re.compile(r"^(.*\S)\s*([+-])\s*(0x[0-9A-Fa-f]+|\d+)$")
 BRANCH_RE = re.compile(r"^(\s*if \()(b(?:ne|eq|cc|cs|mi|pl|vc|vs))((?:_back)?\(\)\).*)$")
 # A call of another routine, dropped whole by a slip.
 JSR_RE = re.compile(r"^(\s*)if \((jsr|jsr_dispatch|jsr_entry)\(.*\)\) return;(.*)$")
+# The ways out of a routine: RTS and RTI (each slips to the other), the RTS
+# to a pushed address and BRK. A slip drops one, and the code runs on into
+# what follows it, as the 6502 would.
+RETURN_RE = re.compile(r"^(\s*)return (rts|rti|rts_dispatch|brk)\(([^()]*)\);(.*)$")
+RETURN_PAIRS = {"rts": "rti", "rti": "rts"}
+# A JMP: a helper named jmp_* (the kit's, or a subsystem's own, as the
+# listing check counts them) that the routine leaves with, or jmp() or
+# another jmp_* followed by a goto. A slip drops it; a JMP through the
+# dispatcher or a pointer also slips to the next address.
+JUMP_RE = re.compile(r"^(\s*)(return )?(jmp(?:_\w+)?)\(")
+POINTER_JUMPS = {"jmp_dispatch", "jmp_dispatch_or_rts", "jmp_ind", "jmp_ind_or_rts", "jmp_ind_guarded"}
+GOTO_RE = re.compile(r"^\s*goto L_[0-9A-F]{4};")
+LONE_JMP_RE = re.compile(r"^\s*jmp\(\);\s*(//.*)?$")
+# The undocumented instructions met where a path runs into data: a slip
+# drops one.
+UNDOCUMENTED = {"sax", "slo", "rla", "sre", "rra", "dcp", "isc", "lax"}
+# The jump-table call (a JSR whose cases are its table), which no slip
+# changes: the table's order is data.
+JUMP_TABLE_RE = re.compile(r"^\s*switch \(jump_table\(")
 LISTING_RE = re.compile(r"^\s*//\s+([0-9A-F]{4})  ([A-Z]{3}.*?)\s*$")
+
+
+def argument_end(text, start):
+    """The position just past the parenthesis that closes the argument list
+    opened before `start`, or None."""
+    close = text.find(")", start)
+    if close >= 0 and "(" not in text[start:close]:
+        return close + 1  # no parenthesis inside the operand
+    depth, pos = 1, start
+    while pos < len(text) and depth:
+        depth += {"(": 1, ")": -1}.get(text[pos], 0)
+        pos += 1
+    return None if depth else pos
 
 
 def parse_call(text):
@@ -97,16 +133,8 @@ def parse_call(text):
     m = CALL_START_RE.match(text)
     if not m:
         return None
-    close = text.find(")", m.end())
-    if close >= 0 and "(" not in text[m.end():close]:
-        pos = close + 1  # no parenthesis inside the operand
-        depth = 0
-    else:
-        depth, pos = 1, m.end()
-    while pos < len(text) and depth:
-        depth += {"(": 1, ")": -1}.get(text[pos], 0)
-        pos += 1
-    if depth or not text.startswith(";", pos):
+    pos = argument_end(text, m.end())
+    if pos is None or not text.startswith(";", pos):
         return None
     operand = text[m.end():pos - 1].strip()
     if "," in operand and not re.search(r"\(.*,.*\)", operand):
@@ -148,10 +176,23 @@ def slips_for(text):
     if m:
         out.append(("call dropped", m.group(1) + "/* dropped */;" + m.group(3)))
         return out
+    m = RETURN_RE.match(text)
+    if m:
+        indent, op, operand, rest = m.groups()
+        if op in RETURN_PAIRS:
+            other = RETURN_PAIRS[op]
+            out.append(("%s -> %s" % (op, other), "%sreturn %s();%s" % (indent, other, rest)))
+        out.append(("line dropped", indent + "/* dropped */;" + rest))
+        return out
+    m = JUMP_RE.match(text)
+    if m:
+        return jump_slips(text, m)
     parsed = parse_call(text)
     if not parsed:
         return out
     indent, op, mode, operand, rest = parsed
+    if op in UNDOCUMENTED or (op == "nop" and mode):
+        return [("line dropped", indent + "/* dropped */;" + rest)]
     if op in IMPLIED:
         if mode or operand:
             return out
@@ -179,8 +220,55 @@ def slips_for(text):
     return out
 
 
-def candidates(root, paths):
-    """(file, line number) of every instruction line that a slip can change."""
+def jump_slips(text, m):
+    """The slips of a JMP line (JUMP_RE matched): dropped, and for a jump
+    through the dispatcher or a pointer, the next address. A jmp() whose
+    goto stands on the next line is dropped with it: the goto becomes the
+    body of an if (false)."""
+    indent, leaves, helper = m.groups()
+    end = argument_end(text, m.end())
+    if end is None or not text.startswith(";", end):
+        return []
+    operand, rest = text[m.end():end - 1].strip(), text[end + 1:]
+    if leaves:
+        out = [("line dropped", indent + "/* dropped */;" + rest)]
+        if helper in POINTER_JUMPS and operand:
+            changed = one_off(operand, "abs")
+            out.append(("operand %s -> %s" % (operand, changed),
+                        "%sreturn %s(%s);%s" % (indent, helper, changed, rest)))
+        return out
+    goto = GOTO_RE.match(rest)
+    if goto:
+        return [("line dropped", indent + "/* dropped */;" + rest[goto.end():])]
+    if LONE_JMP_RE.match(text):
+        return [("line dropped", indent + "/* dropped */ if (false)" + rest)]
+    return []
+
+
+def kind_of(text):
+    """What kind of instruction line a line of game/ is ("instruction",
+    "branch", "call", "jump-table call", "return", "jump"), or None for any
+    other line (a label, a transfer, an entry switch, a guard's own code)."""
+    if BRANCH_RE.match(text):
+        return "branch"
+    if JSR_RE.match(text):
+        return "call"
+    if JUMP_TABLE_RE.match(text):
+        return "jump-table call"
+    if RETURN_RE.match(text):
+        return "return"
+    m = JUMP_RE.match(text)
+    if m:
+        return "jump" if jump_slips(text, m) else None
+    parsed = parse_call(text)
+    if parsed and (parsed[1] in MODES or parsed[1] in IMPLIED or parsed[1] in UNDOCUMENTED):
+        return "instruction"
+    return None
+
+
+def instruction_lines(root, paths):
+    """(file, line number, kind, whether a slip can change it) of every
+    instruction line."""
     found = []
     for base in paths:
         for folder, _, files in os.walk(os.path.join(root, base)):
@@ -189,10 +277,21 @@ def candidates(root, paths):
                     continue
                 path = os.path.join(folder, name)
                 with open(path, encoding="utf-8") as f:
-                    for number, text in enumerate(f, 1):
-                        if slips_for(text.rstrip("\n")):
-                            found.append((os.path.relpath(path, root), number))
+                    lines = f.read().split("\n")
+                for number, text in enumerate(lines, 1):
+                    kind = kind_of(text)
+                    if kind:
+                        # A jmp() whose goto does not follow it (a guard
+                        # stands between) cannot be dropped with its goto.
+                        drawn = bool(slips_for(text)) and not (
+                            LONE_JMP_RE.match(text) and not GOTO_RE.match(lines[number] if number < len(lines) else ""))
+                        found.append((os.path.relpath(path, root), number, kind, drawn))
     return sorted(found)
+
+
+def candidates(root, paths):
+    """(file, line number) of every instruction line that a slip can change."""
+    return [(rel, number) for rel, number, _, drawn in instruction_lines(root, paths) if drawn]
 
 
 def run(command, cwd=None, env=None, timeout=None):
@@ -345,7 +444,9 @@ def play(build, image, script, timeout):
 
 def executed_lines(root, coverage_build, jobs, image, script, reuse):
     """Lines of game/ run by the routine tests or the boot image's play, from
-    a coverage build (made once, kept)."""
+    a coverage build (made once, kept): {(file, line): (count, onward)},
+    where onward counts the runs that went on to the next statement from a
+    line with a one-line if (a branch or call that fell through)."""
     if not reuse:
         configure(os.path.realpath(root), coverage_build, COVERAGE_FLAGS, jobs, TEST_TARGETS)
         for gcda in walk_files(coverage_build, ".gcda"):
@@ -358,10 +459,10 @@ def executed_lines(root, coverage_build, jobs, image, script, reuse):
             play(coverage_build, image, script, 3600)
         finally:
             shutil.rmtree(workdir, ignore_errors=True)
-    hit = set()
+    counts = {}
     for gcda in walk_files(os.path.join(coverage_build, "CMakeFiles", "tovrik_game.dir"), ".gcda"):
-        result = subprocess.run(["gcov", "--stdout", "--json-format", gcda], cwd=coverage_build,
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        result = subprocess.run(["gcov", "--branch-probabilities", "--stdout", "--json-format", gcda],
+                                cwd=coverage_build, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         for chunk in result.stdout.splitlines():
             if not chunk.strip():
                 continue
@@ -372,20 +473,34 @@ def executed_lines(root, coverage_build, jobs, image, script, reuse):
                 if "/game/" not in path:
                     continue
                 path = "game/" + path.rsplit("/game/", 1)[1]
+                # A line stands once for each function it is compiled in
+                # (a template's banks): their counts add up.
                 for line in entry["lines"]:
-                    if line["count"] > 0:
-                        hit.add((path, line["line_number"]))
-    return hit
+                    count, onward = counts.get((path, line["line_number"]), (0, 0))
+                    counts[(path, line["line_number"])] = (count + line["count"], onward + onward_count(line))
+    return {key: value for key, value in counts.items() if value[0] > 0}
+
+
+def onward_count(line):
+    """How often a line went on to the next statement through its branch
+    arcs: gcc lays the block of an if's statement (the goto, the return)
+    right after the test, so gcov marks that arc "fallthrough", and the arc
+    to the next statement is the other one."""
+    return sum(arc["count"] for arc in line.get("branches", []) if not arc["fallthrough"] and not arc["throw"])
 
 
 SEGMENT_END = re.compile(r"\bif \(|\bgoto\b|\breturn\b|\bcase\b|\bdefault:|^\s*L_[0-9A-F]{4}:|^\S")
+ONE_LINE_IF = re.compile(r"^\s*if \(.*;\s*(//.*)?$")
+CASE_RE = re.compile(r"^\s*(case\b.*|default):")
 
 
 def runs(root, candidate, hit, cache={}):
     """Whether a line runs. The kit's helpers are inlined always, so a
     coverage build gives their calls no lines of their own; a line runs when
-    a line of its straight run (between labels, branches, jumps and returns)
-    is counted."""
+    its straight run (between labels, branches, jumps and returns) has a
+    counted line, or when the run is entered from the line above it: a
+    one-line if (a branch, a call) that went on to the next statement, or
+    an entry switch that ran more often than its cases."""
     rel, number = candidate
     if rel not in cache:
         with open(os.path.join(root, rel), encoding="utf-8") as f:
@@ -398,6 +513,19 @@ def runs(root, candidate, hit, cache={}):
             if SEGMENT_END.search(text) and not re.match(r"^\s*L_[0-9A-F]{4}:\s*$", text):
                 segment += 1
         ran = {segments[n - 1] for (r, n) in hit if r == rel and n <= len(segments)}
+        for k, text in enumerate(lines[:-1]):
+            if segments[k + 1] != segments[k] + 1:
+                continue  # not the end of a run, or a label (counted itself) follows
+            if ONE_LINE_IF.match(text) and hit.get((rel, k + 1), (0, 0))[1] > 0:
+                ran.add(segments[k + 1])
+            elif CASE_RE.match(text):
+                top = k
+                while top > 0 and CASE_RE.match(lines[top - 1]):
+                    top -= 1
+                if top > 0 and lines[top - 1].strip().startswith("switch ("):
+                    cases = sum(hit.get((rel, n), (0, 0))[0] for n in range(top + 1, k + 2))
+                    if hit.get((rel, top), (0, 0))[0] > cases:
+                        ran.add(segments[k + 1])
         cache[rel] = (segments, ran)
     segments, ran = cache[rel]
     return (rel, number) in hit or segments[number - 1] in ran
@@ -441,6 +569,8 @@ def listing_of(lines, number):
             if l.startswith(site.group(1).upper()):
                 return l
     same = [k for k, l in enumerate(listing) if wanted and re.match(wanted, re.sub(r"\s+", " ", l[6:]))]
+    if not same and wanted and wanted.startswith("JMP"):
+        same = [k for k, l in enumerate(listing) if l[6:].startswith("JMP ")]
     if same:
         return listing[min(same, key=lambda k: abs(k - calls))]
     return text.strip()
@@ -455,6 +585,14 @@ def instruction_of(text):
         return re.escape("%s $%s" % (m.group(2).upper(), target.group(1)) if target else m.group(2).upper())
     if JSR_RE.match(text):
         return "JSR "
+    m = RETURN_RE.match(text)
+    if m:
+        return {"rts_dispatch": "RTS"}.get(m.group(2), m.group(2).upper()) + r"(\s|$)"
+    if JUMP_RE.match(text):
+        # The target's address where the line names it (func_F85A, L_C5A2,
+        # 0x8000, AREA_FN(8395)).
+        target = re.search(r"(?:func_|L_|0x|\()([0-9A-Fa-f]{4})\b", text)
+        return r"JMP \(?\$%s(\)|\s|$)" % target.group(1).upper() if target else "JMP "
     parsed = parse_call(text)
     if not parsed:
         return None
@@ -592,6 +730,8 @@ def read_table(path):
     rows = []
     with open(path, encoding="utf-8") as f:
         for text in f:
+            if text.startswith("pool: "):
+                POOL_NOTE[:] = [text.strip()]
             if not re.match(r"^\| \d+ \|", text):
                 continue
             cells = [c.replace("\\|", "|").strip() for c in re.split(r"(?<!\\)\|", text.strip())[1:-1]]
@@ -604,9 +744,30 @@ def read_table(path):
     return rows
 
 
+# The closing note of a round: the pool it drew from against the
+# instruction lines that run. A saved table keeps it.
+POOL_NOTE = []
+
+
+def pool_note(ran, paths, drawn, seed):
+    """The note on the pool, from the instruction lines that run (as
+    instruction_lines gives them)."""
+    pool = sum(1 for line in ran if line[3])
+    left = {}
+    for _, _, kind, can_slip in ran:
+        if not can_slip:
+            left[kind] = left.get(kind, 0) + 1
+    note = "pool: %d of the %d instruction lines of %s that run" % (pool, len(ran), ", ".join(paths))
+    if left:
+        note += " (not drawn: %s)" % ", ".join("%d %s%s" % (n, kind, "s" if n > 1 else "")
+                                               for kind, n in sorted(left.items()))
+    return note + "; %d drawn, seed %d" % (drawn, seed)
+
+
 def show(rows, judgements, root, out):
     table, summary = summarize(rows, judgements)
     summary = ["judgement no longer matches the source: " + s for s in stale_judgements(root, judgements)] + summary
+    summary += POOL_NOTE
     print("\n".join([""] + table + [""] + summary), flush=True)
     if out:
         with open(out, "w", encoding="utf-8") as f:
@@ -688,9 +849,10 @@ class Game:
 def draw(args, root, coverage_build, game, slipped):
     """A new round: random lines that run, one slip each."""
     hit = executed_lines(root, coverage_build, args.jobs, game.image, game.script, args.reuse_coverage)
-    pool = [c for c in candidates(root, args.paths) if runs(root, c, hit)]
-    print("%d instruction lines run, of which %d are drawn (seed %d)" % (len(pool), min(args.lines, len(pool)),
-                                                                      args.seed), file=sys.stderr)
+    ran = [line for line in instruction_lines(root, args.paths) if runs(root, line[:2], hit)]
+    pool = [(rel, number) for rel, number, _, drawn in ran if drawn]
+    POOL_NOTE[:] = [pool_note(ran, args.paths, min(args.lines, len(pool)), args.seed)]
+    print(POOL_NOTE[0], file=sys.stderr)
     rng = random.Random(args.seed)
     picks = rng.sample(pool, min(args.lines, len(pool)))
     rows = []
@@ -793,18 +955,68 @@ DRAW_CASES = (
     ("    if (jsr(0xC5B5, func_C6B0)) return;", [("call dropped", "    /* dropped */;")]),
     ("    pha();", [("pha -> php", "    php();"), ("line dropped", "    /* dropped */;")]),
     ("    asl_a();", [("asl -> lsr", "    lsr_a();")]),
+    ("    slo_zp(0x10);", [("line dropped", "    /* dropped */;")]),
+    ("    return rts();", [("rts -> rti", "    return rti();"), ("line dropped", "    /* dropped */;")]),
+    ("    return rti();", [("rti -> rts", "    return rts();"), ("line dropped", "    /* dropped */;")]),
+    ("    return brk(0xC123);", [("line dropped", "    /* dropped */;")]),
+    ("    jmp(); goto L_C5A2;  // loop", [("line dropped", "    /* dropped */;  // loop")]),
+    ("    jmp();", [("line dropped", "    /* dropped */ if (false)")]),
+    ("    jmp_note_output(k_BB4C[B]); goto L_BAE3;", [("line dropped", "    /* dropped */;")]),
+    ("    return jmp_to(DOOR_FN(8C7E));", [("line dropped", "    /* dropped */;")]),
+    ("    return jmp_dispatch(0x8000);", [("operand 0x8000 -> 0x8001", "    return jmp_dispatch(0x8001);"),
+                                         ("line dropped", "    /* dropped */;")]),
+    ("    return jmp_ind(0x000C);", [("operand 0x000C -> 0x000D", "    return jmp_ind(0x000D);")]),
+    ("    return jmp_ind_or_rts(game::JumpPointer);", [
+        ("operand game::JumpPointer -> game::JumpPointer + 1", "    return jmp_ind_or_rts(game::JumpPointer + 1);")]),
 )
-# Lines that no slip may touch.
-NOT_DRAWN = ("    return rts();", "    jmp(); goto L_C5A2;", "    ROUTINE();", "    return jmp_to(func_C620);",
-             "    bus_write(static_cast<uint16_t>(0x0308 + cpu.x), 0x00);", "    lda_zpy(0x10);",
-             "    // lda_zp(0x10);", "    switch (jump_table(0xC13E)) {")
+# Lines that no slip may touch: no instruction, a transfer (which charges
+# nothing), a jump-table call, a jump inside a helper of its own.
+NOT_DRAWN = ("    ROUTINE();", "    bus_write(static_cast<uint16_t>(0x0308 + cpu.x), 0x00);", "    lda_zpy(0x10);",
+             "    // lda_zp(0x10);", "    switch (jump_table(0xC13E)) {", "    return transfer(func_C620);",
+             "        case 1: goto L_C5A2;", "    jmp_to(next_channel);", "    jmp_ind(pointer);")
+# The lines that run, from a coverage build's counts: {line: (count,
+# runs on from its if)}; the expected lines are those of RUNS_EXPECTED.
+RUNS_SOURCE = """void func_C000(int entry) {
+    switch (entry) {
+        case 1: goto L_C004;
+    }
+    lda_zp(0x10);
+L_C004:
+    if (beq()) goto L_C00B;
+    lda_imm(0x01);
+    if (jsr(0xC008, func_C100)) return;
+    sta_zp(0x11);
+L_C00B:
+    return rts();
+}
+void func_C010() {
+    ROUTINE();
+    lda_zp(0x10);
+    if (bne()) goto L_C018;
+    lda_imm(0x02);
+    if (jsr(0xC016, func_C100)) return;
+    sta_zp(0x12);
+L_C018:
+    if (bcc()) goto L_C01A;
+    jmp();
+    goto L_C018;
+L_C01A:
+    return rts();
+}
+"""
+RUNS_HIT = {1: (5, 0), 2: (5, 0), 3: (3, 0), 6: (5, 0), 7: (5, 2), 9: (2, 2), 11: (5, 0), 12: (5, 0),
+            14: (4, 0), 17: (4, 0), 21: (4, 0), 22: (4, 4), 26: (4, 0)}
+RUNS_EXPECTED = {5, 7, 8, 9, 10, 12, 16, 17, 22, 23, 26}
 
 
 def real_instruction(text, kit):
     """Whether a slipped line is a 6502 instruction (or a dropped one) whose
     helper the kit has."""
-    if "/* dropped */;" in text or BRANCH_RE.match(text):
+    if "/* dropped */" in text or BRANCH_RE.match(text) or JUMP_RE.match(text):
         return True
+    m = RETURN_RE.match(text)
+    if m:
+        return m.group(2) in kit
     parsed = parse_call(text)
     if not parsed:
         return False
@@ -880,7 +1092,13 @@ SUMMARY_EXPECTED = [
     "#5 is judged equivalent, but its play differs beyond the stack page: a miss",
     "#9 is judged equivalent, but its play differs beyond the stack page: a miss",
     "9 slips: 2 killed, 4 missed, 2 judged equivalent, 1 did not build",
-    "score: killed / (killed + misses) = 2 / 6 = 33.3%"]
+    "score: killed / (killed + misses) = 2 / 6 = 33.3%",
+    "pool: 3 of the 5 instruction lines of game that run (not drawn: 1 jump, 1 jump-table call); 3 drawn, seed 7"]
+# The instruction lines of the round's pool note, as instruction_lines gives
+# them.
+SUMMARY_POOL = (("game/x.cpp", 7, "instruction", True), ("game/x.cpp", 8, "instruction", True),
+                ("game/x.cpp", 9, "instruction", True), ("game/y.cpp", 3, "jump-table call", False),
+                ("game/y.cpp", 9, "jump", False))
 # Plays compared with the unchanged game's: (what, baseline, play, verdict).
 PLAY_BASE = "[Script] DUMP_RAM $100-1FF:\n  $1F0: D3 BA 00 37\n[Script] DUMP_RAM $300-3FF:\n  $300: 00 01 02 03\n"
 PLAY_CASES = (
@@ -921,13 +1139,24 @@ def self_test():
         text = texts[rel][number - 1]
         parsed = parse_call(text)
         named += bool(parsed and parsed[3] and not HEX_RE.match(parsed[3]))
-        wrong += ["%s:%d gives %r, no 6502 instruction" % (rel, number, new)
-                  for _, new in slips_for(text) if not real_instruction(new, kit)]
+        for _, new in slips_for(text):
+            if not real_instruction(new, kit):
+                wrong.append("%s:%d gives %r, no 6502 instruction" % (rel, number, new))
+            if "if (false)" in new and not GOTO_RE.match(texts[rel][number]):
+                wrong.append("%s:%d: a jmp() without a goto on the next line" % (rel, number))
     if named < 1000:
         wrong.append("only %d lines of game/ with a named or computed operand are drawn" % named)
 
     with tempfile.TemporaryDirectory(prefix="tovrik-mutate-test-") as workdir:
         os.mkdir(os.path.join(workdir, "game"))
+        with open(os.path.join(workdir, "game", "runs.cpp"), "w", encoding="utf-8") as f:
+            f.write(RUNS_SOURCE)
+        hit = {("game/runs.cpp", number): counts for number, counts in RUNS_HIT.items()}
+        ran = {number for _, number, _, _ in instruction_lines(workdir, ["game"])
+               if runs(workdir, ("game/runs.cpp", number), hit, {})}
+        if ran != RUNS_EXPECTED:
+            wrong.append("the lines that run: %s, not %s" % (sorted(ran), sorted(RUNS_EXPECTED)))
+        os.remove(os.path.join(workdir, "game", "runs.cpp"))
         source = os.path.join(workdir, "game", "x.cpp")
         with open(source, "w", encoding="utf-8") as f:
             f.write(SUMMARY_SOURCE)
@@ -935,10 +1164,13 @@ def self_test():
         with open(equivalents, "w", encoding="utf-8") as f:
             f.write(SUMMARY_JUDGEMENTS)
         lines = SUMMARY_SOURCE.split("\n")
+        if listing_of(lines, 10) != "C007  RTS":
+            wrong.append("the listing line of the RTS: %r" % listing_of(lines, 10))
         rows = [row_of(n, "game/x.cpp", lines, number, slip, verdict)
                 for n, (number, slip, verdict) in enumerate(SUMMARY_ROWS, 1)]
         table_file = os.path.join(workdir, "round.md")
         judgements = read_judgements(equivalents)
+        POOL_NOTE[:] = [pool_note(SUMMARY_POOL, ["game"], 3, 7)]
         for what, run_rows in (("the round", rows), ("the saved table", None)):
             command = [sys.executable, os.path.abspath(__file__), "--root", workdir, "--equivalents", equivalents]
             if run_rows is None:
@@ -960,6 +1192,7 @@ def self_test():
                 wrong.append("summary of %s: %r" % (what, summary))
             if "survived, play same" + JUDGED not in "\n".join(out):
                 wrong.append("the table of %s does not show the judged row" % what)
+        POOL_NOTE[:] = []
 
         for signum in SIGNALS_SENT:
             problems = stopped_slip(workdir, source, signum)

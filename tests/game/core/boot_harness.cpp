@@ -66,6 +66,8 @@ void title_step_b0() {
         p.seed_low = cpu.ram[0x2E];
         p.seed_high = cpu.ram[0x2F];
         p.s = cpu.s;
+        p.flag_i = cpu.i;
+        p.flag_d = cpu.d;
         for (int k = 0; k < 4 && k < name_stack.depth; ++k)
             std::snprintf(p.names[k], sizeof p.names[k], "%s", name_stack.names[k]);
     }
@@ -203,6 +205,10 @@ void run_boot(const BootConfig& c) {
         std::memset(cpu.ram + 0x200, 0xAA, 0x600);  // pages 2-7
         std::memset(cpu.ram + 0xE0, 0xAA, 0x1A);    // zero page $E0-$F9
         std::memset(cart_ram.data, 0xAA, sizeof cart_ram.data);
+    }
+    if (c.flags_flipped) {
+        cpu.i = 0;
+        cpu.d = 1;
     }
     if (c.record_writes) testsupport::bus_record_start();
     std::atexit(write_observations);

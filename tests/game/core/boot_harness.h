@@ -33,6 +33,7 @@ struct PassRecord {
     uint8_t game_state;
     uint8_t seed_low, seed_high;
     uint8_t s;
+    uint8_t flag_i, flag_d;  // the interrupt-disable and decimal flags
     char names[4][16];  // the name stack, bottom first
 };
 
@@ -80,6 +81,7 @@ struct BootConfig {
     int overrun_pass = 0;     // this pass takes longer than one frame (0: none)
     bool record_writes = false;
     bool prefill = false;     // marks memory that the set-up must or must not clear
+    bool flags_flipped = false;  // I clear and D set when the reset starts
     std::string observations_path;
     std::string report_path;  // the smoke report
 };

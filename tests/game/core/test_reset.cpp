@@ -122,6 +122,27 @@ TEST_F(ResetBoot, SetUpClearsItsPagesAndGivesTheStartValues) {
     EXPECT_EQ(ram[game::CurrentBank], 0x00);
 }
 
+// The reset masks interrupts and clears decimal mode whatever the flags held
+// when it started, and nothing after it changes them: every pass of the main
+// loop runs with I set and D clear. (The flags show in a saved state and in
+// every status pushed below S.)
+TEST_F(ResetBoot, LeavesInterruptsMaskedAndDecimalModeOff) {
+    for (bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "I clear, D set at the reset" : "power-on flags");
+        testsupport::TempDir dir;
+        auto obs = std::make_unique<BootObservations>();
+        BootConfig config;
+        config.frames = 8;
+        config.flags_flipped = flipped;
+        ASSERT_TRUE(boothelp::boot_and_observe(config, dir, *obs));
+        ASSERT_GE(obs->passes, 3);
+        for (int k = 0; k < obs->passes; ++k) {
+            EXPECT_EQ(obs->pass[k].flag_i, 1) << "pass " << k;
+            EXPECT_EQ(obs->pass[k].flag_d, 0) << "pass " << k;
+        }
+    }
+}
+
 // The random step runs once before every pass: pass k sees the start bytes
 // advanced k + 1 times.
 TEST_F(ResetBoot, RandomStepRunsOncePerPass) {
