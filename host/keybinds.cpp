@@ -252,7 +252,7 @@ void keybinds_trim(char* text) {
     if (start > 0) std::memmove(text, text + start, len - start + 1);
 }
 
-void keybinds_init(const char* program_path) {
+void keybinds_locate(const char* program_path) {
     keybinds.path[0] = 0;
     const char* separator = nullptr;
     if (program_path) {
@@ -261,12 +261,17 @@ void keybinds_init(const char* program_path) {
     }
     if (separator) {
         size_t dir_len = static_cast<size_t>(separator - program_path) + 1;
-        if (dir_len > static_cast<size_t>(MAX_DIRECTORY_CHARS)) return;  // defaults, silently
+        if (dir_len > static_cast<size_t>(MAX_DIRECTORY_CHARS)) return;  // no file: the defaults
         std::memcpy(keybinds.path, program_path, dir_len);
         std::strcpy(keybinds.path + dir_len, FILE_NAME);
     } else {
         std::strcpy(keybinds.path, FILE_NAME);
     }
+}
+
+void keybinds_init(const char* program_path) {
+    keybinds_locate(program_path);
+    if (!keybinds.path[0]) return;  // defaults, silently
     if (FILE* f = fopen_regular(keybinds.path)) {
         keybinds_read(f);
         std::fclose(f);

@@ -57,6 +57,9 @@ extern ControllerSlots controller_slots;
 // there but cannot be read, or is no regular file, is left as it is: the
 // default bindings are used, with one line on stderr.
 void keybinds_init(const char* program_path);
+// Sets keybinds.path to "keybinds.ini" beside the program, without reading
+// it; empty when the program's folder is too long to name.
+void keybinds_locate(const char* program_path);
 // The reader of keybinds_init on an open file (a UTF-8 byte-order mark at
 // its start is skipped); messages name keybinds.path.
 void keybinds_read(FILE* f);

@@ -110,9 +110,11 @@ int launcher_main(int argc, char** argv) {
     // A write past the file-size limit fails (and is reported) instead of
     // ending the program with half a file.
     std::signal(SIGXFSZ, SIG_IGN);
+    const bool named = argc >= 2 && argv[1][0] != '-';
+    if (!runner_keep_files(argv[0], named ? argv[1] : nullptr)) return 1;
     const uint32_t expected = expected_rom_crc();
     int first_option;
-    if (argc >= 2 && argv[1][0] != '-') {
+    if (named) {
         launcher_path = argv[1];
         if (expected != 0 && !rom_check_crc(expected))
             std::fprintf(stderr, "[Launcher] Warning: CRC mismatch for '%s' \xE2\x80\x94 continuing anyway\n",
@@ -128,6 +130,7 @@ int launcher_main(int argc, char** argv) {
             launcher_path.pop_back();
         if (launcher_path.empty() || launcher_path.find('\0') != std::string::npos || !rom_check_crc(expected))
             return no_rom();
+        if (!runner_keep_files(argv[0], launcher_path.c_str())) return 1;
         // Rewritten (through the one writer) only to leave the bare path and
         // a line end: the path itself is never changed.
         if (!whole || launcher_path.size() != read)

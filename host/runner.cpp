@@ -211,12 +211,11 @@ const uint8_t* cartridge_prg_bank(int bank) {
     return cartridge.prg + static_cast<size_t>(bank) * PRG_BANK_BYTES;
 }
 
-int runner_main(int argc, char** argv) {
-    host_catch_stop_signals();
-    if (!runner_parse_options(argc, argv)) std::exit(1);
-    debug_state.rom_path = argv[1];
+int runner_keep_files(const char* program, const char* image) {
+    debug_state.rom_path = image;
     static char rom_cfg[16];
     rom_cfg_name(rom_cfg);
+    keybinds_locate(program);
     guarded_paths = {runner_options.script_path,
                      runner_options.loadstate_path,
                      runner_options.record_path,
@@ -224,6 +223,13 @@ int runner_main(int argc, char** argv) {
                      rom_cfg,
                      keybinds.path,
                      QUICKSAVE_PATH};
+    return standard_streams_clear("Runner") ? 1 : 0;
+}
+
+int runner_main(int argc, char** argv) {
+    host_catch_stop_signals();
+    if (!runner_parse_options(argc, argv)) std::exit(1);
+    if (!runner_keep_files(argv[0], argv[1])) std::exit(1);
     // The logs and traces the runtime writes keep clear of these files too.
     runtime_hooks.output_guarded = [](const char* path) { return guarded_file(path, GUARD_ALL & ~GUARD_LOGS); };
     load_image(argv[1]);

@@ -4,7 +4,8 @@
 // named by a device or a pipe is written to as a stream instead, one named
 // by a descriptor the caller handed to the process (/dev/stdout) through
 // that descriptor.
-// Input files are read only when they are regular files. An output that
+// Input files are read only when they are regular files, and only up to
+// the end they had when they were opened. An output that
 // fails counts as a failure of the run unless its writer says otherwise.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,12 +16,12 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 
 #include "runtime/names.h"
 #include "runtime/printable.h"
-#include "tools/caller_descriptors.h"
 #include "tools/files.h"
 #include "tools/output_guard.h"
 #include "tools/waiting_stream.h"
@@ -80,120 +81,48 @@ FILE* refuse(const char* tag, const char* what, const char* path, Failure failur
     return nullptr;
 }
 
-// True after "[tag] Refusing to write over <file>: <path>" (with a tag) and,
-// when it counts, a failure of the run, when guarded names a file the run
-// keeps.
-bool refused_as(const char* guarded, const char* path, const char* tag, Failure failure) {
-    if (!guarded) return false;
-    if (tag) std::fprintf(stderr, "[%s] Refusing to write over %s: %s\n", tag, guarded, printable(path).c_str());
-    if (failure == Failure::Counted) run_failures += 1;
-    return true;
-}
-
-bool refused_by_guard(const char* path, const char* tag, int guard, Failure failure) {
-    return refused_as(guarded_file(path, guard), path, tag, failure);
-}
-
-// The same for a descriptor opened for an output named by a stream or a
-// descriptor: closed when it is refused.
-bool refused_descriptor(int fd, const char* path, const char* tag, int guard, Failure failure) {
-    if (!refused_as(guarded_descriptor(fd, guard, true), path, tag, failure)) return false;
-    close(fd);
-    return true;
-}
-
-// An output that is a stream: opened for writing at its end, without
-// creating anything and without waiting for a pipe's reader; the writes
-// after it may wait.
-FILE* open_stream(const char* path, const char* tag, int guard, bool pipe, Failure failure) {
-    const int fd = open(path, O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return refuse(tag, pipe && errno == ENXIO ? "No reader on the pipe" : "Cannot open for write", path, failure);
-    // Another process's descriptor may be open on a file the run keeps.
-    if (refused_descriptor(fd, path, tag, guard, failure)) return nullptr;
-    const int flags = fcntl(fd, F_GETFL);
-    FILE* f = flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "wb") : nullptr;
-    if (!f) {
-        close(fd);
-        return refuse(tag, "Cannot open for write", path, failure);
-    }
-    return f;
-}
-
-// An output that is a descriptor of the process: written through a copy of
-// it, which shares its position, after what stdio holds for stdout and
-// stderr; opening the path again would give a second position in the same
-// file, and cannot open a socket. Only a descriptor the caller handed over
-// is written: one the program opened itself holds a log, a trace, the
-// recording or a connection that the output would go into.
-FILE* open_descriptor(int fd, const char* path, const char* tag, int guard, Failure failure) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // The copy is what is written, so the copy is what is checked: the
-    // caller's file, and no file the run keeps.
-    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (copy < 0) return refuse(tag, errno == EBADF ? "Not an open descriptor" : "Cannot open for write", path, failure);
-    if (!caller_descriptor(fd, copy)) {
-        close(copy);
-        return refuse(tag, "Not a descriptor the caller opened", path, failure);
-    }
-    if (refused_descriptor(copy, path, tag, guard, failure)) return nullptr;
-    const int flags = fcntl(copy, F_GETFL);
-    // The copy shares the caller's flags, O_NONBLOCK too: its writes wait.
-    FILE* f = flags != -1 && (flags & O_ACCMODE) != O_RDONLY ? open_waiting_stream(copy, true) : nullptr;
-    if (!f) {
-        close(copy);
-        return refuse(tag, "Cannot open for write", path, failure);
-    }
-    return f;
-}
-
-// The first step of every output: a device, a pipe or a descriptor is
-// opened as a stream (temp left empty), refused when what it is open on is a
-// file the run must keep; else the path is refused when it names one, and a
-// temporary file is made beside it. Null after the message (with a tag) and,
-// when it counts, a failure of the run.
+// The first step of every output: the verdict on it, acted on. A device, a
+// pipe or a descriptor is written as a stream (temp left empty); a file
+// through a temporary file made beside it. Null after the verdict's words
+// (with a tag) and, when it counts, a failure of the run.
 FILE* begin_output(const char* path, const char* tag, int guard, Failure failure, std::string* temp) {
     temp->clear();
     // A reader that goes away fails the write instead of ending the program.
     std::signal(SIGPIPE, SIG_IGN);
-    const OutputTarget target = output_target(path);
-    struct stat st;
-    const bool exists = stat(path, &st) == 0;
-    switch (target.kind) {
-        case OutputKind::Descriptor:
-            return open_descriptor(target.fd, path, tag, guard, failure);
-        case OutputKind::ClosedDescriptor:
-            return refuse(tag, "Not an open descriptor", path, failure);
-        case OutputKind::GoneProcessEntry:
-            return refuse(tag, "Cannot open for write", path, failure);
-        case OutputKind::Stream:
-            return open_stream(path, tag, guard, exists && S_ISFIFO(st.st_mode), failure);
-        case OutputKind::File:
+    const OutputVerdict verdict = output_verdict(path, guard);
+    FILE* f = nullptr;
+    switch (verdict.action) {
+        case OutputVerdict::Action::Refuse:
+            return refuse(tag, verdict.refusal.c_str(), path, failure);
+        case OutputVerdict::Action::Stream: {
+            // Opened without waiting; its writes wait.
+            const int flags = fcntl(verdict.fd, F_GETFL);
+            f = flags != -1 && fcntl(verdict.fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(verdict.fd, "wb")
+                                                                                     : nullptr;
             break;
-    }
-    if (refused_by_guard(path, tag, guard, failure)) return nullptr;
-    // Anything else that is no regular file is never replaced, nor a link to
-    // it; a link to a regular file (or to nothing) is.
-    struct stat own;
-    const bool present = lstat(path, &own) == 0;
-    if ((exists && !S_ISREG(st.st_mode)) || (present && !S_ISREG(own.st_mode) && !S_ISLNK(own.st_mode)))
-        return refuse(tag, "Not a regular file", path, failure);
-    // A file the user may not write is refused as ">" refuses it (with the
-    // effective ids, so root writes any); a link at the path is replaced,
-    // whatever it leads to.
-    const bool replaced = present && S_ISREG(own.st_mode);
-    if (replaced && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 &&
-        (errno == EACCES || errno == EPERM || errno == EROFS))
-        return refuse(tag, "Cannot open for write", path, failure);
-    const int fd = create_temp_beside(path, temp);
-    if (fd >= 0 && replaced) keep_owner_and_mode(fd, own);
-    FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (!f) {
-        if (fd >= 0) {
-            close(fd);
-            unlink(temp->c_str());
         }
+        case OutputVerdict::Action::CallerDescriptor:
+            // After what stdio holds for stdout and stderr, so the output's
+            // bytes land in order with the program's other lines. The copy
+            // shares the caller's flags, O_NONBLOCK too: its writes wait.
+            std::fflush(stdout);
+            std::fflush(stderr);
+            f = open_waiting_stream(verdict.fd, true);
+            break;
+        case OutputVerdict::Action::Replace: {
+            const int fd = create_temp_beside(path, temp);
+            if (fd >= 0 && verdict.old_present) keep_owner_and_mode(fd, verdict.old);
+            f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+            if (!f && fd >= 0) {
+                close(fd);
+                unlink(temp->c_str());
+            }
+            if (!f) return refuse(tag, "Cannot open for write", path, failure);
+            return f;
+        }
+    }
+    if (!f) {
+        close(verdict.fd);
         return refuse(tag, "Cannot open for write", path, failure);
     }
     return f;
@@ -239,7 +168,20 @@ bool output_being_written(const char** tag, const char** path) {
 }
 
 bool output_guarded(const char* path, const char* tag, int guard) {
-    return refused_by_guard(path, tag, guard, Failure::Counted);
+    const std::string refusal = kept_file_refusal(path, guard);
+    if (refusal.empty()) return false;
+    refuse(tag, refusal.c_str(), path, Failure::Counted);
+    return true;
+}
+
+bool standard_streams_clear(const char* tag) {
+    const std::string out = standard_stream_refusal(STDOUT_FILENO);
+    const std::string err = standard_stream_refusal(STDERR_FILENO);
+    if (out.empty() && err.empty()) return true;
+    // Named on the other stream, when that one is free.
+    if (!out.empty() && err.empty()) std::fprintf(stderr, "[%s] %s: stdout\n", tag, out.c_str());
+    if (!err.empty() && out.empty()) std::fprintf(stdout, "[%s] %s: stderr\n", tag, err.c_str());
+    return false;
 }
 
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write, int guard,
@@ -276,13 +218,62 @@ int write_file_atomically(const std::string& path, const void* data, size_t size
         path.c_str(), tag, [&](FILE* f) { return size == 0 || std::fwrite(data, 1, size, f) == size; }, guard);
 }
 
+namespace {
+
+// An input read up to the end it had when it was opened: what is added to
+// the file meanwhile (the run's own lines, were stderr appended to it) is
+// never read, so no input grows while it is read.
+struct BoundedInput {
+    int fd;
+    off_t end;
+    off_t at;
+};
+
+ssize_t bounded_read(void* cookie, char* buffer, size_t size) {
+    auto* in = static_cast<BoundedInput*>(cookie);
+    if (in->at >= in->end) return 0;
+    const size_t left = static_cast<size_t>(in->end - in->at);
+    const ssize_t got = pread(in->fd, buffer, size < left ? size : left, in->at);
+    if (got > 0) in->at += got;
+    return got;
+}
+
+int bounded_seek(void* cookie, off64_t* offset, int whence) {
+    auto* in = static_cast<BoundedInput*>(cookie);
+    const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? in->at : in->end;
+    if ((*offset < 0 && base < -*offset) || (*offset > 0 && base > std::numeric_limits<off_t>::max() - *offset)) {
+        errno = EINVAL;
+        return -1;
+    }
+    in->at = base + *offset;
+    *offset = in->at;
+    return 0;
+}
+
+int bounded_close(void* cookie) {
+    auto* in = static_cast<BoundedInput*>(cookie);
+    const int status = close(in->fd);
+    delete in;
+    return status;
+}
+
+}  // namespace
+
 FILE* fopen_regular(const char* path) {
     // Without O_NONBLOCK, opening a named pipe would wait for a writer.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
-    FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
-    if (!f) close(fd);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    auto* in = new BoundedInput{fd, st.st_size, 0};
+    FILE* f = fopencookie(in, "rb", {bounded_read, nullptr, bounded_seek, bounded_close});
+    if (!f) {
+        close(fd);
+        delete in;
+    }
     return f;
 }
 

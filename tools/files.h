@@ -14,34 +14,38 @@
 enum class Failure { Counted, NotCounted };
 
 // Output files (save states, pictures, caches, dumps, the smoke report, the
-// recording, "rom.cfg", "keybinds.ini"): written in full to a temporary file
-// beside the path, with a unique name that fits wherever the path's name
-// fits and created exclusively (never through a file or link already there),
-// then renamed over the path. A path that is, or leads by links to, a
-// character device, a named pipe or a descriptor of another process is
-// written to as a stream instead, with nothing made or renamed; one that
-// names an open descriptor of this process (/dev/stdout, /dev/fd/N,
-// /proc/self/fd/N) is written through a copy of that descriptor, after stdio's
-// stdout and stderr are flushed, so its bytes and the program's other output
-// land in order, when the caller handed it over (caller_descriptor), and
-// refused otherwise. A path of output_guarded, a stream or descriptor open on
-// a file the run keeps (guarded_descriptor, checked on the descriptor that is
-// written), or another file that is no regular file (a directory, a link to
-// one), is refused at the moment of the write; so is a file the user may not
-// write, as ">" refuses it. A file replaced keeps its permission bits (and
-// its owner and group where they may be given); a new one takes the umask's.
-// 1 when the file was written. Otherwise 0, after "[tag] Refusing to
-// write over <file>: <path>", "[tag] Not a regular file: <path>", "[tag] No
-// reader on the pipe: <path>", "[tag] Not an open descriptor: <path>",
-// "[tag] Not a descriptor the caller opened: <path>", "[tag] Cannot open for
-// write: <path>" or "[tag] Write failed: <path>" on stderr (no message with a
-// null tag: the caller names the file) and a failure of the run counted as
-// failure says; the temporary file is gone and the old file, if any, is
-// unchanged.
+// recording, "rom.cfg", "keybinds.ini"): the verdict on the path
+// (output_verdict) is asked once and acted on. A file is written in full to
+// a temporary file beside the path, with a unique name that fits wherever
+// the path's name fits and created exclusively (never through a file or link
+// already there), then renamed over the path; a file replaced keeps its
+// permission bits (never the set-user and set-group bits) and its owner and
+// group where they may be given, a new one takes the umask's. A device, a
+// pipe or another process's descriptor is written to as a stream, with
+// nothing made or renamed; a descriptor the caller handed over through the
+// copy the verdict made, after stdio's stdout and stderr are flushed, so its
+// bytes and the program's other output land in order.
+// 1 when the file was written. Otherwise 0, after "[tag] <the verdict's
+// words>: <path>" ("Refusing to write over <file>", "Not a regular file",
+// "No reader on the pipe", "Not an open descriptor", "Not a descriptor the
+// caller opened", "Cannot open for write", "The folder lets only the file's
+// owner replace it") or "[tag] Write failed: <path>" on stderr (no message
+// with a null tag: the caller names the file) and a failure of the run
+// counted as failure says; the temporary file is gone and the old file, if
+// any, is unchanged.
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
                          int guard = GUARD_ALL, Failure failure = Failure::Counted);
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag,
                           int guard = GUARD_ALL);
+// True when path names a file the run keeps (kept_file_refusal): then
+// "[tag] Refusing to write over <file>: <path>" is on stderr (none with a
+// null tag) and a failure of the run is counted.
+bool output_guarded(const char* path, const char* tag, int guard);
+// False when stdout or stderr is open on a file the run keeps, after
+// "[tag] Refusing to write over <file>: stdout" (or ": stderr") on the other
+// stream when that one is on no such file: the run ends before a line of it
+// lands in one.
+bool standard_streams_clear(const char* tag);
 // A file written while the run goes on (the recording): made as above and
 // renamed over the path at once, then written through the stream returned;
 // null after the writer's message.
@@ -63,9 +67,11 @@ private:
 // a signal handler, on any thread: the text was copied before it was
 // published, and stays until several later outputs have come.
 bool output_being_written(const char** tag, const char** path);
-// A regular file opened for binary reading, without waiting on a named pipe;
-// null when it cannot be opened or is something else (a directory, a device
-// or a pipe, which may never end).
+// A regular file opened for binary reading, without waiting on a named pipe,
+// and read only up to the end it had when it was opened (what is added later
+// is never read, so no input grows while it is read); null when it cannot be
+// opened or is something else (a directory, a device or a pipe, which may
+// never end).
 FILE* fopen_regular(const char* path);
 // An input the user named (a script, a state, an image): fopen_regular, and
 // when it fails one line on stderr, "[tag] Cannot open: <path>" or "[tag]

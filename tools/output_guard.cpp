@@ -1,16 +1,18 @@
-// Files that no output of a run may replace: every file the run reads or
-// may write as its own. An output names one of them when both resolve to the
+// The verdict on every output, and the files no output of a run may
+// replace: every file the run reads or may write as its own. An output names one of them when both resolve to the
 // same path (directories and links resolved, so a file that is still to be
 // made is caught too) or, for files that exist, when both are the same file
 // (device and inode: a hard link). An output named by a descriptor, of this
 // process or another, names one when the file it is open on is that file.
 #include <dirent.h>
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -220,16 +222,147 @@ const char* kept_file_of(const struct stat& st, int which, bool stream) {
     return nullptr;
 }
 
+// The kept file that path, an output of kind File, names: by device and
+// inode when it exists, else by its resolved path (a file still to be made).
+const char* kept_file_named(const char* path, int which) {
+    struct stat st;
+    if (stat(path, &st) == 0)
+        if (const char* name = kept_file_of(st, which, false)) return name;
+    const std::string target_path = resolved_path(path);
+    if (target_path.empty()) return nullptr;
+    for (const KeptFile& f : kept_files())
+        if ((which & f.flag) && f.file && *f.file && resolved_path(f.file) == target_path) return f.name;
+    if ((which & GUARD_RECORDING_COPIES) && names_recording_copy(target_path)) return "a state the recording loads";
+    return nullptr;
+}
+
+std::string refusing_over(const char* kept) { return std::string("Refusing to write over ") + kept; }
+
+OutputVerdict refused(std::string why) {
+    OutputVerdict v;
+    v.refusal = std::move(why);
+    return v;
+}
+
+// A descriptor opened or copied for an output: checked on itself, closed
+// when refused, else the verdict to write through it.
+OutputVerdict write_through(int fd, OutputVerdict::Action action, int which) {
+    if (const char* kept = guarded_descriptor(fd, which, true)) {
+        close(fd);
+        return refused(refusing_over(kept));
+    }
+    OutputVerdict v;
+    v.action = action;
+    v.fd = fd;
+    return v;
+}
+
+// A device, a pipe or another process's descriptor: opened for writing at
+// its end, without creating anything and without waiting for a pipe's
+// reader (the writes after it may wait).
+OutputVerdict stream_verdict(const char* path, int which) {
+    struct stat st;
+    const bool pipe = stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
+    const int fd = open(path, O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return refused(pipe && errno == ENXIO ? "No reader on the pipe" : "Cannot open for write");
+    // Another process's descriptor may be open on a file the run keeps.
+    return write_through(fd, OutputVerdict::Action::Stream, which);
+}
+
+// A descriptor of the process: written through a copy of it, which shares
+// its position; opening the path again would give a second position in the
+// same file, and cannot open a socket. Only a descriptor the caller handed
+// over is written: one the program opened itself holds a log, a trace, the
+// recording or a connection that the output would go into. The copy is what
+// is written, so the copy is what is checked.
+OutputVerdict descriptor_verdict(int fd, int which) {
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (copy < 0) return refused(errno == EBADF ? "Not an open descriptor" : "Cannot open for write");
+    if (!caller_descriptor(fd, copy)) {
+        close(copy);
+        return refused("Not a descriptor the caller opened");
+    }
+    OutputVerdict v = write_through(copy, OutputVerdict::Action::CallerDescriptor, which);
+    if (v.action == OutputVerdict::Action::Refuse) return v;
+    const int flags = fcntl(copy, F_GETFL);
+    if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) {
+        close(copy);
+        return refused("Cannot open for write");
+    }
+    return v;
+}
+
+// True when the folder of path has the sticky bit and lets only the owner of
+// the entry at path (old), or its own owner, replace it; root may.
+bool sticky_folder_keeps(const char* path, const struct stat& old) {
+    const uid_t me = geteuid();
+    if (me == 0 || old.st_uid == me) return false;
+    struct stat folder;
+    return stat(directory_of(path).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) && folder.st_uid != me;
+}
+
+// A path that is a file to write: replaced when nothing refuses it.
+OutputVerdict file_verdict(const char* path, int which) {
+    if (const char* kept = kept_file_named(path, which)) return refused(refusing_over(kept));
+    // Anything else that is no regular file is never replaced, nor a link to
+    // it; a link to a regular file (or to nothing) is.
+    struct stat st, own;
+    const bool exists = stat(path, &st) == 0;
+    const bool present = lstat(path, &own) == 0;
+    if ((exists && !S_ISREG(st.st_mode)) || (present && !S_ISREG(own.st_mode) && !S_ISLNK(own.st_mode)))
+        return refused("Not a regular file");
+    // A file the user may not write is refused as ">" refuses it (with the
+    // effective ids, so root writes any); a link at the path is replaced,
+    // whatever it leads to.
+    if (present && S_ISREG(own.st_mode) && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS))
+        return refused("Cannot open for write");
+    // A folder with the sticky bit (/tmp, a shared folder) lets no one else
+    // rename over its owner's entry: refused before anything is written.
+    if (present && sticky_folder_keeps(path, own)) return refused("The folder lets only the file's owner replace it");
+    OutputVerdict v;
+    v.action = OutputVerdict::Action::Replace;
+    v.old_present = present && S_ISREG(own.st_mode);
+    if (v.old_present) v.old = own;
+    return v;
+}
+
 }  // namespace
+
+OutputVerdict output_verdict(const char* path, int guard) {
+    const OutputTarget target = output_target(path);
+    switch (target.kind) {
+        case OutputKind::Descriptor:
+            return descriptor_verdict(target.fd, guard);
+        case OutputKind::ClosedDescriptor:
+            return refused("Not an open descriptor");
+        case OutputKind::GoneProcessEntry:
+            return refused("Cannot open for write");
+        case OutputKind::Stream:
+            return stream_verdict(path, guard);
+        case OutputKind::File:
+            break;
+    }
+    return file_verdict(path, guard);
+}
+
+std::string kept_file_refusal(const char* path, int guard) {
+    const char* kept = guarded_file(path, guard);
+    return kept ? refusing_over(kept) : std::string();
+}
+
+std::string standard_stream_refusal(int fd) {
+    const char* kept = guarded_descriptor(fd, GUARD_ALL, true);
+    return kept ? refusing_over(kept) : std::string();
+}
 
 const char* guarded_file(const char* path, int which) {
     if (!path || !*path) return nullptr;
     const OutputTarget target = output_target(path);
     struct stat st;
-    const bool exists = stat(path, &st) == 0;
     switch (target.kind) {
         case OutputKind::File:
-            break;
+            return kept_file_named(path, which);
         case OutputKind::Descriptor:
             // One the caller did not hand over is refused as such when it
             // is written.
@@ -237,18 +370,11 @@ const char* guarded_file(const char* path, int which) {
             [[fallthrough]];
         case OutputKind::Stream:
             // Reached through a descriptor: only what the file is counts.
-            return exists ? kept_file_of(st, which, true) : nullptr;
+            return stat(path, &st) == 0 ? kept_file_of(st, which, true) : nullptr;
         case OutputKind::ClosedDescriptor:
         case OutputKind::GoneProcessEntry:
             return nullptr;
     }
-    if (exists)
-        if (const char* name = kept_file_of(st, which, false)) return name;
-    const std::string target_path = resolved_path(path);
-    if (target_path.empty()) return nullptr;
-    for (const KeptFile& f : kept_files())
-        if ((which & f.flag) && f.file && *f.file && resolved_path(f.file) == target_path) return f.name;
-    if ((which & GUARD_RECORDING_COPIES) && names_recording_copy(target_path)) return "a state the recording loads";
     return nullptr;
 }
 

@@ -1,5 +1,8 @@
-// Files an output of a run may not replace.
+// Whether an output may be written, and how: the one place that decides
+// it, for a file, a stream or a descriptor, against the files a run keeps.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -73,7 +76,40 @@ struct GuardedPaths {
 };
 extern GuardedPaths guarded_paths;
 
-// True when path names a file of guarded_file(path, guard): then "[tag]
-// Refusing to write over <file>: <path>" is on stderr (none with a null tag)
-// and a failure of the run is counted.
-bool output_guarded(const char* path, const char* tag, int guard);
+// The verdict on an output: how it is written, or why it is refused.
+struct OutputVerdict {
+    enum class Action {
+        Replace,           // a file written whole beside the path and renamed over it
+        Stream,            // a device, a pipe or another process's descriptor, open in fd
+        CallerDescriptor,  // a copy in fd of a descriptor the caller handed over
+        Refuse,
+    };
+    Action action = Action::Refuse;
+    // Refuse: the words before the path ("Refusing to write over the
+    // script", "Not a regular file", "Cannot open for write" ...).
+    std::string refusal;
+    // Stream and CallerDescriptor: the descriptor to write through, open for
+    // writing and checked; whoever acts on the verdict closes it.
+    int fd = -1;
+    // Replace: the entry at the path (a regular file, or a link to anything)
+    // that the new file replaces, by lstat; old_present false for none.
+    bool old_present = false;
+    struct stat old{};
+};
+// The verdict on writing path, for an output that may not replace the kept
+// files of guard. A device or a pipe is opened at its end without waiting
+// for a reader, a descriptor of the process copied, and what either is open
+// on is checked on the descriptor itself. Refused: a kept file (by path or by
+// device and inode, through a link or a descriptor), a descriptor that is not
+// open or that the caller did not hand over, a pipe without a reader,
+// anything else that is no regular file, a file the user may not write (as
+// ">" refuses it) and one in a sticky folder that only its owner may replace.
+OutputVerdict output_verdict(const char* path, int guard);
+// The words of a refusal for path as a kept file of guard alone
+// ("Refusing to write over <file>"); empty when it names none: the check
+// made before a run for the outputs it will write then.
+std::string kept_file_refusal(const char* path, int guard);
+// The same for a standard stream the run writes its lines to (stdout,
+// stderr): the kept file it is open on, by device and inode, where the
+// recording and the report that go to a stream themselves are left out.
+std::string standard_stream_refusal(int fd);
