@@ -77,8 +77,9 @@ int runner_main(int argc, char** argv);
 int runner_parse_options(int argc, char** argv);
 // Takes note of the files the run keeps, as far as they are known (the
 // image, rom.cfg, keybinds.ini beside the program, the quick save, and the
-// files of the options once they are read); 0 after its line when stdout or
-// stderr is open on one of them, before a line of the run lands there.
+// files of the options once they are read); 0 after its line when the smoke
+// report would replace one of them, or stdout or stderr is open on one,
+// before a line of the run lands there.
 int runner_keep_files(const char* program, const char* image);
 // Reads an iNES image from f into `cartridge` (path names it in messages);
 // prints the problem and returns 1 when the image cannot be used, else 0.

@@ -223,6 +223,10 @@ int runner_keep_files(const char* program, const char* image) {
                      rom_cfg,
                      keybinds.path,
                      QUICKSAVE_PATH};
+    // A report that would replace a file the run keeps ends the run first.
+    if (smoke_state.frames != 0 && smoke_state.output &&
+        output_guarded(smoke_state.output, "Smoke", GUARD_ALL & ~GUARD_REPORT))
+        return 0;
     return standard_streams_clear("Runner") ? 1 : 0;
 }
 
@@ -248,11 +252,7 @@ int runner_main(int argc, char** argv) {
     if (runner_options.loadstate_path && !loadstate_at_main_loop(runner_options.loadstate_path) &&
         smoke_state.frames != 0)
         std::exit(1);
-    // A report that would replace a file the run keeps, and a run that was
-    // to be recorded and cannot be, end at once.
-    if (smoke_state.frames != 0 && smoke_state.output &&
-        output_guarded(smoke_state.output, "Smoke", GUARD_ALL & ~GUARD_REPORT))
-        std::exit(1);
+    // A run that was to be recorded and cannot be ends at once.
     if (runner_options.record_path) {
         if (!recorder_start(runner_options.record_path)) std::exit(1);
     }

@@ -1012,6 +1012,10 @@ TEST(SideDoors, DescriptorsOnKeptFilesAreRefused) {
         {held("notes.txt"), "--smoke 5 --smoke-output /proc/$!/fd/0", 0, "", {"notes.txt"}, {{"notes.txt", report}}},
         {"", "--smoke 5 --record /dev/stdout --smoke-output /dev/fd/1 >o.txt", 0, "", {"o.txt"},
          {{"o.txt", "# NES input recording\n"}, {"o.txt", report}}},
+        // A report to a file of its own is no stream: the recording through
+        // stdout on that same file is refused.
+        {"", "--smoke 5 --record /dev/stdout --smoke-output out.txt >out.txt", 1,
+         "[Smoke] Refusing to write over the recording: out.txt\n", {"out.txt"}, {}},
     };
     for (const Case& c : cases) {
         TempDir top;
@@ -1050,6 +1054,79 @@ TEST(SideDoors, DescriptorsOnKeptFilesAreRefused) {
     }
 }
 
+// The run's stdout or stderr open on a file it keeps (checked by device and
+// inode, as a named output is) ends the run with 1 before a line lands
+// there: one line on the other stream, none when both are kept. A report and
+// a recording that go to stdout themselves leave it free. Through the shell,
+// in a folder whose path holds a space; no file of the folder changes but
+// one the shell made.
+TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
+    const std::string report = "\"frames_run\": 5,";
+    struct Case {
+        std::string run;  // the program's arguments and redirections
+        int status;
+        std::string out, err;
+        std::string made;  // a file the shell makes, "" for none
+    };
+    const std::string image = "[Runner] Refusing to write over the ROM image: stdout\n";
+    const Case cases[] = {
+        {"game.nes --smoke 5 1<>game.nes", 1, "", image, ""},
+        {"game.nes --smoke 5 >>game.nes", 1, "", image, ""},
+        {"game.nes --smoke 5 --smoke-output /nonexistent/r.json 1<>game.nes", 1, "", image, ""},
+        {"--smoke 5 >>game.nes", 1, "", image, ""},  // the image rom.cfg names
+        {"game.nes --smoke 5 >>game.nes 2>&1", 1, "", "", ""},
+        {"game.nes --script s.txt 2>>s.txt", 1, "[Runner] Refusing to write over the script: stderr\n", "", ""},
+        {"--smoke 5 2>>rom.cfg", 1, "[Runner] Refusing to write over rom.cfg: stderr\n", "", ""},
+        {"game.nes --smoke 5 >>debug.ini", 1, "", "[Runner] Refusing to write over debug.ini: stdout\n", ""},
+        {"game.nes --smoke 5 >>keybinds.ini", 1, "", "[Runner] Refusing to write over keybinds.ini: stdout\n", ""},
+        {"game.nes --smoke 5 --loadstate s.sav >>s.sav", 1, "",
+         "[Runner] Refusing to write over the loaded state: stdout\n", ""},
+        {"game.nes --smoke 5 --record rec.txt 2>>rec.txt.1.sav", 1,
+         "[Runner] Refusing to write over a state the recording loads: stderr\n", "", ""},
+        {"game.nes --smoke 5 --smoke-output r.json >r.json", 1, "",
+         "[Runner] Refusing to write over the smoke report: stdout\n", "r.json"},
+        // Files the run does not keep.
+        {"game.nes --smoke 5 --record /dev/stdout >o.txt", 0, "", "", "o.txt"},
+        {"game.nes --smoke 5 --smoke-output /dev/fd/2 2>>notes.txt", 0, "", "", "notes.txt"},
+    };
+    for (const Case& c : cases) {
+        TempDir top;
+        const std::string dir = top.file("a b");
+        fs::create_directories(dir);
+        testsupport::game_image().write(dir + "/game.nes");
+        testsupport::write_file(dir + "/rom.cfg", "game.nes\n");
+        testsupport::write_file(dir + "/debug.ini", "# no port\n");
+        testsupport::write_file(dir + "/keybinds.ini", "[Keyboard]\n");
+        testsupport::write_file(dir + "/notes.txt", "notes\n");
+        testsupport::write_file(dir + "/s.txt", "WAIT 5\nJUMP\nEXIT 0\n");
+        testsupport::write_file(dir + "/s.sav", "state");
+        testsupport::write_file(dir + "/rec.txt.1.sav", "copy");
+        // The program beside its bindings.
+        ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, (dir + "/prog").c_str()), 0);
+        auto before = testsupport::tree_snapshot(dir);
+        const ShellRun r = run_in_shell(dir, "./prog " + c.run + "\necho $? >status\n");
+        EXPECT_EQ(r.shell, 0) << c.run << ": " << r.err;
+        EXPECT_EQ(r.status, std::to_string(c.status) + "\n") << c.run << ": " << r.err;
+        if (c.status != 0) {
+            EXPECT_EQ(r.out, c.out) << c.run;
+            EXPECT_EQ(r.err, c.err) << c.run;
+        }
+        auto after = testsupport::tree_snapshot(dir);
+        after.erase("status");
+        if (!c.made.empty()) {
+            EXPECT_EQ(after.count(c.made), 1u) << c.run;
+            after.erase(c.made);
+            before.erase(c.made);
+        }
+        if (c.status == 0) {
+            // What the allowed run wrote, and the logs and traces it starts.
+            EXPECT_NE(testsupport::read_file(dir + "/" + c.made).find(report), std::string::npos) << c.run;
+            for (const char* log : {"C:/temp/ppu_trace.csv", "C:/temp/mapper_trace.csv", "rec.txt"}) after.erase(log);
+        }
+        EXPECT_TRUE(after == before) << c.run;
+    }
+}
+
 // A file replaced keeps its permission bits, a new file takes the umask's,
 // and a file the user may not write is refused as ">" refuses it: one line,
 // nothing written, a failure of the run. Root writes any file, as ">" lets
@@ -1066,6 +1143,8 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
         {NONE, 022, 0644, 0644}, {NONE, 077, 0600, 0600}, {0600, 022, 0600, 0600}, {0640, 077, 0640, 0640},
         {0755, 022, 0755, 0755}, {0200, 022, 0200, 0200}, {0444, 022, REFUSED, 0444}, {0400, 077, REFUSED, 0400},
         {LINK, 022, 0644, 0644},
+        // The set-user and set-group bits are never given to the new file.
+        {04755, 022, 0755, 0755}, {02775, 002, 0775, 0775},
     };
     const bool root = geteuid() == 0;
     for (const bool as_root : {false, true}) {
@@ -1079,11 +1158,14 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
                 ASSERT_EQ(symlink("ro.txt", "out.txt"), 0);
             } else if (c.mode != NONE) {
                 testsupport::write_file("out.txt", "old");
-                ASSERT_EQ(chmod("out.txt", static_cast<mode_t>(c.mode)), 0);
             }
             const bool drop = root && !as_root;
             if (drop && c.mode >= 0) {
                 ASSERT_EQ(chown("out.txt", 65534, 65534), 0);
+            }
+            // After the owner: a change of owner clears the set-user bit.
+            if (c.mode >= 0) {
+                ASSERT_EQ(chmod("out.txt", static_cast<mode_t>(c.mode)), 0);
             }
             const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
                 if (drop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
@@ -1107,6 +1189,79 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
                 EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(want)) << what;
             }
             EXPECT_FALSE(toolstest::temp_left_beside("out.txt")) << what;
+        }
+    }
+}
+
+// A folder with the sticky bit lets only the owner of an entry (or of the
+// folder, or root) rename over it: another user's file or link there is
+// refused before anything is written, with one line that names the cause,
+// and left as it was, though its mode would let ">" write it. The file
+// writer and the recording's stream alike; as root, or over the user's own
+// file, the write goes through. The child runs as "nobody".
+TEST(OutputFiles, StickyFoldersLetOnlyTheOwnerReplaceAFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "files of other owners are made as root";
+    const struct {
+        const char* what;
+        bool link;  // a link to a file of mode 0666 rather than the file itself
+        uid_t owner;
+        bool as_root;
+        bool refused;
+    } cases[] = {
+        {"another user's file", false, 0, false, true},
+        {"another user's link", true, 0, false, true},
+        {"the user's own file", false, 65534, false, false},
+        {"a user's file, as root", false, 65534, true, false},
+    };
+    const struct {
+        const char* what;
+        std::function<int()> write;  // 1 when written
+    } writers[] = {
+        {"file", [] { return write_file_atomically("st/out.txt", "new", 3, "T"); }},
+        {"recording",
+         [] {
+             FILE* f = open_output_stream("st/out.txt", "T", GUARD_ALL);
+             if (!f) return 0;
+             const bool ok = std::fputs("new", f) >= 0;
+             return std::fclose(f) == 0 && ok ? 1 : 0;
+         }},
+    };
+    for (const auto& w : writers) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(w.what) + ", " + c.what;
+            TempDir dir;
+            ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+            fs::create_directory("st");
+            ASSERT_EQ(chmod("st", 01777), 0);
+            testsupport::write_file("target.txt", "old");
+            ASSERT_EQ(chmod("target.txt", 0666), 0);
+            if (c.link) {
+                ASSERT_EQ(symlink("../target.txt", "st/out.txt"), 0);
+                ASSERT_EQ(lchown("st/out.txt", c.owner, c.owner), 0);
+            } else {
+                testsupport::write_file("st/out.txt", "old");
+                ASSERT_EQ(chown("st/out.txt", c.owner, c.owner), 0);
+                ASSERT_EQ(chmod("st/out.txt", 0666), 0);
+            }
+            const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
+                if (!c.as_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+                run_failures = 0;
+                return w.write() == 1 ? 0 : 10 + run_failures;
+            });
+            struct stat st;
+            ASSERT_EQ(lstat("st/out.txt", &st), 0) << what;
+            if (c.refused) {
+                EXPECT_EQ(child.status, 11) << what << ": " << child.err;
+                EXPECT_EQ(child.err, "[T] The folder lets only the file's owner replace it: st/out.txt\n") << what;
+                EXPECT_EQ(S_ISLNK(st.st_mode), c.link) << what;
+                EXPECT_EQ(st.st_uid, c.owner) << what;
+                EXPECT_EQ(testsupport::read_file("st/out.txt"), "old") << what;
+            } else {
+                EXPECT_EQ(child.status, 0) << what << ": " << child.err;
+                EXPECT_EQ(testsupport::read_file("st/out.txt"), "new") << what;
+            }
+            EXPECT_EQ(testsupport::read_file("target.txt"), "old") << what;
+            EXPECT_FALSE(toolstest::temp_left_beside("st/out.txt")) << what;
         }
     }
 }
@@ -1201,6 +1356,46 @@ TEST(Inputs, PipesAndDevicesAreRefused) {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("[Script] Not a regular file: fifo\n"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("\"frames_run\": 1,"), std::string::npos) << run.out;
+}
+
+// An input is read up to the end it had when it was opened: what is added
+// to it meanwhile is never read. A script whose messages go to its own end
+// (stderr appended to it) is read once, its message written once, and the
+// load ends (an alarm ends a child that reads without end).
+TEST(Inputs, ReadOnlyToTheEndTheyHadWhenOpened) {
+    TempDir dir;
+    testsupport::write_file("in.txt", "line one\n");
+    FILE* f = fopen_regular("in.txt");
+    ASSERT_NE(f, nullptr);
+    {
+        FILE* append = std::fopen("in.txt", "ab");
+        ASSERT_NE(append, nullptr);
+        std::fputs("line two\n", append);
+        std::fclose(append);
+    }
+    char buffer[64];
+    const size_t got = std::fread(buffer, 1, sizeof buffer, f);
+    EXPECT_EQ(std::string(buffer, got), "line one\n");
+    ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+    EXPECT_EQ(std::ftell(f), 9);
+    ASSERT_EQ(std::fseek(f, 5, SEEK_SET), 0);
+    EXPECT_EQ(std::fgetc(f), 'o');
+    std::fclose(f);
+
+    const std::string script = "WAIT 5\nJUMP\nEXIT 0\n";
+    testsupport::write_file("s.txt", script);
+    const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [] {
+        const int fd = open("s.txt", O_WRONLY | O_APPEND);
+        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) return 2;
+        script_load("s.txt");
+        return 0;
+    });
+    EXPECT_EQ(child.status, 0);
+    const std::string after = testsupport::read_file("s.txt");
+    ASSERT_EQ(after.compare(0, script.size(), script), 0) << after;
+    EXPECT_EQ(after.substr(script.size()),
+              "[Script] Line 2: unknown command: JUMP\n[Script] 1 line(s) of s.txt had errors: the run will end "
+              "with status 1, or with the script's non-zero EXIT status\n");
 }
 
 // A keybinds.ini that cannot be read is the user's: the defaults are used
