@@ -1013,9 +1013,11 @@ TEST(SideDoors, DescriptorsOnKeptFilesAreRefused) {
         {"", "--smoke 5 --record /dev/stdout --smoke-output /dev/fd/1 >o.txt", 0, "", {"o.txt"},
          {{"o.txt", "# NES input recording\n"}, {"o.txt", report}}},
         // A report to a file of its own is no stream: the recording through
-        // stdout on that same file is refused.
+        // stdout on that same file, or on a hard link to it, is refused.
         {"", "--smoke 5 --record /dev/stdout --smoke-output out.txt >out.txt", 1,
          "[Smoke] Refusing to write over the recording: out.txt\n", {"out.txt"}, {}},
+        {": >out.txt\nln out.txt hard.txt\n", "--smoke 5 --record /dev/stdout --smoke-output hard.txt >out.txt", 1,
+         "[Smoke] Refusing to write over the recording: hard.txt\n", {"out.txt", "hard.txt"}, {}},
     };
     for (const Case& c : cases) {
         TempDir top;
