@@ -1,4 +1,7 @@
 // The runner: options, the iNES loader, start-up in order, then the game.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -197,6 +200,29 @@ void load_image(const char* path) {
     if (status != 0) std::exit(1);
 }
 
+// The options read once with stdout and stderr on /dev/null, for the files
+// they name: the run checks its streams against them before any line of the
+// options (a word ignored, a value refused) is written. Left out when the
+// streams cannot be moved.
+void take_options_silently(int argc, char** argv) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int err = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (out >= 0 && err >= 0 && null >= 0 && dup2(null, STDOUT_FILENO) >= 0) {
+        if (dup2(null, STDERR_FILENO) >= 0) {
+            runner_parse_options(argc, argv);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            dup2(err, STDERR_FILENO);
+        }
+        dup2(out, STDOUT_FILENO);
+    }
+    for (const int fd : {out, err, null})
+        if (fd >= 0) close(fd);
+}
+
 [[noreturn]] void reset_returned() {
     std::fprintf(stderr, "[Runner] The game's reset routine returned; stopping\n");
     std::exit(1);
@@ -232,8 +258,9 @@ int runner_keep_files(const char* program, const char* image) {
 
 int runner_main(int argc, char** argv) {
     host_catch_stop_signals();
-    if (!runner_parse_options(argc, argv)) std::exit(1);
+    take_options_silently(argc, argv);
     if (!runner_keep_files(argv[0], argv[1])) std::exit(1);
+    if (!runner_parse_options(argc, argv)) std::exit(1);
     // The logs and traces the runtime writes keep clear of these files too.
     runtime_hooks.output_guarded = [](const char* path) { return guarded_file(path, GUARD_ALL & ~GUARD_LOGS); };
     load_image(argv[1]);
