@@ -617,6 +617,18 @@ ShellRun run_in_shell(const std::string& dir, const std::string& command) {
     return {r.status, testsupport::read_file(dir + "/status"), r.out, err};
 }
 
+// A folder "a b" in top with the image, "rom.cfg" naming it, "debug.ini"
+// and a file the run does not keep, "notes.txt"; its path.
+std::string folder_of_kept_files(const TempDir& top) {
+    const std::string dir = top.file("a b");
+    fs::create_directories(dir);
+    testsupport::game_image().write(dir + "/game.nes");
+    testsupport::write_file(dir + "/rom.cfg", "game.nes\n");
+    testsupport::write_file(dir + "/debug.ini", "# no port\n");
+    testsupport::write_file(dir + "/notes.txt", "notes\n");
+    return dir;
+}
+
 // An output that names a descriptor of the program goes only through one
 // the caller handed over. One the program opened itself (a trace, the
 // stack-check log, the /dev/null standing in for a stdout closed at start)
@@ -1021,13 +1033,8 @@ TEST(SideDoors, DescriptorsOnKeptFilesAreRefused) {
     };
     for (const Case& c : cases) {
         TempDir top;
-        const std::string dir = top.file("a b");
-        fs::create_directories(dir);
-        testsupport::game_image().write(dir + "/game.nes");
-        testsupport::write_file(dir + "/rom.cfg", "game.nes\n");
-        testsupport::write_file(dir + "/debug.ini", "# no port\n");
+        const std::string dir = folder_of_kept_files(top);
         testsupport::write_file(dir + "/bail_trace.log", "old\n");
-        testsupport::write_file(dir + "/notes.txt", "notes\n");
         testsupport::write_file(dir + "/saves.txt",
                                 "TURBO ON\nWAIT 2\nSAVE_STATE /dev/fd/3\nSCREENSHOT /dev/fd/4\nEXIT 0\n");
         testsupport::write_file(dir + "/copies.txt",
@@ -1096,13 +1103,8 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
     };
     for (const Case& c : cases) {
         TempDir top;
-        const std::string dir = top.file("a b");
-        fs::create_directories(dir);
-        testsupport::game_image().write(dir + "/game.nes");
-        testsupport::write_file(dir + "/rom.cfg", "game.nes\n");
-        testsupport::write_file(dir + "/debug.ini", "# no port\n");
+        const std::string dir = folder_of_kept_files(top);
         testsupport::write_file(dir + "/keybinds.ini", "[Keyboard]\n");
-        testsupport::write_file(dir + "/notes.txt", "notes\n");
         testsupport::write_file(dir + "/s.txt", "WAIT 5\nJUMP\nEXIT 0\n");
         testsupport::write_file(dir + "/s.sav", "state");
         testsupport::write_file(dir + "/rec.txt.1.sav", "copy");
