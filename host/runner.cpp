@@ -212,7 +212,6 @@ const uint8_t* cartridge_prg_bank(int bank) {
 }
 
 int runner_main(int argc, char** argv) {
-    host_catch_stop_signals();
     if (!runner_parse_options(argc, argv)) std::exit(1);
     debug_state.rom_path = argv[1];
     static char rom_cfg[16];

@@ -454,11 +454,12 @@ bool limit_holds(const TempDir& dir, bool timers_too) {
 }
 
 // A stop's second counts whatever came first as the run started: a stop the
-// caller blocked and raised before exec (taken before anything else is
-// done), a run that can make no thread (a limit on processes), stopped while
-// held or with a stop pending at exec. Held in its first write to stdout, a
-// pipe never read, each ends with 1 a second after the stop, with the line
-// of a run whose game had not started. A run that can make neither a thread
+// caller blocked and raised before exec (taken before the first write, also
+// the launcher's line of an image named in rom.cfg), a run that can make no
+// thread (a limit on processes), stopped while held or with a stop pending
+// at exec. Held in its first write to stdout, a pipe never read, each ends
+// with 1 a second after the stop, with the line of a run whose game had not
+// started. A run that can make neither a thread
 // nor a timer says at its start that a stop cannot cut it off, and runs as
 // usual.
 TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
@@ -468,15 +469,17 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         const char* what;
         bool pending;  // SIGTERM blocked and raised before exec; else sent once the run is held
         enum { NO_LIMIT, NO_THREAD, NO_THREAD_NOR_TIMER } limit;
-        bool held;  // stdout a pipe never read; else a file, and no stop
+        bool held;     // stdout a pipe never read; else a file, and no stop
+        bool rom_cfg;  // the image named in rom.cfg, not as an argument
         int status;
         std::string err;
     };
     const Case cases[] = {
-        {"a stop pending at exec", true, Case::NO_LIMIT, true, 1, no_frame},
-        {"no thread, a stop while held", false, Case::NO_THREAD, true, 1, no_frame},
-        {"no thread, a stop pending at exec", true, Case::NO_THREAD, true, 1, no_frame},
-        {"neither a thread nor a timer", false, Case::NO_THREAD_NOR_TIMER, false, 0,
+        {"a stop pending at exec", true, Case::NO_LIMIT, true, false, 1, no_frame},
+        {"a stop pending at exec, the image in rom.cfg", true, Case::NO_LIMIT, true, true, 1, no_frame},
+        {"no thread, a stop while held", false, Case::NO_THREAD, true, false, 1, no_frame},
+        {"no thread, a stop pending at exec", true, Case::NO_THREAD, true, false, 1, no_frame},
+        {"neither a thread nor a timer", false, Case::NO_THREAD_NOR_TIMER, false, false, 0,
          "[Runner] No thread or timer could be made to count a stop's second: a stop cannot cut off a run held in a "
          "write\n"},
     };
@@ -493,9 +496,14 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(reader, 0);
         fill_pipe(dir.file("p"));
+        std::vector<std::string> args = {"game.nes", "--smoke", c.held ? "100000000" : "5"};
+        if (c.rom_cfg) {
+            testsupport::write_file(dir.file("rom.cfg"), "game.nes\n");
+            args.erase(args.begin());
+        }
         const bool pending = c.pending, limited = c.limit != Case::NO_LIMIT;
         const Child run = testsupport::start_process(
-            TOVRIK_TESTGAME_PATH, {"game.nes", "--smoke", c.held ? "100000000" : "5"}, dir.path(),
+            TOVRIK_TESTGAME_PATH, args, dir.path(),
             {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"},
             dir.file(c.held ? "p" : "out.txt"), dir.file("err.txt"), [=] {
                 if (limited && !limit_threads(timers_too)) _exit(125);
