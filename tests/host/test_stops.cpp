@@ -502,9 +502,13 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
             args.erase(args.begin());
         }
         const bool pending = c.pending, limited = c.limit != Case::NO_LIMIT;
+        // The sanitizer's leak check at exit needs a thread of its own.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const std::string no_leak_check =
+            "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "detect_leaks=0";
         const Child run = testsupport::start_process(
             TOVRIK_TESTGAME_PATH, args, dir.path(),
-            {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"},
+            {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", no_leak_check},
             dir.file(c.held ? "p" : "out.txt"), dir.file("err.txt"), [=] {
                 if (limited && !limit_threads(timers_too)) _exit(125);
                 if (!pending) return;
@@ -971,7 +975,7 @@ TEST(StopSignals, TheStopsSecondEndsOneSecondAfterTheStop) {
     for (const Case& c : cases) {
         TempDir dir;
         if (c.no_thread && !limit_holds(dir, false)) continue;
-        // _exit: the leak check at exit needs a thread of its own.
+        // _exit: the sanitizer's leak check at exit needs a thread of its own.
         EXPECT_EXIT(
             {
                 if (c.no_thread && !limit_threads(false)) _exit(3);
