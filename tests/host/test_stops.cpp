@@ -459,9 +459,8 @@ bool limit_holds(const TempDir& dir, bool timers_too) {
 // thread (a limit on processes), stopped while held or with a stop pending
 // at exec. Held in its first write to stdout, a pipe never read, each ends
 // with 1 a second after the stop, with the line of a run whose game had not
-// started. A run that can make neither a thread
-// nor a timer says at its start that a stop cannot cut it off, and runs as
-// usual.
+// started. A run that can make neither a thread nor a timer says at its
+// start that a stop cannot cut it off, and runs as usual.
 TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
     const std::string no_frame =
         "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n";
