@@ -110,6 +110,9 @@ int launcher_main(int argc, char** argv) {
     // A write past the file-size limit fails (and is reported) instead of
     // ending the program with half a file.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Before the first write, which a reader may hold: a stop ends the run
+    // within its second from here on.
+    host_catch_stop_signals();
     const bool named = argc >= 2 && argv[1][0] != '-';
     if (!runner_keep_files(argv[0], named ? argv[1] : nullptr)) return 1;
     const uint32_t expected = expected_rom_crc();

@@ -53,10 +53,20 @@ bool final_outputs_written = false;
 // signal: SIGALRM and every other signal stay as the caller gave them (an
 // alarm the caller set is no stop). The thread waits for the start, posted
 // from a handler (sem_post is async-signal-safe), then sleeps to the end of
-// the second, which the start wrote before it posted.
+// the second, which the start wrote before it posted. Where no thread can be
+// made (a limit on processes), a timer counts it instead, on a realtime
+// signal the caller left alone; where neither can be made, the run says so
+// as it starts.
+enum Counter { NO_COUNTER, COUNTING_THREAD, COUNTING_TIMER };
+std::atomic<int> second_counter{NO_COUNTER};
+bool second_counter_tried = false;
 sem_t second_started;
-std::atomic<bool> second_counter_running{false};
+timer_t second_timer;
+// The end of the second on CLOCK_MONOTONIC, in nanoseconds; 0 until a stop.
 std::atomic<int64_t> second_ends_ns{0};
+// The counter was started on the second: once, by whichever comes last of
+// the stop and the counter.
+std::atomic<bool> second_counting{false};
 static_assert(std::atomic<int64_t>::is_always_lock_free);
 
 void on_second_over();
@@ -72,19 +82,95 @@ void* count_the_second(void*) {
     return nullptr;
 }
 
-// Started before any stop can come, with every signal blocked in it, so
-// that the signals the process gets land on the threads they did before.
-void start_second_counter() {
-    if (second_counter_running.load() || sem_init(&second_started, 0, 0) != 0) return;
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, count_the_second, nullptr) == 0) {
-        pthread_detach(thread);
-        second_counter_running.store(true);
+// Sets the counter going once both the stop's end and the counter are
+// there, whichever came first; safe in a handler. A stop that came before
+// the counter ran is counted from when it came.
+void count_once_ready() {
+    const int counter = second_counter.load();
+    const int64_t ends = second_ends_ns.load();
+    if (counter == NO_COUNTER || ends == 0 || second_counting.exchange(true)) return;
+    if (counter == COUNTING_THREAD) {
+        sem_post(&second_started);
+        return;
     }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    itimerspec until{};
+    until.it_value = {static_cast<time_t>(ends / 1000000000), static_cast<long>(ends % 1000000000)};
+    timer_settime(second_timer, TIMER_ABSTIME, &until, nullptr);
+}
+
+// Every handler of the program is installed this way: a system call it
+// interrupts goes on, so a stop never cuts a write. The signal is let
+// through too: a mask the caller gave (inherited across exec) may block it,
+// and the threads started later take this one's.
+void install(int signal, void (*handler)(int), void (*info_handler)(int, siginfo_t*, void*) = nullptr) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (info_handler) {
+        action.sa_flags |= SA_SIGINFO;
+        action.sa_sigaction = info_handler;
+    } else {
+        action.sa_handler = handler;
+    }
+    sigaction(signal, &action, nullptr);
+    sigset_t caught;
+    sigemptyset(&caught);
+    sigaddset(&caught, signal);
+    pthread_sigmask(SIG_UNBLOCK, &caught, nullptr);
+}
+
+// The timer's signal ends the run as the thread would. The same signal
+// sent by anyone else does what it did before the program took it: it ends
+// the program.
+void on_timer_signal(int signal, siginfo_t* info, void*) {
+    if (info->si_code == SI_TIMER) on_second_over();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+}
+
+// A timer on the highest realtime signal the caller left to its default
+// (none ignores it or expects it then); false when there is none.
+bool start_second_timer() {
+    for (int signal = SIGRTMAX; signal >= SIGRTMIN; --signal) {
+        struct sigaction now {};
+        if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = signal;
+        if (timer_create(CLOCK_MONOTONIC, &event, &second_timer) != 0) return false;
+        install(signal, nullptr, on_timer_signal);
+        return true;
+    }
+    return false;
+}
+
+// Once, before the stop handlers are installed. The thread starts with
+// every signal blocked in it, so that the signals the process gets land on
+// the threads they did before.
+void start_second_counter() {
+    if (second_counter_tried) return;
+    second_counter_tried = true;
+    int counter = NO_COUNTER;
+    if (sem_init(&second_started, 0, 0) == 0) {
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, count_the_second, nullptr) == 0) {
+            pthread_detach(thread);
+            counter = COUNTING_THREAD;
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+    if (counter == NO_COUNTER && start_second_timer()) counter = COUNTING_TIMER;
+    if (counter == NO_COUNTER)
+        std::fprintf(stderr,
+                     "[Runner] No thread or timer could be made to count a stop's second: a stop cannot cut off a "
+                     "run held in a write\n");
+    second_counter.store(counter);
+    count_once_ready();
 }
 
 // Starts the second, once, at the first stop; safe in a handler. The
@@ -96,7 +182,7 @@ void start_deadline() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     second_ends_ns.store((static_cast<int64_t>(now.tv_sec) + 1) * 1000000000 + now.tv_nsec);
-    if (second_counter_running.load()) sem_post(&second_started);
+    count_once_ready();
 }
 
 void on_stop_signal(int) {
@@ -156,22 +242,6 @@ void on_second_over() {
     _exit(1);
 }
 
-// Every handler of the program is installed this way: a system call it
-// interrupts goes on, so a stop never cuts a write. The signal is let
-// through too: a mask the caller gave (inherited across exec) may block it,
-// and the threads started later take this one's.
-void install(int signal, void (*handler)(int)) {
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    action.sa_handler = handler;
-    sigaction(signal, &action, nullptr);
-    sigset_t caught;
-    sigemptyset(&caught);
-    sigaddset(&caught, signal);
-    pthread_sigmask(SIG_UNBLOCK, &caught, nullptr);
-}
-
 // The status a run ends with when it is stopped or its work is done: the
 // given one when not 0, else 1 after any failure of the run or of its
 // script (a failed check, a rejected line), else 0. A save or a load that
@@ -199,13 +269,17 @@ int end_status(int status) {
 }  // namespace
 
 void host_catch_stop_signals() {
+    // The counter first: a stop the caller blocked and left pending is taken
+    // as soon as its handler lets it through.
+    start_second_counter();
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction now {};
         if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
         install(signal, on_stop_signal);
     }
-    start_second_counter();
 }
+
+int64_t host_stop_second_end_ns() { return second_ends_ns.load(); }
 
 bool host_stop_signalled() { return stop_signalled.load(); }
 

@@ -2,16 +2,25 @@
 // written last and the status the program ends with.
 #pragma once
 
+#include <cstdint>
+
 // Catches SIGTERM, SIGINT and SIGHUP, each unless it was ignored when the
 // program started (nohup's SIGHUP, the SIGINT of a shell's background job):
 // that one stays ignored. A system call a signal interrupts goes on, so a
 // stop never cuts a write. A run ends within a second of the first stop
 // signal all the same, whatever holds it: see host_stop_run. The signals
 // caught are unblocked in the calling thread (and so in the threads it
-// starts later), whatever mask the caller of the program gave. The second
-// is counted by a thread started here, not by a signal: SIGALRM and the
-// other signals keep what the caller gave them.
+// starts later), whatever mask the caller of the program gave; one left
+// pending is taken here, and its second counts from then. The second is
+// counted by a thread started here first, not by a signal: SIGALRM and the
+// other signals keep what the caller gave them. Where no thread can be made
+// a timer counts it, on the highest realtime signal the caller left to its
+// default; where neither can be made, one line on stderr says that a stop
+// cannot cut off a run held in a write.
 void host_catch_stop_signals();
+// Where the second of the first stop ends, in nanoseconds on
+// CLOCK_MONOTONIC; 0 before any stop.
+int64_t host_stop_second_end_ns();
 // A stop signal came: the next frame callback stops the run.
 bool host_stop_signalled();
 

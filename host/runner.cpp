@@ -257,7 +257,6 @@ int runner_keep_files(const char* program, const char* image) {
 }
 
 int runner_main(int argc, char** argv) {
-    host_catch_stop_signals();
     take_options_silently(argc, argv);
     if (!runner_keep_files(argv[0], argv[1])) std::exit(1);
     if (!runner_parse_options(argc, argv)) std::exit(1);

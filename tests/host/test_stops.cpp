@@ -6,11 +6,15 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -411,6 +415,160 @@ TEST(StopRuns, AHeldRunEndsWhateverTheCallerLeftIt) {
     }
 }
 
+// A child of root is made this user (nobody) to be held by a limit on
+// processes, which does not hold root.
+constexpr uid_t NOBODY = 65534;
+
+// Leaves this process (a child about to run the program) no thread it can
+// make: one process for its user, who is nobody when it was root. With
+// timers_too it may also queue no signal, which a timer needs.
+// Async-signal-safe; false when the user cannot be changed.
+bool limit_threads(bool timers_too) {
+    const rlimit one{1, 1}, none{0, 0};
+    if (setrlimit(RLIMIT_NPROC, &one) != 0 || (timers_too && setrlimit(RLIMIT_SIGPENDING, &none) != 0))
+        return false;
+    return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0);
+}
+
+// Whether limit_threads holds here, tried in a child: it then makes no
+// thread (nor, with timers_too, a timer) and may run the test game in dir,
+// given to nobody under root.
+bool limit_holds(const TempDir& dir, bool timers_too) {
+    if (geteuid() == 0 && chown(dir.path().c_str(), NOBODY, NOBODY) != 0) return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!limit_threads(timers_too)) _exit(1);
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0) _exit(2);
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGRTMAX;
+        timer_t timer;
+        if (timers_too && timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) _exit(3);
+        _exit(access(TOVRIK_TESTGAME_PATH, X_OK) == 0 && access(dir.path().c_str(), W_OK) == 0 ? 0 : 4);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A stop's second counts whatever came first as the run started: a stop the
+// caller blocked and raised before exec (taken before the first write, also
+// the launcher's line of an image named in rom.cfg), a run that can make no
+// thread (a limit on processes), stopped while held or with a stop pending
+// at exec. Held in its first write to stdout, a pipe never read, each ends
+// with 1 a second after the stop, with the line of a run whose game had not
+// started. A run that can make neither a thread nor a timer says at its
+// start that a stop cannot cut it off, and runs as usual.
+TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
+    const std::string no_frame =
+        "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n";
+    struct Case {
+        const char* what;
+        bool pending;  // SIGTERM blocked and raised before exec; else sent once the run is held
+        enum { NO_LIMIT, NO_THREAD, NO_THREAD_NOR_TIMER } limit;
+        bool held;     // stdout a pipe never read; else a file, and no stop
+        bool rom_cfg;  // the image named in rom.cfg, not as an argument
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a stop pending at exec", true, Case::NO_LIMIT, true, false, 1, no_frame},
+        {"a stop pending at exec, the image in rom.cfg", true, Case::NO_LIMIT, true, true, 1, no_frame},
+        {"no thread, a stop while held", false, Case::NO_THREAD, true, false, 1, no_frame},
+        {"no thread, a stop pending at exec", true, Case::NO_THREAD, true, false, 1, no_frame},
+        {"neither a thread nor a timer", false, Case::NO_THREAD_NOR_TIMER, false, false, 0,
+         "[Runner] No thread or timer could be made to count a stop's second: a stop cannot cut off a run held in a "
+         "write\n"},
+    };
+    bool skipped = false;
+    for (const Case& c : cases) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        const bool timers_too = c.limit == Case::NO_THREAD_NOR_TIMER;
+        if (c.limit != Case::NO_LIMIT && !limit_holds(dir, timers_too)) {
+            skipped = true;
+            continue;
+        }
+        ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
+        const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        fill_pipe(dir.file("p"));
+        std::vector<std::string> args = {"game.nes", "--smoke", c.held ? "100000000" : "5"};
+        if (c.rom_cfg) {
+            testsupport::write_file(dir.file("rom.cfg"), "game.nes\n");
+            args.erase(args.begin());
+        }
+        const bool pending = c.pending, limited = c.limit != Case::NO_LIMIT;
+        // The sanitizer's leak check at exit needs a thread of its own.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const std::string no_leak_check =
+            "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "detect_leaks=0";
+        const Child run = testsupport::start_process(
+            TOVRIK_TESTGAME_PATH, args, dir.path(),
+            {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", no_leak_check},
+            dir.file(c.held ? "p" : "out.txt"), dir.file("err.txt"), [=] {
+                if (limited && !limit_threads(timers_too)) _exit(125);
+                if (!pending) return;
+                sigset_t term;
+                sigemptyset(&term);
+                sigaddset(&term, SIGTERM);
+                sigprocmask(SIG_BLOCK, &term, nullptr);
+                raise(SIGTERM);
+            });
+        if (c.held && !c.pending) {
+            EXPECT_TRUE(wait_until([&] { return held_in_pipe_write(run); })) << c.what;
+            kill(run.pid, SIGTERM);
+        }
+        EXPECT_EQ(wait_end(run), c.status) << c.what;
+        close(reader);
+        EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), c.err) << c.what;
+        if (!c.held) {
+            EXPECT_NE(testsupport::read_file(dir.file("out.txt")).find("\"frames_run\": 5,"), std::string::npos)
+                << c.what;
+        }
+    }
+    if (skipped) GTEST_SKIP() << "a limit on processes does not hold a child here";
+}
+
+// stdout a pipe whose reader has gone before the run writes anything: its
+// lines are dropped, and the run ends with its status, not by SIGPIPE, also
+// where no output has begun before (the run's first lines, a script's LOG
+// and DUMP_RAM).
+TEST(StopRuns, AStdoutWhoseReaderHasGoneEndsNoRunBySigpipe) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // after the image
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a smoke run", {"--smoke", "5"}, 1, "[Smoke] Write failed: stdout\n"},
+        {"a script's LOG and DUMP_RAM", {"--script", "log.script"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        testsupport::write_file(dir.file("log.script"), "WAIT 3\nLOG hello\nDUMP_RAM 0 16\nEXIT 0\n");
+        std::vector<std::string> args = {"game.nes"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Child run = testsupport::start_process(
+            TOVRIK_TESTGAME_PATH, args, dir.path(),
+            {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"}, dir.file("out.txt"),
+            dir.file("err.txt"), [] {
+                int ends[2];
+                if (pipe(ends) != 0 || dup2(ends[1], STDOUT_FILENO) < 0) _exit(125);
+                close(ends[0]);
+                close(ends[1]);
+            });
+        EXPECT_EQ(testsupport::wait_process(run, static_cast<int>(std::chrono::milliseconds(HANG_GUARD).count())),
+                  c.status)
+            << c.what;
+        EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), c.err) << c.what;
+    }
+}
+
 // The frame callback's lines a --debug run has printed so far: one every 60
 // frames after the first 100.
 size_t callback_lines(const TempDir& dir, const std::string& out = "out.txt") {
@@ -790,6 +948,57 @@ TEST(StopSignals, TheFrameThatEndsTheRunKeepsTheSecondOfTheSignal) {
             std::exit(99);
         },
         ::testing::ExitedWithCode(0), "^$");
+}
+
+// The second a stop gives ends a second after the stop was taken, read back
+// from what the stop wrote: a stop raised once the signals are caught, one
+// pending since before (taken as they are caught), and one counted by the
+// timer of a run that can make no thread.
+TEST(StopSignals, TheStopsSecondEndsOneSecondAfterTheStop) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* what;
+        bool pending;
+        bool no_thread;
+    };
+    const Case cases[] = {
+        {"a stop once caught", false, false},
+        {"a stop pending before", true, false},
+        {"a stop once caught, no thread", false, true},
+    };
+    auto now_ns = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.no_thread && !limit_holds(dir, false)) continue;
+        // _exit: the sanitizer's leak check at exit needs a thread of its own.
+        EXPECT_EXIT(
+            {
+                if (c.no_thread && !limit_threads(false)) _exit(3);
+                sigset_t term;
+                sigemptyset(&term);
+                sigaddset(&term, SIGTERM);
+                if (c.pending) {
+                    sigprocmask(SIG_BLOCK, &term, nullptr);
+                    raise(SIGTERM);
+                } else {
+                    host_catch_stop_signals();
+                }
+                const int64_t before = now_ns();
+                if (c.pending)
+                    host_catch_stop_signals();
+                else
+                    raise(SIGTERM);
+                const int64_t after = now_ns();
+                const int64_t end = host_stop_second_end_ns();
+                _exit(end >= before + 1000000000 && end <= after + 1000000000 ? 0 : 2);
+            },
+            ::testing::ExitedWithCode(0), "^$")
+            << c.what;
+    }
 }
 
 class StopsInWindow : public ::testing::Test {
