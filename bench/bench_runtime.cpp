@@ -68,10 +68,12 @@ void per_instruction(benchmark::State& state, int instructions) {
         static_cast<double>(instructions), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// One translated loop, run as a JSR would run it.
+// One translated loop, run as a JSR would run it. Each call is a new one,
+// as a test's set-up makes it: the work bound's mark moves.
 void BM_TranslatedLoop(benchmark::State& state, void (*routine)(), int instructions) {
     prepare_ram();
     for (auto _ : state) {
+        work_bound_mark();
         routine();
         cpu.s = 0xFD;
     }

@@ -3,13 +3,51 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <ext/stdio_filebuf.h>
 #include <iostream>
 #include <ostream>
+#include <string>
+
+#include "tests/support/support.h"
+
+namespace {
+
+constexpr char kWorkBoundOption[] = "--work_bound_cycles=";
+
+// Takes --work_bound_cycles=N out of the arguments and arms the work bound
+// with N (1 to 2^32 - 1). False, with a line on stderr, when N is not such a
+// number.
+bool take_work_bound_option(int& argc, char** argv) {
+    int kept = 1;
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (arg.rfind(kWorkBoundOption, 0) != 0) {
+            argv[kept++] = argv[k];
+            continue;
+        }
+        const std::string value = arg.substr(sizeof kWorkBoundOption - 1);
+        const bool digits = !value.empty() && value.size() <= 10 &&
+                            value.find_first_not_of("0123456789") == std::string::npos;
+        const unsigned long long cycles = digits ? std::stoull(value) : 0;
+        if (cycles < 1 || cycles > UINT32_MAX) {
+            std::fprintf(stderr, "%s: %s wants a number of cycles from 1 to %u\n", argv[0], arg.c_str(),
+                         UINT32_MAX);
+            return false;
+        }
+        testsupport::set_work_bound_limit(static_cast<uint32_t>(cycles));
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return true;
+}
+
+}  // namespace
 
 int run_benchmarks(int argc, char** argv,
                    const std::function<std::unique_ptr<benchmark::ConsoleReporter>(bool colour)>& make_console) {
+    if (!take_work_bound_option(argc, argv)) return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // The report gets a descriptor of its own on the stdout the caller gave;

@@ -38,6 +38,7 @@ void BM_RowTestThreeTiles(benchmark::State& state) {
     cpu.ram[0x034D] = 100;
     cpu.ram[0x034E] = 100;
     for (auto _ : state) {
+        work_bound_mark();
         if (jsr(0xF000, func_E7AD) || !cpu.c) state.SkipWithError("walk failed");
     }
     testsupport::reset_runtime();
@@ -53,6 +54,7 @@ void BM_StatusDisplayFourTanks(benchmark::State& state) {
     cart_ram.data[game::MissileCount - 0x6000] = 42;
     cart_ram.data[game::EnergyTanks - 0x6000] = 4;
     for (auto _ : state) {
+        work_bound_mark();
         cpu.ram[game::OamIndex] = 0x40;
         if (jsr(0xF000, func_E0C1)) state.SkipWithError("display failed");
     }

@@ -41,6 +41,7 @@ void place_enemy(uint8_t slot, uint8_t row, uint8_t column) {
 
 void run_pass(benchmark::State& state) {
     for (auto _ : state) {
+        work_bound_mark();
         func_F034();
         cpu.s = 0xFD;
     }
@@ -74,6 +75,7 @@ BENCHMARK(BM_CollisionPassFullNoOverlap);
 void BM_CoordinateStep(benchmark::State& state) {
     prepare();
     for (auto _ : state) {
+        work_bound_mark();
         cpu.ram[game::PointRow] = 100;
         cpu.ram[game::PointColumn] = 100;
         cpu.ram[game::DeltaRow] = 0x03;

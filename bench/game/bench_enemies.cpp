@@ -27,6 +27,7 @@ void BM_EnemySlotsSixOffScreen(benchmark::State& state) {
     cpu.s = 0xFD;
     ppu_regs.ctrl = 0x00;
     for (auto _ : state) {
+        work_bound_mark();
         func_F345();
         cpu.s = 0xFD;
     }

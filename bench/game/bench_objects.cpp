@@ -34,6 +34,7 @@ void prepare() {
 void BM_SixteenFourTileDraws(benchmark::State& state) {
     prepare();
     for (auto _ : state) {
+        work_bound_mark();
         cpu.ram[game::OamIndex] = 0;
         for (int slot = 0; slot < 16; ++slot) {
             cpu.ram[game::ObjectSlot] = static_cast<uint8_t>(16 * slot);

@@ -34,6 +34,7 @@ void BM_SpecialUpdatersIdleFrame(benchmark::State& state) {
     ppu_regs.ctrl = 0x00;  // NMI off: no frame runs inside the charges
     const uint64_t start = frame_timing.total_cycles;
     for (auto _ : state) {
+        work_bound_mark();
         func_FA9D();
         func_FC65();
         func_FBDD();

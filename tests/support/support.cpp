@@ -55,9 +55,11 @@ void runaway(const char* routines, uint32_t cycles) {
     throw RunawayRoutine(text);
 }
 
+uint32_t work_bound_limit = kWorkBoundCycles;
+
 void arm_work_bound() {
     runtime_hooks.work_bound_passed = runaway;
-    work_bound = WorkBound{frame_timing.total_cycles, kWorkBoundCycles};
+    work_bound = WorkBound{frame_timing.total_cycles, work_bound_limit};
 }
 
 // From the start, for a test that runs routines without a reset first.
@@ -128,6 +130,11 @@ InesBuilder game_image() {
     InesBuilder image;
     image.vectors(0xC0D9, 0xFFB0, 0xFFB0);
     return image;
+}
+
+void set_work_bound_limit(uint32_t cycles) {
+    work_bound_limit = cycles;
+    arm_work_bound();
 }
 
 void reset_runtime() {

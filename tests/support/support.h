@@ -62,9 +62,15 @@ constexpr uint32_t kWorkBoundCycles = 1u << 30;
 struct RunawayRoutine : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// The limit the work bound is armed with from now on (at once and by every
+// reset_runtime): kWorkBoundCycles unless a program sets another. The
+// benchmark programs lower it on request (their --work_bound_cycles) to
+// show, without running a billion cycles, that each of their iterations
+// moves the mark.
+void set_work_bound_limit(uint32_t cycles);
 
 // Resets every piece of emulated state to process start (the work bound
-// marked and set to kWorkBoundCycles), then loads the image (mapper, CHR)
+// marked and armed with its limit), then loads the image (mapper, CHR)
 // and runs runtime_init, as the runner does.
 void reset_runtime();
 void load_image(const InesBuilder& image);
