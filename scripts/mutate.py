@@ -1120,7 +1120,8 @@ PLAY_CASES = (
     ("a shorter play", PLAY_BASE, PLAY_BASE[:40], "survived, play differs"),
 )
 # Command lines refused at start, with their one line (status 2); WORK is
-# the self-test's folder, which holds no table nor build.
+# the self-test's folder, which holds no table nor build, WORK/tree a source
+# tree of an empty CMakeLists.txt.
 REFUSED = (
     (["--summarize", "WORK/none.md"], "--summarize WORK/none.md: No such file or directory"),
     (["--summarize", "WORK/game/x.cpp"], "--summarize WORK/game/x.cpp: no row of a table"),
@@ -1132,6 +1133,10 @@ REFUSED = (
     (["--seed", "1", "--lines", "1", "--play-frames", "9041"], "--play-frames takes 191-9040 (fewer take no sample "
      "of the work RAM, more make a script longer than the runner's 4096 commands), not 9041"),
     (["--seed", "1", "--lines", "1"], "--root WORK holds no CMakeLists.txt"),
+    (["--seed", "1", "--lines", "1", "--root", "WORK/tree", "--paths", "game", "none"],
+     "--paths none: no such folder in WORK/tree"),
+    (["--seed", "1", "--lines", "1", "--root", "WORK/tree", "--reuse-coverage"],
+     "--reuse-coverage: WORK/tree/build-mutate-cov holds no counts of an earlier round"),
 )
 # The stop signals the self-test sends.
 SIGNALS_SENT = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM)
@@ -1220,11 +1225,15 @@ def self_test():
                 wrong.append("the table of %s does not show the judged row" % what)
         POOL_NOTE[:] = []
 
+        work = os.path.realpath(workdir)
+        for folder in ("tree/game", "tree/build-mutate-cov"):
+            os.makedirs(os.path.join(work, folder))
+        open(os.path.join(work, "tree", "CMakeLists.txt"), "w").close()
         for options, line in REFUSED:
-            command = [sys.executable, os.path.abspath(__file__), "--root", workdir]
-            done = subprocess.run(command + [o.replace("WORK", workdir) for o in options], stdin=subprocess.DEVNULL,
+            command = [sys.executable, os.path.abspath(__file__), "--root", work]
+            done = subprocess.run(command + [o.replace("WORK", work) for o in options], stdin=subprocess.DEVNULL,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-            if done.returncode != 2 or done.stdout != "mutate.py: error: %s\n" % line.replace("WORK", workdir):
+            if done.returncode != 2 or done.stdout != "mutate.py: error: %s\n" % line.replace("WORK", work):
                 wrong.append("%s: status %d, %r" % (" ".join(options), done.returncode, done.stdout))
         for signum in SIGNALS_SENT:
             problems = stopped_slip(workdir, source, signum)
