@@ -30,8 +30,10 @@ this script (the line, the slip and why nothing can change; see that file);
 a judged one whose play differs beyond the stack page (where an interrupt's
 or a push's leftovers below S show) is a miss all the same. The
 summary gives killed / (killed + misses). Every file it changes is restored,
-also when it is stopped by SIGHUP, SIGINT, SIGQUIT or SIGTERM. It is not part
-of the test suites: a round takes about half a minute a line.
+also when it is stopped by SIGHUP, SIGINT, SIGQUIT or SIGTERM, and no build,
+test or play it started goes on after it. Values it cannot keep to are
+refused at start with one line and status 2. It is not part of the test
+suites: a round takes about half a minute a line.
 """
 
 import argparse

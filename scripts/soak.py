@@ -46,12 +46,13 @@ their first report.
 Every soak ends with its verdict on the last line, "soak passed: 0 failures"
 or "soak failed: N failures" (the runs that failed, or the problems a play
 soak found), and exits with 0 or 1 to match. A soak stopped by SIGHUP,
-SIGINT or SIGTERM kills the run it waits for, removes its folder (a signal
-during a removal is taken once it is done), ends with "soak stopped by
-SIGTERM" (the signal's name) and exits with 128 + the signal's number.
-Values it cannot keep to (--frames past the program's --smoke, --timeout
-past Python's wait, a --shot-interval too long for the distinct-frame
-check) are refused at start with one line and status 2.
+SIGINT or SIGTERM kills the program it runs (also one it is starting as the
+signal comes), removes its folder (a signal during a removal is taken once
+it is done), ends with "soak stopped by SIGTERM" (the signal's name) and
+exits with 128 + the signal's number. Values it cannot keep to (--frames
+past the program's --smoke, a play soak's --frames too few for its in-play
+check, --timeout past Python's wait, a --shot-interval too long for the
+distinct-frame check) are refused at start with one line and status 2.
 """
 import argparse
 import contextlib
