@@ -2,14 +2,20 @@
 lines."""
 
 import argparse
+import sys
 
 
 class OneLineParser(argparse.ArgumentParser):
-    """Refuses a bad command line with one line and status 2 (--help shows
-    the usage)."""
+    """Refuses a bad command line with one line on stderr and status 2, also
+    without a stderr to write it to (--help shows the usage)."""
 
     def error(self, message):
-        self.exit(2, "%s: error: %s\n" % (self.prog, message))
+        try:
+            sys.stderr.write("%s: error: %s\n" % (self.prog, message))
+            sys.stderr.flush()
+        except (AttributeError, OSError):  # closed, or a pipe nobody reads
+            pass
+        sys.exit(2)
 
 
 def printable(text):

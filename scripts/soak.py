@@ -71,8 +71,8 @@ import time
 import tracemalloc
 
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, hold, run_child, signal_to_send, start_cut_by, still_running, stop_on_signals,
-                          stop_signals_blocked, stop_taken, unstopped)
+from stop_signals import (Stopped, child, hold, run_child, signal_to_send, start_cut_by, still_running,
+                          stop_on_signals, stop_signals_blocked, stop_taken, unstopped)
 
 PRG_BANK = 16384
 CHR_BANK = 8192
@@ -821,6 +821,57 @@ def starts_under_stop(workdir, waiting, writer):
     return wrong
 
 
+class TakenLock:
+    """A Popen's wait lock that a stop cuts short as it is taken: Stopped
+    is raised just after the lock is taken, which it stays, as a signal
+    handled at that moment of Popen's waiting leaves it."""
+
+    def __init__(self, lock, signum):
+        self.lock, self.signum = lock, signum
+
+    def acquire(self, *args, **kwargs):
+        if self.lock.acquire(*args, **kwargs):
+            raise Stopped(self.signum)
+        return False
+
+    def release(self):
+        self.lock.release()
+
+    def __enter__(self):
+        self.acquire()
+
+    def __exit__(self, *exc):
+        self.release()
+
+
+def stop_in_wait(waiting):
+    """A stop as the soak waits for a program, just after Popen's waiting
+    took its lock: what went wrong (the program's end waits for good, the
+    program left running)."""
+    def hang(signum, frame):
+        raise TimeoutError
+
+    started, wrong = [], []
+    saved = signal.signal(signal.SIGALRM, hang)
+    try:
+        signal.alarm(60)  # ends a wait that would not end
+        with child([waiting], STOP_SIGNALS, stdin=subprocess.DEVNULL) as proc:
+            started.append(proc.pid)
+            proc._waitpid_lock = TakenLock(proc._waitpid_lock, signal.SIGTERM)
+            proc.wait(timeout=60)
+    except Stopped:
+        pass
+    except TimeoutError:
+        wrong.append("the program's end waits for good")
+    finally:
+        signal.alarm(0)
+        signal.signal(signal.SIGALRM, saved)
+    if still_running(started):
+        os.kill(started[0], signal.SIGKILL)
+        wrong.append("left running")
+    return wrong
+
+
 # Images a memory check builds, and what it lets them take at their peak:
 # two of the largest image (the one the soak runs and the next one being
 # built, each with its copies on the way).
@@ -875,6 +926,12 @@ def self_test():
             if done.returncode != status or not lines or lines[-1] != last or (status == 2 and len(lines) != 1):
                 wrong += 1
                 print("wrong verdict for %s: status %d, %s" % (what, done.returncode, lines[-1:] or "no output"))
+        # A refusal ends with status 2 also without a stderr to write to.
+        done = subprocess.run(["/bin/sh", "-c", 'exec "$@" 2>&-', "sh", sys.executable, os.path.abspath(__file__),
+                               "--frames", "0", "--program", programs[0]], stdin=subprocess.DEVNULL)
+        if done.returncode != 2:
+            wrong += 1
+            print("wrong status for a refusal without a stderr: %d" % done.returncode)
         waiting = stand_in("waiting", WAITING_BODY)
         for what, options, signum in STOPPED_SOAK_CASES:
             problems = stopped_soak(workdir, waiting, options, signum)
@@ -885,10 +942,12 @@ def self_test():
         if problems:
             wrong += 1
             print("wrong end for a stop during the removal: %s" % "; ".join(problems))
-        problems = starts_under_stop(workdir, waiting, stand_in("writer", ': >"$1"'))
-        if problems:
-            wrong += 1
-            print("wrong end for a stop as a program starts: %s" % "; ".join(problems))
+        for what, problems in (("as a program starts", starts_under_stop(workdir, waiting,
+                                                                           stand_in("writer", ': >"$1"'))),
+                               ("as the soak waits for a program", stop_in_wait(waiting))):
+            if problems:
+                wrong += 1
+                print("wrong end for a stop %s: %s" % (what, "; ".join(problems)))
     peak = image_set_memory()
     if peak > 4 * LARGEST_IMAGE:
         wrong += 1

@@ -101,12 +101,19 @@ def child(command, signals, group=False, **popen_args):
 
 def end(proc, group):
     """Kills a child that still runs (with group, what is left in its
-    session) and reaps it."""
+    session) and reaps it. It is reaped here, not by Popen.wait: a stop
+    raised in Popen's own waiting, just after it took its wait lock, leaves
+    that lock taken, and Popen.wait would wait for it for good."""
     if group:
         with contextlib.suppress(ProcessLookupError):
             os.killpg(proc.pid, signal.SIGKILL)
     elif proc.poll() is None:
         proc.kill()
+    if proc.returncode is None:
+        try:
+            proc.returncode = os.waitstatus_to_exitcode(os.waitpid(proc.pid, 0)[1])
+        except ChildProcessError:  # reaped by the waiting the stop cut short
+            proc.returncode = -signal.SIGKILL
     proc.__exit__(None, None, None)
 
 
