@@ -716,8 +716,10 @@ def stopped_soak(workdir, program, options, signum):
     pid_file = os.path.join(workdir, "stand-in-%d.pid" % signum)
     env = dict(os.environ, TMPDIR=tmp, SOAK_STAND_IN_PID=pid_file)
     command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", "60", "--program", program]
+    # The soak takes the signal also where the self-test ignores it (a
+    # background job's SIGINT).
     soak = subprocess.Popen(command + options, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT)
+                            stderr=subprocess.STDOUT, preexec_fn=lambda: signal.signal(signum, signal.SIG_DFL))
     pid = ""
     for _ in range(600):
         if os.path.exists(pid_file):
