@@ -55,7 +55,6 @@ check, --timeout past Python's wait, a --shot-interval too long for the
 distinct-frame check) are refused at start with one line and status 2.
 """
 import argparse
-import contextlib
 import glob
 import hashlib
 import json
@@ -71,8 +70,8 @@ import time
 import tracemalloc
 
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, child, hold, run_child, signal_to_send, start_cut_by, still_running,
-                          stop_on_signals, stop_signals_blocked, stop_taken, unstopped)
+from stop_signals import (Stopped, child, run_child, signal_to_send, start_cut_by, still_running,
+                          stop_on_signals, stop_signals_blocked, stop_taken, undone_on_exit, unstopped)
 
 PRG_BANK = 16384
 CHR_BANK = 8192
@@ -1050,25 +1049,17 @@ def remove_path(path):
     unstopped(STOP_SIGNALS, remove)
 
 
-@contextlib.contextmanager
 def work_folder(prefix, keep=False, parent=None):
     """A new temporary folder, removed whole on the way out (named instead
     with keep): no stop signal comes between its making and the clean-up
     that removes it, nor cuts that removal short."""
-    held = hold(STOP_SIGNALS)
-    try:
-        path = tempfile.mkdtemp(prefix=prefix, dir=parent)
-    except BaseException:
-        signal.pthread_sigmask(signal.SIG_SETMASK, held)
-        raise
-    try:
-        signal.pthread_sigmask(signal.SIG_SETMASK, held)
-        yield path
-    finally:
+    def undo(path):
         if keep:
             print("kept %s" % path, flush=True)
         else:
             remove_path(path)
+
+    return undone_on_exit(STOP_SIGNALS, lambda: tempfile.mkdtemp(prefix=prefix, dir=parent), undo)
 
 
 def soak_images(args):

@@ -71,6 +71,24 @@ def unstopped(signals, action):
 
 
 @contextlib.contextmanager
+def undone_on_exit(signals, make, undo):
+    """What make() returns, made with the signals held and undone by undo()
+    on the way out, whole: no stop signal comes between the making and the
+    clean-up, nor cuts the clean-up short (one that comes is taken after
+    the making, or after the clean-up)."""
+    before = hold(signals)
+    try:
+        made = make()
+    except BaseException:
+        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+        raise
+    try:
+        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+        yield made
+    finally:
+        unstopped(signals, lambda: undo(made))
+
+
 def child(command, signals, group=False, **popen_args):
     """A started child (subprocess.Popen's arguments), ended on the way out:
     killed and reaped if it still runs, and with group (a session of its
@@ -79,7 +97,7 @@ def child(command, signals, group=False, **popen_args):
     here, and the child is ended. The child starts with the signal mask
     the script had and the signals' default actions where the script
     catches them (an ignored one stays ignored)."""
-    before = hold(signals)
+    before = signal.pthread_sigmask(signal.SIG_BLOCK, ())
 
     def as_before():
         for s in signals:
@@ -87,16 +105,9 @@ def child(command, signals, group=False, **popen_args):
                 signal.signal(s, signal.SIG_DFL)
         signal.pthread_sigmask(signal.SIG_SETMASK, before)
 
-    try:
-        proc = subprocess.Popen(command, start_new_session=group, preexec_fn=as_before, **popen_args)
-    except BaseException:
-        signal.pthread_sigmask(signal.SIG_SETMASK, before)
-        raise
-    try:
-        signal.pthread_sigmask(signal.SIG_SETMASK, before)
-        yield proc
-    finally:
-        unstopped(signals, lambda: end(proc, group))
+    return undone_on_exit(signals, lambda: subprocess.Popen(command, start_new_session=group, preexec_fn=as_before,
+                                                            **popen_args),
+                          lambda proc: end(proc, group))
 
 
 def end(proc, group):
