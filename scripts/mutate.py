@@ -745,8 +745,8 @@ def read_table(path):
             if not re.match(r"^\| \d+ \|", text):
                 continue
             cells = [c.replace("\\|", "|").strip() for c in re.split(r"(?<!\\)\|", text.strip())[1:-1]]
-            where = cells[1].rsplit(":", 1)
-            if len(cells) != len(COLUMNS) or len(where) != 2 or not where[1].isdigit():
+            where = cells[1].rsplit(":", 1) if len(cells) == len(COLUMNS) else []
+            if len(where) != 2 or not where[1].isdigit():
                 raise ValueError("not a row of the table: %s" % printable(text.strip()))
             rows.append({"n": int(cells[0]), "file": where[0], "number": int(where[1]), "routine": cells[2],
                          "listing": cells[3].strip("`"), "source": cells[4][1:-1], "slip": cells[5],
@@ -1127,6 +1127,7 @@ PLAY_CASES = (
 REFUSED = (
     (["--summarize", "WORK/none.md"], "--summarize WORK/none.md: No such file or directory"),
     (["--summarize", "WORK/game/x.cpp"], "--summarize WORK/game/x.cpp: no row of a table"),
+    (["--summarize", "WORK/short.md"], "--summarize WORK/short.md: not a row of the table: | 1 | x |"),
     (["--recheck", "WORK/game"], "--recheck WORK/game: Is a directory"),
     (["--seed", "1", "--lines", "1", "--out", "WORK/none/x.md"], "--out WORK/none/x.md: in no folder"),
     (["--seed", "1", "--lines", "1", "--timeout", "-1"], "--timeout takes 1 or more seconds, not -1"),
@@ -1231,6 +1232,8 @@ def self_test():
         for folder in ("tree/game", "tree/build-mutate-cov"):
             os.makedirs(os.path.join(work, folder))
         open(os.path.join(work, "tree", "CMakeLists.txt"), "w").close()
+        with open(os.path.join(work, "short.md"), "w") as f:
+            f.write("| 1 | x |\n")
         for options, line in REFUSED:
             command = [sys.executable, os.path.abspath(__file__), "--root", work]
             done = subprocess.run(command + [o.replace("WORK", work) for o in options], stdin=subprocess.DEVNULL,

@@ -561,6 +561,10 @@ def play_in(args, workdir):
     return len(problems)
 
 
+# A stand-in that hangs is stopped at the time limit HANG_LIMIT; the others
+# end by themselves, long before RUN_LIMIT however busy the machine.
+HANG = "exec sleep 600"
+HANG_LIMIT, RUN_LIMIT = 10, 120
 # A stand-in's smoke report of N frames: the program is run as
 # "PROGRAM IMAGE --smoke FRAMES --smoke-output REPORT".
 REPORT = "printf '{\"frames_run\": %s}\\n' "
@@ -572,8 +576,8 @@ SELF_TEST_CASES = (
     ("kill -SEGV $$", False),
     ("echo '==1==ERROR: AddressSanitizer: stack-overflow' >&2; exit 1", False),
     ("echo 'x.cpp:3:5: runtime error: signed integer overflow' >&2; exit 1", False),
-    ("echo '=== WATCHDOG: Frame 7 exceeded 10.2s ===' >&2; exec sleep 30", True),
-    ("exec sleep 30", False),
+    ("echo '=== WATCHDOG: Frame 7 exceeded 10.2s ===' >&2; " + HANG, True),
+    (HANG, False),
     ("exit 0", False),
     ("exit 1", False),
     (REPORT + '0 >"$5"; exit 0', False),
@@ -581,8 +585,8 @@ SELF_TEST_CASES = (
     (REPORT + "'\"x\"' >\"$5\"; exit 1", False),
     # The program finds SIGHUP, SIGINT and SIGTERM unblocked (the soak holds
     # them while it starts a program).
-    ("blocked=$(sed -n 's/^SigBlk:[[:space:]]*//p' /proc/$$/status); [ $((0x$blocked & 0x4003)) = 0 ] || exit 2; "
-     + REPORT + '"$3" >"$5"; exit 0', True),
+    ("while read -r key value; do [ \"$key\" != SigBlk: ] || blocked=$value; done </proc/$$/status; "
+     "[ $((0x$blocked & 0x4003)) = 0 ] || exit 2; " + REPORT + '"$3" >"$5"; exit 0', True),
 )
 # A stand-in that waits to be stopped, its process id in $SOAK_STAND_IN_PID.
 WAITING_BODY = '[ -z "$SOAK_STAND_IN_PID" ] || echo $$ >"$SOAK_STAND_IN_PID"; exec sleep 60'
@@ -911,13 +915,14 @@ def self_test():
         for k, (body, passes) in enumerate(SELF_TEST_CASES):
             program = stand_in("program-%d" % k, body)
             programs.append(program)
-            args = argparse.Namespace(program=program, frames=1, timeout=2)
+            args = argparse.Namespace(program=program, frames=1,
+                                      timeout=HANG_LIMIT if body.endswith(HANG) else RUN_LIMIT)
             result = run_one(args, "case-%d" % k, filled_image(0), workdir)
             if result.startswith("ok") != passes:
                 wrong += 1
                 print("wrong verdict for %r: %s" % (body, result))
         for what, options, status, last in WHOLE_SOAK_CASES:
-            command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", "5"] + \
+            command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", str(RUN_LIMIT)] + \
                 [programs[o] if isinstance(o, int) else o for o in options]
             done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             lines = done.stdout.decode("utf-8", "replace").splitlines()
