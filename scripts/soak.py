@@ -51,8 +51,8 @@ signal comes), removes its folder (a signal during a removal is taken once
 it is done), ends with "soak stopped by SIGTERM" (the signal's name) and
 exits with 128 + the signal's number. Values it cannot keep to (--frames
 past the program's --smoke, a play soak's --frames too few for its in-play
-check, --timeout past Python's wait, a --shot-interval too long for the
-distinct-frame check) are refused at start with one line and status 2.
+check, --timeout past Python's wait, a --seed too long for an image's file
+name, a --shot-interval too long for the distinct-frame check) are refused at start with one line and status 2.
 """
 import argparse
 import glob
@@ -130,18 +130,27 @@ def with_start_words(image):
     return bytes(image)
 
 
+def image_name(seed, mapper):
+    """The name of a seeded image (mapper None: the random one of --fixed);
+    its file is the name and ".nes"."""
+    return "random-%d" % seed if mapper is None else "seed-%d-mapper-%d" % (seed, mapper)
+
+
+NAME_MAX = 255  # bytes of a file name
+
+
 def image_set(args):
     """The soak's images, (name, bytes), each built when it is asked for:
     one is held at a time, whatever --images says."""
     if args.fixed:
         yield "zero", with_start_words(filled_image(0x00))
         yield "ff", with_start_words(filled_image(0xFF))
-        yield "random-%d" % args.seed, with_start_words(random_image(args.seed, 1))
+        yield image_name(args.seed, None), with_start_words(random_image(args.seed, 1))
         return
     for k in range(args.images):
         mapper = MAPPERS[k % len(MAPPERS)]
         seed = args.seed + k
-        yield "seed-%d-mapper-%d" % (seed, mapper), with_start_words(random_image(seed, mapper))
+        yield image_name(seed, mapper), with_start_words(random_image(seed, mapper))
 
 
 def run_one(args, name, image, workdir):
@@ -680,6 +689,8 @@ WHOLE_SOAK_CASES = (
      "soak failed: 1 failure"),
     # The largest values taken: the program's --smoke count, the longest
     # wait Python can make, the longest shot interval the check can pass.
+    ("the longest seed a file name takes", ["--images", "1", "--seed", "1" * 237, "--program", 0], 0,
+     "soak passed: 0 failures"),
     ("the largest --frames and --timeout", ["--images", "1", "--frames", "2147483647", "--timeout", "2147483",
                                              "--program", 0], 0, "soak passed: 0 failures"),
     ("the fewest play frames", ["--play", "--frames", "112", "--program", 0, "--image-writer", 2], 1,
@@ -694,6 +705,8 @@ WHOLE_SOAK_CASES = (
     ("too few play frames for the check", ["--play", "--frames", "111", "--program", 0], 2,
      "soak.py: error: --frames 111 leaves at most 55 in play (a program run spends its first 56 on the start menu), "
      "and the check wants half of them in play: take at least 112"),
+    ("a seed too long for a file name", ["--images", "1", "--seed", "1" * 238, "--program", 0], 2,
+     "soak.py: error: --seed %s names an image file of 256 bytes, and a file name takes 255 at most" % ("1" * 238)),
     ("no screenshot in the frames", ["--play", "--frames", "3000", "--shot-interval", "5000", "--program", 0], 2,
      "soak.py: error: --shot-interval 5000 takes 0 screenshot(s) in 3000 frames, and the check wants more than 3 "
      "distinct ones: take at most 750"),
@@ -994,6 +1007,13 @@ def main():
         parser.error("--frames takes 1-%d (the program's --smoke takes no more), not %d" % (FRAMES_MAX, args.frames))
     if args.images < 1:
         parser.error("--images takes 1 or more, not %d" % args.images)
+    if not args.play:
+        mappers = [None] if args.fixed else MAPPERS[:args.images]
+        longest = max(len(image_name(seed, mapper) + ".nes")
+                      for seed in (args.seed, args.seed + args.images - 1) for mapper in mappers)
+        if longest > NAME_MAX:
+            parser.error("--seed %d names an image file of %d bytes, and a file name takes %d at most"
+                         % (args.seed, longest, NAME_MAX))
     if not 1 <= args.timeout <= TIMEOUT_MAX:
         parser.error("--timeout takes 1-%d seconds (Python waits no longer for a run), not %d"
                      % (TIMEOUT_MAX, args.timeout))
