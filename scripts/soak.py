@@ -52,7 +52,8 @@ it is done), ends with "soak stopped by SIGTERM" (the signal's name) and
 exits with 128 + the signal's number. Values it cannot keep to (--frames
 past the program's --smoke, a play soak's --frames too few for its in-play
 check, --timeout past Python's wait, a --seed too long for an image's file
-name, a --shot-interval too long for the distinct-frame check) are refused at start with one line and status 2.
+name, a --shot-interval too long for the distinct-frame check) are refused
+at start with one line and status 2.
 """
 import argparse
 import glob
