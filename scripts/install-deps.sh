@@ -4,13 +4,19 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev lld pkg-config python3 libsdl2-dev libstb-dev libpng-dev libgtest-dev libbenchmark-dev libx11-dev
           xvfb xauth x11-apps xdotool imagemagick libgl1-mesa-dri)
-# Present means installed: a package removed with its configuration files
-# left ("deinstall ok config-files"), or one half installed, is installed
-# again. A package of more than one architecture has a line for each.
+# Present means installed: the status's last word is "installed", whatever
+# was asked for the package ("install ok installed", "hold ok installed" for
+# one an administrator pinned). A package removed with its configuration
+# files left ("deinstall ok config-files"), or one half installed, is
+# installed again. A package of more than one architecture has a line for
+# each.
 installed() {
-  local status
+  local status line
   status=$(dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null) || return 1
-  [[ $'\n'$status$'\n' == *$'\n'"install ok installed"$'\n'* ]]
+  while IFS= read -r line; do
+    [ "${line##* }" = installed ] && return 0
+  done <<<"$status"
+  return 1
 }
 missing=()
 for p in "${packages[@]}"; do

@@ -30,11 +30,15 @@ this script (the line, the slip and why nothing can change; see that file);
 a judged one whose play differs beyond the stack page (where an interrupt's
 or a push's leftovers below S show) is a miss all the same. The
 summary gives killed / (killed + misses). Every file it changes is restored,
-also when it is stopped by SIGHUP, SIGINT, SIGQUIT or SIGTERM. It is not part
-of the test suites: a round takes about half a minute a line.
+also when it is stopped by SIGHUP, SIGINT, SIGQUIT or SIGTERM, and no build,
+test or play it started goes on after it. Values it cannot keep to are
+refused at start with one line and status 2. It is not part of the test
+suites: a round takes about half a minute a line.
 """
 
 import argparse
+import contextlib
+import itertools
 import json
 import os
 import random
@@ -46,7 +50,9 @@ import sys
 import tempfile
 import time
 
-from stop_signals import Stopped, stop_on_signals
+from script_args import OneLineParser, printable
+from stop_signals import (Stopped, child, run_child, signal_to_send, start_cut_by, still_running, stop_on_signals,
+                          stop_signals_blocked, stop_taken)
 
 FLAGS = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG", "-DTOVRIK_BUILD_BENCH=OFF"]
@@ -295,25 +301,12 @@ def candidates(root, paths):
 
 
 def run(command, cwd=None, env=None, timeout=None):
-    """Runs a command in a session of its own, which is killed whole when
-    the command is stopped (a timeout, a stop signal): no compiler or test
-    of a slipped build goes on once the slip is undone."""
-    with subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True, errors="replace", start_new_session=True) as proc:
-        try:
-            out, _ = proc.communicate(timeout=timeout)
-        except BaseException:
-            kill_group(proc)
-            raise
-    return subprocess.CompletedProcess(command, proc.returncode, out, None)
-
-
-def kill_group(proc):
-    try:
-        os.killpg(proc.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    proc.wait()
+    """Runs a command in a session of its own, which is killed whole on the
+    way out (its end, a timeout, a stop signal, also one that comes as it
+    starts): no compiler or test of a slipped build goes on once the slip
+    is undone."""
+    return run_child(command, STOP_SIGNALS, timeout, True, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
 
 
 def configure(root, build, flags, jobs, targets):
@@ -333,41 +326,39 @@ def test_env():
 
 
 def run_tests(build, jobs, gtest_filter, timeout):
-    """Runs the routine tests in shards side by side; returns (passed,
-    detail). Stops at the first failing shard."""
+    """Runs the routine tests in shards side by side, each in a session of
+    its own that is killed whole on the way out; returns (passed, detail).
+    Stops at the first failing shard."""
     binary = os.path.join(build, "tests", "tovrik_game_tests")
     procs = []
     workdir = tempfile.mkdtemp(prefix="tovrik-mutate-")
     try:
-        for index in range(jobs):
-            env = test_env()
-            env.update({"GTEST_TOTAL_SHARDS": str(jobs), "GTEST_SHARD_INDEX": str(index)})
-            out = open(os.path.join(workdir, "shard-%d.txt" % index), "w+")
-            procs.append((subprocess.Popen([binary, "--gtest_brief=1", "--gtest_filter=" + gtest_filter],
-                                           cwd=workdir, env=env, stdin=subprocess.DEVNULL, stdout=out,
-                                           stderr=subprocess.STDOUT, start_new_session=True), out))
-        deadline = time.monotonic() + timeout
-        failed = None
-        while procs and failed is None:
-            for proc, out in list(procs):
-                code = proc.poll()
-                if code is None:
-                    continue
-                procs.remove((proc, out))
-                if code != 0:
-                    out.seek(0)
-                    names = re.findall(r"^\[  FAILED  \] (\S+)", out.read(), re.M)
-                    failed = "killed by " + (names[0] if names else "a crash (status %d)" % code)
-                out.close()
-            if failed is None and procs:
-                if time.monotonic() > deadline:
-                    failed = "timeout after %d s" % timeout
-                time.sleep(0.05)
-        return failed is None, failed
+        with contextlib.ExitStack() as shards:
+            for index in range(jobs):
+                env = test_env()
+                env.update({"GTEST_TOTAL_SHARDS": str(jobs), "GTEST_SHARD_INDEX": str(index)})
+                out = shards.enter_context(open(os.path.join(workdir, "shard-%d.txt" % index), "w+"))
+                procs.append((shards.enter_context(child(
+                    [binary, "--gtest_brief=1", "--gtest_filter=" + gtest_filter], STOP_SIGNALS, True, cwd=workdir,
+                    env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)), out))
+            deadline = time.monotonic() + timeout
+            failed = None
+            while procs and failed is None:
+                for proc, out in list(procs):
+                    code = proc.poll()
+                    if code is None:
+                        continue
+                    procs.remove((proc, out))
+                    if code != 0:
+                        out.seek(0)
+                        names = re.findall(r"^\[  FAILED  \] (\S+)", out.read(), re.M)
+                        failed = "killed by " + (names[0] if names else "a crash (status %d)" % code)
+                if failed is None and procs:
+                    if time.monotonic() > deadline:
+                        failed = "timeout after %d s" % timeout
+                    time.sleep(0.05)
+            return failed is None, failed
     finally:
-        for proc, out in procs:
-            kill_group(proc)
-            out.close()
         shutil.rmtree(workdir, ignore_errors=True)
 
 
@@ -393,6 +384,24 @@ def play_script(frames):
     return "\n".join(lines) + "\n"
 
 
+def play_frames_range():
+    """The frames a play can take: from the fewest that sample the work RAM
+    to the most whose script the runner holds whole."""
+    def commands(frames):
+        return len(play_script(frames).splitlines())
+
+    least = next(frames for frames in itertools.count(1) if "DUMP_RAM" in play_script(frames))
+    low, high = least, least
+    while commands(high) <= SCRIPT_COMMANDS:
+        low, high = high, high * 2
+    while high - low > 1:
+        middle = (low + high) // 2
+        low, high = (middle, high) if commands(middle) <= SCRIPT_COMMANDS else (low, middle)
+    return least, low
+
+
+SCRIPT_COMMANDS = 4096  # the script runner holds no more
+PLAY_FRAMES = play_frames_range()
 DUMP_LINE_RE = re.compile(r"^  \$([0-9A-F]+):((?: [0-9A-F]{2})+)\s*$")
 
 
@@ -461,8 +470,8 @@ def executed_lines(root, coverage_build, jobs, image, script, reuse):
             shutil.rmtree(workdir, ignore_errors=True)
     counts = {}
     for gcda in walk_files(os.path.join(coverage_build, "CMakeFiles", "tovrik_game.dir"), ".gcda"):
-        result = subprocess.run(["gcov", "--branch-probabilities", "--stdout", "--json-format", gcda],
-                                cwd=coverage_build, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        result = run_child(["gcov", "--branch-probabilities", "--stdout", "--json-format", gcda], STOP_SIGNALS,
+                           cwd=coverage_build, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         for chunk in result.stdout.splitlines():
             if not chunk.strip():
                 continue
@@ -726,7 +735,8 @@ def summarize(rows, judgements):
 
 
 def read_table(path):
-    """The rows of a table that --out wrote."""
+    """The rows of a table that --out wrote; OSError when it cannot be
+    read, ValueError when it is no such table."""
     rows = []
     with open(path, encoding="utf-8") as f:
         for text in f:
@@ -735,12 +745,14 @@ def read_table(path):
             if not re.match(r"^\| \d+ \|", text):
                 continue
             cells = [c.replace("\\|", "|").strip() for c in re.split(r"(?<!\\)\|", text.strip())[1:-1]]
-            if len(cells) != len(COLUMNS):
-                sys.exit("%s: not a row of the table: %s" % (path, text.strip()))
-            where = cells[1].rsplit(":", 1)
+            where = cells[1].rsplit(":", 1) if len(cells) == len(COLUMNS) else []
+            if len(where) != 2 or not where[1].isdigit():
+                raise ValueError("not a row of the table: %s" % printable(text.strip()))
             rows.append({"n": int(cells[0]), "file": where[0], "number": int(where[1]), "routine": cells[2],
                          "listing": cells[3].strip("`"), "source": cells[4][1:-1], "slip": cells[5],
                          "verdict": cells[6][:-len(JUDGED)] if cells[6].endswith(JUDGED) else cells[6]})
+    if not rows:
+        raise ValueError("no row of a table")
     return rows
 
 
@@ -1109,6 +1121,26 @@ PLAY_CASES = (
     ("a line besides the samples", PLAY_BASE, PLAY_BASE.replace("$300-3FF", "$300-3FE"), "survived, play differs"),
     ("a shorter play", PLAY_BASE, PLAY_BASE[:40], "survived, play differs"),
 )
+# Command lines refused at start, with their one line (status 2); WORK is
+# the self-test's folder, which holds no table nor build, WORK/tree a source
+# tree of an empty CMakeLists.txt.
+REFUSED = (
+    (["--summarize", "WORK/none.md"], "--summarize WORK/none.md: No such file or directory"),
+    (["--summarize", "WORK/game/x.cpp"], "--summarize WORK/game/x.cpp: no row of a table"),
+    (["--summarize", "WORK/short.md"], "--summarize WORK/short.md: not a row of the table: | 1 | x |"),
+    (["--recheck", "WORK/game"], "--recheck WORK/game: Is a directory"),
+    (["--seed", "1", "--lines", "1", "--out", "WORK/none/x.md"], "--out WORK/none/x.md: in no folder"),
+    (["--seed", "1", "--lines", "1", "--timeout", "-1"], "--timeout takes 1 or more seconds, not -1"),
+    (["--seed", "1", "--lines", "1", "--play-frames", "190"], "--play-frames takes 191-9040 (fewer take no sample "
+     "of the work RAM, more make a script longer than the runner's 4096 commands), not 190"),
+    (["--seed", "1", "--lines", "1", "--play-frames", "9041"], "--play-frames takes 191-9040 (fewer take no sample "
+     "of the work RAM, more make a script longer than the runner's 4096 commands), not 9041"),
+    (["--seed", "1", "--lines", "1"], "--root WORK holds no CMakeLists.txt"),
+    (["--seed", "1", "--lines", "1", "--root", "WORK/tree", "--paths", "game", "none"],
+     "--paths none: no such folder in WORK/tree"),
+    (["--seed", "1", "--lines", "1", "--root", "WORK/tree", "--reuse-coverage"],
+     "--reuse-coverage: WORK/tree/build-mutate-cov holds no counts of an earlier round"),
+)
 # The stop signals the self-test sends.
 SIGNALS_SENT = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM)
 
@@ -1117,6 +1149,8 @@ def self_test():
     """Drawing, the summary with a judged file, and the restore on every
     stop signal; prints what went wrong."""
     wrong = []
+    # The children are to find the stop signals as the self-test finds them.
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)
     root = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
     with open(os.path.join(root, "runtime", "ops.h"), encoding="utf-8") as f:
         kit = set(re.findall(r"\bvoid\s+([a-z]{3}(?:_[a-z]+)?)\s*\(", f.read()))
@@ -1194,14 +1228,92 @@ def self_test():
                 wrong.append("the table of %s does not show the judged row" % what)
         POOL_NOTE[:] = []
 
+        work = os.path.realpath(workdir)
+        for folder in ("tree/game", "tree/build-mutate-cov"):
+            os.makedirs(os.path.join(work, folder))
+        open(os.path.join(work, "tree", "CMakeLists.txt"), "w").close()
+        with open(os.path.join(work, "short.md"), "w") as f:
+            f.write("| 1 | x |\n")
+        for options, line in REFUSED:
+            command = [sys.executable, os.path.abspath(__file__), "--root", work]
+            done = subprocess.run(command + [o.replace("WORK", work) for o in options], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            if done.returncode != 2 or done.stdout != "mutate.py: error: %s\n" % line.replace("WORK", work):
+                wrong.append("%s: status %d, %r" % (" ".join(options), done.returncode, done.stdout))
         for signum in SIGNALS_SENT:
             problems = stopped_slip(workdir, source, signum)
             if problems:
                 wrong.append("%s: %s" % (signal.Signals(signum).name, "; ".join(problems)))
+        wrong += children_under_stop(workdir)
     for problem in wrong:
         print(problem)
     print("%d wrong" % len(wrong) if wrong else "every case as expected")
     return 1 if wrong else 0
+
+
+# A build or test stand-in: it starts a program of its own, writes both
+# process ids to $MUTATE_STAND_IN_PIDS, sends the stop signal named in
+# $MUTATE_STAND_IN_STOP (if any) to the script and waits.
+STAND_IN = """#!/bin/sh
+sleep 60 &
+echo $$ $! >>"$MUTATE_STAND_IN_PIDS"
+[ -z "$MUTATE_STAND_IN_STOP" ] || kill -s "$MUTATE_STAND_IN_STOP" $PPID
+wait
+"""
+
+
+def children_under_stop(workdir):
+    """Stop signals that come as a build or the test shards start (after
+    the exec, before the start returns) or while they run a program of
+    their own: what went wrong (a program left running, the stop not
+    taken, the signals left blocked, a child that starts with them
+    blocked)."""
+    signum = signal_to_send(STOP_SIGNALS)
+    if signum is None:
+        return []
+    build = os.path.join(workdir, "build")
+    stand_in = os.path.join(build, "tests", "tovrik_game_tests")
+    os.makedirs(os.path.dirname(stand_in))
+    with open(stand_in, "w") as f:
+        f.write(STAND_IN)
+    os.chmod(stand_in, 0o755)
+    pids_file = os.path.join(workdir, "stand-in-pids")
+    cases = (
+        # (what, the start cut by the signal or 0, the stand-in sends it, the part that starts it)
+        ("a build, as it starts", 1, False, lambda: run([stand_in])),
+        ("a build with a program of its own", 0, True, lambda: run([stand_in])),
+        ("the tests, as their second shard starts", 2, False, lambda: run_tests(build, 2, "*", 60)),
+        ("the tests with a program of their own", 0, True, lambda: run_tests(build, 2, "*", 60)),
+    )
+    wrong = []
+    saved = dict(os.environ)
+    try:
+        for what, nth, sent, part in cases:
+            open(pids_file, "w").close()
+            os.environ.update({"MUTATE_STAND_IN_PIDS": pids_file,
+                               "MUTATE_STAND_IN_STOP": signal.Signals(signum).name[3:] if sent else ""})
+            with start_cut_by(signum, nth) if nth else contextlib.nullcontext([]) as started:
+                taken = stop_taken(STOP_SIGNALS, part)
+            with open(pids_file) as f:
+                pids = set(started + [int(pid) for pid in f.read().split()])
+            left = still_running(pids)
+            for pid in left:
+                os.kill(pid, signal.SIGKILL)
+            if left:
+                wrong.append("%s: %d program(s) left running" % (what, len(left)))
+            if taken != signum:
+                wrong.append("%s: the stop was not taken" % what)
+            if stop_signals_blocked(STOP_SIGNALS):
+                wrong.append("%s: the stop signals are left blocked" % what)
+                signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)
+    finally:
+        os.environ.clear()
+        os.environ.update(saved)
+    # A child finds the stop signals as the script found them.
+    status = run(["grep", "^SigBlk:", "/proc/self/status"]).stdout.split()
+    if int(status[1], 16) & sum(1 << (s - 1) for s in STOP_SIGNALS):
+        wrong.append("a child starts with the stop signals blocked (%s)" % status[1])
+    return wrong
 
 
 def stopped_slip(workdir, source, signum):
@@ -1240,7 +1352,7 @@ def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
     here = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = OneLineParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seed", type=int, help="seed of a new round")
     parser.add_argument("--lines", type=int, help="how many lines to slip in a new round")
     parser.add_argument("--recheck", metavar="TABLE",
@@ -1256,8 +1368,9 @@ def main():
     parser.add_argument("--reuse-coverage", action="store_true",
                         help="take the counts the coverage build holds from an earlier round")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
-    parser.add_argument("--timeout", type=int, default=300, help="seconds the tests of one slip may take")
-    parser.add_argument("--play-frames", type=int, default=3000)
+    parser.add_argument("--timeout", type=int, default=300, help="seconds the tests of one slip may take, 1 or more")
+    parser.add_argument("--play-frames", type=int, default=3000, help="frames of the play that survivors are "
+                        "compared by, %d-%d" % PLAY_FRAMES)
     parser.add_argument("--out", help="also write the table and the summary to this file")
     parser.add_argument("--hold-slip", nargs=3, metavar=("FILE", "LINE", "SLIP"), help=argparse.SUPPRESS)
     args = parser.parse_args()
@@ -1270,11 +1383,38 @@ def main():
         parser.error("give --seed and --lines for a new round, or --recheck TABLE, or --summarize TABLE")
     if (args.lines is not None and args.lines < 1) or args.jobs < 1:
         parser.error("--lines and --jobs take a whole number from 1")
+    if args.timeout < 1:
+        parser.error("--timeout takes 1 or more seconds, not %d" % args.timeout)
+    if not PLAY_FRAMES[0] <= args.play_frames <= PLAY_FRAMES[1]:
+        parser.error("--play-frames takes %d-%d (fewer take no sample of the work RAM, more make a script longer "
+                     "than the runner's %d commands), not %d" % (PLAY_FRAMES + (SCRIPT_COMMANDS, args.play_frames)))
+    rows = None
+    for option, table in (("--summarize", args.summarize), ("--recheck", args.recheck)):
+        try:
+            rows = read_table(table) if table else rows
+        except OSError as error:
+            parser.error("%s %s: %s" % (option, printable(table), error.strerror or error))
+        except ValueError as error:
+            parser.error("%s %s: %s" % (option, printable(table), error))
+    if args.out:
+        folder = os.path.dirname(os.path.abspath(args.out))
+        problem = "a folder" if os.path.isdir(args.out) else "in no folder" if not os.path.isdir(folder) else \
+            "not writable" if not os.access(args.out if os.path.exists(args.out) else folder, os.W_OK) else None
+        if problem:
+            parser.error("--out %s: %s" % (printable(args.out), problem))
+    if args.seed is not None or args.recheck:
+        if not os.path.isfile(os.path.join(root, "CMakeLists.txt")):
+            parser.error("--root %s holds no CMakeLists.txt" % printable(root))
+    if args.seed is not None:
+        for path in args.paths:
+            if not os.path.isdir(os.path.join(root, path)):
+                parser.error("--paths %s: no such folder in %s" % (printable(path), printable(root)))
+        if args.reuse_coverage and next(walk_files(coverage_build, ".gcda"), None) is None:
+            parser.error("--reuse-coverage: %s holds no counts of an earlier round" % printable(coverage_build))
     judgements = read_judgements(args.equivalents)
     if args.summarize:
-        show(read_table(args.summarize), judgements, root, args.out)
+        show(rows, judgements, root, args.out)
         return 0
-    rows = read_table(args.recheck) if args.recheck else None
 
     slipped = Slipped()
     stop_on_signals(STOP_SIGNALS)

@@ -46,15 +46,16 @@ their first report.
 Every soak ends with its verdict on the last line, "soak passed: 0 failures"
 or "soak failed: N failures" (the runs that failed, or the problems a play
 soak found), and exits with 0 or 1 to match. A soak stopped by SIGHUP,
-SIGINT or SIGTERM kills the run it waits for, removes its folder (a signal
-during a removal is taken once it is done), ends with "soak stopped by
-SIGTERM" (the signal's name) and exits with 128 + the signal's number.
-Values it cannot keep to (--frames past the program's --smoke, --timeout
-past Python's wait, a --shot-interval too long for the distinct-frame
-check) are refused at start with one line and status 2.
+SIGINT or SIGTERM kills the program it runs (also one it is starting as the
+signal comes), removes its folder (a signal during a removal is taken once
+it is done), ends with "soak stopped by SIGTERM" (the signal's name) and
+exits with 128 + the signal's number. Values it cannot keep to (--frames
+past the program's --smoke, a play soak's --frames too few for its in-play
+check, --timeout past Python's wait, a --seed too long for an image's file
+name, a --shot-interval too long for the distinct-frame check) are refused
+at start with one line and status 2.
 """
 import argparse
-import contextlib
 import glob
 import hashlib
 import json
@@ -69,7 +70,9 @@ import tempfile
 import time
 import tracemalloc
 
-from stop_signals import Stopped, stop_on_signals
+from script_args import OneLineParser, printable
+from stop_signals import (Stopped, child, run_child, signal_to_send, start_cut_by, still_running,
+                          stop_on_signals, stop_signals_blocked, stop_taken, undone_on_exit, unstopped)
 
 PRG_BANK = 16384
 CHR_BANK = 8192
@@ -128,18 +131,27 @@ def with_start_words(image):
     return bytes(image)
 
 
+def image_name(seed, mapper):
+    """The name of a seeded image (mapper None: the random one of --fixed);
+    its file is the name and ".nes"."""
+    return "random-%d" % seed if mapper is None else "seed-%d-mapper-%d" % (seed, mapper)
+
+
+NAME_MAX = 255  # bytes of a file name
+
+
 def image_set(args):
     """The soak's images, (name, bytes), each built when it is asked for:
     one is held at a time, whatever --images says."""
     if args.fixed:
         yield "zero", with_start_words(filled_image(0x00))
         yield "ff", with_start_words(filled_image(0xFF))
-        yield "random-%d" % args.seed, with_start_words(random_image(args.seed, 1))
+        yield image_name(args.seed, None), with_start_words(random_image(args.seed, 1))
         return
     for k in range(args.images):
         mapper = MAPPERS[k % len(MAPPERS)]
         seed = args.seed + k
-        yield "seed-%d-mapper-%d" % (seed, mapper), with_start_words(random_image(seed, mapper))
+        yield image_name(seed, mapper), with_start_words(random_image(seed, mapper))
 
 
 def run_one(args, name, image, workdir):
@@ -161,8 +173,8 @@ def judge_one(args, path, rundir):
     command = [args.program, path, "--smoke", str(args.frames), "--smoke-output", report]
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
     try:
-        done = subprocess.run(command, cwd=rundir, env=env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=args.timeout)
+        done = run_child(command, STOP_SIGNALS, timeout=args.timeout, cwd=rundir, env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     except subprocess.TimeoutExpired as hang:
         err = (hang.stderr or b"").decode("utf-8", "replace")
         if WATCHDOG_MARK in err and not any(mark in err for mark in REPORT_MARKS):
@@ -210,6 +222,9 @@ RUN_FRAMES = 20000
 # From power-on: Start on the attract screen gives the start menu, Start on
 # its first choice starts a new game (frames before each command).
 PLAY_PLAN = ((30, "HOLD START"), (3, "RELEASE START"), (20, "HOLD START"), (3, "RELEASE START"))
+# None of these frames is in play: a play soak of one program run needs
+# twice as many frames for half of them to be (longer ones clear it by far).
+MENU_FRAMES = sum(frames for frames, _ in PLAY_PLAN)
 # Each sample dumps TitleMode ($1D) to MapColumn ($50).
 SAMPLE_FIRST, SAMPLE_LAST = 0x1D, 0x50
 TITLE_MODE, GAME_STATE, MAP_ROW, MAP_COLUMN = 0x1D, 0x1E, 0x4F, 0x50
@@ -471,7 +486,7 @@ def play(args):
 def play_in(args, workdir):
     """Plays the boot image; the number of problems found."""
     image = os.path.join(workdir, "boot.nes")
-    made = subprocess.run([args.image_writer, image], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    made = run_child([args.image_writer, image], STOP_SIGNALS, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     if made.returncode != 0:
         print("FAILED: %s wrote no image: %s" % (args.image_writer, made.stdout.decode("utf-8", "replace")))
         return 1
@@ -507,8 +522,8 @@ def play_in(args, workdir):
         command = [args.program, image, "--script", script]
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
             try:
-                status = subprocess.run(command, cwd=workdir, env=env, stdin=subprocess.DEVNULL, stdout=out,
-                                        stderr=err, timeout=max(1, deadline - time.monotonic())).returncode
+                status = run_child(command, STOP_SIGNALS, timeout=max(1, deadline - time.monotonic()), cwd=workdir,
+                                   env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err).returncode
             except subprocess.TimeoutExpired:
                 status = None
                 problems.append("%s: no end within the soak's %d s" % (name, args.timeout))
@@ -556,6 +571,10 @@ def play_in(args, workdir):
     return len(problems)
 
 
+# A stand-in that hangs is stopped at the time limit HANG_LIMIT; the others
+# end by themselves, long before RUN_LIMIT however busy the machine.
+HANG = "exec sleep 600"
+HANG_LIMIT, RUN_LIMIT = 10, 120
 # A stand-in's smoke report of N frames: the program is run as
 # "PROGRAM IMAGE --smoke FRAMES --smoke-output REPORT".
 REPORT = "printf '{\"frames_run\": %s}\\n' "
@@ -567,16 +586,20 @@ SELF_TEST_CASES = (
     ("kill -SEGV $$", False),
     ("echo '==1==ERROR: AddressSanitizer: stack-overflow' >&2; exit 1", False),
     ("echo 'x.cpp:3:5: runtime error: signed integer overflow' >&2; exit 1", False),
-    ("echo '=== WATCHDOG: Frame 7 exceeded 10.2s ===' >&2; exec sleep 30", True),
-    ("exec sleep 30", False),
+    ("echo '=== WATCHDOG: Frame 7 exceeded 10.2s ===' >&2; " + HANG, True),
+    (HANG, False),
     ("exit 0", False),
     ("exit 1", False),
     (REPORT + '0 >"$5"; exit 0', False),
     ("echo '{' >\"$5\"; exit 0", False),
     (REPORT + "'\"x\"' >\"$5\"; exit 1", False),
+    # The program finds SIGHUP, SIGINT and SIGTERM unblocked (the soak holds
+    # them while it starts a program).
+    ("while read -r key value; do [ \"$key\" != SigBlk: ] || blocked=$value; done </proc/$$/status; "
+     "[ $((0x$blocked & 0x4003)) = 0 ] || exit 2; " + REPORT + '"$3" >"$5"; exit 0', True),
 )
 # A stand-in that waits to be stopped, its process id in $SOAK_STAND_IN_PID.
-WAITING_BODY = 'echo $$ >"$SOAK_STAND_IN_PID"; exec sleep 60'
+WAITING_BODY = '[ -z "$SOAK_STAND_IN_PID" ] || echo $$ >"$SOAK_STAND_IN_PID"; exec sleep 60'
 
 
 def dump_text(ram):
@@ -662,13 +685,17 @@ RUN_SELF_TEST_CASES = (
 WHOLE_SOAK_CASES = (
     ("two runs that pass", ["--images", "2", "--program", 0], 0, "soak passed: 0 failures"),
     ("two runs that fail", ["--images", "2", "--program", 2], 1, "soak failed: 2 failures"),
-    ("a play soak without its image, kept", ["--play", "--keep", "--shot-interval", "1", "--program", 0,
+    ("a play soak without its image, kept", ["--play", "--keep", "--frames", "112", "--program", 0,
                                              "--image-writer", 2], 1,
      "soak failed: 1 failure"),
     # The largest values taken: the program's --smoke count, the longest
     # wait Python can make, the longest shot interval the check can pass.
+    ("the longest seed a file name takes", ["--images", "1", "--seed", "1" * 237, "--program", 0], 0,
+     "soak passed: 0 failures"),
     ("the largest --frames and --timeout", ["--images", "1", "--frames", "2147483647", "--timeout", "2147483",
                                              "--program", 0], 0, "soak passed: 0 failures"),
+    ("the fewest play frames", ["--play", "--frames", "112", "--program", 0, "--image-writer", 2], 1,
+     "soak failed: 1 failure"),
     ("the longest --shot-interval", ["--play", "--frames", "3000", "--shot-interval", "750", "--program", 0,
                                      "--image-writer", 2], 1, "soak failed: 1 failure"),
     # Values past them are refused at start, on one line (status 2).
@@ -676,6 +703,11 @@ WHOLE_SOAK_CASES = (
      "soak.py: error: --frames takes 1-2147483647 (the program's --smoke takes no more), not 2147483648"),
     ("--timeout past Python's wait", ["--timeout", "2147484", "--program", 0], 2,
      "soak.py: error: --timeout takes 1-2147483 seconds (Python waits no longer for a run), not 2147484"),
+    ("too few play frames for the check", ["--play", "--frames", "111", "--program", 0], 2,
+     "soak.py: error: --frames 111 leaves at most 55 in play (a program run spends its first 56 on the start menu), "
+     "and the check wants half of them in play: take at least 112"),
+    ("a seed too long for a file name", ["--images", "1", "--seed", "1" * 238, "--program", 0], 2,
+     "soak.py: error: --seed %s names an image file of 256 bytes, and a file name takes 255 at most" % ("1" * 238)),
     ("no screenshot in the frames", ["--play", "--frames", "3000", "--shot-interval", "5000", "--program", 0], 2,
      "soak.py: error: --shot-interval 5000 takes 0 screenshot(s) in 3000 frames, and the check wants more than 3 "
      "distinct ones: take at most 750"),
@@ -689,7 +721,7 @@ WHOLE_SOAK_CASES = (
 # waiting stand-in is the program), signal).
 STOPPED_SOAK_CASES = (
     ("a soak of images, SIGTERM", [], signal.SIGTERM),
-    ("a play soak, SIGINT", ["--play", "--shot-interval", "1", "--image-writer", "/bin/true"], signal.SIGINT),
+    ("a play soak, SIGINT", ["--play", "--frames", "112", "--image-writer", "/bin/true"], signal.SIGINT),
 )
 
 
@@ -701,8 +733,10 @@ def stopped_soak(workdir, program, options, signum):
     pid_file = os.path.join(workdir, "stand-in-%d.pid" % signum)
     env = dict(os.environ, TMPDIR=tmp, SOAK_STAND_IN_PID=pid_file)
     command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", "60", "--program", program]
+    # The soak takes the signal also where the self-test ignores it (a
+    # background job's SIGINT).
     soak = subprocess.Popen(command + options, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT)
+                            stderr=subprocess.STDOUT, preexec_fn=lambda: signal.signal(signum, signal.SIG_DFL))
     pid = ""
     for _ in range(600):
         if os.path.exists(pid_file):
@@ -736,8 +770,7 @@ def removal_under_stop(workdir):
     wrong (the folder left, the stop not taken once it is gone). The signal
     (the first stop signal not ignored here) is sent by a stand-in of
     os.unlink at the removal's tenth file."""
-    saved = {s: signal.getsignal(s) for s in STOP_SIGNALS}
-    signum = next((s for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP) if saved[s] != signal.SIG_IGN), None)
+    signum = signal_to_send(STOP_SIGNALS)
     if signum is None:
         return []
     real_unlink = os.unlink
@@ -749,24 +782,112 @@ def removal_under_stop(workdir):
             os.kill(os.getpid(), signum)
         return real_unlink(*args, **kwargs)
 
-    folder, taken = None, None
-    try:
-        stop_on_signals(STOP_SIGNALS)
+    folders = []
+
+    def soak_folder():
         with work_folder("removed-", parent=workdir) as folder:
+            folders.append(folder)
             for k in range(200):
                 open(os.path.join(folder, "file-%03d" % k), "w").close()
             os.unlink = unlink
-    except Stopped as stop:
-        taken = stop.signum
+
+    try:
+        taken = stop_taken(STOP_SIGNALS, soak_folder)
     finally:
         os.unlink = real_unlink
-        for s, handler in saved.items():
-            signal.signal(s, handler)
     wrong = []
-    if folder and os.path.exists(folder):
-        wrong.append("left %d of its 200 files" % len(os.listdir(folder)))
+    if folders and os.path.exists(folders[0]):
+        wrong.append("left %d of its 200 files" % len(os.listdir(folders[0])))
     if taken != signum:
         wrong.append("the stop was not taken after the removal")
+    return wrong
+
+
+def starts_under_stop(workdir, waiting, writer):
+    """Stop signals that come as a program has started (run its exec) and
+    the soak has not yet returned from starting it: what went wrong (a
+    program left running, the stop not taken, the signals left blocked).
+    The waiting stand-in is the program and the image writer, writer a
+    stand-in that writes an empty image."""
+    signum = signal_to_send(STOP_SIGNALS)
+    if signum is None:
+        return []
+    images = argparse.Namespace(program=waiting, frames=1, timeout=60)
+    plays = [argparse.Namespace(program=waiting, image_writer=w, frames=2 * MENU_FRAMES, shot_interval=100,
+                                seed=1, timeout=60) for w in (waiting, writer)]
+    cases = (
+        # (what, the start that is cut, the soak's part that starts it)
+        ("an image run", 1, lambda: run_one(images, "cut", filled_image(0), workdir)),
+        ("the image writer", 1, lambda: play_in(plays[0], tempfile.mkdtemp(dir=workdir))),
+        ("a play run", 2, lambda: play_in(plays[1], tempfile.mkdtemp(dir=workdir))),
+    )
+    wrong = []
+    for what, nth, part in cases:
+        with start_cut_by(signum, nth) as started:
+            taken = stop_taken(STOP_SIGNALS, part)
+        left = still_running(started)
+        for pid in left:
+            os.kill(pid, signal.SIGKILL)
+        if len(started) < nth:
+            wrong.append("%s: never started" % what)
+        if left:
+            wrong.append("%s: left running" % what)
+        if taken != signum:
+            wrong.append("%s: the stop was not taken" % what)
+        if stop_signals_blocked(STOP_SIGNALS):
+            wrong.append("%s: the stop signals are left blocked" % what)
+            signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)
+    return wrong
+
+
+class TakenLock:
+    """A Popen's wait lock that a stop cuts short as it is taken: Stopped
+    is raised just after the lock is taken, which it stays, as a signal
+    handled at that moment of Popen's waiting leaves it."""
+
+    def __init__(self, lock, signum):
+        self.lock, self.signum = lock, signum
+
+    def acquire(self, *args, **kwargs):
+        if self.lock.acquire(*args, **kwargs):
+            raise Stopped(self.signum)
+        return False
+
+    def release(self):
+        self.lock.release()
+
+    def __enter__(self):
+        self.acquire()
+
+    def __exit__(self, *exc):
+        self.release()
+
+
+def stop_in_wait(waiting):
+    """A stop as the soak waits for a program, just after Popen's waiting
+    took its lock: what went wrong (the program's end waits for good, the
+    program left running)."""
+    def hang(signum, frame):
+        raise TimeoutError
+
+    started, wrong = [], []
+    saved = signal.signal(signal.SIGALRM, hang)
+    try:
+        signal.alarm(60)  # ends a wait that would not end
+        with child([waiting], STOP_SIGNALS, stdin=subprocess.DEVNULL) as proc:
+            started.append(proc.pid)
+            proc._waitpid_lock = TakenLock(proc._waitpid_lock, signal.SIGTERM)
+            proc.wait(timeout=60)
+    except Stopped:
+        pass
+    except TimeoutError:
+        wrong.append("the program's end waits for good")
+    finally:
+        signal.alarm(0)
+        signal.signal(signal.SIGALRM, saved)
+    if still_running(started):
+        os.kill(started[0], signal.SIGKILL)
+        wrong.append("left running")
     return wrong
 
 
@@ -794,21 +915,28 @@ def self_test():
     stand-in play runs through the play judgement: each verdict must be the
     expected one."""
     wrong = 0
+    # The programs are to find the stop signals as the self-test finds them.
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)
     with tempfile.TemporaryDirectory(prefix="tovrik-soak-test-") as workdir:
+        def stand_in(name, body):
+            path = os.path.join(workdir, name + ".sh")
+            with open(path, "w") as f:
+                f.write("#!/bin/sh\n" + body + "\n")
+            os.chmod(path, 0o755)
+            return path
+
         programs = []
         for k, (body, passes) in enumerate(SELF_TEST_CASES):
-            program = os.path.join(workdir, "program-%d.sh" % k)
+            program = stand_in("program-%d" % k, body)
             programs.append(program)
-            with open(program, "w") as f:
-                f.write("#!/bin/sh\n" + body + "\n")
-            os.chmod(program, 0o755)
-            args = argparse.Namespace(program=program, frames=1, timeout=2)
+            args = argparse.Namespace(program=program, frames=1,
+                                      timeout=HANG_LIMIT if body.endswith(HANG) else RUN_LIMIT)
             result = run_one(args, "case-%d" % k, filled_image(0), workdir)
             if result.startswith("ok") != passes:
                 wrong += 1
                 print("wrong verdict for %r: %s" % (body, result))
         for what, options, status, last in WHOLE_SOAK_CASES:
-            command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", "5"] + \
+            command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", str(RUN_LIMIT)] + \
                 [programs[o] if isinstance(o, int) else o for o in options]
             done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             lines = done.stdout.decode("utf-8", "replace").splitlines()
@@ -818,10 +946,13 @@ def self_test():
             if done.returncode != status or not lines or lines[-1] != last or (status == 2 and len(lines) != 1):
                 wrong += 1
                 print("wrong verdict for %s: status %d, %s" % (what, done.returncode, lines[-1:] or "no output"))
-        waiting = os.path.join(workdir, "waiting.sh")
-        with open(waiting, "w") as f:
-            f.write("#!/bin/sh\n" + WAITING_BODY + "\n")
-        os.chmod(waiting, 0o755)
+        # A refusal ends with status 2 also without a stderr to write to.
+        done = subprocess.run(["/bin/sh", "-c", 'exec "$@" 2>&-', "sh", sys.executable, os.path.abspath(__file__),
+                               "--frames", "0", "--program", programs[0]], stdin=subprocess.DEVNULL)
+        if done.returncode != 2:
+            wrong += 1
+            print("wrong status for a refusal without a stderr: %d" % done.returncode)
+        waiting = stand_in("waiting", WAITING_BODY)
         for what, options, signum in STOPPED_SOAK_CASES:
             problems = stopped_soak(workdir, waiting, options, signum)
             if problems:
@@ -831,6 +962,12 @@ def self_test():
         if problems:
             wrong += 1
             print("wrong end for a stop during the removal: %s" % "; ".join(problems))
+        for what, problems in (("as a program starts", starts_under_stop(workdir, waiting,
+                                                                           stand_in("writer", ': >"$1"'))),
+                               ("as the soak waits for a program", stop_in_wait(waiting))):
+            if problems:
+                wrong += 1
+                print("wrong end for a stop %s: %s" % (what, "; ".join(problems)))
     peak = image_set_memory()
     if peak > 4 * LARGEST_IMAGE:
         wrong += 1
@@ -871,6 +1008,13 @@ def main():
         parser.error("--frames takes 1-%d (the program's --smoke takes no more), not %d" % (FRAMES_MAX, args.frames))
     if args.images < 1:
         parser.error("--images takes 1 or more, not %d" % args.images)
+    if not args.play:
+        mappers = [None] if args.fixed else MAPPERS[:args.images]
+        longest = max(len(image_name(seed, mapper) + ".nes")
+                      for seed in (args.seed, args.seed + args.images - 1) for mapper in mappers)
+        if longest > NAME_MAX:
+            parser.error("--seed %d names an image file of %d bytes, and a file name takes %d at most"
+                         % (args.seed, longest, NAME_MAX))
     if not 1 <= args.timeout <= TIMEOUT_MAX:
         parser.error("--timeout takes 1-%d seconds (Python waits no longer for a run), not %d"
                      % (TIMEOUT_MAX, args.timeout))
@@ -879,6 +1023,10 @@ def main():
         parser.error("cannot run %s" % printable(args.program))
     args.program = program
     if args.play:
+        if args.frames < 2 * MENU_FRAMES:
+            parser.error("--frames %d leaves at most %d in play (a program run spends its first %d on the start "
+                         "menu), and the check wants half of them in play: take at least %d"
+                         % (args.frames, max(0, args.frames - MENU_FRAMES), MENU_FRAMES, 2 * MENU_FRAMES))
         if args.shot_interval < 1:
             parser.error("--shot-interval takes 1 or more, not %d" % args.shot_interval)
         # The screenshots are the distinct-frame check's only input: it
@@ -901,14 +1049,6 @@ def main():
         return 128 + stop.signum
 
 
-class OneLineParser(argparse.ArgumentParser):
-    """Refuses a bad command line with one line and status 2 (--help shows
-    the usage)."""
-
-    def error(self, message):
-        self.exit(2, "%s: error: %s\n" % (self.prog, message))
-
-
 def most_shot_interval(frames):
     """The longest --shot-interval with which the distinct-frame check can
     pass: more than frames / 1000 screenshots in the frames."""
@@ -920,64 +1060,32 @@ def runnable(path):
     return os.path.isfile(path) and os.access(path, os.X_OK)
 
 
-def printable(text):
-    """Outside text as a line shows it: control characters and undecodable
-    bytes as \\xHH, a backslash as \\\\."""
-    out = []
-    for c in text:
-        code = ord(c)
-        if code < 0x20 or code == 0x7F:
-            out.append("\\x%02X" % code)
-        elif 0xDC80 <= code <= 0xDCFF:  # a byte that is no UTF-8, from os.fsdecode
-            out.append("\\x%02X" % (code - 0xDC00))
-        elif c == "\\":
-            out.append("\\\\")
-        else:
-            out.append(c)
-    return "".join(out)
-
-
 STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGTERM)
-
-
-def hold_stop_signals():
-    """Blocks the stop signals; the mask to restore. One that comes
-    meanwhile waits, and is taken as the mask is restored."""
-    return signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
 
 
 def remove_path(path):
     """Removes a folder (or a file) whole: a stop signal that comes during
     the removal is taken once it is done, however many entries it holds."""
-    held = hold_stop_signals()
-    try:
+    def remove():
         if os.path.isdir(path) and not os.path.islink(path):
             shutil.rmtree(path, ignore_errors=True)
         elif os.path.lexists(path):
             os.remove(path)
-    finally:
-        signal.pthread_sigmask(signal.SIG_SETMASK, held)
+
+    unstopped(STOP_SIGNALS, remove)
 
 
-@contextlib.contextmanager
 def work_folder(prefix, keep=False, parent=None):
     """A new temporary folder, removed whole on the way out (named instead
     with keep): no stop signal comes between its making and the clean-up
     that removes it, nor cuts that removal short."""
-    held = hold_stop_signals()
-    try:
-        path = tempfile.mkdtemp(prefix=prefix, dir=parent)
-    except BaseException:
-        signal.pthread_sigmask(signal.SIG_SETMASK, held)
-        raise
-    try:
-        signal.pthread_sigmask(signal.SIG_SETMASK, held)
-        yield path
-    finally:
+    def undo(path):
         if keep:
             print("kept %s" % path, flush=True)
         else:
             remove_path(path)
+
+    return undone_on_exit(STOP_SIGNALS, lambda: tempfile.mkdtemp(prefix=prefix, dir=parent), undo)
 
 
 def soak_images(args):

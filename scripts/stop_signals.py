@@ -1,8 +1,17 @@
 """Stop signals for the project's long-running scripts: the first one is
 raised as Stopped where the script is, so that it cleans up on the way out
-(kills what it waits for, puts back what it changed)."""
+(kills what it waits for, puts back what it changed).
 
+A child the script starts is started through child() or run_child(): a stop
+signal that comes while the child starts (after its exec, before the script
+holds it) is taken once the script holds it, and the child is then ended,
+so no program outlives the script."""
+
+import contextlib
+import os
 import signal
+import subprocess
+import time
 
 
 class Stopped(BaseException):
@@ -26,3 +35,170 @@ def stop_on_signals(signals):
     for s in signals:
         if signal.getsignal(s) != signal.SIG_IGN:
             signal.signal(s, stop)
+
+
+def hold(signals):
+    """Blocks the signals; the mask to put back. One that comes meanwhile
+    waits, and is taken as the mask is put back. One that came just before
+    is raised here, with the mask as it was."""
+    before = signal.pthread_sigmask(signal.SIG_BLOCK, ())
+    try:
+        signal.pthread_sigmask(signal.SIG_BLOCK, signals)
+    except BaseException:
+        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+        raise
+    return before
+
+
+def unstopped(signals, action):
+    """Runs action whole with the signals held; its result. A stop signal
+    that comes meanwhile, or came just before, is raised once it has run."""
+    stop = None
+    while True:
+        try:
+            before = hold(signals)
+            break
+        except Stopped as came:
+            stop = came  # the signals are ignored from here on
+    try:
+        return action()
+    finally:
+        try:
+            signal.pthread_sigmask(signal.SIG_SETMASK, before)
+        finally:
+            if stop is not None:
+                raise stop
+
+
+@contextlib.contextmanager
+def undone_on_exit(signals, make, undo):
+    """What make() returns, made with the signals held and undone by undo()
+    on the way out, whole: no stop signal comes between the making and the
+    clean-up, nor cuts the clean-up short (one that comes is taken after
+    the making, or after the clean-up)."""
+    before = hold(signals)
+    try:
+        made = make()
+    except BaseException:
+        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+        raise
+    try:
+        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+        yield made
+    finally:
+        unstopped(signals, lambda: undo(made))
+
+
+def child(command, signals, group=False, **popen_args):
+    """A started child (subprocess.Popen's arguments), ended on the way out:
+    killed and reaped if it still runs, and with group (a session of its
+    own) every program left in its session killed too. The signals are held
+    while it starts: one that comes then is taken once the child is held
+    here, and the child is ended. The child starts with the signal mask
+    the script had and the signals' default actions where the script
+    catches them (an ignored one stays ignored)."""
+    before = signal.pthread_sigmask(signal.SIG_BLOCK, ())
+
+    def as_before():
+        for s in signals:
+            if signal.getsignal(s) != signal.SIG_IGN:
+                signal.signal(s, signal.SIG_DFL)
+        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+
+    return undone_on_exit(signals, lambda: subprocess.Popen(command, start_new_session=group, preexec_fn=as_before,
+                                                            **popen_args),
+                          lambda proc: end(proc, group))
+
+
+def end(proc, group):
+    """Kills a child that still runs (with group, what is left in its
+    session) and reaps it. It is reaped here, not by Popen.wait: a stop
+    raised in Popen's own waiting, just after it took its wait lock, leaves
+    that lock taken, and Popen.wait would wait for it for good."""
+    if group:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(proc.pid, signal.SIGKILL)
+    elif proc.poll() is None:
+        proc.kill()
+    if proc.returncode is None:
+        try:
+            proc.returncode = os.waitstatus_to_exitcode(os.waitpid(proc.pid, 0)[1])
+        except ChildProcessError:  # reaped by the waiting the stop cut short
+            proc.returncode = -signal.SIGKILL
+    proc.__exit__(None, None, None)
+
+
+def run_child(command, signals, timeout=None, group=False, **popen_args):
+    """subprocess.run through child(): a TimeoutExpired carries the output
+    read before the time ran out, and the child is ended."""
+    with child(command, signals, group, **popen_args) as proc:
+        out, err = proc.communicate(timeout=timeout)
+    return subprocess.CompletedProcess(command, proc.returncode, out, err)
+
+
+# For the scripts' self-tests.
+
+@contextlib.contextmanager
+def start_cut_by(signum, nth=1):
+    """Sends signum to this process as the nth child it starts has run its
+    exec, before the start returns (the moment a stop signal finds the
+    child started and not yet held); the pids of the children started."""
+    real = subprocess.Popen._execute_child
+    pids = []
+
+    def execute_child(self, *args, **kwargs):
+        real(self, *args, **kwargs)
+        pids.append(self.pid)
+        if len(pids) == nth:
+            os.kill(os.getpid(), signum)
+
+    subprocess.Popen._execute_child = execute_child
+    try:
+        yield pids
+    finally:
+        subprocess.Popen._execute_child = real
+
+
+def still_running(pids, wait=10):
+    """The pids that still run (a zombie has ended) after up to wait seconds
+    (a SIGKILL takes effect as the process is next scheduled)."""
+    end = time.monotonic() + wait
+    while True:
+        running = []
+        for pid in pids:
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] != "Z":
+                        running.append(pid)
+            except (OSError, IndexError):
+                pass
+        if not running or time.monotonic() > end:
+            return running
+        time.sleep(0.05)
+
+
+def signal_to_send(signals):
+    """The first of SIGTERM, SIGINT and SIGHUP among the signals that is
+    not ignored here (a background job ignores SIGINT), or None."""
+    return next((s for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+                 if s in signals and signal.getsignal(s) != signal.SIG_IGN), None)
+
+
+def stop_taken(signals, action):
+    """Runs action with the signals raised as Stopped, and puts their
+    handlers back after it: the signal it stopped on, or None."""
+    saved = {s: signal.getsignal(s) for s in signals}
+    try:
+        stop_on_signals(signals)
+        action()
+    except Stopped as stop:
+        return stop.signum
+    finally:
+        for s, handler in saved.items():
+            signal.signal(s, handler)
+    return None
+
+
+def stop_signals_blocked(signals):
+    """The signals that this process blocks."""
+    return set(signals) & signal.pthread_sigmask(signal.SIG_BLOCK, ())

@@ -67,6 +67,13 @@ check "installed for one architecture, configuration left of another" 0 \
   $'python3 deinstall ok config-files\npython3 install ok installed\n' 0 "" ""
 check "a user without sudo" 1000 $'g++ deinstall ok config-files\n' 1 \
   "install-deps.sh: missing packages: g++; installing them needs root or sudo" ""
+# Installed whatever was asked for it: held (as administrators pin
+# compilers), or marked for removal and not yet removed.
+check "held, and marked for removal" 0 $'cmake hold ok installed\ng++ deinstall ok installed\n' 0 "" ""
+check "held, as a user without sudo" 1000 $'cmake hold ok installed\nclang hold ok installed\n' 0 "" ""
+check "held and half installed, held and removed" 0 \
+  $'cmake hold reinstreq half-installed\nclang hold ok config-files\nlld hold ok not-installed\n' \
+  0 "" $'apt-get update -qq\n'"$install cmake clang lld"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"
