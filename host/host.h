@@ -73,8 +73,9 @@ int runner_main(int argc, char** argv);
 // The runner's option parsing, from entry 2 of its argument vector on; 0
 // after one line on stderr when an option's value is refused or missing.
 // An unknown option, or a word no option takes, is named on stderr and
-// ignored.
-int runner_parse_options(int argc, char** argv);
+// ignored. With `to_the_end`, a refused value does not stop the reading:
+// every option after it is still taken (and 0 is returned at the end).
+int runner_parse_options(int argc, char** argv, bool to_the_end = false);
 // Takes note of the files the run keeps, as far as they are known (the
 // image, rom.cfg, keybinds.ini beside the program, the quick save, and the
 // files of the options once they are read); 0 after its line when the smoke

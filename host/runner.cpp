@@ -97,8 +97,9 @@ const Option* find_option(const char* name) {
 
 }  // namespace
 
-int runner_parse_options(int argc, char** argv) {
+int runner_parse_options(int argc, char** argv, bool to_the_end) {
     bool given[std::size(OPTIONS)] = {};
+    int status = 1;
     int k = 2;
     while (k < argc) {
         const char* opt = argv[k];
@@ -136,8 +137,10 @@ int runner_parse_options(int argc, char** argv) {
         }
         if (o->takes == Takes::Path)
             *o->path = next;
-        else if (!parse_count(opt, next, o->number))
-            return 0;
+        else if (!parse_count(opt, next, o->number)) {
+            if (!to_the_end) return 0;
+            status = 0;
+        }
         k += 2;
     }
     // The report's options only shape a smoke run; elsewhere the run goes on
@@ -147,7 +150,7 @@ int runner_parse_options(int argc, char** argv) {
             if (given[find_option(name) - OPTIONS])
                 std::fprintf(stderr, "[Runner] %s has no effect without --smoke\n", name);
     if (runner_options.debug) std::printf("[Debug] OAM debug window enabled\n");
-    return 1;
+    return status;
 }
 
 int runner_read_image(FILE* f, const char* path) {
@@ -212,7 +215,7 @@ void take_options_silently(int argc, char** argv) {
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (out >= 0 && err >= 0 && null >= 0 && dup2(null, STDOUT_FILENO) >= 0) {
         if (dup2(null, STDERR_FILENO) >= 0) {
-            runner_parse_options(argc, argv);
+            runner_parse_options(argc, argv, true);
             std::fflush(stdout);
             std::fflush(stderr);
             dup2(err, STDERR_FILENO);

@@ -1088,6 +1088,9 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         // Before the line of a word ignored.
         {"game.nes --script s.txt --bogus 2>>s.txt", 1, "[Runner] Refusing to write over the script: stderr\n", "",
          ""},
+        // Before the line of a value refused, when the script comes after it.
+        {"game.nes --smoke abc --script s.txt 2>>s.txt", 1, "[Runner] Refusing to write over the script: stderr\n", "",
+         ""},
         {"--smoke 5 2>>rom.cfg", 1, "[Runner] Refusing to write over rom.cfg: stderr\n", "", ""},
         {"game.nes --smoke 5 >>debug.ini", 1, "", "[Runner] Refusing to write over debug.ini: stdout\n", ""},
         {"game.nes --smoke 5 >>keybinds.ini", 1, "", "[Runner] Refusing to write over keybinds.ini: stdout\n", ""},
