@@ -147,7 +147,7 @@ def end_session(session, leader_reaped=False):
         if leader_reaped and session in left:
             return []
         for pid in left:
-            with contextlib.suppress(ProcessLookupError):
+            with contextlib.suppress(OSError):  # ended meanwhile, or not ours to kill
                 os.kill(pid, signal.SIGKILL)
         if not left or time.monotonic() > deadline:
             return left
