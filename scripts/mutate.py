@@ -457,6 +457,7 @@ def executed_lines(root, coverage_build, jobs, image, script, reuse):
     where onward counts the runs that went on to the next statement from a
     line with a one-line if (a branch or call that fell through)."""
     if not reuse:
+        print("building %s ..." % coverage_build, file=sys.stderr)
         configure(os.path.realpath(root), coverage_build, COVERAGE_FLAGS, jobs, TEST_TARGETS)
         for gcda in walk_files(coverage_build, ".gcda"):
             os.remove(gcda)
@@ -1251,12 +1252,27 @@ def self_test():
     return 1 if wrong else 0
 
 
-# A build or test stand-in: it starts a program of its own, writes both
-# process ids to $MUTATE_STAND_IN_PIDS, sends the stop signal named in
+# A build or test stand-in: it starts a program of its own, and a job in a
+# process group of its own as a build tool starts its jobs, whose starter
+# ends at once (the job is left to init); it writes the process ids to
+# $MUTATE_STAND_IN_PIDS, sends the stop signal named in
 # $MUTATE_STAND_IN_STOP (if any) to the script and waits.
 STAND_IN = """#!/bin/sh
 sleep 60 &
 echo $$ $! >>"$MUTATE_STAND_IN_PIDS"
+"$MUTATE_STAND_IN_PYTHON" - <<'END'
+import os
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    os.execvp("sleep", ["sleep", "60"])
+try:
+    os.setpgid(pid, pid)
+except OSError:
+    pass  # the job has run its exec, in its own group
+with open(os.environ["MUTATE_STAND_IN_PIDS"], "a") as f:
+    f.write("%d\\n" % pid)
+END
 [ -z "$MUTATE_STAND_IN_STOP" ] || kill -s "$MUTATE_STAND_IN_STOP" $PPID
 wait
 """
@@ -1290,13 +1306,14 @@ def children_under_stop(workdir):
     try:
         for what, nth, sent, part in cases:
             open(pids_file, "w").close()
-            os.environ.update({"MUTATE_STAND_IN_PIDS": pids_file,
+            os.environ.update({"MUTATE_STAND_IN_PIDS": pids_file, "MUTATE_STAND_IN_PYTHON": sys.executable,
                                "MUTATE_STAND_IN_STOP": signal.Signals(signum).name[3:] if sent else ""})
             with start_cut_by(signum, nth) if nth else contextlib.nullcontext([]) as started:
                 taken = stop_taken(STOP_SIGNALS, part)
             with open(pids_file) as f:
                 pids = set(started + [int(pid) for pid in f.read().split()])
-            left = still_running(pids)
+            # Every program has ended as the stop is taken.
+            left = still_running(pids, wait=0)
             for pid in left:
                 os.kill(pid, signal.SIGKILL)
             if left:
@@ -1367,7 +1384,9 @@ def main():
     parser.add_argument("--coverage-build", help="coverage build folder (default ROOT/build-mutate-cov)")
     parser.add_argument("--reuse-coverage", action="store_true",
                         help="take the counts the coverage build holds from an earlier round")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)),
+                        help="build jobs and test shards at once (default: the cores this script may run on, "
+                        "%(default)s)")
     parser.add_argument("--timeout", type=int, default=300, help="seconds the tests of one slip may take, 1 or more")
     parser.add_argument("--play-frames", type=int, default=3000, help="frames of the play that survivors are "
                         "compared by, %d-%d" % PLAY_FRAMES)

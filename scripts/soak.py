@@ -47,13 +47,14 @@ Every soak ends with its verdict on the last line, "soak passed: 0 failures"
 or "soak failed: N failures" (the runs that failed, or the problems a play
 soak found), and exits with 0 or 1 to match. A soak stopped by SIGHUP,
 SIGINT or SIGTERM kills the program it runs (also one it is starting as the
-signal comes), removes its folder (a signal during a removal is taken once
-it is done), ends with "soak stopped by SIGTERM" (the signal's name) and
-exits with 128 + the signal's number. Values it cannot keep to (--frames
-past the program's --smoke, a play soak's --frames too few for its in-play
-check, --timeout past Python's wait, a --seed too long for an image's file
-name, a --shot-interval too long for the distinct-frame check) are refused
-at start with one line and status 2.
+signal comes) and every program that one started (each program runs in a
+session of its own, ended whole), removes its folder (a signal during a
+removal is taken once it is done), ends with "soak stopped by SIGTERM" (the
+signal's name) and exits with 128 + the signal's number. Values it cannot
+keep to (--frames past the program's --smoke, a play soak's --frames too
+few for its in-play check, --timeout past Python's wait, a --seed too long
+for an image's file name, a --shot-interval too long for the distinct-frame
+check) are refused at start with one line and status 2.
 """
 import argparse
 import glob
@@ -173,8 +174,8 @@ def judge_one(args, path, rundir):
     command = [args.program, path, "--smoke", str(args.frames), "--smoke-output", report]
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
     try:
-        done = run_child(command, STOP_SIGNALS, timeout=args.timeout, cwd=rundir, env=env, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        done = run_child(command, STOP_SIGNALS, timeout=args.timeout, group=True, cwd=rundir, env=env,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     except subprocess.TimeoutExpired as hang:
         err = (hang.stderr or b"").decode("utf-8", "replace")
         if WATCHDOG_MARK in err and not any(mark in err for mark in REPORT_MARKS):
@@ -486,7 +487,8 @@ def play(args):
 def play_in(args, workdir):
     """Plays the boot image; the number of problems found."""
     image = os.path.join(workdir, "boot.nes")
-    made = run_child([args.image_writer, image], STOP_SIGNALS, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    made = run_child([args.image_writer, image], STOP_SIGNALS, group=True, stdout=subprocess.PIPE,
+                     stderr=subprocess.STDOUT)
     if made.returncode != 0:
         print("FAILED: %s wrote no image: %s" % (args.image_writer, made.stdout.decode("utf-8", "replace")))
         return 1
@@ -522,8 +524,9 @@ def play_in(args, workdir):
         command = [args.program, image, "--script", script]
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
             try:
-                status = run_child(command, STOP_SIGNALS, timeout=max(1, deadline - time.monotonic()), cwd=workdir,
-                                   env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err).returncode
+                status = run_child(command, STOP_SIGNALS, timeout=max(1, deadline - time.monotonic()), group=True,
+                                   cwd=workdir, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                   stderr=err).returncode
             except subprocess.TimeoutExpired:
                 status = None
                 problems.append("%s: no end within the soak's %d s" % (name, args.timeout))
@@ -598,8 +601,24 @@ SELF_TEST_CASES = (
     ("while read -r key value; do [ \"$key\" != SigBlk: ] || blocked=$value; done </proc/$$/status; "
      "[ $((0x$blocked & 0x4003)) = 0 ] || exit 2; " + REPORT + '"$3" >"$5"; exit 0', True),
 )
-# A stand-in that waits to be stopped, its process id in $SOAK_STAND_IN_PID.
-WAITING_BODY = '[ -z "$SOAK_STAND_IN_PID" ] || echo $$ >"$SOAK_STAND_IN_PID"; exec sleep 60'
+# A stand-in that waits to be stopped. With $SOAK_STAND_IN_PID it first
+# starts a job in a process group of its own, whose starter ends at once (the
+# job is left to init), and writes its own process id and the job's there.
+WAITING_BODY = """if [ -n "$SOAK_STAND_IN_PID" ]; then "$SOAK_STAND_IN_PYTHON" - <<'END'
+import os
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    os.execvp("sleep", ["sleep", "60"])
+try:
+    os.setpgid(pid, pid)
+except OSError:
+    pass  # the job has run its exec, in its own group
+with open(os.environ["SOAK_STAND_IN_PID"], "w") as f:
+    f.write("%d %d\\n" % (os.getppid(), pid))
+END
+fi
+exec sleep 60"""
 
 
 def dump_text(ram):
@@ -731,32 +750,31 @@ def stopped_soak(workdir, program, options, signum):
     tmp = os.path.join(workdir, "tmp-%d" % signum)
     os.mkdir(tmp)
     pid_file = os.path.join(workdir, "stand-in-%d.pid" % signum)
-    env = dict(os.environ, TMPDIR=tmp, SOAK_STAND_IN_PID=pid_file)
+    env = dict(os.environ, TMPDIR=tmp, SOAK_STAND_IN_PID=pid_file, SOAK_STAND_IN_PYTHON=sys.executable)
     command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", "60", "--program", program]
     # The soak takes the signal also where the self-test ignores it (a
     # background job's SIGINT).
     soak = subprocess.Popen(command + options, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, preexec_fn=lambda: signal.signal(signum, signal.SIG_DFL))
-    pid = ""
+    pids = ""
     for _ in range(600):
         if os.path.exists(pid_file):
             with open(pid_file) as f:
-                pid = f.read().strip()
-        if pid or soak.poll() is not None:
+                pids = f.read()
+        if pids.endswith("\n") or soak.poll() is not None:
             break
         time.sleep(0.05)
     soak.send_signal(signum)
     out = soak.communicate(timeout=60)[0].decode("utf-8", "replace")
     wrong = []
-    if not pid:
+    if not pids.endswith("\n"):
         wrong.append("the program never started")
     else:
-        try:
-            os.kill(int(pid), 0)
-            wrong.append("the program still runs")
-            os.kill(int(pid), signal.SIGKILL)
-        except ProcessLookupError:
-            pass
+        left = still_running([int(pid) for pid in pids.split()], wait=0)
+        for pid in left:
+            os.kill(pid, signal.SIGKILL)
+        if left:
+            wrong.append("%d program(s) still run" % len(left))
     if os.listdir(tmp):
         wrong.append("left %s" % os.listdir(tmp))
     last = "soak stopped by %s" % signal.Signals(signum).name

@@ -111,13 +111,14 @@ def child(command, signals, group=False, **popen_args):
 
 
 def end(proc, group):
-    """Kills a child that still runs (with group, what is left in its
-    session) and reaps it. It is reaped here, not by Popen.wait: a stop
+    """Kills a child that still runs (with group, every program of its
+    session: a build tool's jobs in process groups of their own too, also
+    those left to init) and reaps it; with group it returns once no program
+    of the session runs. It is reaped here, not by Popen.wait: a stop
     raised in Popen's own waiting, just after it took its wait lock, leaves
     that lock taken, and Popen.wait would wait for it for good."""
     if group:
-        with contextlib.suppress(ProcessLookupError):
-            os.killpg(proc.pid, signal.SIGKILL)
+        end_session(proc.pid, proc.returncode is not None)
     elif proc.poll() is None:
         proc.kill()
     if proc.returncode is None:
@@ -126,6 +127,49 @@ def end(proc, group):
         except ChildProcessError:  # reaped by the waiting the stop cut short
             proc.returncode = -signal.SIGKILL
     proc.__exit__(None, None, None)
+
+
+# How long end_session waits for a killed program that does not end (one
+# held in the kernel, as on a hung file system) before it gives up on it.
+SESSION_END_WAIT = 60
+
+
+def end_session(session, leader_reaped=False):
+    """Kills every program of a session, again and again (a program that
+    starts one as it is killed), until none runs: a zombie has ended. The
+    programs left after SESSION_END_WAIT seconds. A session keeps its
+    leader's number from being taken while any program of it runs; once
+    the leader is reaped, a program that has the number is a new
+    session's leader, and the old session has ended."""
+    deadline = time.monotonic() + SESSION_END_WAIT
+    while True:
+        left = session_programs(session)
+        if leader_reaped and session in left:
+            return []
+        for pid in left:
+            with contextlib.suppress(OSError):  # ended meanwhile, or not ours to kill
+                os.kill(pid, signal.SIGKILL)
+        if not left or time.monotonic() > deadline:
+            return left
+        time.sleep(0.01)
+
+
+def session_programs(session):
+    """The programs of a session that have not ended (not zombies), from
+    /proc/<pid>/stat: its state, parent, group and session follow the
+    name, which may hold any byte."""
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name, "rb") as f:
+                fields = f.read().rsplit(b")", 1)[1].split()
+        except (OSError, IndexError):
+            continue  # ended meanwhile
+        if len(fields) > 3 and int(fields[3]) == session and fields[0] not in (b"Z", b"X"):
+            found.append(int(name))
+    return found
 
 
 def run_child(command, signals, timeout=None, group=False, **popen_args):
