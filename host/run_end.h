@@ -16,8 +16,8 @@
 // other signals keep what the caller gave them. Where no thread can be made
 // a timer counts it, on the highest realtime signal the caller left to its
 // default and did not block (one blocked or ignored stays so); where neither
-// can be made, one line on stderr says that a stop
-// cannot cut off a run held in a write.
+// can be made, one line on stderr says that a stop cannot cut off a run held
+// in a write.
 void host_catch_stop_signals();
 // Where the second of the first stop ends, in nanoseconds on
 // CLOCK_MONOTONIC; 0 before any stop.
@@ -44,6 +44,5 @@ void host_write_final_outputs();
 // that ended too slowly, a game that ran on without a frame callback (or
 // had not started, and no write to stdout or stderr held it), or one that
 // stood still after it had run or before it started, most likely held in a
-// write to stdout or stderr. A run whose status was taken ends
-// with it.
+// write to stdout or stderr. A run whose status was taken ends with it.
 [[noreturn]] void host_stop_run();
