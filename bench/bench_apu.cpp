@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/output.h"
 #include "runtime/apu.h"
 #include "tests/support/support.h"
 
@@ -46,6 +47,6 @@ void BM_ApuGenerateFrame(benchmark::State& state) {
     if ((apu_read_status() & 0x1F) != 0x1F) state.SkipWithError("a channel fell silent");
     state.SetItemsProcessed(state.iterations() * APU_SAMPLES_PER_FRAME);
 }
-BENCHMARK(BM_ApuGenerateFrame);
+TOVRIK_BENCHMARK(BM_ApuGenerateFrame);
 
 }  // namespace

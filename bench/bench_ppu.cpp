@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/output.h"
 #include "runtime/mapper.h"
 #include "runtime/palette.h"
 #include "runtime/ppu.h"
@@ -52,7 +53,7 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(1)->ArgName("tall")->Unit(benchmark::kMicrosecond);
+TOVRIK_BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(1)->ArgName("tall")->Unit(benchmark::kMicrosecond);
 
 // The same frame with a background and a sprite colour changed before each
 // frame (a palette fade or colour cycling every frame).
@@ -69,13 +70,13 @@ void BM_RenderFrameNewColours(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RenderFrameNewColours)->Unit(benchmark::kMicrosecond);
+TOVRIK_BENCHMARK(BM_RenderFrameNewColours)->Unit(benchmark::kMicrosecond);
 
 void BM_Sprite0HitLine(benchmark::State& state) {
     build_scene(false);
     for (auto _ : state) benchmark::DoNotOptimize(ppu_sprite0_hit_line());
 }
-BENCHMARK(BM_Sprite0HitLine);
+TOVRIK_BENCHMARK(BM_Sprite0HitLine);
 
 void BM_PaletteConvertFrame(benchmark::State& state) {
     build_scene(false);
@@ -90,7 +91,7 @@ void BM_PaletteConvertFrame(benchmark::State& state) {
     }
     palette_build(0);
 }
-BENCHMARK(BM_PaletteConvertFrame)->Arg(0)->Arg(2)->ArgName("kind")->Unit(benchmark::kMicrosecond);
+TOVRIK_BENCHMARK(BM_PaletteConvertFrame)->Arg(0)->Arg(2)->ArgName("kind")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

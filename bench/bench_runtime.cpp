@@ -5,9 +5,11 @@
 
 #include <climits>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/output.h"
@@ -80,8 +82,8 @@ void BM_TranslatedLoop(benchmark::State& state, void (*routine)(), int instructi
     per_instruction(state, instructions);
     testsupport::reset_runtime();
 }
-BENCHMARK_CAPTURE(BM_TranslatedLoop, Bne, func_B000, B000_INSTRUCTIONS);
-BENCHMARK_CAPTURE(BM_TranslatedLoop, Jmp, func_B100, B100_INSTRUCTIONS);
+TOVRIK_BENCHMARK_CAPTURE(BM_TranslatedLoop, Bne, func_B000, B000_INSTRUCTIONS);
+TOVRIK_BENCHMARK_CAPTURE(BM_TranslatedLoop, Jmp, func_B100, B100_INSTRUCTIONS);
 
 // The loop's loads, stores and compares written natively, counted per
 // 6502 instruction of the translated loop.
@@ -102,7 +104,7 @@ void BM_NativeLoop(benchmark::State& state) {
     per_instruction(state, B000_INSTRUCTIONS);
     testsupport::reset_runtime();
 }
-BENCHMARK(BM_NativeLoop);
+TOVRIK_BENCHMARK(BM_NativeLoop);
 
 // The same without vector instructions: one load, store and compare at a time.
 [[gnu::noinline, gnu::optimize("no-tree-vectorize")]] unsigned native_scalar_pass(uint8_t* ram) {
@@ -125,7 +127,7 @@ void BM_NativeLoopScalar(benchmark::State& state) {
     per_instruction(state, B000_INSTRUCTIONS);
     testsupport::reset_runtime();
 }
-BENCHMARK(BM_NativeLoopScalar);
+TOVRIK_BENCHMARK(BM_NativeLoopScalar);
 
 // One loop back-edge's watchdog tick on its own (nothing pending).
 void BM_WatchdogTick(benchmark::State& state) {
@@ -133,7 +135,7 @@ void BM_WatchdogTick(benchmark::State& state) {
     for (auto _ : state) watchdog_tick();
     testsupport::reset_runtime();
 }
-BENCHMARK(BM_WatchdogTick);
+TOVRIK_BENCHMARK(BM_WatchdogTick);
 
 // One failed stack check's record in "bail_trace.log", with the once-a-frame
 // flush of six records (the off-screen enemies of a busy frame).
@@ -157,7 +159,7 @@ void BM_StackCheckRecord(benchmark::State& state) {
     }
     testsupport::reset_runtime();
 }
-BENCHMARK(BM_StackCheckRecord);
+TOVRIK_BENCHMARK(BM_StackCheckRecord);
 
 // Whole frames of the test game: the game runs from its reset routine on a
 // stack of its own and hands control back at every OAM DMA, which its NMI
@@ -166,6 +168,9 @@ struct GameFiber {
     ucontext_t bench;
     ucontext_t game;
     std::vector<char> stack;
+    // What ended the game's call (a routine past the work bound), carried
+    // back to the benchmark's stack: an exception cannot leave the game's.
+    std::exception_ptr stopped;
 };
 GameFiber fiber;
 
@@ -173,7 +178,14 @@ void yield_at_frame(char kind, uint16_t addr, uint8_t) {
     if (kind == 'W' && addr == 0x4014) swapcontext(&fiber.game, &fiber.bench);
 }
 
-void run_game() { reset_entry(); }
+void run_game() {
+    try {
+        reset_entry();
+    } catch (...) {
+        fiber.stopped = std::current_exception();
+    }
+    swapcontext(&fiber.game, &fiber.bench);  // never resumed
+}
 
 void BM_TestGameFrames(benchmark::State& state) {
     testsupport::InesBuilder image;
@@ -191,7 +203,13 @@ void BM_TestGameFrames(benchmark::State& state) {
     bus_observer = yield_at_frame;
 
     const uint64_t first = frame_timing.frame_counter;
-    for (auto _ : state) swapcontext(&fiber.bench, &fiber.game);
+    for (auto _ : state) {
+        swapcontext(&fiber.bench, &fiber.game);
+        if (fiber.stopped) {
+            bus_observer = nullptr;
+            std::rethrow_exception(std::exchange(fiber.stopped, nullptr));
+        }
+    }
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
     state.counters["frames_counted"] = static_cast<double>(frame_timing.frame_counter - first);
@@ -199,7 +217,7 @@ void BM_TestGameFrames(benchmark::State& state) {
     bus_observer = nullptr;
     testsupport::reset_runtime();
 }
-BENCHMARK(BM_TestGameFrames)->Unit(benchmark::kMicrosecond);
+TOVRIK_BENCHMARK(BM_TestGameFrames)->Unit(benchmark::kMicrosecond);
 
 // The console table, then the ratio of the BNE-closed loop's time per
 // instruction to the JMP-closed loop's (the mean over repetitions).

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ext/stdio_filebuf.h>
 #include <iostream>
 #include <ostream>
@@ -15,6 +16,11 @@
 namespace {
 
 constexpr char kWorkBoundOption[] = "--work_bound_cycles=";
+
+// The program's name as it was started, for its lines, and the report's
+// stream once it is made, written out before a runaway ends the program.
+const char* program = "benchmark";
+std::ostream* report_stream = nullptr;
 
 // Takes --work_bound_cycles=N out of the arguments and arms the work bound
 // with N (1 to 2^32 - 1). False, with a line on stderr, when N is not such a
@@ -47,7 +53,10 @@ bool take_work_bound_option(int& argc, char** argv) {
 
 int run_benchmarks(int argc, char** argv,
                    const std::function<std::unique_ptr<benchmark::ConsoleReporter>(bool colour)>& make_console) {
+    program = argv[0];
     if (!take_work_bound_option(argc, argv)) return 1;
+    // A runaway is reported once, by add_benchmark's line.
+    testsupport::write_runaways(false);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // The report gets a descriptor of its own on the stdout the caller gave;
@@ -76,9 +85,29 @@ int run_benchmarks(int argc, char** argv,
         chosen = console.get();
     }
     chosen->SetOutputStream(&out);
+    report_stream = &out;
     benchmark::RunSpecifiedBenchmarks(chosen);
     benchmark::Shutdown();
     std::fflush(stdout);
     out.flush();
+    report_stream = nullptr;
     return out ? 0 : 1;
+}
+
+benchmark::internal::Benchmark* add_benchmark(const char* name, std::function<void(benchmark::State&)> body) {
+    return benchmark::RegisterBenchmark(name, [name, body = std::move(body)](benchmark::State& state) {
+        try {
+            body(state);
+        } catch (const testsupport::RunawayRoutine& stopped) {
+            // The library cannot go on with a benchmark cut short: the
+            // program ends here, with the reports of the benchmarks before.
+            // The runtime's lines first (stdout is stderr here): the line
+            // below comes last.
+            std::fflush(stdout);
+            if (report_stream) report_stream->flush();
+            std::fprintf(stderr, "%s: %s: %s, past the work bound of %u cycles\n", program, name, stopped.what(),
+                         testsupport::armed_work_bound_limit());
+            std::exit(1);
+        }
+    });
 }

@@ -21,3 +21,18 @@
 // iterations together run far past the limit.
 int run_benchmarks(int argc, char** argv,
                    const std::function<std::unique_ptr<benchmark::ConsoleReporter>(bool colour)>& make_console);
+
+// Registers a benchmark under name, as BENCHMARK does. A routine it calls
+// that runs past the work bound ends the program: one line on stderr names
+// the program, the benchmark, the routines and the limit, and the status is
+// 1 (the benchmark's own objects are gone by then: a temporary folder is
+// removed).
+benchmark::internal::Benchmark* add_benchmark(const char* name, std::function<void(benchmark::State&)> body);
+
+// BENCHMARK and BENCHMARK_CAPTURE through add_benchmark; the same names, and
+// as they do, each takes the settings chained after it (->Unit(...)).
+#define TOVRIK_BENCHMARK(fn) \
+    [[maybe_unused]] benchmark::internal::Benchmark* const fn##_registered = add_benchmark(#fn, fn)
+#define TOVRIK_BENCHMARK_CAPTURE(fn, variant, ...)                                       \
+    [[maybe_unused]] benchmark::internal::Benchmark* const fn##_##variant##_registered = \
+        add_benchmark(#fn "/" #variant, [](benchmark::State& state) { fn(state, __VA_ARGS__); })

@@ -28,6 +28,7 @@
 #include "tools/recorder.h"
 #include "tools/script.h"
 #include "tools/state_wait.h"
+#include "tools/waiting_stream.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ std::atomic<bool> stop_signalled{false};
 std::atomic<bool> deadline_set{false};
 // The machine's budget passes when the second started. Not 0: the game had
 // run, and a run that stands still after that is held, most likely in a
-// write; 0: it was still starting.
+// write; 0: it was still starting, and a run still there is held when it
+// is in a write to stdout or stderr, else slow to start.
 std::atomic<uint64_t> passes_at_stop{0};
 // The run is writing its last outputs or taking its status; once the status
 // is taken it is what the run ends with.
@@ -131,11 +133,15 @@ void on_timer_signal(int signal, siginfo_t* info, void*) {
 }
 
 // A timer on the highest realtime signal the caller left to its default
-// (none ignores it or expects it then); false when there is none.
+// and did not block (none ignores it or expects it then, and none holds it
+// back or left it pending for later); false when there is none.
 bool start_second_timer() {
+    sigset_t blocked;
+    if (pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0) return false;
     for (int signal = SIGRTMAX; signal >= SIGRTMIN; --signal) {
         struct sigaction now {};
-        if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+        if (sigismember(&blocked, signal) || sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
+            continue;
         sigevent event{};
         event.sigev_notify = SIGEV_SIGNAL;
         event.sigev_signo = signal;
@@ -228,7 +234,10 @@ void on_second_over() {
         n = append_printable(line, n, sizeof line, path);
     } else if (run_ending.load()) {
         n = append(line, n, sizeof line, "[Runner] The run did not end within a second of the stop");
-    } else if (cpu_budget_passes() != passes_at_stop.load() || passes_at_stop.load() == 0) {
+    } else if (cpu_budget_passes() != passes_at_stop.load() ||
+               (passes_at_stop.load() == 0 && !standard_stream_being_written())) {
+        // The game ran on without a frame, or it had not started at the stop
+        // and has not since, held by no write to stdout or stderr.
         n = append(line, n, sizeof line,
                    "[Runner] No frame came within a second of the stop signal: the run did not finish its work");
     } else {

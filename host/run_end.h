@@ -15,8 +15,9 @@
 // counted by a thread started here first, not by a signal: SIGALRM and the
 // other signals keep what the caller gave them. Where no thread can be made
 // a timer counts it, on the highest realtime signal the caller left to its
-// default; where neither can be made, one line on stderr says that a stop
-// cannot cut off a run held in a write.
+// default and did not block (one blocked or ignored stays so); where neither
+// can be made, one line on stderr says that a stop cannot cut off a run held
+// in a write.
 void host_catch_stop_signals();
 // Where the second of the first stop ends, in nanoseconds on
 // CLOCK_MONOTONIC; 0 before any stop.
@@ -41,7 +42,7 @@ void host_write_final_outputs();
 // when that second is over ends with 1 after one line on stderr that names
 // what held it: the output being written (OutputBeingWritten), else a run
 // that ended too slowly, a game that ran on without a frame callback (or
-// had not started), or one that stood still after it had run, most likely
-// held in a write to stdout or stderr. A run whose status was taken ends
-// with it.
+// had not started, and no write to stdout or stderr held it), or one that
+// stood still after it had run or before it started, most likely held in a
+// write to stdout or stderr. A run whose status was taken ends with it.
 [[noreturn]] void host_stop_run();

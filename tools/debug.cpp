@@ -124,7 +124,7 @@ int debug_ini_load() {
     char line[INI_LINE_MAX];
     size_t length = 0;  // of the line so far, also past what line holds
     long long number = 0;
-    char chunk[65536];
+    char chunk[4096];  // small, for the stack: the stream reads ahead itself
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
         for (size_t pos = 0; pos < n;) {

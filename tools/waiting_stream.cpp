@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 
@@ -17,9 +18,18 @@ void* waiting_cookie(int fd, bool owns_fd) { return reinterpret_cast<void*>(stat
 int cookie_fd(void* cookie) { return static_cast<int>(reinterpret_cast<intptr_t>(cookie) / 2); }
 bool cookie_owns_fd(void* cookie) { return (reinterpret_cast<intptr_t>(cookie) & 1) != 0; }
 
+// Writes to stdout or stderr under way (the standard streams are the ones
+// that do not own their descriptor).
+std::atomic<int> standard_writes{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 ssize_t waiting_write(void* cookie, const char* data, size_t n) {
+    const bool standard = !cookie_owns_fd(cookie);
+    if (standard) standard_writes.fetch_add(1);
+    const bool written = write_whole(cookie_fd(cookie), data, n);
+    if (standard) standard_writes.fetch_sub(1);
     // stdio takes 0 for a failure; errno stays as the write left it.
-    return write_whole(cookie_fd(cookie), data, n) ? static_cast<ssize_t>(n) : 0;
+    return written ? static_cast<ssize_t>(n) : 0;
 }
 
 int waiting_close(void* cookie) { return cookie_owns_fd(cookie) ? close(cookie_fd(cookie)) : 0; }
@@ -70,3 +80,5 @@ void standard_streams_wait() {
     stdout = replace_standard_stream(stdout, STDOUT_FILENO, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF);
     stderr = replace_standard_stream(stderr, STDERR_FILENO, _IONBF);
 }
+
+bool standard_stream_being_written() { return standard_writes.load() > 0; }

@@ -19,3 +19,7 @@ FILE* open_waiting_stream(int fd, bool owns_fd);
 // unbuffered, stdout buffered as stdio buffers it), after what the old ones
 // held is written.
 void standard_streams_wait();
+// Whether stdout or stderr, as standard_streams_wait made them, is being
+// written now (a reader that takes nothing may hold the write there). Safe
+// in a signal handler.
+bool standard_stream_being_written();

@@ -3,6 +3,7 @@
 // status display with four energy tanks.
 #include <benchmark/benchmark.h>
 
+#include "bench/output.h"
 #include "game/animation/routines.h"
 #include "game/ram.h"
 #include "runtime/cpu.h"
@@ -43,7 +44,7 @@ void BM_RowTestThreeTiles(benchmark::State& state) {
     }
     testsupport::reset_runtime();
 }
-BENCHMARK(BM_RowTestThreeTiles);
+TOVRIK_BENCHMARK(BM_RowTestThreeTiles);
 
 void BM_StatusDisplayFourTanks(benchmark::State& state) {
     prepare();
@@ -60,6 +61,6 @@ void BM_StatusDisplayFourTanks(benchmark::State& state) {
     }
     testsupport::reset_runtime();
 }
-BENCHMARK(BM_StatusDisplayFourTanks);
+TOVRIK_BENCHMARK(BM_StatusDisplayFourTanks);
 
 }  // namespace

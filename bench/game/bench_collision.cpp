@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/output.h"
 #include "game/collision/routines.h"
 #include "game/ram.h"
 #include "runtime/bus.h"
@@ -52,7 +53,7 @@ void BM_CollisionPassEmpty(benchmark::State& state) {
     prepare();
     run_pass(state);
 }
-BENCHMARK(BM_CollisionPassEmpty);
+TOVRIK_BENCHMARK(BM_CollisionPassEmpty);
 
 void BM_CollisionPassFullNoOverlap(benchmark::State& state) {
     prepare();
@@ -70,7 +71,7 @@ void BM_CollisionPassFullNoOverlap(benchmark::State& state) {
     for (uint8_t k = 0; k < 3; ++k) place_object(static_cast<uint8_t>(0xD0 + 0x10 * k), 7, 20, static_cast<uint8_t>(180 + 20 * k));
     run_pass(state);
 }
-BENCHMARK(BM_CollisionPassFullNoOverlap);
+TOVRIK_BENCHMARK(BM_CollisionPassFullNoOverlap);
 
 void BM_CoordinateStep(benchmark::State& state) {
     prepare();
@@ -85,6 +86,6 @@ void BM_CoordinateStep(benchmark::State& state) {
     }
     testsupport::reset_runtime();
 }
-BENCHMARK(BM_CoordinateStep);
+TOVRIK_BENCHMARK(BM_CoordinateStep);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/output.h"
 #include "game/enemies/routines.h"
 #include "game/ram.h"
 #include "runtime/bus.h"
@@ -33,6 +34,6 @@ void BM_EnemySlotsSixOffScreen(benchmark::State& state) {
     }
     testsupport::reset_runtime();
 }
-BENCHMARK(BM_EnemySlotsSixOffScreen);
+TOVRIK_BENCHMARK(BM_EnemySlotsSixOffScreen);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // page-3 drawer, each a frame of four tiles on screen.
 #include <benchmark/benchmark.h>
 
+#include "bench/output.h"
 #include "game/objects/routines.h"
 #include "game/ram.h"
 #include "runtime/cpu.h"
@@ -44,6 +45,6 @@ void BM_SixteenFourTileDraws(benchmark::State& state) {
     }
     testsupport::reset_runtime();
 }
-BENCHMARK(BM_SixteenFourTileDraws);
+TOVRIK_BENCHMARK(BM_SixteenFourTileDraws);
 
 }  // namespace

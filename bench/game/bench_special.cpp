@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "bench/output.h"
 #include "game/enemies/special_routines.h"
 #include "game/ram.h"
 #include "runtime/bus.h"
@@ -48,6 +49,6 @@ void BM_SpecialUpdatersIdleFrame(benchmark::State& state) {
                                    static_cast<double>(state.iterations());
     testsupport::reset_runtime();
 }
-BENCHMARK(BM_SpecialUpdatersIdleFrame);
+TOVRIK_BENCHMARK(BM_SpecialUpdatersIdleFrame);
 
 }  // namespace

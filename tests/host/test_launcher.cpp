@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/support.h"
+#include "tests/tools/child.h"
 
 namespace test_launcher {
 namespace {
@@ -152,11 +153,23 @@ std::vector<std::string> hash_lines(const std::string& report) {
     return lines;
 }
 
+// The same report twice, the second time on a stack of 64 KiB (ulimit -s
+// 64): no buffer of the run's own is that large. The sanitizer's frames
+// need far more, so there the second run has the usual stack.
 TEST(Smoke, ReportIsExactAndRepeatable) {
+#ifdef TOVRIK_ADDRESS_SANITIZER
+    const std::string small_stack;
+#else
+    const std::string small_stack = "ulimit -s 64 && ";
+#endif
     TempDir dir;
     test_image().write(dir.file("game.nes"));
     ProcessResult a = run(dir, {"game.nes", "--smoke", "3", "--smoke-interval", "1", "--smoke-output", "a.json"});
-    ProcessResult b = run(dir, {"game.nes", "--smoke", "3", "--smoke-interval", "1", "--smoke-output", "b.json"});
+    ProcessResult b = testsupport::run_process("/bin/sh",
+                                               {"-c", small_stack + "exec \"$0\" \"$@\"", program,
+                                                "game.nes", "--smoke", "3", "--smoke-interval", "1", "--smoke-output",
+                                                "b.json"},
+                                               dir.path());
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     std::string report = testsupport::read_file(dir.file("a.json"));

@@ -457,13 +457,14 @@ bool limit_holds(const TempDir& dir, bool timers_too) {
 // caller blocked and raised before exec (taken before the first write, also
 // the launcher's line of an image named in rom.cfg), a run that can make no
 // thread (a limit on processes), stopped while held or with a stop pending
-// at exec. Held in its first write to stdout, a pipe never read, each ends
-// with 1 a second after the stop, with the line of a run whose game had not
-// started. A run that can make neither a thread nor a timer says at its
-// start that a stop cannot cut it off, and runs as usual.
+// at exec. Held in its first write to stdout, a pipe never read, before its
+// game started, each ends with 1 a second after the stop, with the line of a
+// run held in a write. A run that can make neither a thread nor a timer says
+// at its start that a stop cannot cut it off, and runs as usual.
 TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
-    const std::string no_frame =
-        "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n";
+    const std::string held =
+        "[Runner] The run did not move within a second of the stop: a write to stdout or stderr may be what holds "
+        "it\n";
     struct Case {
         const char* what;
         bool pending;  // SIGTERM blocked and raised before exec; else sent once the run is held
@@ -474,10 +475,11 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         std::string err;
     };
     const Case cases[] = {
-        {"a stop pending at exec", true, Case::NO_LIMIT, true, false, 1, no_frame},
-        {"a stop pending at exec, the image in rom.cfg", true, Case::NO_LIMIT, true, true, 1, no_frame},
-        {"no thread, a stop while held", false, Case::NO_THREAD, true, false, 1, no_frame},
-        {"no thread, a stop pending at exec", true, Case::NO_THREAD, true, false, 1, no_frame},
+        {"a stop pending at exec", true, Case::NO_LIMIT, true, false, 1, held},
+        {"a stop pending at exec, the image in rom.cfg", true, Case::NO_LIMIT, true, true, 1, held},
+        {"a stop while held", false, Case::NO_LIMIT, true, false, 1, held},
+        {"no thread, a stop while held", false, Case::NO_THREAD, true, false, 1, held},
+        {"no thread, a stop pending at exec", true, Case::NO_THREAD, true, false, 1, held},
         {"neither a thread nor a timer", false, Case::NO_THREAD_NOR_TIMER, false, false, 0,
          "[Runner] No thread or timer could be made to count a stop's second: a stop cannot cut off a run held in a "
          "write\n"},
@@ -579,70 +581,98 @@ size_t callback_lines(const TempDir& dir, const std::string& out = "out.txt") {
     return n;
 }
 
-// SIGALRM is the caller's: the stop's second takes no signal. Whatever the
-// caller left it, an alarm is never taken for a stop: one sent or set before
-// exec ends the run as it ends any program (by the signal, with no line),
-// one ignored stays ignored, one blocked stays blocked and pending; the run
-// then goes on and ends at SIGTERM as usual.
-TEST(StopRuns, AnAlarmTheProgramDidNotSetIsNoStop) {
-    constexpr uint64_t ALARM_BIT = 1u << (SIGALRM - 1);  // signal n is bit n - 1
+// SIGALRM is the caller's: the stop's second takes no signal. So is a
+// realtime signal the caller blocked or ignored where no thread can be made
+// (a limit on processes) and a timer on the highest realtime signal left
+// counts the second; the timer's signal sent by another process is no stop
+// either. Whatever the caller left it, such a signal is never taken for a
+// stop: one sent or set before exec ends the run as it ends any program (by
+// the signal, with no line), one ignored stays ignored, one blocked stays
+// blocked and pending; the run then goes on and ends at SIGTERM as usual.
+TEST(StopRuns, ASignalTheProgramDidNotSetIsNoStop) {
     struct Case {
         const char* what;
+        int signal;
+        bool no_thread;  // no thread can be made: the timer counts the second
         std::function<void()> before_exec;
-        bool send;  // SIGALRM sent once frames run
-        enum { ENDS_THE_RUN, STAYS_IGNORED, STAYS_PENDING } alarm;
+        bool send;  // the signal sent once frames run
+        enum { ENDS_THE_RUN, STAYS_IGNORED, STAYS_PENDING } outcome;
     };
+    const auto block_and_raise = [](int signal) {
+        return [signal] {
+            sigset_t only;
+            sigemptyset(&only);
+            sigaddset(&only, signal);
+            sigprocmask(SIG_BLOCK, &only, nullptr);
+            raise(signal);
+        };
+    };
+    const auto ignore = [](int signal) { return [signal] { ::signal(signal, SIG_IGN); }; };
     const Case cases[] = {
-        {"sent", {}, true, Case::ENDS_THE_RUN},
-        {"an alarm the caller set before exec",
+        {"SIGALRM sent", SIGALRM, false, {}, true, Case::ENDS_THE_RUN},
+        {"an alarm the caller set before exec", SIGALRM, false,
          [] {
              itimerval soon{};
              soon.it_value.tv_usec = 300000;
              setitimer(ITIMER_REAL, &soon, nullptr);
          },
          false, Case::ENDS_THE_RUN},
-        {"ignored by the caller, then sent", [] { signal(SIGALRM, SIG_IGN); }, true, Case::STAYS_IGNORED},
-        {"blocked by the caller and pending at exec",
-         [] {
-             sigset_t alarm_only;
-             sigemptyset(&alarm_only);
-             sigaddset(&alarm_only, SIGALRM);
-             sigprocmask(SIG_BLOCK, &alarm_only, nullptr);
-             raise(SIGALRM);
-         },
+        {"SIGALRM ignored by the caller, then sent", SIGALRM, false, ignore(SIGALRM), true, Case::STAYS_IGNORED},
+        {"SIGALRM blocked by the caller and pending at exec", SIGALRM, false, block_and_raise(SIGALRM), true,
+         Case::STAYS_PENDING},
+        {"no thread, the timer's signal sent", SIGRTMAX, true, {}, true, Case::ENDS_THE_RUN},
+        {"no thread, SIGRTMAX ignored by the caller, then sent", SIGRTMAX, true, ignore(SIGRTMAX), true,
+         Case::STAYS_IGNORED},
+        {"no thread, SIGRTMAX blocked by the caller and pending at exec", SIGRTMAX, true, block_and_raise(SIGRTMAX),
          true, Case::STAYS_PENDING},
     };
+    bool skipped = false;
     for (const Case& c : cases) {
         TempDir dir;
         testsupport::game_image().write(dir.file("game.nes"));
+        if (c.no_thread && !limit_holds(dir, false)) {
+            skipped = true;
+            continue;
+        }
+        const uint64_t bit = uint64_t{1} << (c.signal - 1);  // signal n is bit n - 1
+        // The sanitizer's leak check at exit needs a thread of its own.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const std::string no_leak_check =
+            "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "detect_leaks=0";
+        const bool no_thread = c.no_thread;
+        const std::function<void()> before_exec = c.before_exec;
         const Child run = testsupport::start_process(
             TOVRIK_TESTGAME_PATH, {"game.nes", "--debug", "--smoke", "2000000000"}, dir.path(),
-            {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"}, dir.file("out.txt"),
-            dir.file("err.txt"), c.before_exec);
+            {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", no_leak_check},
+            dir.file("out.txt"), dir.file("err.txt"), [=] {
+                if (no_thread && !limit_threads(false)) _exit(125);
+                if (before_exec) before_exec();
+            });
         EXPECT_TRUE(wait_until([&] { return callback_lines(dir) > 0 || ended(run); })) << c.what;
-        if (c.send) kill(run.pid, SIGALRM);
-        if (c.alarm == Case::ENDS_THE_RUN) {
+        if (c.send) kill(run.pid, c.signal);
+        if (c.outcome == Case::ENDS_THE_RUN) {
             EXPECT_EQ(testsupport::wait_process(run, static_cast<int>(std::chrono::milliseconds(HANG_GUARD).count())),
-                      128 + SIGALRM)
+                      128 + c.signal)
                 << c.what;
             EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), "") << c.what;
             continue;
         }
         const size_t seen = callback_lines(dir);
         EXPECT_TRUE(wait_until([&] { return callback_lines(dir) >= seen + 3 || ended(run); })) << c.what;
-        ASSERT_FALSE(ended(run)) << c.what << ": the alarm ended the run";
-        EXPECT_EQ(signal_mask(run, "SigCgt") & ALARM_BIT, 0u) << c.what;
-        if (c.alarm == Case::STAYS_IGNORED) {
-            EXPECT_EQ(signal_mask(run, "SigIgn") & ALARM_BIT, ALARM_BIT) << c.what;
+        ASSERT_FALSE(ended(run)) << c.what << ": the signal ended the run";
+        EXPECT_EQ(signal_mask(run, "SigCgt") & bit, 0u) << c.what;
+        if (c.outcome == Case::STAYS_IGNORED) {
+            EXPECT_EQ(signal_mask(run, "SigIgn") & bit, bit) << c.what;
         } else {
-            EXPECT_EQ(signal_mask(run, "SigBlk") & ALARM_BIT, ALARM_BIT) << c.what;
-            EXPECT_EQ((signal_mask(run, "SigPnd") | signal_mask(run, "ShdPnd")) & ALARM_BIT, ALARM_BIT) << c.what;
+            EXPECT_EQ(signal_mask(run, "SigBlk") & bit, bit) << c.what;
+            EXPECT_EQ((signal_mask(run, "SigPnd") | signal_mask(run, "ShdPnd")) & bit, bit) << c.what;
         }
         kill(run.pid, SIGTERM);
         EXPECT_EQ(wait_end(run), 0) << c.what;
         EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), "") << c.what;
         EXPECT_NE(testsupport::read_file(dir.file("out.txt")).find("\"frames_run\": "), std::string::npos) << c.what;
     }
+    if (skipped) GTEST_SKIP() << "a limit on processes does not hold a child here";
 }
 
 // Whether the program's main thread waits for room in a pipe it writes to:

@@ -46,12 +46,14 @@ const bool stop_signals_as_in_the_foreground = [] {
     return true;
 }();
 
+bool runaways_written = true;
+
 // A call past the work bound ends here.
 void runaway(const char* routines, uint32_t cycles) {
     const char* at = std::strrchr(routines, ' ');
     const std::string text = std::string(at ? at + 1 : routines) + " runs away: " + std::to_string(cycles) +
                              " cycles without returning (running " + routines + ")";
-    std::fprintf(stderr, "%s\n", text.c_str());
+    if (runaways_written) std::fprintf(stderr, "%s\n", text.c_str());
     throw RunawayRoutine(text);
 }
 
@@ -136,6 +138,10 @@ void set_work_bound_limit(uint32_t cycles) {
     work_bound_limit = cycles;
     arm_work_bound();
 }
+
+uint32_t armed_work_bound_limit() { return work_bound_limit; }
+
+void write_runaways(bool written) { runaways_written = written; }
 
 void reset_runtime() {
     std::memset(&cpu, 0, sizeof cpu);

@@ -68,6 +68,10 @@ struct RunawayRoutine : std::runtime_error {
 // show, without running a billion cycles, that each of their iterations
 // moves the mark.
 void set_work_bound_limit(uint32_t cycles);
+uint32_t armed_work_bound_limit();
+// Whether a RunawayRoutine's text is also written to stderr as it is thrown
+// (it is unless a program that reports it in words of its own says not).
+void write_runaways(bool written);
 
 // Resets every piece of emulated state to process start (the work bound
 // marked and armed with its limit), then loads the image (mapper, CHR)

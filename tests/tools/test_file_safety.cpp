@@ -1206,22 +1206,26 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
 // A folder with the sticky bit lets only the owner of an entry (or of the
 // folder, or root) rename over it: another user's file or link there is
 // refused before anything is written, with one line that names the cause,
-// and left as it was, though its mode would let ">" write it. The file
-// writer and the recording's stream alike; as root, or over the user's own
-// file, the write goes through. The child runs as "nobody".
+// and left as it was, though its mode would let ">" write it. A link is
+// judged as the entry it is, whoever owns the file it leads to (here the
+// user). The file writer and the recording's stream alike; as root, over
+// the user's own file, or in the user's own folder, the write goes through.
+// The child runs as "nobody".
 TEST(OutputFiles, StickyFoldersLetOnlyTheOwnerReplaceAFile) {
     if (geteuid() != 0) GTEST_SKIP() << "files of other owners are made as root";
     const struct {
         const char* what;
-        bool link;  // a link to a file of mode 0666 rather than the file itself
+        bool link;  // a link to the user's file of mode 0666 rather than the file itself
         uid_t owner;
+        uid_t folder_owner;
         bool as_root;
         bool refused;
     } cases[] = {
-        {"another user's file", false, 0, false, true},
-        {"another user's link", true, 0, false, true},
-        {"the user's own file", false, 65534, false, false},
-        {"a user's file, as root", false, 65534, true, false},
+        {"another user's file", false, 0, 0, false, true},
+        {"another user's link to the user's file", true, 0, 0, false, true},
+        {"the user's own file", false, 65534, 0, false, false},
+        {"another user's file in the user's folder", false, 0, 65534, false, false},
+        {"a user's file, as root", false, 65534, 0, true, false},
     };
     const struct {
         const char* what;
@@ -1242,8 +1246,10 @@ TEST(OutputFiles, StickyFoldersLetOnlyTheOwnerReplaceAFile) {
             TempDir dir;
             ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
             fs::create_directory("st");
+            ASSERT_EQ(chown("st", c.folder_owner, c.folder_owner), 0);
             ASSERT_EQ(chmod("st", 01777), 0);
             testsupport::write_file("target.txt", "old");
+            ASSERT_EQ(chown("target.txt", 65534, 65534), 0);
             ASSERT_EQ(chmod("target.txt", 0666), 0);
             if (c.link) {
                 ASSERT_EQ(symlink("../target.txt", "st/out.txt"), 0);
