@@ -1025,10 +1025,11 @@ TEST(SideDoors, DescriptorsOnKeptFilesAreRefused) {
         {"", "--smoke 5 --record /dev/stdout --smoke-output /dev/fd/1 >o.txt", 0, "", {"o.txt"},
          {{"o.txt", "# NES input recording\n"}, {"o.txt", report}}},
         // A report to a file of its own is no stream: the recording through
-        // stdout on that same file, or on a hard link to it, is refused.
-        {"", "--smoke 5 --record /dev/stdout --smoke-output out.txt >out.txt", 1,
+        // a descriptor on that same file, or on a hard link to it, is
+        // refused. (stdout on it would end the run first: see below.)
+        {"", "--smoke 5 --record /dev/fd/3 --smoke-output out.txt 3>out.txt", 1,
          "[Smoke] Refusing to write over the recording: out.txt\n", {"out.txt"}, {}},
-        {": >out.txt\nln out.txt hard.txt\n", "--smoke 5 --record /dev/stdout --smoke-output hard.txt >out.txt", 1,
+        {": >out.txt\nln out.txt hard.txt\n", "--smoke 5 --record /dev/fd/3 --smoke-output hard.txt 3>out.txt", 1,
          "[Smoke] Refusing to write over the recording: hard.txt\n", {"out.txt", "hard.txt"}, {}},
     };
     for (const Case& c : cases) {
