@@ -39,7 +39,7 @@ constexpr int PRG_BANK_BYTES = 16384;
 constexpr int CHR_BANK_BYTES = 8192;
 
 // "--smoke" and "--smoke-interval": decimal digits only, 1 to SMOKE_COUNT_MAX.
-// False after one line for stderr (held) for any other value.
+// False after its line for stderr, held in *held, for any other value.
 bool parse_count(const char* option, const char* value, int* out, HeldLines* held) {
     int64_t n = 0;
     const char* p = value;
