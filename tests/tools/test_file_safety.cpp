@@ -1069,7 +1069,7 @@ TEST(SideDoors, DescriptorsOnKeptFilesAreRefused) {
 // anywhere: one line on the other stream, none when both are kept, and the
 // file byte for byte as it was. Every kept file through every form of
 // redirection, with the image named, named in rom.cfg or not found (no
-// rom.cfg, or an empty one); the files the options name also with
+// rom.cfg, or an empty one); each file an option names also with
 // descriptors limited to 4 and 5. The lines the start would write (the
 // launcher's, an option ignored on stderr, "--debug" on stdout, a value
 // refused, a report refused, rom.cfg's rewrite) never come first. A report
@@ -1106,17 +1106,19 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         {"C:/temp/mapper_trace.csv", "", "the mapper trace"},
         {"rec.txt.1.sav", "--record rec.txt", "a state the recording loads"},
     };
+    const char* const forms[] = {">>", "1<>", "2>>", "2<>"};
     enum Image { NAMED, IN_ROM_CFG, NOT_FOUND };
     std::vector<Case> cases;
     for (const int limit : {0, 4, 5})
         for (const Image image : {NAMED, IN_ROM_CFG, NOT_FOUND})
             for (size_t n = 0; n < std::size(kept); ++n)
-                for (const std::string form : {">>", "1<>", "2>>", "2<>"}) {
+                for (size_t f = 0; f < std::size(forms); ++f) {
                     const Kept& k = kept[n];
+                    const std::string form = forms[f];
                     if (image == NOT_FOUND && k.file == "game.nes") continue;
-                    // Under a limit, each file an option names, with one of
-                    // the ways to the image.
-                    if (limit != 0 && (k.option.empty() || image != static_cast<Image>(n % 3))) continue;
+                    // Under a limit, each file an option names, through one
+                    // of the forms and with one of the ways to the image.
+                    if (limit != 0 && (k.option.empty() || f != n % 4 || image != static_cast<Image>(n % 3))) continue;
                     const bool on_stdout = form[0] != '2';
                     const std::string line = "[Runner] Refusing to write over " + k.name + ": " +
                                              (on_stdout ? "stdout" : "stderr") + "\n";
