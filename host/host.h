@@ -6,6 +6,7 @@
 
 #include "host/run_end.h"
 #include "runtime/ppu.h"
+#include "tools/held_lines.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -68,20 +69,24 @@ extern SmokeState smoke_state;
 inline bool smoke_active() { return smoke_state.frames != 0; }
 extern HostVideo host_video;
 
+// The program's start, in one pass: the image, the options and every file
+// the run keeps are known, and stdout and stderr checked against those files,
+// before the first line is written (see launcher.cpp); then the runner.
 int launcher_main(int argc, char** argv);
+// The rest of the run, once the start has read the options: loads the image
+// (entry 1 of the argument vector), sets up and starts the game.
 int runner_main(int argc, char** argv);
 // The runner's option parsing, from entry 2 of its argument vector on; 0
-// after one line on stderr when an option's value is refused or missing.
+// when an option's value is refused or missing, else 1. Every entry is read,
+// also past a refused value, so that every file the options name is known.
 // An unknown option, or a word no option takes, is named on stderr and
-// ignored. With `to_the_end`, a refused value does not stop the reading:
-// every option after it is still taken (and 0 is returned at the end).
-int runner_parse_options(int argc, char** argv, bool to_the_end = false);
-// Takes note of the files the run keeps, as far as they are known (the
-// image, rom.cfg, keybinds.ini beside the program, the quick save, and the
-// files of the options once they are read); 0 after its line when the smoke
-// report would replace one of them, or stdout or stderr is open on one,
-// before a line of the run lands there.
-int runner_keep_files(const char* program, const char* image);
+// ignored. The lines go out up to the refusal, which ends them: held in
+// *held, in order, when held is given, else written.
+int runner_parse_options(int argc, char** argv, HeldLines* held = nullptr);
+// Takes note of every file the run keeps, once the options are read: the
+// image (null for none), rom.cfg, keybinds.ini beside the program, the quick
+// save and the files of the options. Nothing is written.
+void runner_keep_files(const char* program, const char* image);
 // Reads an iNES image from f into `cartridge` (path names it in messages);
 // prints the problem and returns 1 when the image cannot be used, else 0.
 int runner_read_image(FILE* f, const char* path);

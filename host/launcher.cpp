@@ -1,5 +1,7 @@
-// The program's entry: finds the ROM path (argument or "rom.cfg") and hands
-// an argument vector to the runner.
+// The program's entry and the start of every run, in one pass: finds the ROM
+// path (argument or "rom.cfg"), reads the runner's options, and writes its
+// first line only once stdout and stderr are known to be open on no file the
+// run keeps; then hands an argument vector to the runner.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -55,6 +57,44 @@ int no_rom() {
     return 1;
 }
 
+// The process made ready for the run, with nothing read or written yet.
+void prepare_process() {
+    // The descriptors an output may name are the caller's: those open now.
+    note_caller_descriptors();
+    // A standard descriptor closed by the caller is /dev/null, so no file the
+    // run opens takes its number (and its lines); a reader of stdout that
+    // goes away fails the writes instead of ending the program.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) == -1)
+            break;
+    std::signal(SIGPIPE, SIG_IGN);
+    // A caller may hand over stdout or stderr non-blocking: their writes
+    // wait for a slow reader.
+    standard_streams_wait();
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // A write past the file-size limit fails (and is reported) instead of
+    // ending the program with half a file.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Before the first write, which a reader may hold: a stop ends the run
+    // within its second from here on. The counter's line, if any, is held.
+    host_catch_stop_signals();
+}
+
+// The path rom.cfg names, into launcher_path, read once and only read;
+// false when there is none (no file, no line, a NUL byte). *rewrite is set
+// when the file holds more than the bare path and a line end.
+bool image_from_rom_cfg(bool* rewrite) {
+    char cfg[16];
+    rom_cfg_name(cfg);
+    bool whole = false;
+    if (!read_first_line(cfg, &launcher_path, &whole)) return false;
+    const size_t read = launcher_path.size();
+    while (!launcher_path.empty() && (launcher_path.back() == '\n' || launcher_path.back() == '\r'))
+        launcher_path.pop_back();
+    *rewrite = !whole || launcher_path.size() != read;
+    return !launcher_path.empty() && launcher_path.find('\0') == std::string::npos;
+}
+
 }  // namespace
 
 uint32_t expected_rom_crc() { return 0; }
@@ -93,62 +133,61 @@ int rom_check_crc(uint32_t expected) {
     return 0;
 }
 
+// The start, top to bottom. Nothing is written until every file the run
+// keeps is known and stdout and stderr are open on none of them.
 int launcher_main(int argc, char** argv) {
-    // The descriptors an output may name are the caller's: those open now.
-    note_caller_descriptors();
-    // A standard descriptor closed by the caller is /dev/null, so no file the
-    // run opens takes its number (and its lines); a reader of stdout that
-    // goes away fails the writes instead of ending the program.
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) == -1)
-            break;
-    std::signal(SIGPIPE, SIG_IGN);
-    // A caller may hand over stdout or stderr non-blocking: their writes
-    // wait for a slow reader.
-    standard_streams_wait();
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    // A write past the file-size limit fails (and is reported) instead of
-    // ending the program with half a file.
-    std::signal(SIGXFSZ, SIG_IGN);
-    // Before the first write, which a reader may hold: a stop ends the run
-    // within its second from here on.
-    host_catch_stop_signals();
+    // 1. The process made ready (the stop counter's line, if any, held).
+    prepare_process();
+    // 2. The image: the first argument, or the path rom.cfg names (read,
+    //    not yet rewritten).
     const bool named = argc >= 2 && argv[1][0] != '-';
-    if (!runner_keep_files(argv[0], named ? argv[1] : nullptr)) return 1;
-    const uint32_t expected = expected_rom_crc();
-    int first_option;
-    if (named) {
+    bool found = true, rewrite_cfg = false;
+    if (named)
         launcher_path = argv[1];
+    else
+        found = image_from_rom_cfg(&rewrite_cfg);
+    // 3. The options, read once, however many there are; the lines they
+    //    would print are held.
+    static std::vector<char*> entries;
+    entries = {argv[0], launcher_path.data()};
+    for (int k = named ? 2 : 1; k < argc; ++k) entries.push_back(argv[k]);
+    const int count = static_cast<int>(entries.size());
+    entries.push_back(nullptr);
+    HeldLines option_lines;
+    const bool options_taken = runner_parse_options(count, entries.data(), &option_lines) != 0;
+    // 4. Every file the run keeps, and stdout and stderr checked against
+    //    them: one open on such a file ends the run with 1, after one line on
+    //    the other stream and nothing else.
+    runner_keep_files(argv[0], found ? launcher_path.c_str() : nullptr);
+    if (!standard_streams_clear("Runner")) return 1;
+    // 5. The first lines: the launcher's, the options', a report's refusal,
+    //    the stop counter's.
+    const uint32_t expected = expected_rom_crc();
+    if (named) {
         if (expected != 0 && !rom_check_crc(expected))
             std::fprintf(stderr, "[Launcher] Warning: CRC mismatch for '%s' \xE2\x80\x94 continuing anyway\n",
                          printable(launcher_path).c_str());
-        first_option = 2;
     } else {
+        if (!found || !rom_check_crc(expected)) return no_rom();
+        std::printf("[Launcher] ROM: %s\n", printable(launcher_path).c_str());
+    }
+    write_held_lines(option_lines);
+    if (!options_taken) return 1;
+    // A report that would replace a file the run keeps ends the run.
+    if (smoke_state.frames != 0 && smoke_state.output &&
+        output_guarded(smoke_state.output, "Smoke", GUARD_ALL & ~GUARD_REPORT))
+        return 1;
+    host_write_held_counter_line();
+    // 6. rom.cfg rewritten (through the one writer) only to leave the bare
+    //    path and a line end: the path itself is never changed.
+    if (rewrite_cfg) {
         char cfg[16];
         rom_cfg_name(cfg);
-        bool whole = false;
-        if (!read_first_line(cfg, &launcher_path, &whole)) return no_rom();
-        const size_t read = launcher_path.size();
-        while (!launcher_path.empty() && (launcher_path.back() == '\n' || launcher_path.back() == '\r'))
-            launcher_path.pop_back();
-        if (launcher_path.empty() || launcher_path.find('\0') != std::string::npos || !rom_check_crc(expected))
-            return no_rom();
-        if (!runner_keep_files(argv[0], launcher_path.c_str())) return 1;
-        // Rewritten (through the one writer) only to leave the bare path and
-        // a line end: the path itself is never changed.
-        if (!whole || launcher_path.size() != read)
-            write_file_replacing(
-                cfg, "Launcher", [](FILE* w) { return std::fprintf(w, "%s\n", launcher_path.c_str()) > 0; },
-                GUARD_ALL & ~GUARD_ROM_CFG, Failure::NotCounted);
-        std::printf("[Launcher] ROM: %s\n", printable(launcher_path).c_str());
-        first_option = 1;
+        write_file_replacing(
+            cfg, "Launcher", [](FILE* w) { return std::fprintf(w, "%s\n", launcher_path.c_str()) > 0; },
+            GUARD_ALL & ~GUARD_ROM_CFG, Failure::NotCounted);
     }
-    // Every option is passed on, however many there are.
-    static std::vector<char*> entries;
-    entries = {argv[0], launcher_path.data()};
-    for (int k = first_option; k < argc; ++k) entries.push_back(argv[k]);
-    const int count = static_cast<int>(entries.size());
-    entries.push_back(nullptr);
+    // 7. The runner: the image loaded, the set-up, the game.
     runner_main(count, entries.data());
     return 0;
 }

@@ -152,10 +152,18 @@ bool start_second_timer() {
     return false;
 }
 
+// The line of a run whose stop's second neither a thread nor a timer counts.
+void say_no_counter() {
+    std::fprintf(stderr,
+                 "[Runner] No thread or timer could be made to count a stop's second: a stop cannot cut off a run "
+                 "held in a write\n");
+}
+
 // Once, before the stop handlers are installed. The thread starts with
 // every signal blocked in it, so that the signals the process gets land on
-// the threads they did before.
-void start_second_counter() {
+// the threads they did before. Where no counter can be made, its line is
+// written now, or held for host_write_held_counter_line.
+void start_second_counter(bool hold_line = false) {
     if (second_counter_tried) return;
     second_counter_tried = true;
     int counter = NO_COUNTER;
@@ -171,10 +179,7 @@ void start_second_counter() {
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
     if (counter == NO_COUNTER && start_second_timer()) counter = COUNTING_TIMER;
-    if (counter == NO_COUNTER)
-        std::fprintf(stderr,
-                     "[Runner] No thread or timer could be made to count a stop's second: a stop cannot cut off a "
-                     "run held in a write\n");
+    if (counter == NO_COUNTER && !hold_line) say_no_counter();
     second_counter.store(counter);
     count_once_ready();
 }
@@ -280,12 +285,16 @@ int end_status(int status) {
 void host_catch_stop_signals() {
     // The counter first: a stop the caller blocked and left pending is taken
     // as soon as its handler lets it through.
-    start_second_counter();
+    start_second_counter(true);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction now {};
         if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
         install(signal, on_stop_signal);
     }
+}
+
+void host_write_held_counter_line() {
+    if (second_counter_tried && second_counter.load() == NO_COUNTER) say_no_counter();
 }
 
 int64_t host_stop_second_end_ns() { return second_ends_ns.load(); }

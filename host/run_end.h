@@ -16,9 +16,12 @@
 // other signals keep what the caller gave them. Where no thread can be made
 // a timer counts it, on the highest realtime signal the caller left to its
 // default and did not block (one blocked or ignored stays so); where neither
-// can be made, one line on stderr says that a stop cannot cut off a run held
-// in a write.
+// can be made, one line says that a stop cannot cut off a run held in a
+// write, held here (nothing is written) until host_write_held_counter_line.
 void host_catch_stop_signals();
+// The line held above, when neither a thread nor a timer could be made, on
+// stderr; nothing otherwise.
+void host_write_held_counter_line();
 // Where the second of the first stop ends, in nanoseconds on
 // CLOCK_MONOTONIC; 0 before any stop.
 int64_t host_stop_second_end_ns();

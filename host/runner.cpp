@@ -1,7 +1,4 @@
 // The runner: options, the iNES loader, start-up in order, then the game.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +39,8 @@ constexpr int PRG_BANK_BYTES = 16384;
 constexpr int CHR_BANK_BYTES = 8192;
 
 // "--smoke" and "--smoke-interval": decimal digits only, 1 to SMOKE_COUNT_MAX.
-// False after one line on stderr for any other value.
-bool parse_count(const char* option, const char* value, int* out) {
+// False after its line for stderr, held in *held, for any other value.
+bool parse_count(const char* option, const char* value, int* out, HeldLines* held) {
     int64_t n = 0;
     const char* p = value;
     for (; *p >= '0' && *p <= '9' && n <= SMOKE_COUNT_MAX; ++p) n = n * 10 + (*p - '0');
@@ -51,8 +48,8 @@ bool parse_count(const char* option, const char* value, int* out) {
         *out = static_cast<int>(n);
         return true;
     }
-    std::fprintf(stderr, "[Runner] %s takes a whole number from 1 to %d, not '%s'\n", option, SMOKE_COUNT_MAX,
-                 printable(value).c_str());
+    say_or_hold(held, stderr, "[Runner] %s takes a whole number from 1 to %d, not '%s'\n", option, SMOKE_COUNT_MAX,
+                printable(value).c_str());
     return false;
 }
 
@@ -97,9 +94,18 @@ const Option* find_option(const char* name) {
 
 }  // namespace
 
-int runner_parse_options(int argc, char** argv, bool to_the_end) {
+int runner_parse_options(int argc, char** argv, HeldLines* held) {
+    HeldLines lines;
     bool given[std::size(OPTIONS)] = {};
-    int status = 1;
+    // Every entry is read, also past a refused value, so that every file the
+    // options name is known; the lines that go out end with the first
+    // refusal's.
+    bool refused = false;
+    size_t lines_to_refusal = 0;
+    const auto refuse = [&] {
+        if (!refused) lines_to_refusal = lines.size();
+        refused = true;
+    };
     int k = 2;
     while (k < argc) {
         const char* opt = argv[k];
@@ -107,21 +113,21 @@ int runner_parse_options(int argc, char** argv, bool to_the_end) {
         const Option* o = find_option(opt);
         if (!o) {
             // A word that no option took is ignored as an unknown option is.
-            std::fprintf(stderr, "[Runner] %s ignored: %s\n", opt[0] == '-' ? "Unknown option" : "Argument",
-                         printable(opt).c_str());
+            say_or_hold(&lines, stderr, "[Runner] %s ignored: %s\n", opt[0] == '-' ? "Unknown option" : "Argument",
+                        printable(opt).c_str());
             k += 1;
             continue;
         }
         given[o - OPTIONS] = true;
         if (o->takes == Takes::DebugFlag) {
-            debug_parse_option(opt, nullptr);
+            debug_parse_option(opt, nullptr, &lines);
             k += 1;
             continue;
         }
         if (o->takes == Takes::DebugWord) {
             const char* word = next && next[0] != '-' ? next : nullptr;
-            const bool taken = debug_parse_option(opt, word) != 0;
-            if (!taken) std::fprintf(stderr, "[Runner] %s without a value ignored\n", opt);
+            const bool taken = debug_parse_option(opt, word, &lines) != 0;
+            if (!taken) say_or_hold(&lines, stderr, "[Runner] %s without a value ignored\n", opt);
             k += taken ? 2 : 1;
             continue;
         }
@@ -132,25 +138,32 @@ int runner_parse_options(int argc, char** argv, bool to_the_end) {
         }
         // An option with no value left would be dropped unseen.
         if (!next) {
-            std::fprintf(stderr, "[Runner] %s needs a value\n", opt);
-            return 0;
+            say_or_hold(&lines, stderr, "[Runner] %s needs a value\n", opt);
+            refuse();
+            break;
         }
         if (o->takes == Takes::Path)
             *o->path = next;
-        else if (!parse_count(opt, next, o->number)) {
-            if (!to_the_end) return 0;
-            status = 0;
-        }
+        else if (!parse_count(opt, next, o->number, &lines))
+            refuse();
         k += 2;
     }
-    // The report's options only shape a smoke run; elsewhere the run goes on
-    // without them.
-    if (smoke_state.frames == 0)
-        for (const char* name : {"--smoke-interval", "--smoke-output"})
-            if (given[find_option(name) - OPTIONS])
-                std::fprintf(stderr, "[Runner] %s has no effect without --smoke\n", name);
-    if (runner_options.debug) std::printf("[Debug] OAM debug window enabled\n");
-    return status;
+    if (refused) {
+        lines.resize(lines_to_refusal);
+    } else {
+        // The report's options only shape a smoke run; elsewhere the run goes
+        // on without them.
+        if (smoke_state.frames == 0)
+            for (const char* name : {"--smoke-interval", "--smoke-output"})
+                if (given[find_option(name) - OPTIONS])
+                    say_or_hold(&lines, stderr, "[Runner] %s has no effect without --smoke\n", name);
+        if (runner_options.debug) say_or_hold(&lines, stdout, "[Debug] OAM debug window enabled\n");
+    }
+    if (held)
+        held->insert(held->end(), lines.begin(), lines.end());
+    else
+        write_held_lines(lines);
+    return refused ? 0 : 1;
 }
 
 int runner_read_image(FILE* f, const char* path) {
@@ -203,29 +216,6 @@ void load_image(const char* path) {
     if (status != 0) std::exit(1);
 }
 
-// The options read once with stdout and stderr on /dev/null, for the files
-// they name: the run checks its streams against them before any line of the
-// options (a word ignored, a value refused) is written. Left out when the
-// streams cannot be moved.
-void take_options_silently(int argc, char** argv) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int out = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    const int err = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (out >= 0 && err >= 0 && null >= 0 && dup2(null, STDOUT_FILENO) >= 0) {
-        if (dup2(null, STDERR_FILENO) >= 0) {
-            runner_parse_options(argc, argv, true);
-            std::fflush(stdout);
-            std::fflush(stderr);
-            dup2(err, STDERR_FILENO);
-        }
-        dup2(out, STDOUT_FILENO);
-    }
-    for (const int fd : {out, err, null})
-        if (fd >= 0) close(fd);
-}
-
 [[noreturn]] void reset_returned() {
     std::fprintf(stderr, "[Runner] The game's reset routine returned; stopping\n");
     std::exit(1);
@@ -240,7 +230,7 @@ const uint8_t* cartridge_prg_bank(int bank) {
     return cartridge.prg + static_cast<size_t>(bank) * PRG_BANK_BYTES;
 }
 
-int runner_keep_files(const char* program, const char* image) {
+void runner_keep_files(const char* program, const char* image) {
     debug_state.rom_path = image;
     static char rom_cfg[16];
     rom_cfg_name(rom_cfg);
@@ -252,17 +242,9 @@ int runner_keep_files(const char* program, const char* image) {
                      rom_cfg,
                      keybinds.path,
                      QUICKSAVE_PATH};
-    // A report that would replace a file the run keeps ends the run first.
-    if (smoke_state.frames != 0 && smoke_state.output &&
-        output_guarded(smoke_state.output, "Smoke", GUARD_ALL & ~GUARD_REPORT))
-        return 0;
-    return standard_streams_clear("Runner") ? 1 : 0;
 }
 
 int runner_main(int argc, char** argv) {
-    take_options_silently(argc, argv);
-    if (!runner_keep_files(argv[0], argv[1])) std::exit(1);
-    if (!runner_parse_options(argc, argv)) std::exit(1);
     // The logs and traces the runtime writes keep clear of these files too.
     runtime_hooks.output_guarded = [](const char* path) { return guarded_file(path, GUARD_ALL & ~GUARD_LOGS); };
     load_image(argv[1]);

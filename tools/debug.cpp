@@ -42,12 +42,12 @@ int32_t parse_port(const char* text) {
 
 }  // namespace
 
-int debug_parse_option(const char* option, const char* value) {
+int debug_parse_option(const char* option, const char* value, HeldLines* held) {
     if (std::strcmp(option, "--tcp-port") == 0) {
         if (!value) return 0;
         const int32_t port = parse_port(value);
         if (port < 0) {
-            std::fprintf(stderr, "[Debug] Invalid --tcp-port %s: not a port 1-65535\n", printable(value).c_str());
+            say_or_hold(held, stderr, "[Debug] Invalid --tcp-port %s: not a port 1-65535\n", printable(value).c_str());
             return 1;
         }
         debug_state.tcp_port = port;
@@ -56,12 +56,12 @@ int debug_parse_option(const char* option, const char* value) {
     }
     if (std::strcmp(option, "--verify") == 0) {
         debug_state.mode = 1;
-        std::printf("[Verify] Dual-execution verify mode asked for (not in this build)\n");
+        say_or_hold(held, stdout, "[Verify] Dual-execution verify mode asked for (not in this build)\n");
         return 1;
     }
     if (std::strcmp(option, "--emulated") == 0) {
         debug_state.mode = 2;
-        std::printf("[Verify] Nestopia emulated mode asked for (not in this build)\n");
+        say_or_hold(held, stdout, "[Verify] Nestopia emulated mode asked for (not in this build)\n");
         return 1;
     }
     return 0;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tools/held_lines.h"
+
 // Debug options. The TCP server and the outside emulator of the verify and
 // emulated modes are not part of this build: their operations are empty.
 constexpr int32_t DEBUG_DEFAULT_PORT = 5370;
@@ -16,7 +18,10 @@ struct DebugState {
 };
 extern DebugState debug_state;
 
-int debug_parse_option(const char* option, const char* value);
+// "--tcp-port" (with its value), "--verify" or "--emulated"; 1 when it took
+// the option. Its line (a port refused, a mode this build lacks) is held in
+// *held when held is given, else written.
+int debug_parse_option(const char* option, const char* value, HeldLines* held = nullptr);
 void debug_init();
 // Reads "debug.ini" in the working directory; 1 when it could be opened.
 int debug_ini_load();

@@ -534,6 +534,32 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
     if (skipped) GTEST_SKIP() << "a limit on processes does not hold a child here";
 }
 
+// A run that can make neither a thread nor a timer holds its line about it
+// until its streams are checked: with stderr appended to the image, it ends
+// with 1 and one line on stdout, the image as it was.
+TEST(StopRuns, TheLineOfNoCounterLandsInNoKeptFile) {
+    TempDir dir;
+    if (!limit_holds(dir, true)) GTEST_SKIP() << "a limit on processes does not hold a child here";
+    const std::string image = dir.file("game.nes");
+    testsupport::game_image().write(image);
+    const std::string bytes = testsupport::read_file(image);
+    // The sanitizer's leak check at exit needs a thread of its own.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string no_leak_check =
+        "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "detect_leaks=0";
+    const Child run = testsupport::start_process(
+        TOVRIK_TESTGAME_PATH, {"game.nes", "--smoke", "5"}, dir.path(),
+        {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", no_leak_check},
+        dir.file("out.txt"), dir.file("err.txt"), [&] {
+            const int fd = open(image.c_str(), O_WRONLY | O_APPEND);
+            if (fd < 0 || dup2(fd, STDERR_FILENO) < 0 || !limit_threads(true)) _exit(125);
+            close(fd);
+        });
+    EXPECT_EQ(wait_end(run), 1);
+    EXPECT_EQ(testsupport::read_file(dir.file("out.txt")), "[Runner] Refusing to write over the ROM image: stderr\n");
+    EXPECT_EQ(testsupport::read_file(image), bytes);
+}
+
 // stdout a pipe whose reader has gone before the run writes anything: its
 // lines are dropped, and the run ends with its status, not by SIGPIPE, also
 // where no output has begun before (the run's first lines, a script's LOG

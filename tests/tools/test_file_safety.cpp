@@ -1025,10 +1025,11 @@ TEST(SideDoors, DescriptorsOnKeptFilesAreRefused) {
         {"", "--smoke 5 --record /dev/stdout --smoke-output /dev/fd/1 >o.txt", 0, "", {"o.txt"},
          {{"o.txt", "# NES input recording\n"}, {"o.txt", report}}},
         // A report to a file of its own is no stream: the recording through
-        // stdout on that same file, or on a hard link to it, is refused.
-        {"", "--smoke 5 --record /dev/stdout --smoke-output out.txt >out.txt", 1,
+        // a descriptor on that same file, or on a hard link to it, is
+        // refused. (stdout on it would end the run first: see below.)
+        {"", "--smoke 5 --record /dev/fd/3 --smoke-output out.txt 3>out.txt", 1,
          "[Smoke] Refusing to write over the recording: out.txt\n", {"out.txt"}, {}},
-        {": >out.txt\nln out.txt hard.txt\n", "--smoke 5 --record /dev/stdout --smoke-output hard.txt >out.txt", 1,
+        {": >out.txt\nln out.txt hard.txt\n", "--smoke 5 --record /dev/fd/3 --smoke-output hard.txt 3>out.txt", 1,
          "[Smoke] Refusing to write over the recording: hard.txt\n", {"out.txt", "hard.txt"}, {}},
     };
     for (const Case& c : cases) {
@@ -1064,57 +1065,109 @@ TEST(SideDoors, DescriptorsOnKeptFilesAreRefused) {
 }
 
 // The run's stdout or stderr open on a file it keeps (checked by device and
-// inode, as a named output is) ends the run with 1 before a line lands
-// there: one line on the other stream, none when both are kept. A report and
-// a recording that go to stdout themselves leave it free. Through the shell,
-// in a folder whose path holds a space; no file of the folder changes but
-// one the shell made.
+// inode, as a named output is) ends the run with 1 before any line lands
+// anywhere: one line on the other stream, none when both are kept, and the
+// file byte for byte as it was. Every kept file through every form of
+// redirection, with the image named, named in rom.cfg or not found (no
+// rom.cfg, or an empty one); each file an option names also with
+// descriptors limited to 4 and 5. The lines the start would write (the
+// launcher's, an option ignored on stderr, "--debug" on stdout, a value
+// refused, a report refused, rom.cfg's rewrite) never come first. A report
+// and a recording that go to stdout themselves leave it free. Through the
+// shell, in a folder whose path holds a space; no file of the folder changes
+// but one the shell made.
 TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
     const std::string report = "\"frames_run\": 5,";
     struct Case {
-        std::string run;  // the program's arguments and redirections
+        std::string run;  // the program's command line in the shell
         int status;
         std::string out, err;
-        std::string made;  // a file the shell makes, "" for none
+        std::string made;                   // a file the shell makes, "" for none
+        const char* rom_cfg = "game.nes\n";  // what rom.cfg holds; null: there is none
     };
+    struct Kept {
+        std::string file;
+        std::string option;  // the option that makes it kept, "" for none
+        std::string name;
+    };
+    const Kept kept[] = {
+        {"game.nes", "", "the ROM image"},
+        {"s.txt", "--script s.txt", "the script"},
+        {"st.sav", "--loadstate st.sav", "the loaded state"},
+        {"rec.txt", "--record rec.txt", "the recording"},
+        {"r.json", "--smoke-output r.json", "the smoke report"},
+        {"rom.cfg", "", "rom.cfg"},
+        {"keybinds.ini", "", "keybinds.ini"},
+        {"C:/temp/quicksave.sav", "", "the quick save"},
+        {"debug.ini", "", "debug.ini"},
+        {"bail_trace.log", "", "bail_trace.log"},
+        {".dispatch_misses.log", "", ".dispatch_misses.log"},
+        {"C:/temp/ppu_trace.csv", "", "the PPU trace"},
+        {"C:/temp/mapper_trace.csv", "", "the mapper trace"},
+        {"rec.txt.1.sav", "--record rec.txt", "a state the recording loads"},
+    };
+    const char* const forms[] = {">>", "1<>", "2>>", "2<>"};
+    enum Image { NAMED, IN_ROM_CFG, NOT_FOUND };
+    std::vector<Case> cases;
+    for (const int limit : {0, 4, 5})
+        for (const Image image : {NAMED, IN_ROM_CFG, NOT_FOUND})
+            for (size_t n = 0; n < std::size(kept); ++n)
+                for (size_t f = 0; f < std::size(forms); ++f) {
+                    const Kept& k = kept[n];
+                    const std::string form = forms[f];
+                    if (image == NOT_FOUND && k.file == "game.nes") continue;
+                    // Under a limit, each file an option names, through one
+                    // of the forms and with one of the ways to the image.
+                    if (limit != 0 && (k.option.empty() || f != n % 4 || image != static_cast<Image>(n % 3))) continue;
+                    const bool on_stdout = form[0] != '2';
+                    const std::string line = "[Runner] Refusing to write over " + k.name + ": " +
+                                             (on_stdout ? "stdout" : "stderr") + "\n";
+                    // The redirection comes first, then the limit: the shell
+                    // needs no descriptor of its own past it.
+                    Case c{"(exec " + form + k.file + "; " +
+                               (limit != 0 ? "ulimit -n " + std::to_string(limit) + "; " : "") + "exec ./prog " +
+                               (image == NAMED ? "game.nes " : "") + "--smoke 5 --bogus --debug " + k.option + ")",
+                           1, on_stdout ? "" : line, on_stdout ? line : "", ""};
+                    // Not found: no rom.cfg, or an empty one when it is the
+                    // file kept.
+                    if (image == NOT_FOUND) c.rom_cfg = k.file == "rom.cfg" ? "" : nullptr;
+                    cases.push_back(c);
+                }
     const std::string image = "[Runner] Refusing to write over the ROM image: stdout\n";
-    const Case cases[] = {
-        {"game.nes --smoke 5 1<>game.nes", 1, "", image, ""},
-        {"game.nes --smoke 5 >>game.nes", 1, "", image, ""},
-        {"game.nes --smoke 5 --smoke-output /nonexistent/r.json 1<>game.nes", 1, "", image, ""},
-        {"--smoke 5 >>game.nes", 1, "", image, ""},  // the image rom.cfg names
-        {"game.nes --smoke 5 >>game.nes 2>&1", 1, "", "", ""},
-        {"game.nes --script s.txt 2>>s.txt", 1, "[Runner] Refusing to write over the script: stderr\n", "", ""},
-        // Before the line of a word ignored.
-        {"game.nes --script s.txt --bogus 2>>s.txt", 1, "[Runner] Refusing to write over the script: stderr\n", "",
-         ""},
+    const std::string script = "[Runner] Refusing to write over the script: stderr\n";
+    const Case others[] = {
+        {"./prog game.nes --smoke 5 --smoke-output /nonexistent/r.json 1<>game.nes", 1, "", image, ""},
+        {"./prog game.nes --smoke 5 >>game.nes 2>&1", 1, "", "", ""},
+        {"./prog game.nes --script s.txt 2>>s.txt", 1, script, "", ""},
         // Before the line of a value refused, when the script comes after it.
-        {"game.nes --smoke abc --script s.txt 2>>s.txt", 1, "[Runner] Refusing to write over the script: stderr\n", "",
-         ""},
-        {"--smoke 5 2>>rom.cfg", 1, "[Runner] Refusing to write over rom.cfg: stderr\n", "", ""},
-        {"game.nes --smoke 5 >>debug.ini", 1, "", "[Runner] Refusing to write over debug.ini: stdout\n", ""},
-        {"game.nes --smoke 5 >>keybinds.ini", 1, "", "[Runner] Refusing to write over keybinds.ini: stdout\n", ""},
-        {"game.nes --smoke 5 --loadstate s.sav >>s.sav", 1, "",
-         "[Runner] Refusing to write over the loaded state: stdout\n", ""},
-        {"game.nes --smoke 5 --record rec.txt 2>>rec.txt.1.sav", 1,
-         "[Runner] Refusing to write over a state the recording loads: stderr\n", "", ""},
-        {"game.nes --smoke 5 --smoke-output r.json >r.json", 1, "",
-         "[Runner] Refusing to write over the smoke report: stdout\n", "r.json"},
+        {"./prog game.nes --smoke abc --script s.txt 2>>s.txt", 1, script, "", ""},
+        // Before rom.cfg is rewritten to end its line.
+        {"./prog --smoke 5 --script s.txt 2>>s.txt", 1, script, "", "", "game.nes"},
+        // Before a report's refusal.
+        {"./prog game.nes --smoke 5 --script s.txt --smoke-output game.nes 2>>s.txt", 1, script, "", ""},
+        {"./prog game.nes --smoke 5 --smoke-output new.json >new.json", 1, "",
+         "[Runner] Refusing to write over the smoke report: stdout\n", "new.json"},
         // Files the run does not keep.
-        {"game.nes --smoke 5 --record /dev/stdout >o.txt", 0, "", "", "o.txt"},
-        {"game.nes --smoke 5 --smoke-output /dev/fd/2 2>>notes.txt", 0, "", "", "notes.txt"},
+        {"./prog game.nes --smoke 5 --record /dev/stdout >o.txt", 0, "", "", "o.txt"},
+        {"./prog game.nes --smoke 5 --smoke-output /dev/fd/2 2>>notes.txt", 0, "", "", "notes.txt"},
     };
+    cases.insert(cases.end(), std::begin(others), std::end(others));
     for (const Case& c : cases) {
         TempDir top;
         const std::string dir = folder_of_kept_files(top);
+        fs::create_directories(dir + "/C:/temp");
+        for (const Kept& k : kept)
+            if (!fs::exists(dir + "/" + k.file)) testsupport::write_file(dir + "/" + k.file, "old " + k.file + "\n");
         testsupport::write_file(dir + "/keybinds.ini", "[Keyboard]\n");
         testsupport::write_file(dir + "/s.txt", "WAIT 5\nJUMP\nEXIT 0\n");
-        testsupport::write_file(dir + "/s.sav", "state");
-        testsupport::write_file(dir + "/rec.txt.1.sav", "copy");
+        if (c.rom_cfg)
+            testsupport::write_file(dir + "/rom.cfg", c.rom_cfg);
+        else
+            fs::remove(dir + "/rom.cfg");
         // The program beside its bindings.
         ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, (dir + "/prog").c_str()), 0);
         auto before = testsupport::tree_snapshot(dir);
-        const ShellRun r = run_in_shell(dir, "./prog " + c.run + "\necho $? >status\n");
+        const ShellRun r = run_in_shell(dir, c.run + "\necho $? >status\n");
         EXPECT_EQ(r.shell, 0) << c.run << ": " << r.err;
         EXPECT_EQ(r.status, std::to_string(c.status) + "\n") << c.run << ": " << r.err;
         if (c.status != 0) {
@@ -1131,7 +1184,10 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         if (c.status == 0) {
             // What the allowed run wrote, and the logs and traces it starts.
             EXPECT_NE(testsupport::read_file(dir + "/" + c.made).find(report), std::string::npos) << c.run;
-            for (const char* log : {"C:/temp/ppu_trace.csv", "C:/temp/mapper_trace.csv", "rec.txt"}) after.erase(log);
+            for (const char* log : {"C:/temp/ppu_trace.csv", "C:/temp/mapper_trace.csv", "rec.txt"}) {
+                after.erase(log);
+                before.erase(log);
+            }
         }
         EXPECT_TRUE(after == before) << c.run;
     }
