@@ -211,22 +211,27 @@ size_t count(const std::string& text, const std::string& word) {
 
 // An X server of the test's own: a window another test opens on a shared
 // display takes the keyboard focus. Empty display when it cannot start.
+// More arguments go to the server after the usual ones.
 struct OwnDisplay {
     testsupport::OwnedProcess server;
     std::string display;
 
-    OwnDisplay() {
+    explicit OwnDisplay(const std::vector<std::string>& more = {}) {
         int fds[2];
         if (pipe(fds) != 0) return;
+        std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                          "1280x1024x24", "-nolisten", "tcp"};
+        words.insert(words.end(), more.begin(), more.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             dup2(quiet, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execl(XVFB, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
+            execv(XVFB, argv.data());
             _exit(127);
         }
         server = testsupport::OwnedProcess(pid);
@@ -446,8 +451,12 @@ TEST(WindowRunner, StartUpFailuresExitWithOne) {
 // window (offscreen) and the game would play unseen until killed. The run
 // says so on one line, with what to do, and ends with 1: that line alone,
 // also where no library could look for a Wayland display (no usable
-// XDG_RUNTIME_DIR, as in a CI job or a container). Asked for, the same
-// driver plays (a script ends the run).
+// XDG_RUNTIME_DIR, as in a CI job or a container). Before it come only the
+// lines of a display library that was given a display it could not
+// connect to: libwayland's for a Wayland display named where it cannot look
+// for it, libX11's with the reason of an X server that refuses the
+// connection (one started with a key the run does not have). Asked for,
+// the same driver plays (a script ends the run).
 TEST(WindowRunner, NothingToShowTheWindowOnEndsTheRun) {
     TempDir dir;
     testsupport::boot_image().write(dir.file("boot.nes"));
@@ -456,11 +465,24 @@ TEST(WindowRunner, NothingToShowTheWindowOnEndsTheRun) {
     const std::string unset = "SDL_Init: no window can be shown: no display is set (DISPLAY, WAYLAND_DISPLAY; "
                               "SDL's video driver: offscreen): set a display, " + remedy;
     const std::string runtime_dir = "XDG_RUNTIME_DIR=" + dir.path();
+    auto unreached = [&](const std::string& display) {
+        return "SDL_Init: no window can be shown on the display " + display +
+               " (SDL's video driver: offscreen): check that the display can be reached, " + remedy;
+    };
+    // An X authority file with one key (family, address, display number,
+    // name and data, each length first, in big-endian order): the server
+    // takes only clients that show it.
+    std::string key = {'\x01', '\x00', '\x00', '\x01', 'h', '\x00', '\x01', '0', '\x00', '\x12'};
+    key += "MIT-MAGIC-COOKIE-1";
+    key += std::string{'\x00', '\x10'} + std::string(16, 'k');
+    testsupport::write_file(dir.file("server.auth"), key);
+    std::optional<OwnDisplay> refusing;
+    if (std::filesystem::exists(XVFB)) refusing.emplace(std::vector<std::string>{"-auth", dir.file("server.auth")});
     struct Case {
         std::vector<std::string> env;
         std::string err;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}, unset},
         {{"DISPLAY", "WAYLAND_DISPLAY", runtime_dir}, unset},
         {{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=run"}, unset},
@@ -470,9 +492,18 @@ TEST(WindowRunner, NothingToShowTheWindowOnEndsTheRun) {
         {{"DISPLAY", "WAYLAND_DISPLAY=no-such-wayland", runtime_dir},
          "SDL_Init: no window can be shown on the display no-such-wayland (SDL's video driver: offscreen): check "
          "that the display can be reached, " + remedy},
+        {{"DISPLAY", "WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR"},
+         "error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n" + unreached("wayland-0")},
+        {{"DISPLAY", "WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR=run"},
+         "error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n" + unreached("wayland-0")},
         {{"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software"},
          ""},
     };
+    ASSERT_TRUE(!refusing || !refusing->display.empty()) << "Xvfb did not start";
+    if (refusing)
+        cases.push_back({{"DISPLAY=" + refusing->display, "XAUTHORITY=" + dir.file("no-keys"), "XDG_RUNTIME_DIR"},
+                         "Authorization required, but no authorization protocol specified\n\n" +
+                             unreached(refusing->display)});
     for (const Case& c : cases) {
         Child game = spawn(dir, {"boot.nes", "--script", "s.txt"}, with(c.env, {"SDL_AUDIODRIVER=dummy"}));
         const bool plays = c.err.empty();
