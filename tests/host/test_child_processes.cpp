@@ -64,8 +64,10 @@ TEST(ChildProcesses, SeeOnlyTheStandardDescriptors) {
 TEST(ChildProcesses, EndWithTheTestThatStartedThem) {
     TempDir dir;
     const std::vector<std::string> shell = {"-c", "sleep 1000 & echo $! >bg.pid; exec sleep 1000"};
-    auto background = [&] {
-        for (int k = 0; k < 600 && testsupport::read_file(dir.file("bg.pid")).empty(); ++k)
+    // The background command's pid, once the shell (given) has written it.
+    auto background = [&](int shell) {
+        testsupport::ProgressWatch watch(shell, {});
+        while (testsupport::read_file(dir.file("bg.pid")).empty() && !watch.spent())
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const std::string pid = testsupport::read_file(dir.file("bg.pid"));
         std::filesystem::remove(dir.file("bg.pid"));
@@ -79,7 +81,7 @@ TEST(ChildProcesses, EndWithTheTestThatStartedThem) {
         const testsupport::StartedProcess p =
             testsupport::start_process("/bin/sh", shell, dir.path(), {}, dir.file("out.txt"), dir.file("err.txt"));
         child = p.pid;
-        left = background();
+        left = background(p.pid);
         throw std::runtime_error("given up");
     } catch (const std::runtime_error&) {
     }
@@ -91,7 +93,7 @@ TEST(ChildProcesses, EndWithTheTestThatStartedThem) {
     const testsupport::ProcessResult r =
         testsupport::run_process("/bin/sh", shell, dir.path(), {}, {.cpu_seconds = 1, .idle_seconds = 1});
     EXPECT_EQ(r.status, -1);
-    left = background();
+    left = background(-1);  // written before the shell was given up
     ASSERT_GT(left, 0);
     EXPECT_TRUE(ended(left));
 

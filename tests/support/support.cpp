@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -360,20 +361,31 @@ struct StatLine {
     uint64_t ticks = 0;
 };
 
-bool read_stat(const std::string& path, StatLine* line) {
-    const std::string text = read_file(path);
-    const size_t paren = text.rfind(") ");
-    if (paren == std::string::npos) return false;
-    std::istringstream fields(text.substr(paren + 2));
-    // state ppid pgrp session tty_nr tpgid flags minflt cminflt majflt
-    // cmajflt utime stime cutime cstime
-    std::string field[15];
-    for (std::string& f : field)
-        if (!(fields >> f)) return false;
-    line->state = field[0][0];
-    line->pgrp = std::atoi(field[2].c_str());
+// Read with plain calls and no allocation: a group's watch reads every
+// process's file a few times a second.
+bool read_stat(const char* path, StatLine* line) {
+    char text[1024];
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return false;
+    text[n] = 0;
+    // After the name in parentheses: state ppid pgrp session tty_nr tpgid
+    // flags minflt cminflt majflt cmajflt utime stime cutime cstime.
+    const char* at = std::strrchr(text, ')');
+    if (!at || at[1] != ' ') return false;
+    at += 2;
+    line->state = *at;
     line->ticks = 0;
-    for (int k = 11; k < 15; ++k) line->ticks += std::strtoull(field[k].c_str(), nullptr, 10);
+    for (int field = 1; field < 15; ++field) {
+        at = std::strchr(at, ' ');
+        if (!at) return false;
+        char* end = nullptr;
+        const unsigned long long value = std::strtoull(++at, &end, 10);
+        if (field == 2) line->pgrp = static_cast<int>(value);
+        if (field >= 11) line->ticks += value;
+    }
     return true;
 }
 
@@ -392,14 +404,16 @@ Usage usage_of(int pid, bool group) {
     };
     StatLine line;
     if (!group) {
-        if (read_stat("/proc/" + std::to_string(pid) + "/stat", &line)) add(line);
+        if (read_stat(("/proc/" + std::to_string(pid) + "/stat").c_str(), &line)) add(line);
         return usage;
     }
     DIR* proc = opendir("/proc");
     if (!proc) return usage;
     while (const dirent* entry = readdir(proc)) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-        if (read_stat(std::string("/proc/") + entry->d_name + "/stat", &line) && line.pgrp == pid) add(line);
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        if (read_stat(path, &line) && line.pgrp == pid) add(line);
     }
     closedir(proc);
     return usage;
@@ -411,7 +425,7 @@ const int64_t TICK_NS = 1000000000 / std::max(1L, sysconf(_SC_CLK_TCK));
 
 ProgressWatch::ProgressWatch(int pid, Budget budget) : pid_(pid), budget_(budget) {
     StatLine line;
-    group_ = read_stat("/proc/" + std::to_string(pid) + "/stat", &line) && line.pgrp == pid;
+    group_ = read_stat(("/proc/" + std::to_string(pid) + "/stat").c_str(), &line) && line.pgrp == pid;
     last_ticks_ = usage_of(pid, group_).ticks;
     last_read_ns_ = last_moved_ns_ = now_ns();
 }
