@@ -411,7 +411,7 @@ Usage usage_of(int pid, bool group) {
     if (!proc) return usage;
     while (const dirent* entry = readdir(proc)) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-        char path[64];
+        char path[sizeof "/proc//stat" + sizeof entry->d_name];
         std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
         if (read_stat(path, &line) && line.pgrp == pid) add(line);
     }
