@@ -50,6 +50,7 @@ import sys
 import tempfile
 import time
 
+import progress
 from script_args import OneLineParser, printable
 from stop_signals import (Stopped, child, run_child, signal_to_send, start_cut_by, still_running, stop_on_signals,
                           stop_signals_blocked, stop_taken)
@@ -1350,7 +1351,8 @@ def stopped_slip(workdir, source, signum):
             if "ldx_zp(game::TitleMode);" not in f.read():
                 wrong.append("the line was not slipped")
         child.send_signal(signum)
-        child.communicate(timeout=60)
+        # A bound on the child's work, not on the time it takes.
+        progress.communicate(child, 60, 30)
     finally:
         if child.poll() is None:
             child.kill()

@@ -38,9 +38,13 @@ A run of the image sets passes when the program ends by itself with status
 BRK policy, as a garbage image may cause), and leaves its smoke report; its
 line gives the frames the report counts. It fails when the program dies by
 a signal, ends with any other status or without its report, prints a
-sanitizer report, or outlives its time limit without a watchdog report. A
-hang the watchdog answered (more than 10 s of processor time in one frame)
-passes and is stopped at the limit. Programs of the sanitizer build abort at
+sanitizer report, or reaches its limit without a watchdog report. The
+limit (--timeout N) counts the run's work, not the time it takes on a busy
+machine: a run is stopped once it has used N seconds of processor time, or
+once it has used none for N seconds on end (blocked); a play soak's runs
+share the N seconds of processor time. A hang the watchdog answered (more
+than 10 s of processor time in one frame) passes and is stopped at the
+limit. Programs of the sanitizer build abort at
 their first report.
 
 Every soak ends with its verdict on the last line, "soak passed: 0 failures"
@@ -52,7 +56,7 @@ session of its own, ended whole), removes its folder (a signal during a
 removal is taken once it is done), ends with "soak stopped by SIGTERM" (the
 signal's name) and exits with 128 + the signal's number. Values it cannot
 keep to (--frames past the program's --smoke, a play soak's --frames too
-few for its in-play check, --timeout past Python's wait, a --seed too long
+few for its in-play check, a --timeout below 1 second, a --seed too long
 for an image's file name, a --shot-interval too long for the distinct-frame
 check) are refused at start with one line and status 2.
 """
@@ -71,6 +75,8 @@ import tempfile
 import time
 import tracemalloc
 
+import progress
+from progress import run_child as run_watched
 from script_args import OneLineParser, printable
 from stop_signals import (Stopped, child, run_child, signal_to_send, start_cut_by, still_running,
                           stop_on_signals, stop_signals_blocked, stop_taken, undone_on_exit, unstopped)
@@ -85,10 +91,8 @@ BANKS = {
     4: ((2, 4, 8, 16, 32), (0, 8, 16, 32)),
     66: ((2, 4, 8), (1, 2, 4)),
 }
-# The program's --smoke takes 1-2147483647 frames; Python's wait for a run
-# with a pipe takes its time limit in milliseconds as a C int.
+# The program's --smoke takes 1-2147483647 frames.
 FRAMES_MAX = 2147483647
-TIMEOUT_MAX = 2147483
 WATCHDOG_MARK = "=== WATCHDOG: Frame"
 REPORT_MARKS = ("AddressSanitizer", "UndefinedBehaviorSanitizer", "LeakSanitizer", "runtime error:")
 
@@ -174,13 +178,13 @@ def judge_one(args, path, rundir):
     command = [args.program, path, "--smoke", str(args.frames), "--smoke-output", report]
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
     try:
-        done = run_child(command, STOP_SIGNALS, timeout=args.timeout, group=True, cwd=rundir, env=env,
-                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        done = run_watched(command, STOP_SIGNALS, args.timeout, args.timeout, group=True, cwd=rundir, env=env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     except subprocess.TimeoutExpired as hang:
         err = (hang.stderr or b"").decode("utf-8", "replace")
         if WATCHDOG_MARK in err and not any(mark in err for mark in REPORT_MARKS):
-            return "ok hang answered by the watchdog, stopped after %d s" % args.timeout
-        return "no end within %d s and no watchdog report" % args.timeout
+            return "ok hang answered by the watchdog, stopped: it %s" % hang.watch.why()
+        return "no end (it %s) and no watchdog report" % hang.watch.why()
     err = done.stderr.decode("utf-8", "replace")
     for mark in REPORT_MARKS:
         if mark in err:
@@ -506,7 +510,7 @@ def play_in(args, workdir):
         print("FAILED: a script cannot name the screenshots in %s" % printable(shots))
         return 1
     walk = Walk(args, shots)
-    deadline = time.monotonic() + args.timeout
+    used = 0.0  # processor seconds of the runs so far
     problems = []
     samples = []
     stderr_all = []
@@ -524,12 +528,15 @@ def play_in(args, workdir):
         command = [args.program, image, "--script", script]
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
             try:
-                status = run_child(command, STOP_SIGNALS, timeout=max(1, deadline - time.monotonic()), group=True,
-                                   cwd=workdir, env=env, stdin=subprocess.DEVNULL, stdout=out,
-                                   stderr=err).returncode
-            except subprocess.TimeoutExpired:
+                done = run_watched(command, STOP_SIGNALS, args.timeout - used, args.timeout, group=True,
+                                   cwd=workdir,
+                                   env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+                status = done.returncode
+                used += done.watch.seconds()
+            except subprocess.TimeoutExpired as hang:
                 status = None
-                problems.append("%s: no end within the soak's %d s" % (name, args.timeout))
+                problems.append("%s: no end (it %s; the soak's runs share %d s)"
+                                % (name, hang.watch.why(), args.timeout))
         with open(out_path, encoding="utf-8", errors="replace") as f:
             stdout = f.read()
         with open(err_path, encoding="utf-8", errors="replace") as f:
@@ -574,8 +581,9 @@ def play_in(args, workdir):
     return len(problems)
 
 
-# A stand-in that hangs is stopped at the time limit HANG_LIMIT; the others
-# end by themselves, long before RUN_LIMIT however busy the machine.
+# A stand-in that hangs (blocked, using no processor time) is stopped at the
+# limit HANG_LIMIT; the others end by themselves, far below RUN_LIMIT
+# seconds of processor time.
 HANG = "exec sleep 600"
 HANG_LIMIT, RUN_LIMIT = 10, 120
 # A stand-in's smoke report of N frames: the program is run as
@@ -720,8 +728,8 @@ WHOLE_SOAK_CASES = (
     # Values past them are refused at start, on one line (status 2).
     ("--frames past the program's", ["--frames", "2147483648", "--program", 0], 2,
      "soak.py: error: --frames takes 1-2147483647 (the program's --smoke takes no more), not 2147483648"),
-    ("--timeout past Python's wait", ["--timeout", "2147484", "--program", 0], 2,
-     "soak.py: error: --timeout takes 1-2147483 seconds (Python waits no longer for a run), not 2147484"),
+    ("--timeout below a second", ["--timeout", "0", "--program", 0], 2,
+     "soak.py: error: --timeout takes 1 or more seconds, not 0"),
     ("too few play frames for the check", ["--play", "--frames", "111", "--program", 0], 2,
      "soak.py: error: --frames 111 leaves at most 55 in play (a program run spends its first 56 on the start menu), "
      "and the check wants half of them in play: take at least 112"),
@@ -756,8 +764,10 @@ def stopped_soak(workdir, program, options, signum):
     # background job's SIGINT).
     soak = subprocess.Popen(command + options, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, preexec_fn=lambda: signal.signal(signum, signal.SIG_DFL))
+    # Bounds on the soak's work, not on the time it takes on a busy machine.
     pids = ""
-    for _ in range(600):
+    watch = progress.Watch(soak.pid, RUN_LIMIT, HANG_LIMIT)
+    while not watch.spent():
         if os.path.exists(pid_file):
             with open(pid_file) as f:
                 pids = f.read()
@@ -765,7 +775,11 @@ def stopped_soak(workdir, program, options, signum):
             break
         time.sleep(0.05)
     soak.send_signal(signum)
-    out = soak.communicate(timeout=60)[0].decode("utf-8", "replace")
+    try:
+        out = progress.communicate(soak, RUN_LIMIT, HANG_LIMIT)[0][0].decode("utf-8", "replace")
+    except subprocess.TimeoutExpired as hang:
+        soak.kill()
+        out = soak.communicate()[0].decode("utf-8", "replace") + "\nno end: it %s" % hang.watch.why()
     wrong = []
     if not pids.endswith("\n"):
         wrong.append("the program never started")
@@ -1013,7 +1027,8 @@ def main():
     parser.add_argument("--frames", type=int, default=100000, help="headless frames per image, 1-%d" % FRAMES_MAX)
     parser.add_argument("--images", type=int, default=20, help="number of random images")
     parser.add_argument("--seed", type=int, default=1, help="seed of the first image")
-    parser.add_argument("--timeout", type=int, default=600, help="seconds a run may take, 1-%d" % TIMEOUT_MAX)
+    parser.add_argument("--timeout", type=int, default=600,
+                        help="seconds of processor time a run may use, and seconds it may use none, 1 or more")
     parser.add_argument("--fixed", action="store_true", help="zero, $FF and one random image")
     parser.add_argument("--play", action="store_true", help="play the boot image with seeded random input")
     parser.add_argument("--image-writer", help="the boot image writer (default: tests/tovrik_boot_image "
@@ -1033,9 +1048,8 @@ def main():
         if longest > NAME_MAX:
             parser.error("--seed %d names an image file of %d bytes, and a file name takes %d at most"
                          % (args.seed, longest, NAME_MAX))
-    if not 1 <= args.timeout <= TIMEOUT_MAX:
-        parser.error("--timeout takes 1-%d seconds (Python waits no longer for a run), not %d"
-                     % (TIMEOUT_MAX, args.timeout))
+    if args.timeout < 1:
+        parser.error("--timeout takes 1 or more seconds, not %d" % args.timeout)
     program = os.path.abspath(args.program)
     if not runnable(program):
         parser.error("cannot run %s" % printable(args.program))

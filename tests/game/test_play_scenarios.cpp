@@ -126,7 +126,7 @@ PlayRun play(const std::vector<std::string>& scenario) {
     run.result = testsupport::run_process(
         program, {dir.file("boot.nes"), "--script", dir.file("play.txt")}, dir.path(),
         {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_RENDER_VSYNC=0"},
-        120);
+        {.cpu_seconds = 120});
     // "DUMP_RAM $400-40F:" opens a dump; "  $400: 01 02 ..." rows follow it.
     std::map<int, int>* current = nullptr;
     std::istringstream out(run.result.out);
@@ -534,7 +534,7 @@ protected:
         r.result = testsupport::run_process(
             testsupport::product_path(), args, dir_.path(),
             {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_RENDER_VSYNC=0"},
-            300);
+            {.cpu_seconds = 300});
         // Rows "  $3F0: 01 02 ..." of the dumps, 2,048 bytes a dump.
         std::string bytes;
         std::istringstream out(r.result.out);

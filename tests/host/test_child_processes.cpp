@@ -54,18 +54,20 @@ TEST(ChildProcesses, SeeOnlyTheStandardDescriptors) {
     expect_standard_descriptors_only(r.out, "run_process");
     const testsupport::StartedProcess started = testsupport::start_process(
         "/bin/sh", LIST_DESCRIPTORS, dir.path(), {}, dir.file("out.txt"), dir.file("err.txt"));
-    EXPECT_EQ(testsupport::wait_process(started, 60000), 0);
+    EXPECT_EQ(testsupport::wait_process(started), 0);
     expect_standard_descriptors_only(testsupport::read_file(dir.file("out.txt")), "start_process");
     close(held);
 }
 
 // A shell that leaves a command in the background and then waits: its
-// owner, the run's timeout or the end of the test process ends both.
+// owner, its spent budget or the end of the test process ends both.
 TEST(ChildProcesses, EndWithTheTestThatStartedThem) {
     TempDir dir;
     const std::vector<std::string> shell = {"-c", "sleep 1000 & echo $! >bg.pid; exec sleep 1000"};
-    auto background = [&] {
-        for (int k = 0; k < 600 && testsupport::read_file(dir.file("bg.pid")).empty(); ++k)
+    // The background command's pid, once the shell (given) has written it.
+    auto background = [&](int shell) {
+        testsupport::ProgressWatch watch(shell, {});
+        while (testsupport::read_file(dir.file("bg.pid")).empty() && !watch.spent())
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const std::string pid = testsupport::read_file(dir.file("bg.pid"));
         std::filesystem::remove(dir.file("bg.pid"));
@@ -79,7 +81,7 @@ TEST(ChildProcesses, EndWithTheTestThatStartedThem) {
         const testsupport::StartedProcess p =
             testsupport::start_process("/bin/sh", shell, dir.path(), {}, dir.file("out.txt"), dir.file("err.txt"));
         child = p.pid;
-        left = background();
+        left = background(p.pid);
         throw std::runtime_error("given up");
     } catch (const std::runtime_error&) {
     }
@@ -87,10 +89,11 @@ TEST(ChildProcesses, EndWithTheTestThatStartedThem) {
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(child))) << "killed and reaped";
     EXPECT_TRUE(ended(left));
 
-    // A run past its timeout (the background command holds its outputs).
-    const testsupport::ProcessResult r = testsupport::run_process("/bin/sh", shell, dir.path(), {}, 1);
+    // A run given up (the background command holds its outputs).
+    const testsupport::ProcessResult r =
+        testsupport::run_process("/bin/sh", shell, dir.path(), {}, {.cpu_seconds = 1, .idle_seconds = 1});
     EXPECT_EQ(r.status, -1);
-    left = background();
+    left = background(-1);  // written before the shell was given up
     ASSERT_GT(left, 0);
     EXPECT_TRUE(ended(left));
 
@@ -112,8 +115,44 @@ TEST(ChildProcesses, EndWithTheTestThatStartedThem) {
     int orphan = -1;
     ASSERT_EQ(read(pids[0], &orphan, sizeof orphan), static_cast<ssize_t>(sizeof orphan));
     close(pids[0]);
-    EXPECT_EQ(testsupport::wait_process(stand_in, 60000), 0);
+    EXPECT_EQ(testsupport::wait_process(stand_in), 0);
     EXPECT_TRUE(ended(orphan));
+}
+
+// A test gives up on a program it started by what the program does, never
+// by the time it takes (a busy machine makes that long): once its group has
+// used its processor time, the commands it runs included, or once it has
+// done nothing for a while (blocked for good). A program that takes longer
+// than its processor time allows, and works meanwhile, ends by itself.
+TEST(ChildProcesses, AreGivenUpByTheirWorkNotByTheTimeTheyTake) {
+    struct Case {
+        const char* what;
+        std::string command;
+        testsupport::Budget budget;
+        std::string given_up;  // what why() says; empty: ends by itself
+    };
+    const Case cases[] = {
+        {"asleep for 3 s, a second of processor time allowed", "sleep 3", {.cpu_seconds = 1}, ""},
+        {"spinning", "while :; do :; done", {.cpu_seconds = 1, .idle_seconds = 5}, "processor time, over its 1 s"},
+        {"a command it waits for spinning",
+         "sh -c 'while :; do :; done'; true",
+         {.cpu_seconds = 1, .idle_seconds = 5},
+         "processor time, over its 1 s"},
+        {"blocked for good", "exec sleep 1000", {.cpu_seconds = 60, .idle_seconds = 1}, "did not move for 1 s"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const testsupport::StartedProcess p = testsupport::start_process("/bin/sh", {"-c", c.command}, dir.path(), {},
+                                                                         dir.file("out.txt"), dir.file("err.txt"));
+        testsupport::ProgressWatch watch(p.pid, c.budget);
+        while (p.running() && !watch.spent()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (c.given_up.empty()) {
+            EXPECT_FALSE(p.running()) << c.what << ": " << watch.why();
+            EXPECT_EQ(testsupport::wait_process(p), 0) << c.what;
+        } else {
+            EXPECT_NE(watch.why().find(c.given_up), std::string::npos) << c.what << ": " << watch.why();
+        }
+    }
 }
 
 }  // namespace

@@ -870,7 +870,7 @@ TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
         close(ready[0]);
         kill(pid, signal);
         // A guard against a run that never ends, far above the second it takes.
-        const int status = testsupport::wait_process(run, 30000);
+        const int status = testsupport::wait_process(run, {.cpu_seconds = 30});
         ASSERT_NE(status, -1) << "signal " << signal << ": the run did not end";
         EXPECT_EQ(status, 1) << "signal " << signal;
         EXPECT_EQ(testsupport::read_file(dir.file("err")),

@@ -340,7 +340,7 @@ TEST(StateRequestRuns, SavesAndLoadsOfScriptsAndLoadstate) {
         testsupport::write_file(dir.file("s.txt"), c.script);
         const testsupport::ProcessResult r = testsupport::run_process(
             "/bin/sh", {"-c", c.command, TOVRIK_TESTGAME_PATH}, dir.path(),
-            {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"}, 60);
+            {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"});
         EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
         EXPECT_EQ(r.err, c.err) << c.what;
         const std::string after = testsupport::read_file(dir.file(c.file));

@@ -49,14 +49,17 @@ namespace fs = std::filesystem;
 using namespace hosttest;
 using testsupport::TempDir;
 
-// A safety bound far above anything a run here takes; no case judges time.
-constexpr auto HANG_GUARD = std::chrono::seconds(20);
+// A bound on each wait for a run (or for this process), far above anything
+// a run here does in one: its work, not the time it takes, so that a busy
+// machine does not reach it; no case judges time.
+constexpr testsupport::Budget GUARD = {.cpu_seconds = 20};
 
-// Polls until done() holds; false when the guard passed first.
-bool wait_until(const std::function<bool()>& done) {
-    const auto give_up = std::chrono::steady_clock::now() + HANG_GUARD;
+// Polls until done() holds; false when the process pid (a run, with its
+// group, or this process) spent the guard first.
+bool wait_until(int pid, const std::function<bool()>& done) {
+    testsupport::ProgressWatch watch(pid, GUARD);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > give_up) return false;
+        if (watch.spent()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
@@ -74,10 +77,11 @@ void fill_pipe(const std::string& path) {
 }
 
 // Reads what a FIFO holds now up to a whole first line (the recording's
-// header), or until the text given has come, within the guard.
-std::string read_first_line(int fd, const std::string& until = "\n") {
+// header), or until the text given has come, within the guard of the
+// process pid that writes it.
+std::string read_first_line(int pid, int fd, const std::string& until = "\n") {
     std::string got;
-    wait_until([&] {
+    wait_until(pid, [&] {
         char buffer[256];
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) got.append(buffer, static_cast<size_t>(n));
@@ -112,10 +116,11 @@ uint64_t signal_mask(const Child& run, const std::string& name) {
     return at == std::string::npos ? 0 : std::stoull(status.substr(at + name.size() + 2), nullptr, 16);
 }
 
-// What a FIFO's reader gets until its last writer closes it, within the guard.
-std::string read_to_end(int fd) {
+// What a FIFO's reader gets until its last writer closes it, within the
+// guard of the process pid that writes it.
+std::string read_to_end(int pid, int fd) {
     std::string got;
-    wait_until([&] {
+    wait_until(pid, [&] {
         char buffer[65536];
         ssize_t n;
         while ((n = read(fd, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
@@ -130,11 +135,10 @@ bool ended(const Child& run) {
     return waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == run.pid;
 }
 
-// The exit status, or -1 for a run killed by a signal or one that did not
-// end within the guard (killed then).
+// The exit status, or -1 for a run killed by a signal or one that spent
+// the guard (killed then).
 int wait_end(const Child& run) {
-    const int status =
-        testsupport::wait_process(run, static_cast<int>(std::chrono::milliseconds(HANG_GUARD).count()));
+    const int status = testsupport::wait_process(run, GUARD);
     return status > 128 ? -1 : status;
 }
 
@@ -191,11 +195,11 @@ TEST(StopRuns, EveryStopEndsWithTheStatusOfItsLastOutputs) {
         const Child run = start(dir.path(), args);
         std::string piped;
         if (reader >= 0 && c.args[0] != "--debug") {
-            piped = read_first_line(reader);
+            piped = read_first_line(run.pid, reader);
             if (c.fifo == Case::READER_LEAVES) close(reader);
             if (c.fifo == Case::READER_NEVER_READS) fill_pipe(dir.file("p"));
         }
-        const bool framing = wait_until([&] {
+        const bool framing = wait_until(run.pid, [&] {
             return c.args[0] == "--debug"
                        ? testsupport::read_file(dir.file("out.txt")).find("[VBlank] callback #") != std::string::npos
                        : fs::exists(dir.file("C:/temp/ready.png"));
@@ -250,12 +254,13 @@ TEST(StopRuns, AnOutputReadWithinTheSecondArrivesWhole) {
         if (!c.on_stdout) fill_pipe(dir.file("p"));
         args.back() = c.args.back();
         const Child run = start(dir.path(), args, c.on_stdout ? "p" : "out.txt");
-        EXPECT_TRUE(wait_until([&] { return held_in_pipe_write(run); })) << c.what;
+        EXPECT_TRUE(wait_until(run.pid, [&] { return held_in_pipe_write(run); })) << c.what;
         kill(run.pid, SIGTERM);
         // Read once the signal is taken: the write it came in is over or
         // goes on by then.
-        EXPECT_TRUE(wait_until([&] { return signal_mask(run, "ShdPnd") == 0 && signal_mask(run, "SigPnd") == 0; }));
-        std::string got = read_to_end(reader);
+        EXPECT_TRUE(
+            wait_until(run.pid, [&] { return signal_mask(run, "ShdPnd") == 0 && signal_mask(run, "SigPnd") == 0; }));
+        std::string got = read_to_end(run.pid, reader);
         close(reader);
         EXPECT_EQ(wait_end(run), 0) << c.what;
         // What stands before the report: the filler, or the lines of the
@@ -287,14 +292,14 @@ TEST(StopRuns, SignalsIgnoredAtTheStartStayIgnored) {
             n += 1;
         return n;
     };
-    EXPECT_TRUE(wait_until([&] { return lines() > 100; }));
+    EXPECT_TRUE(wait_until(run.pid, [&] { return lines() > 100; }));
     // Signal n is bit n - 1.
     EXPECT_EQ(signal_mask(run, "SigIgn") & 0x3, 0x3u) << "SIGHUP and SIGINT ignored";
     EXPECT_NE(signal_mask(run, "SigCgt") & (1u << (SIGTERM - 1)), 0u) << "SIGTERM caught";
     kill(run.pid, SIGHUP);
     kill(run.pid, SIGINT);
     const size_t seen = lines();
-    EXPECT_TRUE(wait_until([&] { return lines() >= seen + 3 || ended(run); }));
+    EXPECT_TRUE(wait_until(run.pid, [&] { return lines() >= seen + 3 || ended(run); }));
     EXPECT_FALSE(ended(run)) << "an ignored signal stopped the run";
     kill(run.pid, SIGTERM);
     EXPECT_EQ(wait_end(run), 0);
@@ -332,10 +337,11 @@ TEST(StopRuns, AStopWhileAWriteHoldsTheRunNamesTheWrite) {
         const Child run = start(dir.path(), args, c.out);
         // The game runs: the write that holds it comes in its frames.
         if (c.out == c.fifo) {
-            EXPECT_NE(read_first_line(reader, "[VBlank] callback #").find("[VBlank]"), std::string::npos) << c.what;
+            EXPECT_NE(read_first_line(run.pid, reader, "[VBlank] callback #").find("[VBlank]"), std::string::npos)
+                << c.what;
         }
         fill_pipe(dir.file(c.fifo));
-        EXPECT_TRUE(wait_until([&] { return held_in_pipe_write(run); })) << c.what;
+        EXPECT_TRUE(wait_until(run.pid, [&] { return held_in_pipe_write(run); })) << c.what;
         kill(run.pid, SIGTERM);
         EXPECT_EQ(wait_end(run), 1) << c.what;
         close(reader);
@@ -352,10 +358,10 @@ TEST(StopRuns, StopSignalsAgainDoNotMoveTheSecond) {
     const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     fill_pipe(dir.file("p"));
     const Child run = start(dir.path(), {"game.nes", "--debug", "--smoke", "2000000000", "--smoke-output", "p"});
-    EXPECT_TRUE(wait_until([&] {
+    EXPECT_TRUE(wait_until(run.pid, [&] {
         return testsupport::read_file(dir.file("out.txt")).find("[VBlank] callback #") != std::string::npos;
     }));
-    EXPECT_TRUE(wait_until([&] { return ended(run) || kill(run.pid, SIGTERM) != 0; }))
+    EXPECT_TRUE(wait_until(run.pid, [&] { return ended(run) || kill(run.pid, SIGTERM) != 0; }))
         << "the run went on while the signals came";
     EXPECT_EQ(wait_end(run), 1);
     close(reader);
@@ -397,16 +403,17 @@ TEST(StopRuns, AHeldRunEndsWhateverTheCallerLeftIt) {
             {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"}, dir.file("p"),
             dir.file(c.err));
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        EXPECT_NE(read_first_line(reader, "[VBlank] callback #").find("[VBlank]"), std::string::npos) << c.what;
+        EXPECT_NE(read_first_line(run.pid, reader, "[VBlank] callback #").find("[VBlank]"), std::string::npos)
+            << c.what;
         fill_pipe(dir.file("p"));
-        EXPECT_TRUE(wait_until([&] { return held_in_pipe_write(run); })) << c.what;
+        EXPECT_TRUE(wait_until(run.pid, [&] { return held_in_pipe_write(run); })) << c.what;
         // Signal n is bit n - 1.
         EXPECT_EQ(signal_mask(run, "SigBlk") & (1u << (SIGTERM - 1)), 0u) << c.what;
         EXPECT_EQ(signal_mask(run, "SigBlk") & (1u << (SIGALRM - 1)), c.blocked.empty() ? 0u : 1u << (SIGALRM - 1))
             << c.what;
         kill(run.pid, SIGTERM);
         EXPECT_EQ(wait_end(run), 1) << c.what;
-        const std::string piped = read_to_end(reader);
+        const std::string piped = read_to_end(run.pid, reader);
         close(reader);
         EXPECT_EQ(piped.find("[Runner] The run"), std::string::npos) << c.what;
         if (c.err != "p") {
@@ -520,7 +527,7 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
                 raise(SIGTERM);
             });
         if (c.held && !c.pending) {
-            EXPECT_TRUE(wait_until([&] { return held_in_pipe_write(run); })) << c.what;
+            EXPECT_TRUE(wait_until(run.pid, [&] { return held_in_pipe_write(run); })) << c.what;
             kill(run.pid, SIGTERM);
         }
         EXPECT_EQ(wait_end(run), c.status) << c.what;
@@ -590,9 +597,7 @@ TEST(StopRuns, AStdoutWhoseReaderHasGoneEndsNoRunBySigpipe) {
                 close(ends[0]);
                 close(ends[1]);
             });
-        EXPECT_EQ(testsupport::wait_process(run, static_cast<int>(std::chrono::milliseconds(HANG_GUARD).count())),
-                  c.status)
-            << c.what;
+        EXPECT_EQ(testsupport::wait_process(run, GUARD), c.status) << c.what;
         EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), c.err) << c.what;
     }
 }
@@ -674,17 +679,15 @@ TEST(StopRuns, ASignalTheProgramDidNotSetIsNoStop) {
                 if (no_thread && !limit_threads(false)) _exit(125);
                 if (before_exec) before_exec();
             });
-        EXPECT_TRUE(wait_until([&] { return callback_lines(dir) > 0 || ended(run); })) << c.what;
+        EXPECT_TRUE(wait_until(run.pid, [&] { return callback_lines(dir) > 0 || ended(run); })) << c.what;
         if (c.send) kill(run.pid, c.signal);
         if (c.outcome == Case::ENDS_THE_RUN) {
-            EXPECT_EQ(testsupport::wait_process(run, static_cast<int>(std::chrono::milliseconds(HANG_GUARD).count())),
-                      128 + c.signal)
-                << c.what;
+            EXPECT_EQ(testsupport::wait_process(run, GUARD), 128 + c.signal) << c.what;
             EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), "") << c.what;
             continue;
         }
         const size_t seen = callback_lines(dir);
-        EXPECT_TRUE(wait_until([&] { return callback_lines(dir) >= seen + 3 || ended(run); })) << c.what;
+        EXPECT_TRUE(wait_until(run.pid, [&] { return callback_lines(dir) >= seen + 3 || ended(run); })) << c.what;
         ASSERT_FALSE(ended(run)) << c.what << ": the signal ended the run";
         EXPECT_EQ(signal_mask(run, "SigCgt") & bit, 0u) << c.what;
         if (c.outcome == Case::STAYS_IGNORED) {
@@ -762,7 +765,7 @@ TEST(StopRuns, ANonBlockingStreamReadSlowlyGetsEveryByte) {
         std::string got;
         size_t waits = 0;
         for (;;) {
-            if (!wait_until([&] { return waiting_for_room(run) || ended(run); })) break;
+            if (!wait_until(run.pid, [&] { return waiting_for_room(run) || ended(run); })) break;
             waits += ended(run) ? 0 : 1;
             char buffer[4096];
             const ssize_t n = read(reader, buffer, sizeof buffer);
@@ -790,9 +793,9 @@ TEST(StopRuns, ANonBlockingStdoutNeverReadEndsWithinTheStopsSecond) {
         TOVRIK_TESTGAME_PATH, {"game.nes", "--debug", "--smoke", "2000000000"}, dir.path(),
         {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"}, dir.file("p"),
         dir.file("err.txt"), [] { fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK); });
-    EXPECT_NE(read_first_line(reader, "[VBlank] callback #").find("[VBlank]"), std::string::npos);
+    EXPECT_NE(read_first_line(run.pid, reader, "[VBlank] callback #").find("[VBlank]"), std::string::npos);
     fill_pipe(dir.file("p"));
-    EXPECT_TRUE(wait_until([&] { return waiting_for_room(run); }));
+    EXPECT_TRUE(wait_until(run.pid, [&] { return waiting_for_room(run); }));
     kill(run.pid, SIGTERM);
     EXPECT_EQ(wait_end(run), 1);
     close(reader);
@@ -818,7 +821,7 @@ TEST(StopRuns, ALineLongerThanAPipeTakesWholeIsCutAtItsEnd) {
     ASSERT_GE(reader, 0);
     fill_pipe(dir.file(path));
     const Child run = start(dir.path(), {"game.nes", "--debug", "--smoke", "2000000000", "--smoke-output", path});
-    EXPECT_TRUE(wait_until([&] {
+    EXPECT_TRUE(wait_until(run.pid, [&] {
         return testsupport::read_file(dir.file("out.txt")).find("[VBlank] callback #") != std::string::npos;
     }));
     kill(run.pid, SIGTERM);
@@ -837,11 +840,11 @@ testsupport::ProcessResult run_read_only(const TempDir& dir, const std::vector<s
                                                "SDL_AUDIODRIVER=dummy"};
     if (geteuid() != 0) {
         for (const char* d : {"C:/temp", "C:", "."}) chmod(dir.file(d).c_str(), 0555);
-        auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, args, dir.path(), headless, 60);
+        auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, args, dir.path(), headless);
         for (const char* d : {".", "C:", "C:/temp"}) chmod(dir.file(d).c_str(), 0755);
         return r;
     }
-    if (testsupport::run_process("/usr/bin/unshare", {"-m", "true"}, "/", {}, 20).status != 0) return {-2, "", ""};
+    if (testsupport::run_process("/usr/bin/unshare", {"-m", "true"}, "/").status != 0) return {-2, "", ""};
     // The paths and arguments reach the shell as its own arguments ($0 the
     // program, $1 the directory, the rest the program's), never as words of
     // the command.
@@ -850,7 +853,7 @@ testsupport::ProcessResult run_read_only(const TempDir& dir, const std::vector<s
                                       "cd \"$1\" && shift && exec \"$0\" \"$@\"",
                                       TOVRIK_TESTGAME_PATH, dir.path()};
     shell.insert(shell.end(), args.begin(), args.end());
-    return testsupport::run_process("/usr/bin/unshare", shell, "/", headless, 60);
+    return testsupport::run_process("/usr/bin/unshare", shell, "/", headless);
 }
 
 // A read-only working directory that holds C:/temp: the traces cannot be
@@ -946,7 +949,7 @@ int full_pipe() {
 // within the guard.
 bool main_thread_held() {
     const std::string wchan = "/proc/self/task/" + std::to_string(getpid()) + "/wchan";
-    return wait_until([&] { return testsupport::read_file(wchan).find("pipe_write") != std::string::npos; });
+    return wait_until(getpid(), [&] { return testsupport::read_file(wchan).find("pipe_write") != std::string::npos; });
 }
 
 // What held a stopped run when its second was over, told by a line on
@@ -1106,7 +1109,7 @@ TEST_F(StopsInWindow, EscapeAndCloseEndWithTheRecordingsLastLines) {
                 const int reader = open("p", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
                 testing::internal::CaptureStdout();
                 if (!recorder_start("p")) std::exit(98);
-                if (read_first_line(reader) != "# NES input recording\n") std::exit(97);
+                if (read_first_line(getpid(), reader) != "# NES input recording\n") std::exit(97);
                 if (c.reader_leaves)
                     close(reader);
                 else

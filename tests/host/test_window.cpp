@@ -80,12 +80,15 @@ Child spawn(const TempDir& dir, const std::vector<std::string>& args, const std:
                                       dir.file(name + ".err"));
 }
 
-int wait_exit(const Child& c, int timeout_ms) { return testsupport::wait_process(c, timeout_ms); }
+// Bounds on the child's work (testsupport::Budget), never on the time it
+// takes: a game in a window on a loaded machine takes long to start.
+int wait_exit(const Child& c, testsupport::Budget budget = {}) { return testsupport::wait_process(c, budget); }
 
-// Waits until the child's stdout holds the text; false on timeout or exit.
-bool wait_output(const Child& c, const std::string& text, int timeout_ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
+// Waits until the child's stdout holds the text; false once it has ended or
+// spent the budget.
+bool wait_output(const Child& c, const std::string& text, testsupport::Budget budget = {}) {
+    testsupport::ProgressWatch watch(c.pid, budget);
+    while (!watch.spent()) {
         if (testsupport::read_file(c.out_path).find(text) != std::string::npos) return true;
         if (!c.running()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -103,7 +106,7 @@ bool still_running(const Child& c) { return c.running(); }
 Child spawn_window(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env) {
     for (int start = 1;; ++start) {
         Child game = spawn(dir, args, env);
-        if (start == 3 || wait_output(game, "[Runner] Starting main game loop...\n", 90000) || game.running() ||
+        if (start == 3 || wait_output(game, "[Runner] Starting main game loop...\n", {.cpu_seconds = 90}) || game.running() ||
             testsupport::read_file(game.err_path).find("no window can be shown") == std::string::npos)
             return game;
     }
@@ -183,10 +186,10 @@ TEST(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
 
     std::string why = "no window titled \"Tovrik - Zerrath\"";
     bool shown = false;
-    // Bounds that hold on a loaded machine: the loop ends as soon as the
-    // picture is there.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (!shown && std::chrono::steady_clock::now() < deadline && still_running(game)) {
+    // A bound on the game's work, which a loaded machine does not reach: the
+    // loop ends as soon as the picture is there.
+    testsupport::ProgressWatch watch(game.pid, {.cpu_seconds = 90});
+    while (!shown && !watch.spent() && still_running(game)) {
         testsupport::ProcessResult shot =
             testsupport::run_process(XWD, {"-silent", "-name", "Tovrik - Zerrath", "-out", "shot.xwd"}, dir.path());
         XwdImage image;
@@ -198,7 +201,7 @@ TEST(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
     EXPECT_TRUE(shown) << why << "\n" << testsupport::read_file(game.err_path);
 
     kill(game.pid, SIGTERM);
-    EXPECT_EQ(wait_exit(game, 60000), 0) << "the program's own SIGTERM handler ends the run";
+    EXPECT_EQ(wait_exit(game), 0) << "the program's own SIGTERM handler ends the run";
     const std::string out = testsupport::read_file(game.out_path);
     EXPECT_NE(out.find("[Runner] Starting main game loop...\n"), std::string::npos) << out;
 }
@@ -247,7 +250,7 @@ struct OwnDisplay {
     ~OwnDisplay() {
         if (server.pid <= 0) return;
         kill(server.pid, SIGTERM);
-        testsupport::wait_process(server, 60000);
+        testsupport::wait_process(server);
     }
 };
 
@@ -269,10 +272,10 @@ protected:
         std::vector<std::string> args = {"game.nes"};
         args.insert(args.end(), options.begin(), options.end());
         game_ = spawn_window(dir_, args, {"SDL_AUDIODRIVER=dummy", env_[0]});
-        return wait_output(game_, "[Runner] Starting main game loop...\n", 90000);
+        return wait_output(game_, "[Runner] Starting main game loop...\n", {.cpu_seconds = 90});
     }
     testsupport::ProcessResult xdotool(const std::vector<std::string>& args) {
-        return testsupport::run_process(XDOTOOL, args, dir_.path(), env_, 60);
+        return testsupport::run_process(XDOTOOL, args, dir_.path(), env_);
     }
     // The first window whose name matches the pattern (waiting for one when
     // sync is set); empty when there is none.
@@ -283,11 +286,11 @@ protected:
         return found.status == 0 ? found.out.substr(0, found.out.find('\n')) : std::string();
     }
     std::string err() const { return testsupport::read_file(game_.err_path); }
-    // Polls until done() holds, the game ends or a bound far above a normal
-    // run passes; whether it holds.
+    // Polls until done() holds, the game ends or spends a budget far above
+    // a normal run's; whether it holds.
     bool until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < deadline && still_running(game_))
+        testsupport::ProgressWatch watch(game_.pid, {});
+        while (!done() && !watch.spent() && still_running(game_))
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return done();
     }
@@ -324,7 +327,7 @@ TEST_F(OwnDisplayWindow, HeldKeysActOnceAndAltReturnHoldsNoStart) {
     const std::string rec = dir_.file("rec.txt");
     until([&] { return testsupport::read_file(rec).find("RELEASE START\n") != std::string::npos; });
     kill(game_.pid, SIGTERM);
-    EXPECT_EQ(wait_exit(game_, 60000), 0);
+    EXPECT_EQ(wait_exit(game_), 0);
     const std::string out = testsupport::read_file(game_.out_path);
     const std::string lines = testsupport::read_file(rec);
     EXPECT_EQ(count(out, "[SaveState] Saved to C:/temp/quicksave.sav"), 1u) << out;
@@ -372,13 +375,13 @@ TEST_F(OwnDisplayWindow, ClosingADebugWindowLeavesTheGameRunning) {
         EXPECT_TRUE(until([&] { return find_window(title, false).empty(); })) << title << " is still there";
         const long seen = callbacks();
         EXPECT_TRUE(until([&] { return callbacks() > seen; })) << "no frame after closing " << title << "\n" << err();
-        ASSERT_TRUE(still_running(game_)) << title << ": the run ended with " << wait_exit(game_, 60000) << "\n"
+        ASSERT_TRUE(still_running(game_)) << title << ": the run ended with " << wait_exit(game_) << "\n"
                                           << err() << testsupport::read_file(game_.out_path).substr(0, 4000);
     }
     const std::string main_window = find_window("^Tovrik - Zerrath$");
     ASSERT_FALSE(main_window.empty());
     ASSERT_TRUE(request_close(x_->display, main_window));
-    EXPECT_EQ(wait_exit(game_, 60000), 0) << err();
+    EXPECT_EQ(wait_exit(game_), 0) << err();
 }
 
 // Runs on SDL's dummy video driver with the software renderer: no X needed.
@@ -409,10 +412,10 @@ TEST(WindowRunner, WithoutAnAudioDeviceTheGameRunsOn) {
     };
     for (const auto& [audio, sdl_text] : audio_cases) {
         Child game = spawn(dir, {"game.nes", "--debug"}, with(DUMMY_VIDEO, audio));
-        EXPECT_TRUE(wait_output(game, "[VBlank] callback #10 frame=9\n", 60000))
+        EXPECT_TRUE(wait_output(game, "[VBlank] callback #10 frame=9\n"))
             << "frames go on\n" << testsupport::read_file(game.out_path) << testsupport::read_file(game.err_path);
         kill(game.pid, SIGTERM);
-        EXPECT_EQ(wait_exit(game, 30000), 0);
+        EXPECT_EQ(wait_exit(game, {.cpu_seconds = 30}), 0);
         const std::string err = testsupport::read_file(game.err_path);
         const std::string out = testsupport::read_file(game.out_path);
         EXPECT_EQ(err.rfind("[APU] SDL_OpenAudioDevice: ", 0), 0u) << err;
@@ -438,7 +441,7 @@ TEST(WindowRunner, StartUpFailuresExitWithOne) {
     };
     for (const Case& c : cases) {
         Child game = spawn(dir, {"game.nes"}, c.env);
-        EXPECT_EQ(wait_exit(game, 30000), 1);
+        EXPECT_EQ(wait_exit(game, {.cpu_seconds = 30}), 1);
         const std::string err = testsupport::read_file(game.err_path);
         EXPECT_EQ(err, c.message);
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -507,7 +510,7 @@ TEST(WindowRunner, NothingToShowTheWindowOnEndsTheRun) {
     for (const Case& c : cases) {
         Child game = spawn(dir, {"boot.nes", "--script", "s.txt"}, with(c.env, {"SDL_AUDIODRIVER=dummy"}));
         const bool plays = c.err.empty();
-        EXPECT_EQ(wait_exit(game, 60000), plays ? 0 : 1) << c.env[0] << " " << c.env[1] << " " << c.env[2];
+        EXPECT_EQ(wait_exit(game), plays ? 0 : 1) << c.env[0] << " " << c.env[1] << " " << c.env[2];
         EXPECT_EQ(testsupport::read_file(game.err_path), c.err) << c.env[0] << " " << c.env[1] << " " << c.env[2];
         const std::string out = testsupport::read_file(game.out_path);
         EXPECT_EQ(out.find("Starting main game loop") != std::string::npos, plays) << out;
@@ -533,7 +536,7 @@ TEST(WindowRunner, DebugWindowsOpenBeforeTheGameStarts) {
     };
     for (const Case& c : cases) {
         Child game = spawn(dir, {"game.nes", "--debug", "--script", "s.txt"}, c.env);
-        EXPECT_EQ(wait_exit(game, 60000), 0);
+        EXPECT_EQ(wait_exit(game), 0);
         EXPECT_EQ(testsupport::read_file(game.err_path), c.err);
         const std::string out = testsupport::read_file(game.out_path);
         const char* const lines[] = {

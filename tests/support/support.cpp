@@ -3,14 +3,17 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <dirent.h>
 #include <sys/prctl.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -349,10 +352,119 @@ void OwnedProcess::kill_and_reap() const {
     reaped_ = true;
 }
 
-int wait_process(const OwnedProcess& process, int timeout_ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+namespace {
+
+int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// What /proc/<pid>/stat says of a process: whether it is in the group, and
+// its processor time with that of the children it reaped (clock ticks).
+struct StatLine {
+    int pgrp = -1;
+    char state = '?';
+    uint64_t ticks = 0;
+};
+
+// Read with plain calls and no allocation: a group's watch reads every
+// process's file a few times a second.
+bool read_stat(const char* path, StatLine* line) {
+    char text[1024];
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return false;
+    text[n] = 0;
+    // After the name in parentheses: state ppid pgrp session tty_nr tpgid
+    // flags minflt cminflt majflt cmajflt utime stime cutime cstime.
+    const char* at = std::strrchr(text, ')');
+    if (!at || at[1] != ' ') return false;
+    at += 2;
+    line->state = *at;
+    line->ticks = 0;
+    for (int field = 1; field < 15; ++field) {
+        at = std::strchr(at, ' ');
+        if (!at) return false;
+        char* end = nullptr;
+        const unsigned long long value = std::strtoull(++at, &end, 10);
+        if (field == 2) line->pgrp = static_cast<int>(value);
+        if (field >= 11) line->ticks += value;
+    }
+    return true;
+}
+
+// The processor time of a process group (or one process), and whether one
+// of its processes runs, waits for a processor or waits on a disk.
+struct Usage {
+    uint64_t ticks = 0;
+    bool active = false;
+};
+
+Usage usage_of(int pid, bool group) {
+    Usage usage;
+    auto add = [&](const StatLine& line) {
+        usage.ticks += line.ticks;
+        usage.active = usage.active || line.state == 'R' || line.state == 'D';
+    };
+    StatLine line;
+    if (!group) {
+        if (read_stat(("/proc/" + std::to_string(pid) + "/stat").c_str(), &line)) add(line);
+        return usage;
+    }
+    DIR* proc = opendir("/proc");
+    if (!proc) return usage;
+    while (const dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+        char path[sizeof "/proc//stat" + sizeof entry->d_name];
+        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        if (read_stat(path, &line) && line.pgrp == pid) add(line);
+    }
+    closedir(proc);
+    return usage;
+}
+
+const int64_t TICK_NS = 1000000000 / std::max(1L, sysconf(_SC_CLK_TCK));
+
+}  // namespace
+
+ProgressWatch::ProgressWatch(int pid, Budget budget) : pid_(pid), budget_(budget) {
+    StatLine line;
+    group_ = read_stat(("/proc/" + std::to_string(pid) + "/stat").c_str(), &line) && line.pgrp == pid;
+    last_ticks_ = usage_of(pid, group_).ticks;
+    last_read_ns_ = last_moved_ns_ = now_ns();
+}
+
+bool ProgressWatch::spent() {
+    const int64_t now = now_ns();
+    if (spent_ || now - last_read_ns_ < 250000000) return spent_;
+    last_read_ns_ = now;
+    const Usage usage = usage_of(pid_, group_);
+    // A process reaped by one of the group moves its time to the reaper's
+    // children's time, which leaves the sum as it was; one that leaves the
+    // group takes its time with it. Only the growth counts as work done.
+    if (usage.ticks > last_ticks_) used_ticks_ += usage.ticks - last_ticks_;
+    if (usage.ticks != last_ticks_ || usage.active) last_moved_ns_ = now;
+    last_ticks_ = usage.ticks;
+    spent_ = static_cast<int64_t>(used_ticks_) * TICK_NS > int64_t{budget_.cpu_seconds} * 1000000000 ||
+             now - last_moved_ns_ > int64_t{budget_.idle_seconds} * 1000000000;
+    return spent_;
+}
+
+std::string ProgressWatch::why() const {
+    const int64_t used_ms = static_cast<int64_t>(used_ticks_) * TICK_NS / 1000000;
+    if (used_ms > int64_t{budget_.cpu_seconds} * 1000)
+        return "used " + std::to_string(used_ms) + " ms of processor time, over its " +
+               std::to_string(budget_.cpu_seconds) + " s";
+    if (spent_) return "did not move for " + std::to_string(budget_.idle_seconds) + " s";
+    return "used " + std::to_string(used_ms) + " ms of processor time";
+}
+
+int wait_process(const OwnedProcess& process, Budget budget) {
+    ProgressWatch watch(process.pid, budget);
     while (process.running()) {
-        if (std::chrono::steady_clock::now() > deadline) {
+        if (watch.spent()) {
             process.kill_and_reap();
             return -1;
         }
@@ -361,6 +473,12 @@ int wait_process(const OwnedProcess& process, int timeout_ms) {
     const int status = process.wait_status_;
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void cpu_alarm(int seconds) {
+    itimerval cap{};
+    cap.it_value.tv_sec = seconds;
+    setitimer(ITIMER_PROF, &cap, nullptr);
 }
 
 namespace {
@@ -429,7 +547,7 @@ StartedProcess start_process(const std::string& program, const std::vector<std::
 }
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& cwd, const std::vector<std::string>& env, int timeout_seconds) {
+                          const std::string& cwd, const std::vector<std::string>& env, Budget budget) {
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     if (pipe2(err_pipe, O_CLOEXEC) != 0) {
@@ -443,20 +561,17 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     close(out_pipe[1]);
     close(err_pipe[1]);
     ProcessResult result{-1, "", ""};
+    ProgressWatch watch(child.pid, budget);
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     int open_fds = 2;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
     char buf[4096];
-    bool timed_out = false;
+    bool given_up = false;
     while (open_fds > 0) {
-        int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                .count());
-        if (left <= 0) {
-            timed_out = true;
+        if (watch.spent()) {
+            given_up = true;
             break;
         }
-        if (poll(fds, 2, left) <= 0) continue;
+        if (poll(fds, 2, 100) <= 0) continue;
         for (int k = 0; k < 2; ++k) {
             if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP))) continue;
             ssize_t n = read(fds[k].fd, buf, sizeof buf);
@@ -471,12 +586,18 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     }
     for (auto& fd : fds)
         if (fd.fd >= 0) close(fd.fd);
-    if (timed_out) {
+    if (given_up) {
         child.kill_and_reap();
         return result;
     }
-    // Both outputs closed: the end is near, within the same cap.
-    wait_process(child, timeout_seconds * 1000);
+    // Both outputs closed: the end is near, within the same budget.
+    while (child.running()) {
+        if (watch.spent()) {
+            child.kill_and_reap();
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     result.status = WIFEXITED(child.wait_status()) ? WEXITSTATUS(child.wait_status()) : -1;
     return result;
 }

@@ -149,12 +149,48 @@ std::map<std::string, std::string> tree_snapshot(const std::string& dir);
 std::string product_path();
 
 struct ProcessResult {
-    int status;  // exit status, or -1 when killed
+    int status;  // exit status, or -1 when given up (killed)
     std::string out;
     std::string err;
 };
+
+// How much a program that a test started may do before the test gives up on
+// it and kills it: bounds on its work, never on the time it takes, so that a
+// program that goes on working is not given up however busy the machine is.
+// The work is that of the program's process group (each of its processes,
+// with the children they have reaped), read from /proc.
+struct Budget {
+    // Processor time (user and system) the group may use.
+    int cpu_seconds = 60;
+    // Time on end in which the group uses no processor time and none of its
+    // processes runs or waits for a processor: blocked for good (a pipe
+    // never read, a wait for something that never comes). A program held
+    // on purpose (a stop's second) moves again long before it.
+    int idle_seconds = 30;
+};
+
+// Watches a program against a budget from the moment it is made: the group
+// of a process that leads one (as every program start_process starts), any
+// other process (a forked child, the test process itself) alone.
+class ProgressWatch {
+public:
+    ProgressWatch(int pid, Budget budget);
+    // True once the budget is spent (read at most every 250 ms).
+    bool spent();
+    // What was spent, for a test's message.
+    std::string why() const;
+
+private:
+    int pid_;
+    Budget budget_;
+    bool group_ = false;
+    uint64_t used_ticks_ = 0, last_ticks_ = 0;
+    int64_t last_read_ns_ = 0, last_moved_ns_ = 0;
+    bool spent_ = false;
+};
+
 // A child process of the test, from fork() on: when its owner goes, however
-// the test ends (a failed assertion, an exception, a hang cap), the child
+// the test ends (a failed assertion, an exception, a spent budget), the child
 // and the processes of its group are killed (SIGKILL) and the child reaped,
 // unless it was reaped before. Every test that starts a process holds it in
 // one. Moved, never copied.
@@ -174,7 +210,7 @@ public:
     int pid = -1;  // -1 for none
 
 private:
-    friend int wait_process(const OwnedProcess& process, int timeout_ms);
+    friend int wait_process(const OwnedProcess& process, Budget budget);
     mutable bool reaped_ = false;
     mutable int wait_status_ = 0;
 };
@@ -198,12 +234,18 @@ StartedProcess start_process(const std::string& program, const std::vector<std::
                              const std::string& out_path, const std::string& err_path,
                              const std::function<void()>& before_exec = {});
 // Its exit status (128 + the signal when a signal ended it), or -1 when it
-// had to be killed after the timeout. Reaped either way.
-int wait_process(const OwnedProcess& process, int timeout_ms);
+// was killed once its budget was spent. Reaped either way.
+int wait_process(const OwnedProcess& process, Budget budget = {});
 // Runs a program as start_process does, capturing stdout and stderr; killed
-// after the timeout (status -1 then).
+// once its budget is spent (status -1 then).
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::string& cwd, const std::vector<std::string>& env = {},
-                          int timeout_seconds = 60);
+                          Budget budget = {});
+
+// A cap on the processor time the test process uses from now on, for a
+// test that runs routines in the process (0 lifts it): past it SIGPROF ends
+// the process, and the test fails. A loop in a routine is ended long before
+// by the work bound; this ends one the bound does not see.
+void cpu_alarm(int seconds);
 
 }  // namespace testsupport

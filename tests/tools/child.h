@@ -1,5 +1,5 @@
-// Runs a function in a forked child under a resource limit and a time limit:
-// a file-size limit (so writes fail part-way with EFBIG) or an address-space
+// Runs a function in a forked child under a resource limit and a budget of
+// processor time (testsupport::Budget): a file-size limit (so writes fail part-way with EFBIG) or an address-space
 // limit (so a reader that grows with its input fails to allocate). The
 // child's stderr goes to a file.
 #pragma once
@@ -29,7 +29,6 @@ inline ChildResult run_with_limit(int resource, rlim_t limit, const std::string&
     std::fflush(stderr);
     const pid_t pid = fork();
     if (pid == 0) {
-        alarm(20);
         if (!std::freopen(err_path.c_str(), "w", stderr)) _exit(126);
         signal(SIGXFSZ, SIG_IGN);
         rlimit lim{limit, limit};
@@ -39,8 +38,8 @@ inline ChildResult run_with_limit(int resource, rlim_t limit, const std::string&
         _exit(r);
     }
     const testsupport::OwnedProcess child(pid);
-    // The child's alarm ends it first; this cap only keeps a test from hanging.
-    testsupport::wait_process(child, 60000);
+    // Far above what a child here does; it only keeps a test from hanging.
+    testsupport::wait_process(child, {.cpu_seconds = 20});
     const int wstatus = child.wait_status();
     return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, testsupport::read_file(err_path)};
 }

@@ -30,7 +30,7 @@ TEST(BootImageTool, WritesTheImageOrSaysWhyNot) {
         {"a\x1b[2Jb/x.nes", 1, "tovrik_boot_image: cannot write a\\x1B[2Jb/x.nes: No such file or directory\n"},
     };
     for (const Case& c : cases) {
-        const auto r = testsupport::run_process(TOVRIK_BOOT_IMAGE_PATH, {c.file}, dir.path(), {}, 60);
+        const auto r = testsupport::run_process(TOVRIK_BOOT_IMAGE_PATH, {c.file}, dir.path(), {});
         EXPECT_EQ(r.status, c.status) << c.file;
         EXPECT_EQ(r.err, c.err) << c.file;
         EXPECT_EQ(r.out, "") << c.file;

@@ -210,8 +210,7 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
     testsupport::write_file(dir.file("run.script"), "TURBO ON\nWAIT 2\nSAVE_STATE s.sav\nSCREENSHOT shot.png\nEXIT 0\n");
     const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"game.nes", "--script", "run.script"}, dir.path(),
                                             {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
-                                             "SDL_AUDIODRIVER=dummy"},
-                                            60);
+                                             "SDL_AUDIODRIVER=dummy"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(testsupport::read_file(dir.file("victim.txt")), "victim");
     EXPECT_EQ(fs::file_size(dir.file("s.sav")), SAVESTATE_FILE_BYTES_WITH_CHUNKS);
@@ -354,7 +353,7 @@ TEST(SideDoors, WritesOverTheRunsFilesAreRefused) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const bool existed = fs::exists(dir.file(c.target));
         const std::string before = existed ? testsupport::read_file(dir.file(c.target)) : "";
-        const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, args, dir.path(), HEADLESS, 60);
+        const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, args, dir.path(), HEADLESS);
         EXPECT_EQ(r.status, 1) << c.what << ": " << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
         if (existed) {
@@ -417,7 +416,7 @@ TEST(SideDoors, OutputsOverFilesTheRunKeepsAreRefused) {
             args.insert(args.end(), {"--script", "run.script"});
         }
         const auto before = testsupport::tree_snapshot(dir.path());
-        const auto r = testsupport::run_process(dir.file("prog"), args, dir.path(), HEADLESS, 60);
+        const auto r = testsupport::run_process(dir.file("prog"), args, dir.path(), HEADLESS);
         std::string what;
         for (const std::string& a : args) what += a + " ";
         EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
@@ -484,7 +483,7 @@ TEST(OutputFiles, DevicesPipesAndDescriptorsAreStreams) {
         std::vector<std::string> args = {"game.nes"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto before = testsupport::tree_snapshot(dir.path());
-        const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, args, dir.path(), HEADLESS, 60);
+        const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, args, dir.path(), HEADLESS);
         const std::string what = c.args[c.args.size() - 2] + " " + c.args.back();
         EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
         EXPECT_EQ(r.err, c.err) << what;
@@ -561,7 +560,8 @@ TEST(OutputFiles, OwnDescriptorsAndClosedStandardStreams) {
         if (!c.pipe.empty()) command += " | " + c.pipe;
         std::vector<std::string> env = HEADLESS;
         env.push_back(std::string("PROGRAM=") + TOVRIK_TESTGAME_PATH);
-        const auto r = testsupport::run_process("/bin/sh", {"-c", command}, dir.path(), env, 120);
+        const auto r =
+            testsupport::run_process("/bin/sh", {"-c", command}, dir.path(), env, {.cpu_seconds = 120});
         EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
         EXPECT_EQ(testsupport::read_file(dir.file("status")), std::to_string(c.status) + "\n") << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
@@ -609,7 +609,7 @@ struct ShellRun {
 ShellRun run_in_shell(const std::string& dir, const std::string& command) {
     std::vector<std::string> env = HEADLESS;
     env.push_back(std::string("PROGRAM=") + TOVRIK_TESTGAME_PATH);
-    const auto r = testsupport::run_process("/bin/sh", {"-c", command}, dir, env, 120);
+    const auto r = testsupport::run_process("/bin/sh", {"-c", command}, dir, env, {.cpu_seconds = 120});
     std::string err = r.err;
     const size_t proc = err.find("/proc/");
     if (proc != std::string::npos && std::isdigit(static_cast<unsigned char>(err[proc + 6])))
@@ -704,7 +704,7 @@ TEST(OutputFiles, OnlyDescriptorsTheCallerHandedOverAreWritten) {
 // stdout is the usual link to the process's descriptor: the report reaches
 // stdout, a pipe or a file, and the link stays a link with nothing beside it.
 TEST(OutputFiles, ThrowawayDevKeepsItsStdoutLink) {
-    if (testsupport::run_process("/usr/bin/unshare", {"-m", "true"}, "/", {}, 20).status != 0)
+    if (testsupport::run_process("/usr/bin/unshare", {"-m", "true"}, "/").status != 0)
         GTEST_SKIP() << "no private mount namespace here";
     TempDir dir;
     testsupport::game_image().write(dir.file("game.nes"));
@@ -712,7 +712,7 @@ TEST(OutputFiles, ThrowawayDevKeepsItsStdoutLink) {
     const std::string script = "mount -t tmpfs none /dev && ln -s /proc/self/fd/1 /dev/stdout && " + run +
                                " && " + run + " >out.txt && test -L /dev/stdout && ls -A /dev >&2";
     const auto r = testsupport::run_process("/usr/bin/unshare", {"-m", "/bin/sh", "-c", script, TOVRIK_TESTGAME_PATH},
-                                            dir.path(), HEADLESS, 60);
+                                            dir.path(), HEADLESS);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "stdout\n") << "nothing made beside the link";
     EXPECT_NE(r.out.find("\"frames_run\": 2,"), std::string::npos);
@@ -731,14 +731,14 @@ TEST(SideDoors, RomCfgIsNeverWrittenThroughOrCut) {
     ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
     testsupport::write_file(dir.file("keybinds.ini"), "");
     ASSERT_EQ(symlink("game.nes", dir.file("rom.cfg").c_str()), 0);
-    auto r = testsupport::run_process(dir.file("prog"), {"--smoke", "1"}, dir.path(), HEADLESS, 60);
+    auto r = testsupport::run_process(dir.file("prog"), {"--smoke", "1"}, dir.path(), HEADLESS);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(testsupport::read_file(dir.file("game.nes")) == rom);
     EXPECT_TRUE(fs::is_symlink(dir.file("rom.cfg")));
 
     fs::remove(dir.file("rom.cfg"));
     testsupport::write_file(dir.file("rom.cfg"), "game.nes\r\n");
-    r = testsupport::run_process("/bin/sh", {"-c", "ulimit -f 0; exec ./prog --smoke 1"}, dir.path(), HEADLESS, 60);
+    r = testsupport::run_process("/bin/sh", {"-c", "ulimit -f 0; exec ./prog --smoke 1"}, dir.path(), HEADLESS);
     EXPECT_EQ(r.status, 0) << "the program's own file: " << r.err;
     EXPECT_EQ(r.err, "[Launcher] Write failed: rom.cfg\n");
     EXPECT_NE(r.out.find("\"frames_run\": 1,"), std::string::npos) << "the run goes on";
@@ -756,10 +756,10 @@ TEST(SideDoors, LongImagePathsAreTakenWhole) {
     testsupport::game_image().write(dir.file(sub + "game.nes"));
     const std::string path = sub + "game.nes";
     ASSERT_GT(path.size(), 525u);
-    auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {path, "--smoke", "1"}, dir.path(), HEADLESS, 60);
+    auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {path, "--smoke", "1"}, dir.path(), HEADLESS);
     EXPECT_EQ(r.status, 0) << r.err;
     testsupport::write_file(dir.file("rom.cfg"), path + "\n");
-    r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"--smoke", "1"}, dir.path(), HEADLESS, 60);
+    r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"--smoke", "1"}, dir.path(), HEADLESS);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("[Launcher] ROM: " + path + "\n"), std::string::npos);
     EXPECT_EQ(testsupport::read_file(dir.file("rom.cfg")), path + "\n");
@@ -1423,8 +1423,7 @@ TEST(Inputs, PipesAndDevicesAreRefused) {
     // and ends with 1.
     testsupport::game_image().write(dir.file("game.nes"));
     const auto run = testsupport::run_process(TOVRIK_TESTGAME_PATH,
-                                              {"game.nes", "--script", "fifo", "--smoke", "1"}, dir.path(), HEADLESS,
-                                              60);
+                                              {"game.nes", "--script", "fifo", "--smoke", "1"}, dir.path(), HEADLESS);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("[Script] Not a regular file: fifo\n"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("\"frames_run\": 1,"), std::string::npos) << run.out;

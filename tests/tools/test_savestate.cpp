@@ -414,7 +414,7 @@ TEST(SaveStateRun, LoadStateTakesEffectInTheMainLoop) {
         const testsupport::ProcessResult r = testsupport::run_process(
             TOVRIK_TESTGAME_PATH,
             {"game.nes", "--loadstate", "s.sav", "--smoke", "5", "--smoke-interval", "1", "--debug"}, dir.path(),
-            {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, 30);
+            {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, {.cpu_seconds = 30});
         EXPECT_EQ(r.status, c.status) << c.what << r.err;
         EXPECT_EQ(r.err, c.err) << c.what;
         if (c.frames_run.empty()) {
@@ -439,7 +439,8 @@ TEST(SaveStateRun, LoadStateTakesEffectInTheMainLoop) {
     testsupport::write_file(dir.file("run.script"), "TURBO ON\nWAIT 3\nEXIT 0\n");
     const testsupport::ProcessResult scripted = testsupport::run_process(
         TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "s.sav", "--script", "run.script"}, dir.path(),
-        {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"}, 30);
+        {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"},
+        {.cpu_seconds = 30});
     EXPECT_EQ(scripted.status, 1) << scripted.err;
     EXPECT_NE(scripted.out.find("[Script] EXIT 0 at frame 2\n"), std::string::npos) << scripted.out;
 }
@@ -450,7 +451,7 @@ TEST(SaveStateRun, SmokeReportCountsDroppedHashes) {
     testsupport::game_image().write(dir.file("game.nes"));
     const testsupport::ProcessResult r = testsupport::run_process(
         TOVRIK_TESTGAME_PATH, {"game.nes", "--smoke", "10012", "--smoke-interval", "1"}, dir.path(),
-        {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"}, 60);
+        {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"frame_hashes_dropped\": 12,\n"), std::string::npos) << r.out.substr(0, 400);
     EXPECT_NE(r.out.find("\"9999\": \""), std::string::npos);
@@ -478,11 +479,12 @@ TEST(SaveStateRun, LoadStateContinuesTheSavedGame) {
     const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
                                           "SDL_AUDIODRIVER=dummy"};
     const auto first = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"game.nes", "--script", "first.script"},
-                                                dir.path(), env, 120);
+                                                dir.path(), env, {.cpu_seconds = 120});
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_NE(first.out.find("[SaveState] Saved to s.sav (frame 100)\n"), std::string::npos) << first.out;
     const auto second = testsupport::run_process(
-        TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "s.sav", "--script", "second.script"}, dir.path(), env, 120);
+        TOVRIK_TESTGAME_PATH, {"game.nes", "--loadstate", "s.sav", "--script", "second.script"}, dir.path(), env,
+        {.cpu_seconds = 120});
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_NE(second.out.find("[SaveState] Loaded from s.sav (frame 100)\n"), std::string::npos) << second.out;
     std::string previous;

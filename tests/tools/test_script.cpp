@@ -498,8 +498,7 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         return testsupport::run_process(TOVRIK_TESTGAME_PATH, args, dir_.path(),
                                         {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
-                                         "SDL_AUDIODRIVER=dummy"},
-                                        60);
+                                         "SDL_AUDIODRIVER=dummy"});
     }
     TempDir dir_;
 };

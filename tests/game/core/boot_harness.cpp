@@ -190,7 +190,7 @@ std::vector<DispatchEntry> boot_dispatch_entries() {
 }
 
 void run_boot(const BootConfig& c) {
-    alarm(60);  // time cap: a hung boot is killed and the test fails
+    testsupport::cpu_alarm(60);  // processor-time cap: a hung boot is killed and the test fails
     config = c;
     testsupport::load_image(boot_image());
     static std::vector<DispatchEntry> entries;

@@ -93,7 +93,7 @@ std::vector<DispatchEntry> boot_dispatch_entries();
 
 // Runs in the child: loads the image, installs the rows, and runs
 // reset_entry until the frame cap ends the process through the smoke report
-// (exit status 0). Never returns normally; a time cap kills a hung child.
+// (exit status 0). Never returns normally; a processor-time cap kills a hung child.
 [[noreturn]] void run_boot(const BootConfig& config);
 
 // Reads what the child left.

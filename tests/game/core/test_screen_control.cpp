@@ -44,7 +44,7 @@ std::vector<DispatchEntry> test_rows() {
 class ScreenControl : public ::testing::Test {
 protected:
     void SetUp() override {
-        alarm(20);  // time cap for the waits
+        testsupport::cpu_alarm(20);  // processor-time cap for the waits
         testsupport::load_image(testsupport::InesBuilder{});
         rows_ = testsupport::program_rows_with(test_rows());
         testsupport::use_dispatch_entries(rows_);
@@ -55,7 +55,7 @@ protected:
         cpu.s = 0xF0;
     }
     void TearDown() override {
-        alarm(0);
+        testsupport::cpu_alarm(0);
         testsupport::reset_runtime();
     }
 

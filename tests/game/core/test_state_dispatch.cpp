@@ -66,7 +66,8 @@ constexpr uint32_t DISPATCH_CYCLES = 3 + 2 + 3 + 2 + 2 + 3 + 6 + JUMP_TABLE_CYCL
 class StateDispatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        alarm(20);  // time cap: a handler that waits for an NMI that never comes
+        // A processor-time cap: a handler that waits for an NMI that never comes.
+        testsupport::cpu_alarm(20);
         testsupport::load_image(testsupport::InesBuilder{});
         rows_ = testsupport::program_rows_with(test_rows(sound_entry));
         testsupport::use_dispatch_entries(rows_);
@@ -78,7 +79,7 @@ protected:
         for (int& c : title_step_calls) c = 0;
     }
     void TearDown() override {
-        alarm(0);
+        testsupport::cpu_alarm(0);
         testsupport::reset_runtime();
     }
 

@@ -370,7 +370,7 @@ TEST_F(Lift, AreaSwitchWaitsForTwoNmis) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        alarm(20);
+        testsupport::cpu_alarm(20);
         boot_lift(6, 0x02);
         std::vector<DispatchEntry> rows;
         for (int8_t bank = 0; bank <= 5; ++bank) rows.push_back({0xB3E4, bank, sound_entry, "sound_entry"});
@@ -387,7 +387,7 @@ TEST_F(Lift, AreaSwitchWaitsForTwoNmis) {
         ::testing::internal::CaptureStdout();
         const bool failed = call(c.run);
         ::testing::internal::GetCapturedStdout();
-        alarm(0);
+        testsupport::cpu_alarm(0);
         EXPECT_FALSE(failed);
         EXPECT_EQ(frame_timing.callback_count, frames + c.nmis);
         EXPECT_EQ(mem(game::AreaNumber), c.area);

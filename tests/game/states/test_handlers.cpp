@@ -63,11 +63,12 @@ void clear_play_inputs() {
 class StateHandlers : public ::testing::Test {
 protected:
     void SetUp() override {
-        alarm(20);  // time cap: a loop inside a routine that never ends fails the test
+        // A processor-time cap: a loop inside a routine that never ends fails the test.
+        testsupport::cpu_alarm(20);
         stateshelp::load_machine();
     }
     void TearDown() override {
-        alarm(0);
+        testsupport::cpu_alarm(0);
         testsupport::reset_runtime();
     }
     testsupport::TempDir dir;
@@ -77,9 +78,9 @@ protected:
 // machine whose frame callback delivers them.
 class StartOfGame : public ::testing::Test {
 protected:
-    void SetUp() override { alarm(20); }  // time cap, as above
+    void SetUp() override { testsupport::cpu_alarm(20); }  // processor-time cap, as above
     void TearDown() override {
-        alarm(0);
+        testsupport::cpu_alarm(0);
         testsupport::reset_runtime();
     }
 

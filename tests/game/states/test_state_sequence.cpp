@@ -41,7 +41,8 @@ void add_run(Runs& runs, int handler, int passes) {
 class StateSequence : public ::testing::Test {
 protected:
     void SetUp() override {
-        alarm(20);  // time cap: a loop inside a routine that never ends fails the test
+        // A processor-time cap: a loop inside a routine that never ends fails the test.
+        testsupport::cpu_alarm(20);
         stateshelp::start_machine();
         cart_ram.data[game::SpecialPasswordFlag - 0x6000] = 0;
         cart_ram.data[game::PaletteSetFlag - 0x6000] = 0;
@@ -50,7 +51,7 @@ protected:
         };
     }
     void TearDown() override {
-        alarm(0);
+        testsupport::cpu_alarm(0);
         stateshelp::title_step = nullptr;
         testsupport::reset_runtime();
     }

@@ -27,14 +27,14 @@ struct Frame {
 class Attract : public ::testing::Test {
 protected:
     void SetUp() override {
-        alarm(120);
+        testsupport::cpu_alarm(120);
         start_machine();
         for (int i = 0; i < 0xA0; ++i) cart(static_cast<uint16_t>(0x6E00 + i)) = static_cast<uint8_t>(0x80 + i);
         cart(game::SpecialStartFlag) = 1;
         ram(game::TitleState) = 0;
     }
     void TearDown() override {
-        alarm(0);
+        testsupport::cpu_alarm(0);
         testsupport::reset_runtime();
     }
     bool pass(const std::function<void()>& before = {}) {
@@ -181,12 +181,12 @@ TEST_F(Attract, SoundRequestOverThreePasses) {
 class AttractState : public ::testing::Test {
 protected:
     void SetUp() override {
-        alarm(20);
+        testsupport::cpu_alarm(20);
         start_machine();
         bus_write(0x2000, 0x00);
     }
     void TearDown() override {
-        alarm(0);
+        testsupport::cpu_alarm(0);
         testsupport::reset_runtime();
     }
     // One step of the title program in a state; gives what it changed in RAM.

@@ -25,12 +25,12 @@ constexpr int PASS_CAP = 9000;
 class Closing : public ::testing::Test {
 protected:
     void SetUp() override {
-        alarm(120);
+        testsupport::cpu_alarm(120);
         start_machine();
         ram(game::TitleState) = 29;
     }
     void TearDown() override {
-        alarm(0);
+        testsupport::cpu_alarm(0);
         testsupport::reset_runtime();
     }
     bool pass(uint8_t held = 0, const std::function<void()>& after = {}) {

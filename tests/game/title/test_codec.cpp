@@ -18,7 +18,7 @@ using namespace titlehelp;
 class Codec : public ::testing::Test {
 protected:
     void SetUp() override {
-        alarm(20);  // time cap: a loop that never ends fails the test
+        testsupport::cpu_alarm(20);  // processor-time cap: a loop that never ends fails the test
         start_machine();
         bus_write(0x2000, 0x00);  // NMI off: direct calls only
         ram(game::PpuCtrlShadow) = 0x00;
@@ -26,7 +26,7 @@ protected:
         s_ = cpu.s;
     }
     void TearDown() override {
-        alarm(0);
+        testsupport::cpu_alarm(0);
         testsupport::reset_runtime();
     }
     // Calls a routine and checks that S and the name stack came back.

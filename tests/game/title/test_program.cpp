@@ -28,12 +28,12 @@ struct Pads {
 class TitleProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        alarm(60);
+        testsupport::cpu_alarm(60);
         start_machine();
         cart(game::SpecialStartFlag) = 0;
     }
     void TearDown() override {
-        alarm(0);
+        testsupport::cpu_alarm(0);
         testsupport::reset_runtime();
     }
     // One main-loop pass with these pad bytes seen by the title program.

@@ -23,13 +23,13 @@ uint8_t& rec(int r, int field) { return cart(static_cast<uint16_t>(REC + 16 * r 
 class TitleSprites : public ::testing::Test {
 protected:
     void SetUp() override {
-        alarm(20);
+        testsupport::cpu_alarm(20);
         start_machine();
         bus_write(0x2000, 0x00);  // NMI off: direct calls only
         ram(game::PpuCtrlShadow) = 0x00;
     }
     void TearDown() override {
-        alarm(0);
+        testsupport::cpu_alarm(0);
         testsupport::reset_runtime();
     }
     void run(RoutineFn routine, uint8_t x = 0) {

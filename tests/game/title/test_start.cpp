@@ -22,12 +22,12 @@ using namespace titlehelp;
 class StartFromPassword : public ::testing::Test {
 protected:
     void SetUp() override {
-        alarm(20);
+        testsupport::cpu_alarm(20);
         start_machine();
         cart(game::SpecialStartFlag) = 0;
     }
     void TearDown() override {
-        alarm(0);
+        testsupport::cpu_alarm(0);
         testsupport::reset_runtime();
     }
     // Enters the routine with A, X and Y holding bytes that show a routine
