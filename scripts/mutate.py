@@ -305,9 +305,14 @@ def run(command, cwd=None, env=None, timeout=None):
     """Runs a command in a session of its own, which is killed whole on the
     way out (its end, a timeout, a stop signal, also one that comes as it
     starts): no compiler or test of a slipped build goes on once the slip
-    is undone."""
-    return run_child(command, STOP_SIGNALS, timeout, True, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
+    is undone. The timeout counts its work, not the time it takes on a busy
+    machine: TimeoutExpired once it has used that many seconds of processor
+    time, or none for that many seconds on end."""
+    popen_args = dict(cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                      stderr=subprocess.STDOUT, text=True, errors="replace")
+    if timeout is None:
+        return run_child(command, STOP_SIGNALS, None, True, **popen_args)
+    return progress.run_child(command, STOP_SIGNALS, timeout, timeout, group=True, **popen_args)
 
 
 def configure(root, build, flags, jobs, targets):
@@ -342,7 +347,8 @@ def run_tests(build, jobs, gtest_filter, timeout):
                 procs.append((shards.enter_context(child(
                     [binary, "--gtest_brief=1", "--gtest_filter=" + gtest_filter], STOP_SIGNALS, True, cwd=workdir,
                     env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)), out))
-            deadline = time.monotonic() + timeout
+            # Each shard's limit counts its work, not the time it takes.
+            watches = {proc.pid: progress.Watch(proc.pid, timeout, timeout) for proc, _ in procs}
             failed = None
             while procs and failed is None:
                 for proc, out in list(procs):
@@ -355,8 +361,9 @@ def run_tests(build, jobs, gtest_filter, timeout):
                         names = re.findall(r"^\[  FAILED  \] (\S+)", out.read(), re.M)
                         failed = "killed by " + (names[0] if names else "a crash (status %d)" % code)
                 if failed is None and procs:
-                    if time.monotonic() > deadline:
-                        failed = "timeout after %d s" % timeout
+                    spent = [watches[proc.pid] for proc, _ in procs if watches[proc.pid].spent()]
+                    if spent:
+                        failed = "timeout: a shard " + spent[0].why()
                     time.sleep(0.05)
             return failed is None, failed
     finally:
@@ -1092,7 +1099,7 @@ why: the line is no longer there.
 SUMMARY_ROWS = (
     # (line, slip, verdict)
     (7, "lda_zp -> lda_zpx", "killed by A.B"),
-    (7, "line dropped", "timeout after 300 s"),
+    (7, "line dropped", "timeout: a shard did nothing for 300 s"),
     (8, "sta_abs -> sta_absx", "survived, play same"),
     (8, "line dropped", "survived, play same"),
     (9, "lda -> ldx", "survived, play differs"),
@@ -1389,7 +1396,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)),
                         help="build jobs and test shards at once (default: the cores this script may run on, "
                         "%(default)s)")
-    parser.add_argument("--timeout", type=int, default=300, help="seconds the tests of one slip may take, 1 or more")
+    parser.add_argument("--timeout", type=int, default=300, help="seconds of processor time a test shard of one slip may use (or spend doing nothing), 1 or more")
     parser.add_argument("--play-frames", type=int, default=3000, help="frames of the play that survivors are "
                         "compared by, %d-%d" % PLAY_FRAMES)
     parser.add_argument("--out", help="also write the table and the summary to this file")
