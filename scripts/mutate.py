@@ -52,8 +52,8 @@ import time
 
 import progress
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, child, run_child, signal_to_send, start_cut_by, still_running, stop_on_signals,
-                          stop_signals_blocked, stop_taken)
+from stop_signals import (Stopped, child, job_in_own_group, run_child, signal_to_send, start_cut_by, still_running,
+                          stop_on_signals, stop_signals_blocked, stop_taken)
 
 FLAGS = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG", "-DTOVRIK_BUILD_BENCH=OFF"]
@@ -1269,18 +1269,9 @@ STAND_IN = """#!/bin/sh
 sleep 60 &
 echo $$ $! >>"$MUTATE_STAND_IN_PIDS"
 "$MUTATE_STAND_IN_PYTHON" - <<'END'
-import os
-pid = os.fork()
-if pid == 0:
-    os.setpgid(0, 0)
-    os.execvp("sleep", ["sleep", "60"])
-try:
-    os.setpgid(pid, pid)
-except OSError:
-    pass  # the job has run its exec, in its own group
-with open(os.environ["MUTATE_STAND_IN_PIDS"], "a") as f:
+""" + job_in_own_group("""with open(os.environ["MUTATE_STAND_IN_PIDS"], "a") as f:
     f.write("%d\\n" % pid)
-END
+""") + """END
 [ -z "$MUTATE_STAND_IN_STOP" ] || kill -s "$MUTATE_STAND_IN_STOP" $PPID
 wait
 """

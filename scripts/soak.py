@@ -78,8 +78,8 @@ import tracemalloc
 import progress
 from progress import run_child as run_watched
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, child, run_child, signal_to_send, start_cut_by, still_running,
-                          stop_on_signals, stop_signals_blocked, stop_taken, undone_on_exit, unstopped)
+from stop_signals import (Stopped, child, job_in_own_group, run_child, signal_to_send, start_cut_by,
+                          still_running, stop_on_signals, stop_signals_blocked, stop_taken, undone_on_exit, unstopped)
 
 PRG_BANK = 16384
 CHR_BANK = 8192
@@ -613,18 +613,9 @@ SELF_TEST_CASES = (
 # starts a job in a process group of its own, whose starter ends at once (the
 # job is left to init), and writes its own process id and the job's there.
 WAITING_BODY = """if [ -n "$SOAK_STAND_IN_PID" ]; then "$SOAK_STAND_IN_PYTHON" - <<'END'
-import os
-pid = os.fork()
-if pid == 0:
-    os.setpgid(0, 0)
-    os.execvp("sleep", ["sleep", "60"])
-try:
-    os.setpgid(pid, pid)
-except OSError:
-    pass  # the job has run its exec, in its own group
-with open(os.environ["SOAK_STAND_IN_PID"], "w") as f:
+""" + job_in_own_group("""with open(os.environ["SOAK_STAND_IN_PID"], "w") as f:
     f.write("%d %d\\n" % (os.getppid(), pid))
-END
+""") + """END
 fi
 exec sleep 60"""
 

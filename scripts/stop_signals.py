@@ -182,6 +182,22 @@ def run_child(command, signals, timeout=None, group=False, **popen_args):
 
 # For the scripts' self-tests.
 
+def job_in_own_group(record):
+    """Python code that starts "sleep 60" as a build tool starts a job, in a
+    process group of its own, and ends at once (the job is left to init),
+    with record (code that writes pid, the job's id, somewhere) run last."""
+    return """import os
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    os.execvp("sleep", ["sleep", "60"])
+try:
+    os.setpgid(pid, pid)
+except OSError:
+    pass  # the job has run its exec, in its own group
+""" + record
+
+
 @contextlib.contextmanager
 def start_cut_by(signum, nth=1):
     """Sends signum to this process as the nth child it starts has run its
