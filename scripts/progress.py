@@ -11,7 +11,7 @@ import os
 import subprocess
 import time
 
-from stop_signals import child
+from stop_signals import child, process_stats
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -19,17 +19,8 @@ TICKS = os.sysconf("SC_CLK_TCK")
 def _stats():
     """{pid: (ppid, state, ticks)} of every process, ticks its processor
     time with that of the children it reaped."""
-    stats = {}
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % name) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except (OSError, IndexError):
-            continue
-        stats[int(name)] = (int(fields[1]), fields[0], sum(int(t) for t in fields[11:15]))
-    return stats
+    return {pid: (int(fields[1]), fields[0].decode(), sum(int(t) for t in fields[11:15]))
+            for pid, fields in process_stats().items() if len(fields) > 14}
 
 
 def usage(pid):

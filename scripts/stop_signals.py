@@ -154,11 +154,11 @@ def end_session(session, leader_reaped=False):
         time.sleep(0.01)
 
 
-def session_programs(session):
-    """The programs of a session that have not ended (not zombies), from
-    /proc/<pid>/stat: its state, parent, group and session follow the
-    name, which may hold any byte."""
-    found = []
+def process_stats():
+    """{pid: fields} of every process, from /proc/<pid>/stat: the fields
+    after the name (which may hold any byte), as bytes, from the state on
+    (state, parent, group, session, ...)."""
+    stats = {}
     for name in os.listdir("/proc"):
         if not name.isdigit():
             continue
@@ -167,9 +167,14 @@ def session_programs(session):
                 fields = f.read().rsplit(b")", 1)[1].split()
         except (OSError, IndexError):
             continue  # ended meanwhile
-        if len(fields) > 3 and int(fields[3]) == session and fields[0] not in (b"Z", b"X"):
-            found.append(int(name))
-    return found
+        stats[int(name)] = fields
+    return stats
+
+
+def session_programs(session):
+    """The programs of a session that have not ended (not zombies)."""
+    return [pid for pid, fields in process_stats().items()
+            if len(fields) > 3 and int(fields[3]) == session and fields[0] not in (b"Z", b"X")]
 
 
 def run_child(command, signals, timeout=None, group=False, **popen_args):
