@@ -9,18 +9,18 @@ packages=(cmake ninja-build g++ clang libclang-rt-dev lld pkg-config python3 lib
 # one an administrator pinned). A package removed with its configuration
 # files left ("deinstall ok config-files"), or one half installed, is
 # installed again. A package of more than one architecture has a line for
-# each.
-installed() {
-  local status line
-  status=$(dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null) || return 1
-  while IFS= read -r line; do
-    [ "${line##* }" = installed ] && return 0
-  done <<<"$status"
-  return 1
-}
+# each. One question to the package database answers for all of them (it
+# reads the whole database each time it is asked, half a second on a busy
+# machine); it names each package it knows, in an order of its own, and
+# ends with 1 when there is one it does not know, which is then missing.
+declare -A present=()
+answer=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null) || true
+while read -r name status; do
+  if [ "${status##* }" = installed ]; then present[$name]=1; fi
+done <<<"$answer"
 missing=()
 for p in "${packages[@]}"; do
-  installed "$p" || missing+=("$p")
+  [ -n "${present[$p]-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
 sudo_cmd=()

@@ -9,22 +9,34 @@ trap 'rm -rf "$work"' EXIT
 stubs=$work/bin
 mkdir "$stubs"
 
-# dpkg-query -W -f='${Status}\n' NAME: the lines of $STATES for NAME ("NAME
-# status..."), "install ok installed" for a name not listed, nothing and
-# status 1 for one listed as "unknown".
+# dpkg-query -W -f='${Package} ${Status}\n' NAME...: for each name asked,
+# last asked first (dpkg-query answers in an order of its own), its
+# lines of $STATES ("NAME status...") or "install ok installed" for a name
+# not listed; a name listed as "unknown" gets no line but one on stderr, and
+# the answer ends with 1. Each call is counted in $QUERIES.
 cat >"$stubs/dpkg-query" <<'STUB'
 #!/bin/bash
-if [ "$#" -ne 3 ] || [ "$1" != -W ] || [ "$2" != '-f=${Status}\n' ]; then
+echo call >>"$QUERIES"
+if [ "$#" -lt 3 ] || [ "$1" != -W ] || [ "$2" != '-f=${Package} ${Status}\n' ]; then
   echo "dpkg-query stand-in: unexpected call: $*" >&2; exit 2
 fi
-listed=0
-while read -r name status; do
-  [ "$name" = "$3" ] || continue
-  listed=1
-  if [ "$status" = unknown ]; then echo "dpkg-query: no packages found matching $3" >&2; exit 1; fi
-  printf '%s\n' "$status"
-done <"$STATES"
-[ "$listed" = 1 ] || printf 'install ok installed\n'
+shift 2
+status=0
+for ((i = $#; i > 0; i--)); do
+  asked=${!i}
+  listed=0
+  while read -r name state; do
+    [ "$name" = "$asked" ] || continue
+    listed=1
+    if [ "$state" = unknown ]; then
+      echo "dpkg-query: no packages found matching $asked" >&2; status=1
+    else
+      printf '%s %s\n' "$asked" "$state"
+    fi
+  done <"$STATES"
+  [ "$listed" = 1 ] || printf '%s install ok installed\n' "$asked"
+done
+exit "$status"
 STUB
 # dpkg -s NAME, as dpkg answers it: status 0 for any package it knows,
 # whatever its state.
@@ -41,19 +53,23 @@ chmod +x "$stubs"/*
 
 failures=0
 # Runs the script with the states given (one "NAME status" a line) as the
-# user given; checks its status, its stderr and the apt-get calls it made.
+# user given; checks its status, its stderr and the apt-get calls it made,
+# and that it asked the package database once.
 check() {
   local what=$1 uid=$2 states=$3 want_status=$4 want_err=$5 want_log=$6
   printf '%s' "$states" >"$work/states"
   : >"$work/log"
+  : >"$work/queries"
   local status=0
-  env -i PATH="$stubs" STATES="$work/states" LOG="$work/log" STUB_UID="$uid" /bin/bash "$script" \
-    >"$work/out" 2>"$work/err" || status=$?
-  local err log
+  env -i PATH="$stubs" STATES="$work/states" LOG="$work/log" QUERIES="$work/queries" STUB_UID="$uid" \
+    /bin/bash "$script" >"$work/out" 2>"$work/err" || status=$?
+  local err log queries
   err=$(<"$work/err")
   log=$(<"$work/log")
-  if [ "$status" != "$want_status" ] || [ "$err" != "$want_err" ] || [ "$log" != "$want_log" ]; then
-    echo "FAILED: $what: status $status, stderr '$err', apt-get calls '$log'"
+  queries=$(wc -l <"$work/queries")
+  if [ "$status" != "$want_status" ] || [ "$err" != "$want_err" ] || [ "$log" != "$want_log" ] \
+    || [ "$queries" != 1 ]; then
+    echo "FAILED: $what: status $status, stderr '$err', apt-get calls '$log', $queries package queries"
     failures=$((failures + 1))
   fi
 }
