@@ -79,6 +79,8 @@ check() {
   rm -f "$fds" "$log"
   local status=0
   (
+    # Descriptors 3-9 left open by whatever started the test are not the game's.
+    exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
     export PATH="$work/bin:$PATH" DEPS="$deps" BUILD="$build" FDS="$fds" SHELL=/bin/bash run out err
     eval "$form"
   ) </dev/null || status=$?
