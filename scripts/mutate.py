@@ -36,8 +36,31 @@ refused at start with one line and status 2. It is not part of the test
 suites: a round takes about half a minute a line.
 """
 
+# A SIGINT from here on ends the script as one later does, with its line
+# "stopped by SIGINT; every file is restored" and status 130, not a
+# traceback: set before anything else loads (the interpreter's own _signal;
+# the signal module loads more first). A round takes the stop signals its
+# own way from stop_on_signals on, before it changes a file.
+import _signal
+
+
+def _stopped_while_loading(signum, frame):
+    _signal.signal(signum, _signal.SIG_IGN)  # the ones after it, while it ends
+    import sys
+    try:
+        print("stopped by SIGINT; every file is restored", file=sys.stderr, flush=True)
+    except (AttributeError, OSError, ValueError):  # closed, or a pipe nobody reads
+        pass
+    raise SystemExit(128 + signum)
+
+
+if _signal.getsignal(_signal.SIGINT) is _signal.default_int_handler:  # not ignored (a background job)
+    _signal.signal(_signal.SIGINT, _stopped_while_loading)
+
+
 import argparse
 import contextlib
+import glob
 import itertools
 import json
 import os
@@ -52,8 +75,8 @@ import time
 
 import progress
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, child, job_in_own_group, run_child, signal_to_send, start_cut_by, still_running,
-                          stop_on_signals, stop_signals_blocked, stop_taken)
+from stop_signals import (Stopped, child, hold, job_in_own_group, run_child, signal_to_send, start_cut_by,
+                          still_running, stop_on_signals, stop_signals_blocked, stop_taken)
 
 FLAGS = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG", "-DTOVRIK_BUILD_BENCH=OFF"]
@@ -1260,12 +1283,15 @@ def self_test():
     return 1 if wrong else 0
 
 
-# A build or test stand-in: it starts a program of its own, and a job in a
-# process group of its own as a build tool starts its jobs, whose starter
-# ends at once (the job is left to init); it writes the process ids to
-# $MUTATE_STAND_IN_PIDS, sends the stop signal named in
+# A build or test stand-in: as a compiler does, it keeps a temporary file
+# that it removes when asked to end (SIGTERM); it starts a program of its
+# own, and a job in a process group of its own as a build tool starts its
+# jobs, whose starter ends at once (the job is left to init); it writes the
+# process ids to $MUTATE_STAND_IN_PIDS, sends the stop signal named in
 # $MUTATE_STAND_IN_STOP (if any) to the script and waits.
 STAND_IN = """#!/bin/sh
+trap 'rm -f "$MUTATE_STAND_IN_PIDS.$$"; exit 143' TERM
+: >"$MUTATE_STAND_IN_PIDS.$$"
 sleep 60 &
 echo $$ $! >>"$MUTATE_STAND_IN_PIDS"
 "$MUTATE_STAND_IN_PYTHON" - <<'END'
@@ -1280,9 +1306,9 @@ wait
 def children_under_stop(workdir):
     """Stop signals that come as a build or the test shards start (after
     the exec, before the start returns) or while they run a program of
-    their own: what went wrong (a program left running, the stop not
-    taken, the signals left blocked, a child that starts with them
-    blocked)."""
+    their own: what went wrong (a program left running, one killed before
+    it could remove its temporary file, the stop not taken, the signals
+    left blocked, a child that starts with them blocked)."""
     signum = signal_to_send(STOP_SIGNALS)
     if signum is None:
         return []
@@ -1317,6 +1343,12 @@ def children_under_stop(workdir):
                 os.kill(pid, signal.SIGKILL)
             if left:
                 wrong.append("%s: %d program(s) left running" % (what, len(left)))
+            kept = glob.glob(glob.escape(pids_file) + ".*")
+            for path in kept:
+                os.remove(path)
+            if kept:
+                wrong.append("%s: %d program(s) killed before they could remove their temporary file"
+                             % (what, len(kept)))
             if taken != signum:
                 wrong.append("%s: the stop was not taken" % what)
             if stop_signals_blocked(STOP_SIGNALS):
@@ -1436,9 +1468,16 @@ def main():
         return 0
 
     slipped = Slipped()
-    stop_on_signals(STOP_SIGNALS)
-    work = tempfile.mkdtemp(prefix="tovrik-mutate-play-")
+    work = None
     try:
+        stop_on_signals(STOP_SIGNALS)
+        # A stop that comes as the folder is made is taken once it is
+        # named here, to be removed.
+        before = hold(STOP_SIGNALS)
+        try:
+            work = tempfile.mkdtemp(prefix="tovrik-mutate-play-")
+        finally:
+            signal.pthread_sigmask(signal.SIG_SETMASK, before)
         if args.hold_slip:
             return hold_slip(slipped, *args.hold_slip)
         game = Game(args, root, build, work)
@@ -1456,7 +1495,8 @@ def main():
         return 128 + stop.signum
     finally:
         slipped.restore()
-        shutil.rmtree(work, ignore_errors=True)
+        if work is not None:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

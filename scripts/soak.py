@@ -60,6 +60,29 @@ few for its in-play check, a --timeout below 1 second, a --seed too long
 for an image's file name, a --shot-interval too long for the distinct-frame
 check) are refused at start with one line and status 2.
 """
+
+# A SIGINT from here on ends the script as one later does, with its line
+# "soak stopped by SIGINT" and status 130, not a traceback: set before
+# anything else loads (the interpreter's own _signal; the signal module
+# loads more first). A soak takes the stop signals its own way from
+# stop_on_signals on.
+import _signal
+
+
+def _stopped_while_loading(signum, frame):
+    _signal.signal(signum, _signal.SIG_IGN)  # the ones after it, while it ends
+    import sys
+    try:
+        print("soak stopped by SIGINT", file=sys.stdout, flush=True)
+    except (AttributeError, OSError, ValueError):  # closed, or a pipe nobody reads
+        pass
+    raise SystemExit(128 + signum)
+
+
+if _signal.getsignal(_signal.SIGINT) is _signal.default_int_handler:  # not ignored (a background job)
+    _signal.signal(_signal.SIGINT, _stopped_while_loading)
+
+
 import argparse
 import glob
 import hashlib
@@ -1064,8 +1087,8 @@ def main():
         args.image_writer = os.path.abspath(args.image_writer)
         if not runnable(args.image_writer):
             parser.error("cannot run the image writer %s" % printable(args.image_writer))
-    stop_on_signals(STOP_SIGNALS)
     try:
+        stop_on_signals(STOP_SIGNALS)
         return play(args) if args.play else soak_images(args)
     except Stopped as stop:
         print("soak stopped by %s" % signal.Signals(stop.signum).name, flush=True)
