@@ -64,8 +64,10 @@ import glob
 import itertools
 import json
 import os
+import pty
 import random
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -325,7 +327,7 @@ def candidates(root, paths):
 
 
 def run(command, cwd=None, env=None, timeout=None):
-    """Runs a command in a session of its own, which is killed whole on the
+    """Runs a command in a session of its own, which is ended whole on the
     way out (its end, a timeout, a stop signal, also one that comes as it
     starts): no compiler or test of a slipped build goes on once the slip
     is undone. The timeout counts its work, not the time it takes on a busy
@@ -338,12 +340,50 @@ def run(command, cwd=None, env=None, timeout=None):
     return progress.run_child(command, STOP_SIGNALS, timeout, timeout, group=True, **popen_args)
 
 
+# A step of the build tool's count: "[N/M] Building CXX object ...".
+BUILD_STEP_RE = re.compile(r"^\[(\d+)/(\d+)\] ")
+
+
+def shown_build(command):
+    """run() for a build whose steps take long: how far it is, as the build
+    tool counts its steps ([N/M]), goes to stderr as it builds, on one line
+    that is written over on a terminal, elsewhere (a log) a line each tenth
+    of the steps. Its output is kept whole, as run() keeps it."""
+    def show(text):
+        with contextlib.suppress(AttributeError, OSError, ValueError):  # no stderr, or one nobody reads
+            sys.stderr.write(text)
+            sys.stderr.flush()
+
+    terminal = sys.stderr is not None and sys.stderr.isatty()
+    output, shown, tenth = [], False, -1
+    try:
+        with child(command, STOP_SIGNALS, True, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                   stderr=subprocess.STDOUT, text=True, errors="replace") as proc:
+            for line in proc.stdout:
+                output.append(line)
+                step = BUILD_STEP_RE.match(line)
+                if not step:
+                    continue
+                done, steps = int(step.group(1)), max(1, int(step.group(2)))
+                if terminal:
+                    show("\r  [%d/%d]" % (done, steps))
+                    shown = True
+                elif done * 10 // steps > tenth:
+                    tenth = done * 10 // steps
+                    show("  [%d/%d]\n" % (done, steps))
+            proc.wait()
+    finally:
+        if shown:  # the line written over ends, also when the build is stopped
+            show("\n")
+    return subprocess.CompletedProcess(command, proc.returncode, "".join(output))
+
+
 def configure(root, build, flags, jobs, targets):
     if not os.path.exists(os.path.join(build, "build.ninja")):
         result = run(["cmake", "-S", root, "-B", build] + flags)
         if result.returncode != 0:
             sys.exit("cmake failed in %s:\n%s" % (build, result.stdout[-3000:]))
-    result = run(["cmake", "--build", build, "-j", str(jobs), "--target"] + targets)
+    result = shown_build(["cmake", "--build", build, "-j", str(jobs), "--target"] + targets)
     if result.returncode != 0:
         sys.exit("the build failed in %s:\n%s" % (build, result.stdout[-3000:]))
 
@@ -1277,6 +1317,7 @@ def self_test():
             if problems:
                 wrong.append("%s: %s" % (signal.Signals(signum).name, "; ".join(problems)))
         wrong += children_under_stop(workdir)
+    wrong += build_shown()
     for problem in wrong:
         print(problem)
     print("%d wrong" % len(wrong) if wrong else "every case as expected")
@@ -1361,6 +1402,48 @@ def children_under_stop(workdir):
     status = run(["grep", "^SigBlk:", "/proc/self/status"]).stdout.split()
     if int(status[1], 16) & sum(1 << (s - 1) for s in STOP_SIGNALS):
         wrong.append("a child starts with the stop signals blocked (%s)" % status[1])
+    return wrong
+
+
+# A build stand-in: 100 steps as the build tool counts them, and a line of
+# its own.
+BUILD_STAND_IN = """i=1
+while [ $i -le 100 ]; do echo "[$i/100] Building CXX object x$i.o"; i=$((i + 1)); done
+echo 'x.cpp:1: warning: a line of its own'
+"""
+
+
+def build_shown():
+    """A build's progress on a terminal (one line written over) and on a
+    file (a line each tenth of the steps): what went wrong."""
+    wrong = []
+    master, slave = pty.openpty()
+    try:
+        with tempfile.TemporaryFile("w+") as log, open(slave, "w", closefd=False) as terminal:
+            for where, stream in (("a terminal", terminal), ("a file", log)):
+                saved, sys.stderr = sys.stderr, stream
+                try:
+                    done = shown_build(["sh", "-c", BUILD_STAND_IN])
+                finally:
+                    sys.stderr = saved
+                lines = done.stdout.split("\n")
+                if done.returncode != 0 or len(lines) != 102 or "warning" not in lines[100]:
+                    wrong.append("a build shown on %s: status %d, its output not kept whole (%d lines)"
+                                 % (where, done.returncode, len(lines)))
+            log.seek(0)
+            shown = log.read().split("\n")
+        # What the terminal shows: one line, written over at each step.
+        text = b""
+        while select.select([master], [], [], 0)[0]:
+            text += os.read(master, 65536)
+        text = text.decode()
+    finally:
+        os.close(master)
+        os.close(slave)
+    if text.count("\n") != 1 or text.count("\r  [") != 100 or not text.rstrip().endswith("[100/100]"):
+        wrong.append("a build shown on a terminal: %r" % text[-200:])
+    if shown != ["  [%d/100]" % n for n in (1, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100)] + [""]:
+        wrong.append("a build shown in a file: %r" % shown)
     return wrong
 
 
