@@ -50,9 +50,9 @@ their first report.
 Every soak ends with its verdict on the last line, "soak passed: 0 failures"
 or "soak failed: N failures" (the runs that failed, or the problems a play
 soak found), and exits with 0 or 1 to match. A soak stopped by SIGHUP,
-SIGINT or SIGTERM kills the program it runs (also one it is starting as the
+SIGINT or SIGTERM ends the program it runs (also one it is starting as the
 signal comes) and every program that one started (each program runs in a
-session of its own, ended whole), removes its folder (a signal during a
+session of its own, ended whole: asked to end, killed if it does not), removes its folder (a signal during a
 removal is taken once it is done), ends with "soak stopped by SIGTERM" (the
 signal's name) and exits with 128 + the signal's number. Values it cannot
 keep to (--frames past the program's --smoke, a play soak's --frames too
