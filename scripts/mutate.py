@@ -78,7 +78,7 @@ import time
 import progress
 from script_args import OneLineParser, printable
 from stop_signals import (Stopped, child, hold, job_in_own_group, run_child, signal_to_send, start_cut_by,
-                          still_running, stop_on_signals, stop_signals_blocked, stop_taken)
+                          still_running, stop_on_signals, stop_signals_blocked, stop_taken, stopped_while_loading)
 
 FLAGS = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG", "-DTOVRIK_BUILD_BENCH=OFF"]
@@ -1318,6 +1318,7 @@ def self_test():
                 wrong.append("%s: %s" % (signal.Signals(signum).name, "; ".join(problems)))
         wrong += children_under_stop(workdir)
     wrong += build_shown()
+    wrong += stopped_while_loading(os.path.abspath(__file__), "stopped by SIGINT; every file is restored")
     for problem in wrong:
         print(problem)
     print("%d wrong" % len(wrong) if wrong else "every case as expected")

@@ -102,7 +102,8 @@ import progress
 from progress import run_child as run_watched
 from script_args import OneLineParser, printable
 from stop_signals import (Stopped, child, job_in_own_group, run_child, signal_to_send, start_cut_by,
-                          still_running, stop_on_signals, stop_signals_blocked, stop_taken, undone_on_exit, unstopped)
+                          still_running, stop_on_signals, stop_signals_blocked, stop_taken, stopped_while_loading,
+                          undone_on_exit, unstopped)
 
 PRG_BANK = 16384
 CHR_BANK = 8192
@@ -1010,7 +1011,9 @@ def self_test():
             print("wrong end for a stop during the removal: %s" % "; ".join(problems))
         for what, problems in (("as a program starts", starts_under_stop(workdir, waiting,
                                                                            stand_in("writer", ': >"$1"'))),
-                               ("as the soak waits for a program", stop_in_wait(waiting))):
+                               ("as the soak waits for a program", stop_in_wait(waiting)),
+                               ("as the soak loads", stopped_while_loading(os.path.abspath(__file__),
+                                                                           "soak stopped by SIGINT"))):
             if problems:
                 wrong += 1
                 print("wrong end for a stop %s: %s" % (what, "; ".join(problems)))

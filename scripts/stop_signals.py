@@ -11,6 +11,7 @@ import contextlib
 import os
 import signal
 import subprocess
+import sys
 import time
 
 
@@ -252,6 +253,52 @@ def still_running(pids, wait=10):
         if not running or time.monotonic() > end:
             return running
         time.sleep(0.05)
+
+
+# Runs a script (its path, then its arguments) as the interpreter runs it,
+# with a SIGINT sent to itself as the script starts to import the module
+# named first.
+LOADING_CUT = """import importlib.abc, os, runpy, signal, sys
+module, script = sys.argv[1], sys.argv[2]
+
+
+class Cut(importlib.abc.MetaPathFinder):
+    def find_spec(self, name, path, target=None):
+        if name == module:
+            sys.meta_path.remove(self)
+            os.kill(os.getpid(), signal.SIGINT)
+        return None
+
+
+sys.meta_path.insert(0, Cut())
+sys.argv, sys.path[0] = sys.argv[2:], os.path.dirname(script)
+runpy.run_path(script, run_name="__main__")
+"""
+# (the module at whose import the SIGINT comes, whether SIGINT is ignored as
+# the script starts (a background job), whether the script stops)
+LOADING_CASES = (
+    ("argparse", False, True),  # the first import after the script's first line
+    ("stop_signals", False, True),  # the project's own modules
+    ("argparse", True, False),
+)
+
+
+def stopped_while_loading(script, line):
+    """A SIGINT while a script loads its modules, the script run without
+    arguments (which it refuses with status 2): what went wrong (a
+    traceback, a status other than 130, no line, a SIGINT ignored at the
+    start taken)."""
+    wrong = []
+    for module, ignored, stops in LOADING_CASES:
+        done = subprocess.run(
+            [sys.executable, "-c", LOADING_CUT, module, script], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT, text=True,
+            preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_IGN if ignored else signal.SIG_DFL))
+        want = (130, line + "\n") if stops else (2, None)
+        if done.returncode != want[0] or (stops and done.stdout != want[1]) or "Traceback" in done.stdout:
+            wrong.append("a SIGINT at the import of %s%s: status %d, %r" % (
+                module, " (ignored)" if ignored else "", done.returncode, done.stdout[-300:]))
+    return wrong
 
 
 def signal_to_send(signals):
