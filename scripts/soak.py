@@ -52,9 +52,10 @@ or "soak failed: N failures" (the runs that failed, or the problems a play
 soak found), and exits with 0 or 1 to match. A soak stopped by SIGHUP,
 SIGINT or SIGTERM ends the program it runs (also one it is starting as the
 signal comes) and every program that one started (each program runs in a
-session of its own, ended whole: asked to end, killed if it does not), removes its folder (a signal during a
-removal is taken once it is done), ends with "soak stopped by SIGTERM" (the
-signal's name) and exits with 128 + the signal's number. Values it cannot
+session of its own, ended whole: asked to end, killed if it does not),
+removes its folder (a signal during a removal is taken once it is done),
+ends with "soak stopped by SIGTERM" (the signal's name) and exits with 128 +
+the signal's number. Values it cannot
 keep to (--frames past the program's --smoke, a play soak's --frames too
 few for its in-play check, a --timeout below 1 second, a --seed too long
 for an image's file name, a --shot-interval too long for the distinct-frame
