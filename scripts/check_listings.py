@@ -391,7 +391,7 @@ class Checker:
             listing_by_addr.setdefault(addr, listing)
             note = " ".join(x.strip().lstrip("/").strip() for _, x in block)
             self.check_routine(rel, def_line, name, addr, listing,
-                               self.tokens(body, def_line - 1 + 0, text[start:j + 1]), note)
+                               self.tokens(body, def_line, text[start:j + 1]), note)
 
     def add_entry(self, path, line, name, addr, args_text):
         """An entry function: its body, the body's template arguments (text)
@@ -896,45 +896,55 @@ void func_A100_b2() { ROUTINE_ENTRY(body_B100<2>, 0); }
 void func_A102_b2() { ROUTINE_ENTRY(body_B100<2>, 1); }
 """
 
-# Each fault: (what, text replaced, replacement).
+# Each fault: (what, text replaced, replacement, where: the line of the changed
+# sample where this text first starts is the line a report must name).
 FAULTS = [
-    ("swapped operand", "sta_absx(0x07A1)", "sta_absx(0x07A2)"),
-    ("named operand", "inc_zp(Counter)", "inc_zp(Counter + 1)"),
-    ("addressing mode", "lda_indy(0x00)", "lda_indx(0x00)"),
-    ("zero page for absolute", "sta_absx(0x07A1)", "sta_zpx(0xA1)"),
-    ("mnemonic", "    inx();", "    iny();"),
-    ("accumulator form", "asl_a()", "lsr_a()"),
-    ("swapped lines", "    inx();\n    inc_zp(Counter);", "    inc_zp(Counter);\n    inx();"),
-    ("missing call", "    cpx_imm(0x4F);\n", ""),
-    ("extra call", "    inx();\n", "    inx();\n    inx();\n"),
-    ("branch target", "if (beq()) goto L_C5B2;", "if (beq()) goto L_C5A2;"),
-    ("guarded branch target", "goto L_C5A2;\n        report", "goto L_C5A6;\n        report"),
-    ("back-edge form", "if (bcc_back()) {", "if (bcc()) {"),
-    ("jump target", "jmp_to(func_C620)", "jmp_to(func_C630)"),
-    ("JSR site", "jsr(0xC5B2, func_C6B0)", "jsr(0xC5B5, func_C6B0)"),
-    ("label address", "L_C5B2:\n    if (jsr", "L_C5B3:\n    if (jsr"),
+    ("swapped operand", "sta_absx(0x07A1)", "sta_absx(0x07A2)", "sta_absx(0x07A2)"),
+    ("named operand", "inc_zp(Counter)", "inc_zp(Counter + 1)", "inc_zp(Counter + 1)"),
+    ("addressing mode", "lda_indy(0x00)", "lda_indx(0x00)", "lda_indx(0x00)"),
+    ("zero page for absolute", "sta_absx(0x07A1)", "sta_zpx(0xA1)", "sta_zpx(0xA1)"),
+    ("mnemonic", "    inx();", "    iny();", "iny();"),
+    ("accumulator form", "asl_a()", "lsr_a()", "lsr_a()"),
+    ("swapped lines", "    inx();\n    inc_zp(Counter);", "    inc_zp(Counter);\n    inx();",
+     "inc_zp(Counter);"),
+    ("missing call", "    cpx_imm(0x4F);\n", "", "if (bcc_back())"),
+    ("extra call", "    inx();\n", "    inx();\n    inx();\n", "inx();\n    inc_zp"),
+    ("branch target", "if (beq()) goto L_C5B2;", "if (beq()) goto L_C5A2;", "if (beq()) goto L_C5A2;"),
+    ("guarded branch target", "goto L_C5A2;\n        report", "goto L_C5A6;\n        report",
+     "if (bcc_back())"),
+    ("back-edge form", "if (bcc_back()) {", "if (bcc()) {", "if (bcc())"),
+    ("jump target", "jmp_to(func_C620)", "jmp_to(func_C630)", "jmp_to(func_C630)"),
+    ("JSR site", "jsr(0xC5B2, func_C6B0)", "jsr(0xC5B5, func_C6B0)", "jsr(0xC5B5, func_C6B0)"),
+    ("label address", "L_C5B2:\n    if (jsr", "L_C5B3:\n    if (jsr", "L_C5B3:"),
     ("entry index", "void func_C5B2() { ROUTINE_ENTRY(func_C5A0, 2); }",
-     "void func_C5B2() { ROUTINE_ENTRY(func_C5A0, 1); }"),
-    ("address as entry index", "case 2: goto L_C5B2;", "case 0xC5B2: goto L_C5B2;"),
-    ("entry to another line", "case 2: goto L_C5B2;", "case 2: goto L_C5A2;"),
-    ("listing line", "//   C5A9  INX", "//   C5A9  DEX"),
+     "void func_C5B2() { ROUTINE_ENTRY(func_C5A0, 1); }", "void func_C5B2()"),
+    ("address as entry index", "case 2: goto L_C5B2;", "case 0xC5B2: goto L_C5B2;",
+     "void func_C5A0(int entry)"),
+    ("entry to another line", "case 2: goto L_C5B2;", "case 2: goto L_C5A2;", "void func_C5B2()"),
+    ("listing line", "//   C5A9  INX", "//   C5A9  DEX", "inx();"),
     ("swapped entry indices", "<0>, 0); }\nvoid func_B102_b0() { ROUTINE_ENTRY(body_B100<0>, 1)",
-     "<0>, 1); }\nvoid func_B102_b0() { ROUTINE_ENTRY(body_B100<0>, 0)"),
-    ("entry of another bank", "func_B102_b0() { ROUTINE_ENTRY(body_B100<0>", "func_B102_b0() { ROUTINE_ENTRY(body_B100<1>"),
+     "<0>, 1); }\nvoid func_B102_b0() { ROUTINE_ENTRY(body_B100<0>, 0)", "void func_B100_b0()"),
+    ("entry of another bank", "func_B102_b0() { ROUTINE_ENTRY(body_B100<0>", "func_B102_b0() { ROUTINE_ENTRY(body_B100<1>",
+     "void func_B102_b0()"),
     ("index without a case", "func_B102_b0() { ROUTINE_ENTRY(body_B100<0>, 1)",
-     "func_B102_b0() { ROUTINE_ENTRY(body_B100<0>, 2)"),
-    ("entry index in a macro", "BANK1_ENTRY(B102, body_B100, 1)", "BANK1_ENTRY(B102, body_B100, 0)"),
+     "func_B102_b0() { ROUTINE_ENTRY(body_B100<0>, 2)", "void func_B102_b0()"),
+    ("entry index in a macro", "BANK1_ENTRY(B102, body_B100, 1)", "BANK1_ENTRY(B102, body_B100, 0)",
+     "BANK1_ENTRY(B102"),
     ("entry index in a copy", "func_A102_b2() { ROUTINE_ENTRY(body_B100<2>, 1)",
-     "func_A102_b2() { ROUTINE_ENTRY(body_B100<2>, 0)"),
-    ("entry table comment", "1 $B102 (the RTS)", "1 $B101 (the RTS)"),
-    ("entry of another body at another line", "case 1: return func_C5A0(2);", "case 1: return func_C5A0(1);"),
-    ("entry of another body without its address", "func_C5A0(2);  // $C5B2", "func_C5A0(2);"),
-    ("listed entry without a case", "        case 2: return func_C5A0(1);  // $C5A2\n", ""),
+     "func_A102_b2() { ROUTINE_ENTRY(body_B100<2>, 0)", "void func_A100_b2()"),
+    ("entry table comment", "1 $B102 (the RTS)", "1 $B101 (the RTS)", "void body_B100(int entry)"),
+    ("entry of another body at another line", "case 1: return func_C5A0(2);", "case 1: return func_C5A0(1);",
+     "case 1: return func_C5A0(1);"),
+    ("entry of another body without its address", "func_C5A0(2);  // $C5B2", "func_C5A0(2);",
+     "case 1: return func_C5A0(2);"),
+    ("listed entry without a case", "        case 2: return func_C5A0(1);  // $C5A2\n", "",
+     "void func_C600(int entry)"),
     ("default running on into the body", "        case 2: return func_C5A0(1);  // $C5A2\n",
-     "        case 2: return func_C5A0(1);  // $C5A2\n        default: break;\n"),
+     "        case 2: return func_C5A0(1);  // $C5A2\n        default: break;\n", "default: break;"),
     ("case of neither kind", "        case 2: return func_C5A0(1);  // $C5A2\n",
-     "        case 2: return func_C5A0(1);  // $C5A2\n        case 3: break;\n"),
-    ("no listing", "//   C5B6  JMP ($000C)\nvoid", "//   C5B6  JMP ($000C)\n\nvoid"),
+     "        case 2: return func_C5A0(1);  // $C5A2\n        case 3: break;\n", "case 3: break;"),
+    ("no listing", "//   C5B6  JMP ($000C)\nvoid", "//   C5B6  JMP ($000C)\n\nvoid",
+     "void func_C5A0(int entry)"),
 ]
 
 
@@ -956,10 +966,18 @@ def self_test():
         if clean:
             print("self-test: the clean sample fails:\n  " + "\n  ".join(clean))
             failures += 1
-        for what, old, new in FAULTS:
+        for what, old, new, where in FAULTS:
             assert old in SAMPLE, what
-            if not check(SAMPLE.replace(old, new, 1)):
+            text = SAMPLE.replace(old, new, 1)
+            assert where in text, what
+            errors = check(text)
+            line = text.count("\n", 0, text.index(where)) + 1
+            if not errors:
                 print("self-test: a fault passes: " + what)
+                failures += 1
+            elif not any(e.startswith("%s:%d: " % (os.path.join("game", "sample.cpp"), line)) for e in errors):
+                print("self-test: %s: no report names line %d (%s):\n  %s"
+                      % (what, line, where.split("\n")[0].strip(), "\n  ".join(errors)))
                 failures += 1
     print("self-test: %d faults, %d failures" % (len(FAULTS), failures))
     return 1 if failures else 0

@@ -36,13 +36,38 @@ refused at start with one line and status 2. It is not part of the test
 suites: a round takes about half a minute a line.
 """
 
+# A SIGINT from here on ends the script as one later does, with its line
+# "stopped by SIGINT; every file is restored" and status 130, not a
+# traceback: set before anything else loads (the interpreter's own _signal;
+# the signal module loads more first). A round takes the stop signals its
+# own way from stop_on_signals on, before it changes a file.
+import _signal
+
+
+def _stopped_while_loading(signum, frame):
+    _signal.signal(signum, _signal.SIG_IGN)  # the ones after it, while it ends
+    import sys
+    try:
+        print("stopped by SIGINT; every file is restored", file=sys.stderr, flush=True)
+    except (AttributeError, OSError, ValueError):  # closed, or a pipe nobody reads
+        pass
+    raise SystemExit(128 + signum)
+
+
+if _signal.getsignal(_signal.SIGINT) is _signal.default_int_handler:  # not ignored (a background job)
+    _signal.signal(_signal.SIGINT, _stopped_while_loading)
+
+
 import argparse
 import contextlib
+import glob
 import itertools
 import json
 import os
+import pty
 import random
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -52,8 +77,8 @@ import time
 
 import progress
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, child, job_in_own_group, run_child, signal_to_send, start_cut_by, still_running,
-                          stop_on_signals, stop_signals_blocked, stop_taken)
+from stop_signals import (Stopped, child, hold, job_in_own_group, run_child, signal_to_send, start_cut_by,
+                          still_running, stop_on_signals, stop_signals_blocked, stop_taken, stopped_while_loading)
 
 FLAGS = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG", "-DTOVRIK_BUILD_BENCH=OFF"]
@@ -302,7 +327,7 @@ def candidates(root, paths):
 
 
 def run(command, cwd=None, env=None, timeout=None):
-    """Runs a command in a session of its own, which is killed whole on the
+    """Runs a command in a session of its own, which is ended whole on the
     way out (its end, a timeout, a stop signal, also one that comes as it
     starts): no compiler or test of a slipped build goes on once the slip
     is undone. The timeout counts its work, not the time it takes on a busy
@@ -315,12 +340,50 @@ def run(command, cwd=None, env=None, timeout=None):
     return progress.run_child(command, STOP_SIGNALS, timeout, timeout, group=True, **popen_args)
 
 
+# A step of the build tool's count: "[N/M] Building CXX object ...".
+BUILD_STEP_RE = re.compile(r"^\[(\d+)/(\d+)\] ")
+
+
+def shown_build(command):
+    """run() for a build whose steps take long: how far it is, as the build
+    tool counts its steps ([N/M]), goes to stderr as it builds, on one line
+    that is written over on a terminal, elsewhere (a log) a line each tenth
+    of the steps. Its output is kept whole, as run() keeps it."""
+    def show(text):
+        with contextlib.suppress(AttributeError, OSError, ValueError):  # no stderr, or one nobody reads
+            sys.stderr.write(text)
+            sys.stderr.flush()
+
+    terminal = sys.stderr is not None and sys.stderr.isatty()
+    output, shown, tenth = [], False, -1
+    try:
+        with child(command, STOP_SIGNALS, True, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                   stderr=subprocess.STDOUT, text=True, errors="replace") as proc:
+            for line in proc.stdout:
+                output.append(line)
+                step = BUILD_STEP_RE.match(line)
+                if not step:
+                    continue
+                done, steps = int(step.group(1)), max(1, int(step.group(2)))
+                if terminal:
+                    show("\r  [%d/%d]" % (done, steps))
+                    shown = True
+                elif done * 10 // steps > tenth:
+                    tenth = done * 10 // steps
+                    show("  [%d/%d]\n" % (done, steps))
+            proc.wait()
+    finally:
+        if shown:  # the line written over ends, also when the build is stopped
+            show("\n")
+    return subprocess.CompletedProcess(command, proc.returncode, "".join(output))
+
+
 def configure(root, build, flags, jobs, targets):
     if not os.path.exists(os.path.join(build, "build.ninja")):
         result = run(["cmake", "-S", root, "-B", build] + flags)
         if result.returncode != 0:
             sys.exit("cmake failed in %s:\n%s" % (build, result.stdout[-3000:]))
-    result = run(["cmake", "--build", build, "-j", str(jobs), "--target"] + targets)
+    result = shown_build(["cmake", "--build", build, "-j", str(jobs), "--target"] + targets)
     if result.returncode != 0:
         sys.exit("the build failed in %s:\n%s" % (build, result.stdout[-3000:]))
 
@@ -1254,18 +1317,23 @@ def self_test():
             if problems:
                 wrong.append("%s: %s" % (signal.Signals(signum).name, "; ".join(problems)))
         wrong += children_under_stop(workdir)
+    wrong += build_shown()
+    wrong += stopped_while_loading(os.path.abspath(__file__), "stopped by SIGINT; every file is restored")
     for problem in wrong:
         print(problem)
     print("%d wrong" % len(wrong) if wrong else "every case as expected")
     return 1 if wrong else 0
 
 
-# A build or test stand-in: it starts a program of its own, and a job in a
-# process group of its own as a build tool starts its jobs, whose starter
-# ends at once (the job is left to init); it writes the process ids to
-# $MUTATE_STAND_IN_PIDS, sends the stop signal named in
+# A build or test stand-in: as a compiler does, it keeps a temporary file
+# that it removes when asked to end (SIGTERM); it starts a program of its
+# own, and a job in a process group of its own as a build tool starts its
+# jobs, whose starter ends at once (the job is left to init); it writes the
+# process ids to $MUTATE_STAND_IN_PIDS, sends the stop signal named in
 # $MUTATE_STAND_IN_STOP (if any) to the script and waits.
 STAND_IN = """#!/bin/sh
+trap 'rm -f "$MUTATE_STAND_IN_PIDS.$$"; exit 143' TERM
+: >"$MUTATE_STAND_IN_PIDS.$$"
 sleep 60 &
 echo $$ $! >>"$MUTATE_STAND_IN_PIDS"
 "$MUTATE_STAND_IN_PYTHON" - <<'END'
@@ -1280,9 +1348,9 @@ wait
 def children_under_stop(workdir):
     """Stop signals that come as a build or the test shards start (after
     the exec, before the start returns) or while they run a program of
-    their own: what went wrong (a program left running, the stop not
-    taken, the signals left blocked, a child that starts with them
-    blocked)."""
+    their own: what went wrong (a program left running, one killed before
+    it could remove its temporary file, the stop not taken, the signals
+    left blocked, a child that starts with them blocked)."""
     signum = signal_to_send(STOP_SIGNALS)
     if signum is None:
         return []
@@ -1317,6 +1385,12 @@ def children_under_stop(workdir):
                 os.kill(pid, signal.SIGKILL)
             if left:
                 wrong.append("%s: %d program(s) left running" % (what, len(left)))
+            kept = glob.glob(glob.escape(pids_file) + ".*")
+            for path in kept:
+                os.remove(path)
+            if kept:
+                wrong.append("%s: %d program(s) killed before they could remove their temporary file"
+                             % (what, len(kept)))
             if taken != signum:
                 wrong.append("%s: the stop was not taken" % what)
             if stop_signals_blocked(STOP_SIGNALS):
@@ -1329,6 +1403,48 @@ def children_under_stop(workdir):
     status = run(["grep", "^SigBlk:", "/proc/self/status"]).stdout.split()
     if int(status[1], 16) & sum(1 << (s - 1) for s in STOP_SIGNALS):
         wrong.append("a child starts with the stop signals blocked (%s)" % status[1])
+    return wrong
+
+
+# A build stand-in: 100 steps as the build tool counts them, and a line of
+# its own.
+BUILD_STAND_IN = """i=1
+while [ $i -le 100 ]; do echo "[$i/100] Building CXX object x$i.o"; i=$((i + 1)); done
+echo 'x.cpp:1: warning: a line of its own'
+"""
+
+
+def build_shown():
+    """A build's progress on a terminal (one line written over) and on a
+    file (a line each tenth of the steps): what went wrong."""
+    wrong = []
+    master, slave = pty.openpty()
+    try:
+        with tempfile.TemporaryFile("w+") as log, open(slave, "w", closefd=False) as terminal:
+            for where, stream in (("a terminal", terminal), ("a file", log)):
+                saved, sys.stderr = sys.stderr, stream
+                try:
+                    done = shown_build(["sh", "-c", BUILD_STAND_IN])
+                finally:
+                    sys.stderr = saved
+                lines = done.stdout.split("\n")
+                if done.returncode != 0 or len(lines) != 102 or "warning" not in lines[100]:
+                    wrong.append("a build shown on %s: status %d, its output not kept whole (%d lines)"
+                                 % (where, done.returncode, len(lines)))
+            log.seek(0)
+            shown = log.read().split("\n")
+        # What the terminal shows: one line, written over at each step.
+        text = b""
+        while select.select([master], [], [], 0)[0]:
+            text += os.read(master, 65536)
+        text = text.decode()
+    finally:
+        os.close(master)
+        os.close(slave)
+    if text.count("\n") != 1 or text.count("\r  [") != 100 or not text.rstrip().endswith("[100/100]"):
+        wrong.append("a build shown on a terminal: %r" % text[-200:])
+    if shown != ["  [%d/100]" % n for n in (1, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100)] + [""]:
+        wrong.append("a build shown in a file: %r" % shown)
     return wrong
 
 
@@ -1436,9 +1552,16 @@ def main():
         return 0
 
     slipped = Slipped()
-    stop_on_signals(STOP_SIGNALS)
-    work = tempfile.mkdtemp(prefix="tovrik-mutate-play-")
+    work = None
     try:
+        stop_on_signals(STOP_SIGNALS)
+        # A stop that comes as the folder is made is taken once it is
+        # named here, to be removed.
+        before = hold(STOP_SIGNALS)
+        try:
+            work = tempfile.mkdtemp(prefix="tovrik-mutate-play-")
+        finally:
+            signal.pthread_sigmask(signal.SIG_SETMASK, before)
         if args.hold_slip:
             return hold_slip(slipped, *args.hold_slip)
         game = Game(args, root, build, work)
@@ -1456,7 +1579,8 @@ def main():
         return 128 + stop.signum
     finally:
         slipped.restore()
-        shutil.rmtree(work, ignore_errors=True)
+        if work is not None:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -50,16 +50,40 @@ their first report.
 Every soak ends with its verdict on the last line, "soak passed: 0 failures"
 or "soak failed: N failures" (the runs that failed, or the problems a play
 soak found), and exits with 0 or 1 to match. A soak stopped by SIGHUP,
-SIGINT or SIGTERM kills the program it runs (also one it is starting as the
+SIGINT or SIGTERM ends the program it runs (also one it is starting as the
 signal comes) and every program that one started (each program runs in a
-session of its own, ended whole), removes its folder (a signal during a
-removal is taken once it is done), ends with "soak stopped by SIGTERM" (the
-signal's name) and exits with 128 + the signal's number. Values it cannot
+session of its own, ended whole: asked to end, killed if it does not),
+removes its folder (a signal during a removal is taken once it is done),
+ends with "soak stopped by SIGTERM" (the signal's name) and exits with 128 +
+the signal's number. Values it cannot
 keep to (--frames past the program's --smoke, a play soak's --frames too
 few for its in-play check, a --timeout below 1 second, a --seed too long
 for an image's file name, a --shot-interval too long for the distinct-frame
 check) are refused at start with one line and status 2.
 """
+
+# A SIGINT from here on ends the script as one later does, with its line
+# "soak stopped by SIGINT" and status 130, not a traceback: set before
+# anything else loads (the interpreter's own _signal; the signal module
+# loads more first). A soak takes the stop signals its own way from
+# stop_on_signals on.
+import _signal
+
+
+def _stopped_while_loading(signum, frame):
+    _signal.signal(signum, _signal.SIG_IGN)  # the ones after it, while it ends
+    import sys
+    try:
+        print("soak stopped by SIGINT", file=sys.stdout, flush=True)
+    except (AttributeError, OSError, ValueError):  # closed, or a pipe nobody reads
+        pass
+    raise SystemExit(128 + signum)
+
+
+if _signal.getsignal(_signal.SIGINT) is _signal.default_int_handler:  # not ignored (a background job)
+    _signal.signal(_signal.SIGINT, _stopped_while_loading)
+
+
 import argparse
 import glob
 import hashlib
@@ -79,7 +103,8 @@ import progress
 from progress import run_child as run_watched
 from script_args import OneLineParser, printable
 from stop_signals import (Stopped, child, job_in_own_group, run_child, signal_to_send, start_cut_by,
-                          still_running, stop_on_signals, stop_signals_blocked, stop_taken, undone_on_exit, unstopped)
+                          still_running, stop_on_signals, stop_signals_blocked, stop_taken, stopped_while_loading,
+                          undone_on_exit, unstopped)
 
 PRG_BANK = 16384
 CHR_BANK = 8192
@@ -987,7 +1012,9 @@ def self_test():
             print("wrong end for a stop during the removal: %s" % "; ".join(problems))
         for what, problems in (("as a program starts", starts_under_stop(workdir, waiting,
                                                                            stand_in("writer", ': >"$1"'))),
-                               ("as the soak waits for a program", stop_in_wait(waiting))):
+                               ("as the soak waits for a program", stop_in_wait(waiting)),
+                               ("as the soak loads", stopped_while_loading(os.path.abspath(__file__),
+                                                                           "soak stopped by SIGINT"))):
             if problems:
                 wrong += 1
                 print("wrong end for a stop %s: %s" % (what, "; ".join(problems)))
@@ -1064,8 +1091,8 @@ def main():
         args.image_writer = os.path.abspath(args.image_writer)
         if not runnable(args.image_writer):
             parser.error("cannot run the image writer %s" % printable(args.image_writer))
-    stop_on_signals(STOP_SIGNALS)
     try:
+        stop_on_signals(STOP_SIGNALS)
         return play(args) if args.play else soak_images(args)
     except Stopped as stop:
         print("soak stopped by %s" % signal.Signals(stop.signum).name, flush=True)

@@ -11,6 +11,7 @@ import contextlib
 import os
 import signal
 import subprocess
+import sys
 import time
 
 
@@ -90,9 +91,10 @@ def undone_on_exit(signals, make, undo):
 
 
 def child(command, signals, group=False, **popen_args):
-    """A started child (subprocess.Popen's arguments), ended on the way out:
-    killed and reaped if it still runs, and with group (a session of its
-    own) every program left in its session killed too. The signals are held
+    """A started child (subprocess.Popen's arguments), ended on the way out
+    and reaped: killed if it still runs, or with group (a session of its
+    own) every program of its session asked to end, and killed if it does
+    not (end_session). The signals are held
     while it starts: one that comes then is taken once the child is held
     here, and the child is ended. The child starts with the signal mask
     the script had and the signals' default actions where the script
@@ -111,9 +113,9 @@ def child(command, signals, group=False, **popen_args):
 
 
 def end(proc, group):
-    """Kills a child that still runs (with group, every program of its
-    session: a build tool's jobs in process groups of their own too, also
-    those left to init) and reaps it; with group it returns once no program
+    """Kills a child that still runs (with group, ends every program of its
+    session as end_session does: a build tool's jobs in process groups of
+    their own too, also those left to init) and reaps it; with group it returns once no program
     of the session runs. It is reaped here, not by Popen.wait: a stop
     raised in Popen's own waiting, just after it took its wait lock, leaves
     that lock taken, and Popen.wait would wait for it for good."""
@@ -129,26 +131,37 @@ def end(proc, group):
     proc.__exit__(None, None, None)
 
 
-# How long end_session waits for a killed program that does not end (one
-# held in the kernel, as on a hung file system) before it gives up on it.
+# How long end_session gives the programs of a session, once asked to end
+# (SIGTERM), to end by themselves (a compiler removes its temporary files)
+# before it kills those left; and how long it waits for a killed program
+# that does not end (one held in the kernel, as on a hung file system)
+# before it gives up on it.
+SESSION_TERM_GRACE = 2
 SESSION_END_WAIT = 60
 
 
 def end_session(session, leader_reaped=False):
-    """Kills every program of a session, again and again (a program that
-    starts one as it is killed), until none runs: a zombie has ended. The
-    programs left after SESSION_END_WAIT seconds. A session keeps its
-    leader's number from being taken while any program of it runs; once
-    the leader is reaped, a program that has the number is a new
+    """Ends every program of a session: asks each to end (SIGTERM, also one
+    that starts meanwhile) and waits until none runs, or for
+    SESSION_TERM_GRACE seconds; then kills those left, again and again (a
+    program that starts one as it is killed), until none runs: a zombie has
+    ended. The programs left after SESSION_END_WAIT seconds more. A session
+    keeps its leader's number from being taken while any program of it
+    runs; once the leader is reaped, a program that has the number is a new
     session's leader, and the old session has ended."""
-    deadline = time.monotonic() + SESSION_END_WAIT
+    asked = set()
+    graced = time.monotonic() + SESSION_TERM_GRACE
+    deadline = graced + SESSION_END_WAIT
     while True:
         left = session_programs(session)
         if leader_reaped and session in left:
             return []
+        kill = time.monotonic() > graced
         for pid in left:
-            with contextlib.suppress(OSError):  # ended meanwhile, or not ours to kill
-                os.kill(pid, signal.SIGKILL)
+            if kill or pid not in asked:
+                with contextlib.suppress(OSError):  # ended meanwhile, or not ours to end
+                    os.kill(pid, signal.SIGKILL if kill else signal.SIGTERM)
+                asked.add(pid)
         if not left or time.monotonic() > deadline:
             return left
         time.sleep(0.01)
@@ -240,6 +253,52 @@ def still_running(pids, wait=10):
         if not running or time.monotonic() > end:
             return running
         time.sleep(0.05)
+
+
+# Runs a script (its path, then its arguments) as the interpreter runs it,
+# with a SIGINT sent to itself as the script starts to import the module
+# named first.
+LOADING_CUT = """import importlib.abc, os, runpy, signal, sys
+module, script = sys.argv[1], sys.argv[2]
+
+
+class Cut(importlib.abc.MetaPathFinder):
+    def find_spec(self, name, path, target=None):
+        if name == module:
+            sys.meta_path.remove(self)
+            os.kill(os.getpid(), signal.SIGINT)
+        return None
+
+
+sys.meta_path.insert(0, Cut())
+sys.argv, sys.path[0] = sys.argv[2:], os.path.dirname(script)
+runpy.run_path(script, run_name="__main__")
+"""
+# (the module at whose import the SIGINT comes, whether SIGINT is ignored as
+# the script starts (a background job), whether the script stops)
+LOADING_CASES = (
+    ("argparse", False, True),  # the first import after the script's first line
+    ("stop_signals", False, True),  # the project's own modules
+    ("argparse", True, False),
+)
+
+
+def stopped_while_loading(script, line):
+    """A SIGINT while a script loads its modules, the script run without
+    arguments (which it refuses with status 2): what went wrong (a
+    traceback, a status other than 130, no line, a SIGINT ignored at the
+    start taken)."""
+    wrong = []
+    for module, ignored, stops in LOADING_CASES:
+        done = subprocess.run(
+            [sys.executable, "-c", LOADING_CUT, module, script], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT, text=True,
+            preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_IGN if ignored else signal.SIG_DFL))
+        want = (130, line + "\n") if stops else (2, None)
+        if done.returncode != want[0] or (stops and done.stdout != want[1]) or "Traceback" in done.stdout:
+            wrong.append("a SIGINT at the import of %s%s: status %d, %r" % (
+                module, " (ignored)" if ignored else "", done.returncode, done.stdout[-300:]))
+    return wrong
 
 
 def signal_to_send(signals):
