@@ -70,9 +70,15 @@ suite() {
  build $(minutes $((built - start))), tests $(minutes $((SECONDS - built)))")
 }
 
+# CTest's timeout is a last guard only: every test gives up what it runs by
+# its work (processor time, or a stretch of not moving; tests/CMakeLists.txt),
+# none by its time. The guard is six times the most processor time any one
+# test's bound allows a program it runs (the play soak's 600 s), so a test that gets a sixth
+# of a core on a busy machine still ends by its own bound first; the
+# sanitizer tree's tests do several times the work, and get twice that.
 # The normal tree: optimised (-O2), with line tables only (full
 # debug information doubles the compile of the translated routines).
-suite "build-test" "$here/build-test" 300 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+suite "build-test" "$here/build-test" 3600 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
 # The sanitizer tree is built by clang where clang links a libFuzzer target
@@ -102,7 +108,7 @@ fi
 
 # The sanitizer tree: lightly optimised to build fast, no benchmarks. Its
 # suite adds a soak of 10,000 headless frames on fixed images.
-suite "build-asan" "$here/build-asan" 900 -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+suite "build-asan" "$here/build-asan" 7200 -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
       -DTOVRIK_SANITIZE=ON "${sanitize_compiler[@]}"
 
 echo
