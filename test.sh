@@ -72,10 +72,11 @@ suite() {
 
 # CTest's timeout is a last guard only: every test gives up what it runs by
 # its work (processor time, or a stretch of not moving; tests/CMakeLists.txt),
-# none by its time. The guard is six times the most processor time any one
-# test's bound allows a program it runs (the play soak's 600 s), so a test that gets a sixth
-# of a core on a busy machine still ends by its own bound first; the
-# sanitizer tree's tests do several times the work, and get twice that.
+# none by its time. The guard is six times the most processor time a test's
+# bound allows one program it runs (the play soak's 600 s), so that a test
+# given a sixth of a core on a busy machine still ends by its own bound
+# first; the sanitizer tree's tests do several times the work, and get twice
+# that.
 # The normal tree: optimised (-O2), with line tables only (full
 # debug information doubles the compile of the translated routines).
 suite "build-test" "$here/build-test" 3600 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
