@@ -69,22 +69,25 @@ def table(tool, here):
          RECORD + "setsid -w sh -c '" + RECORD + "while :; do :; done'", 1, 3, "cpu"),
         ("work in children it reaped, 3 s in all", "exec " + python + "reaped", 1, 3, "cpu"),
         ("held for good in vfork (state D, no processor time)",
-         "exec " + shlex.quote(tool) + " --vfork-stand-in", 60, 3, "idle"),
-        ("a blocked pipe read", "exec " + python + "pipe", 60, 3, "idle"),
-        ("a child left a zombie, the parent blocked", "exec " + python + "zombie", 60, 3, "idle"),
-        ("asleep past the idle time", RECORD + "exec sleep 1000", 60, 3, "idle"),
+         "exec " + shlex.quote(tool) + " --vfork-stand-in", 5, 3, "idle"),
+        ("a blocked pipe read", "exec " + python + "pipe", 5, 3, "idle"),
+        ("a child left a zombie, the parent blocked", "exec " + python + "zombie", 5, 3, "idle"),
+        ("asleep past the idle time", RECORD + "exec sleep 1000", 5, 3, "idle"),
         ("asleep past its processor time, not past the idle time", RECORD + "exec sleep 2", 1, 5, "ended 0"),
     ]
 
 
-def scripts_verdict(command, cpu, idle, env):
+def scripts_verdict(cpu, idle, command):
+    """The scripts' watch on a command, as the tool gives the tests': its
+    verdict on stdout."""
     import progress
     try:
-        done = progress.run_child(["/bin/sh", "-c", command], (), cpu, idle, group=True, env=env,
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        done = progress.run_child(command, (), cpu, idle, group=True, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL)
     except subprocess.TimeoutExpired as given_up:
-        return "cpu" if given_up.watch.seconds() > cpu else "idle"
-    return "ended %d" % done.returncode
+        print("cpu" if given_up.watch.seconds() > cpu else "idle")
+        return
+    print("ended %d" % done.returncode)
 
 
 def main():
@@ -92,40 +95,50 @@ def main():
     parser.add_argument("--tool")
     parser.add_argument("--scripts")
     parser.add_argument("--stand-in")
+    parser.add_argument("--scripts-watch", nargs=2, type=int, metavar=("CPU", "IDLE"))
+    parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     if args.stand_in:
         stand_in(args.stand_in)
         return 0
     sys.path.insert(0, args.scripts)
+    if args.scripts_watch:
+        scripts_verdict(*args.scripts_watch, args.command)
+        return 0
     here = os.path.abspath(__file__)
     with tempfile.TemporaryDirectory(prefix="tovrik-watch-") as workdir:
-        wrong = check(args.tool, here, workdir)
+        wrong = check(args.tool, args.scripts, here, workdir)
     for line in wrong:
         print("FAILED: " + line)
     return 1 if wrong else 0
 
 
-def check(tool, here, workdir):
+def check(tool, scripts, here, workdir):
     """What went wrong, one line a fault."""
     import progress
     from stop_signals import still_running
 
     wrong = []
     for k, (what, command, cpu, idle, verdict) in enumerate(table(os.path.abspath(tool), here)):
-        pid_files = {who: os.path.join(workdir, "%d-%s.pids" % (k, who)) for who in ("tests", "scripts")}
-        for path in pid_files.values():
-            open(path, "w").close()
-        tests = subprocess.Popen([tool, str(cpu), str(idle), "/bin/sh", "-c", command],
-                                 env=dict(os.environ, WATCH_PIDS=pid_files["tests"]), stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.PIPE, text=True)
-        verdicts = {"scripts": scripts_verdict(command, cpu, idle, dict(os.environ, WATCH_PIDS=pid_files["scripts"]))}
-        try:
-            # A bound on the tool's work: it ends once its watch has spoken.
-            verdicts["tests"] = progress.communicate(tests, 60, 30)[0][0].strip()
-        except subprocess.TimeoutExpired:
-            tests.kill()
-            tests.wait()
-            verdicts["tests"] = "no verdict"
+        watchers = {"tests": [tool, str(cpu), str(idle)],
+                    "scripts": [sys.executable, here, "--scripts", scripts, "--scripts-watch", str(cpu), str(idle)]}
+        pid_files, started = {}, {}
+        for who, watcher in watchers.items():
+            pid_files[who] = os.path.join(workdir, "%d-%s.pids" % (k, who))
+            open(pid_files[who], "w").close()
+            started[who] = subprocess.Popen(watcher + ["/bin/sh", "-c", command],
+                                            env=dict(os.environ, WATCH_PIDS=pid_files[who]),
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+        verdicts = {}
+        for who, watcher in started.items():
+            try:
+                # A bound on the watcher's work, with its program's: a
+                # watcher that never gives its verdict spends it.
+                verdicts[who] = progress.communicate(watcher, cpu + 3, 30)[0][0].strip()
+            except subprocess.TimeoutExpired:
+                watcher.kill()
+                watcher.wait()
+                verdicts[who] = "no verdict"
         for who, given in sorted(verdicts.items()):
             if given != verdict:
                 wrong.append("%s: the %s' watch says %r, not %r" % (what, who, given, verdict))
