@@ -8,8 +8,23 @@ set -euo pipefail
 # make cd print the folder it enters.
 unset CDPATH
 here="$(dirname -- "$(readlink -f -- "$0")")"
+# TOVRIK_JOBS=N (1 or more) runs N build jobs and N tests at a time, for a
+# machine shared with others; unset, the build tool picks its jobs and
+# CTest runs one test more than there are cores (some wait on a program
+# they started or on the window).
+jobs="${TOVRIK_JOBS:-}"
+build_jobs=()
+if [ -n "$jobs" ]; then
+  if ! [[ "$jobs" =~ ^[1-9][0-9]{0,3}$ ]]; then
+    echo "test.sh: TOVRIK_JOBS takes a number of jobs from 1 to 9999, not '$jobs'" >&2
+    exit 2
+  fi
+  build_jobs=(--parallel "$jobs")
+  test_jobs="$jobs"
+else
+  test_jobs="$(($(nproc) + 1))"
+fi
 "$here/scripts/install-deps.sh"
-jobs="$(nproc)"
 # TOVRIK_WERROR=1 (as CI sets it) makes every compiler warning an error, so
 # a build that warns fails its suite; without it a warning is only printed,
 # so a compiler that warns of something else still runs the tests.
@@ -24,15 +39,14 @@ summaries=()
 minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
 # suite NAME DIR TIMEOUT CMAKE-ARGS...: configures and builds DIR, runs its
-# tests under a virtual X server (window tests need a display), one more at
-# a time than there are cores (some wait on a program they started or on the
-# window), and keeps one summary line. Both suites run even when the first fails; either failing
+# tests under a virtual X server (window tests need a display), and keeps
+# one summary line. Both suites run even when the first fails; either failing
 # fails the script.
 suite() {
   local name="$1" dir="$2" timeout="$3"
   shift 3
   local start=$SECONDS
-  if ! cmake -S "$here" -B "$dir" -G Ninja -DTOVRIK_WERROR="$werror" "$@" >/dev/null || ! cmake --build "$dir"; then
+  if ! cmake -S "$here" -B "$dir" -G Ninja -DTOVRIK_WERROR="$werror" "$@" >/dev/null || ! cmake --build "$dir" "${build_jobs[@]}"; then
     status=1
     summaries+=("$name: build failed after $(minutes $((SECONDS - start)))")
     return
@@ -40,7 +54,7 @@ suite() {
   local built=$SECONDS results="$dir/ctest-results.xml"
   rm -f "$results"
   (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
-     ctest --output-on-failure -j "$((jobs + 1))" --timeout "$timeout" --output-junit "$results") || status=1
+     ctest --output-on-failure -j "$test_jobs" --timeout "$timeout" --output-junit "$results") || status=1
   local counts
   counts="$(tr '\n\t' '  ' <"$results" 2>/dev/null | grep -o '<testsuite [^>]*>' | head -n 1)" || true
   attr() { sed -n "s/.* $1=\"\([0-9]*\)\".*/\1/p" <<<"$counts"; }
@@ -56,9 +70,16 @@ suite() {
  build $(minutes $((built - start))), tests $(minutes $((SECONDS - built)))")
 }
 
+# CTest's timeout is a last guard only: every test gives up what it runs by
+# its work (processor time, or a stretch of not moving; tests/CMakeLists.txt),
+# none by its time. The guard is six times the most processor time a test's
+# bound allows one program it runs (the play soak's 600 s), so that a test
+# given a sixth of a core on a busy machine still ends by its own bound
+# first; the sanitizer tree's tests do several times the work, and get twice
+# that.
 # The normal tree: optimised (-O2), with line tables only (full
 # debug information doubles the compile of the translated routines).
-suite "build-test" "$here/build-test" 300 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+suite "build-test" "$here/build-test" 3600 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
 # The sanitizer tree is built by clang where clang links a libFuzzer target
@@ -88,7 +109,7 @@ fi
 
 # The sanitizer tree: lightly optimised to build fast, no benchmarks. Its
 # suite adds a soak of 10,000 headless frames on fixed images.
-suite "build-asan" "$here/build-asan" 900 -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+suite "build-asan" "$here/build-asan" 7200 -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
       -DTOVRIK_SANITIZE=ON "${sanitize_compiler[@]}"
 
 echo

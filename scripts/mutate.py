@@ -427,6 +427,8 @@ def run_tests(build, jobs, gtest_filter, timeout):
                     spent = [watches[proc.pid] for proc, _ in procs if watches[proc.pid].spent()]
                     if spent:
                         failed = "timeout: a shard " + spent[0].why()
+                        for watch in spent:
+                            watch.end()
                     time.sleep(0.05)
             return failed is None, failed
     finally:

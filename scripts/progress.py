@@ -2,69 +2,105 @@
 it takes: a busy machine makes a program take long, and a limit on time
 would then end one that still works.
 
-A program is given up once it and the processes below it (with the
-children they reaped) have used their processor time, or once none of them
-has used any or been running (or waiting for a processor) for a while:
-blocked for good, a wait for something that never comes. Read from /proc."""
+The rule is the one README's Test section states under "Giving up a
+program", and the tests' testsupport::ProgressWatch follows it too: the
+program is its process and every process below it (by the parent links in
+/proc, across process groups and sessions); its work is the processor time
+of them all with that of the children they reaped; it is given up once its
+work passes cpu_seconds, or once for idle_seconds on end its work has not
+grown and none of its processes runs or waits for a processor (a process
+waiting in the kernel, state D, moves only by its processor time). Then
+every process of it is ended (end_tree)."""
 
 import os
+import signal
 import subprocess
 import time
 
 from stop_signals import child, process_stats
 
 TICKS = os.sysconf("SC_CLK_TCK")
+# How often a watch reads /proc (the tests' watch reads as often).
+READ_INTERVAL = 0.25
 
 
-def _stats():
-    """{pid: (ppid, state, ticks)} of every process, ticks its processor
-    time with that of the children it reaped."""
-    return {pid: (int(fields[1]), fields[0].decode(), sum(int(t) for t in fields[11:15]))
-            for pid, fields in process_stats().items() if len(fields) > 14}
-
-
-def usage(pid):
-    """(ticks, active) of pid and every process below it: their processor
-    time, and whether one of them runs, waits for a processor or a disk."""
-    stats = _stats()
+def tree(pid):
+    """{pid: (parent, state, ticks)} of pid and every process below it,
+    ticks its processor time with that of the children it reaped."""
+    stats = {}
     below = {}
-    for p, (ppid, _, _) in stats.items():
-        below.setdefault(ppid, []).append(p)
-    ticks, active, todo = 0, False, [pid]
+    for p, fields in process_stats().items():
+        if len(fields) > 14:
+            stats[p] = (int(fields[1]), fields[0].decode(), sum(int(t) for t in fields[11:15]))
+            below.setdefault(stats[p][0], []).append(p)
+    found, todo = {}, [pid]
     while todo:
         p = todo.pop()
-        if p in stats:
-            ticks += stats[p][2]
-            active = active or stats[p][1] in "RD"
+        if p in stats and p not in found:
+            found[p] = stats[p]
             todo += below.get(p, [])
-    return ticks, active
+    return found
+
+
+def grown(before, now):
+    """The work done between two reads of a tree, in ticks. A process that
+    left was reaped by its parent, whose reaped children's time then holds
+    its count: the parent's growth less that count is new work. A process
+    that leaves otherwise (reaped by another) keeps what it had counted."""
+    base = {p: before[p][2] for p in now if p in before}
+    for p, (parent, _, ticks) in before.items():
+        if p not in now and parent in base:
+            base[parent] += ticks
+    return sum(max(0, ticks - base.get(p, 0)) for p, (_, _, ticks) in now.items())
+
+
+def end_tree(pid):
+    """Kills pid and every process below it, also those in sessions of
+    their own. Each is stopped first, the new ones of each read too, so
+    that none starts another the kill misses (the children of a killed
+    process go to init, out of the tree's reach); then all are killed."""
+    seen = set()
+    for _ in range(100):
+        new = set(tree(pid)) - seen
+        if not new:
+            break
+        for p in new:
+            try:
+                os.kill(p, signal.SIGSTOP)
+            except OSError:
+                pass  # ended meanwhile
+        seen |= new
+    for p in seen:
+        try:
+            os.kill(p, signal.SIGKILL)
+        except OSError:
+            pass
 
 
 class Watch:
     """A program (pid and the processes below it) against its limits from
-    now on: cpu_seconds of processor time, idle_seconds on end without any
-    used."""
+    now on: cpu_seconds of processor time, idle_seconds on end without
+    moving (the module's rule)."""
 
     def __init__(self, pid, cpu_seconds, idle_seconds):
         self.pid, self.cpu_seconds, self.idle_seconds = pid, cpu_seconds, idle_seconds
-        self.last, _ = usage(pid)
+        self.procs = tree(pid)
         self.used = 0
         self.read_at = self.moved_at = time.monotonic()
         self.given_up = False
 
     def spent(self):
-        """Whether a limit is spent (read at most every half second)."""
+        """Whether a limit is spent (read at most every READ_INTERVAL)."""
         now = time.monotonic()
-        if self.given_up or now - self.read_at < 0.5:
+        if self.given_up or now - self.read_at < READ_INTERVAL:
             return self.given_up
         self.read_at = now
-        ticks, active = usage(self.pid)
-        # A process reaped below moves its time to the reaper's; one that
-        # leaves takes its time with it: only the growth is work done.
-        self.used += max(0, ticks - self.last)
-        if ticks != self.last or active:
+        procs = tree(self.pid)
+        work = grown(self.procs, procs)
+        self.procs = procs
+        self.used += work
+        if work or any(state == "R" for _, state, _ in procs.values()):
             self.moved_at = now
-        self.last = ticks
         self.given_up = self.seconds() > self.cpu_seconds or now - self.moved_at > self.idle_seconds
         return self.given_up
 
@@ -77,25 +113,32 @@ class Watch:
             return "used %.1f s of processor time (more than %d s)" % (self.seconds(), self.cpu_seconds)
         return "did nothing for %d s" % self.idle_seconds
 
+    def end(self):
+        """Ends the program: every process of it (end_tree)."""
+        end_tree(self.pid)
+
 
 def communicate(proc, cpu_seconds, idle_seconds):
-    """proc.communicate() until the program ends, and the Watch of it; or
-    TimeoutExpired once it has spent a limit, with the output read so far
-    and the Watch as its watch attribute."""
+    """proc.communicate() until the program ends, and the Watch of it; or,
+    once it has spent a limit, every process of it killed (the program
+    itself left to be reaped) and TimeoutExpired, with the output read so
+    far and the Watch as its watch attribute."""
     watch = Watch(proc.pid, cpu_seconds, idle_seconds)
     while True:
         try:
-            return proc.communicate(timeout=0.5), watch
+            return proc.communicate(timeout=READ_INTERVAL), watch
         except subprocess.TimeoutExpired as waited:
             if watch.spent():
+                watch.end()
                 waited.watch = watch
                 raise
 
 
 def run_child(command, signals, cpu_seconds, idle_seconds, group=False, **popen_args):
     """stop_signals.run_child with limits on the program's work instead of
-    a time limit: a TimeoutExpired once it spent one (the child is ended);
-    the result's watch attribute tells what it used."""
+    a time limit: a TimeoutExpired once it spent one (the child and every
+    process below it are ended); the result's watch attribute tells what it
+    used."""
     with child(command, signals, group, **popen_args) as proc:
         (out, err), watch = communicate(proc, cpu_seconds, idle_seconds)
     done = subprocess.CompletedProcess(command, proc.returncode, out, err)

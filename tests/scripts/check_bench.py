@@ -15,13 +15,31 @@ the run must end with status 1 after one line, its last on stderr, that
 names the program, that benchmark, the routine and the limit.
 """
 import json
+import os
 import re
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import progress  # noqa: E402
+
+# Bounds on a run's work, never on the time it takes: far above a run's
+# processor time, and a run that does nothing for this long is blocked.
+CPU_SECONDS, IDLE_SECONDS = 300, 30
+
+
+def bounded(command):
+    """subprocess.run of the command, its outputs taken as text; a run that
+    spent a bound fails the check."""
+    try:
+        return progress.run_child(command, (), CPU_SECONDS, IDLE_SECONDS, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, text=True)
+    except subprocess.TimeoutExpired as given_up:
+        sys.exit(f"{' '.join(command)}: given up: it {given_up.watch.why()}")
+
 
 def run(command):
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    done = bounded(command)
     if done.returncode != 0:
         sys.stderr.write(done.stderr[-4000:])
         sys.exit(f"{' '.join(command)}: exit status {done.returncode}")
@@ -32,8 +50,7 @@ def check_runaway(command, listed):
     limit = next((arg.split("=", 1)[1] for arg in command if arg.startswith("--work_bound_cycles=")), None)
     if limit is None:
         sys.exit("--runaway wants --work_bound_cycles=N")
-    done = subprocess.run(command + ["--benchmark_format=json"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          text=True)
+    done = bounded(command + ["--benchmark_format=json"])
     lines = done.stderr.splitlines()
     last = lines[-1] if lines else ""
     said = re.fullmatch(re.escape(command[0]) + r": (\S+): (func_\w+) runs away: \d+ cycles without returning "

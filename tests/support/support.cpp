@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -344,7 +345,10 @@ bool OwnedProcess::running() const {
 
 void OwnedProcess::kill_and_reap() const {
     if (pid <= 0 || reaped_) return;
-    // The group first: a shell's commands are children of the child.
+    // Every process below it (a program's work may run in a session of
+    // its own), then the group (a shell's commands left to init are still
+    // in it).
+    end_tree(pid);
     kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
     while (waitpid(pid, &wait_status_, 0) < 0 && errno == EINTR) {
@@ -359,16 +363,15 @@ int64_t now_ns() {
         .count();
 }
 
-// What /proc/<pid>/stat says of a process: whether it is in the group, and
-// its processor time with that of the children it reaped (clock ticks).
+// What /proc/<pid>/stat says of a process: its parent, its state, and its
+// processor time with that of the children it reaped (clock ticks).
 struct StatLine {
-    int pgrp = -1;
+    int pid = -1;
+    int parent = -1;
     char state = '?';
     uint64_t ticks = 0;
 };
 
-// Read with plain calls and no allocation: a group's watch reads every
-// process's file a few times a second.
 bool read_stat(const char* path, StatLine* line) {
     char text[1024];
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -389,72 +392,115 @@ bool read_stat(const char* path, StatLine* line) {
         if (!at) return false;
         char* end = nullptr;
         const unsigned long long value = std::strtoull(++at, &end, 10);
-        if (field == 2) line->pgrp = static_cast<int>(value);
+        if (field == 1) line->parent = static_cast<int>(value);
         if (field >= 11) line->ticks += value;
     }
     return true;
 }
 
-// The processor time of a process group (or one process), and whether one
-// of its processes runs, waits for a processor or waits on a disk.
-struct Usage {
-    uint64_t ticks = 0;
-    bool active = false;
-};
+}  // namespace
 
-Usage usage_of(int pid, bool group) {
-    Usage usage;
-    auto add = [&](const StatLine& line) {
-        usage.ticks += line.ticks;
-        usage.active = usage.active || line.state == 'R' || line.state == 'D';
-    };
-    StatLine line;
-    if (!group) {
-        if (read_stat(("/proc/" + std::to_string(pid) + "/stat").c_str(), &line)) add(line);
-        return usage;
+std::map<int, ProcessCount> process_tree(int pid) {
+    std::vector<StatLine> lines;
+    if (DIR* proc = opendir("/proc")) {
+        while (const dirent* entry = readdir(proc)) {
+            if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+            char path[sizeof "/proc//stat" + sizeof entry->d_name];
+            std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+            StatLine line;
+            line.pid = std::atoi(entry->d_name);
+            if (read_stat(path, &line)) lines.push_back(line);
+        }
+        closedir(proc);
     }
-    DIR* proc = opendir("/proc");
-    if (!proc) return usage;
-    while (const dirent* entry = readdir(proc)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-        char path[sizeof "/proc//stat" + sizeof entry->d_name];
-        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
-        if (read_stat(path, &line) && line.pgrp == pid) add(line);
+    std::multimap<int, const StatLine*> below;
+    const StatLine* root = nullptr;
+    for (const StatLine& line : lines) {
+        below.emplace(line.parent, &line);
+        if (line.pid == pid) root = &line;
     }
-    closedir(proc);
-    return usage;
+    std::map<int, ProcessCount> tree;
+    std::vector<const StatLine*> todo;
+    if (root) todo.push_back(root);
+    while (!todo.empty()) {
+        const StatLine* line = todo.back();
+        todo.pop_back();
+        if (!tree.emplace(line->pid, ProcessCount{line->parent, line->state, line->ticks}).second) continue;
+        const auto [first, last] = below.equal_range(line->pid);
+        for (auto it = first; it != last; ++it) todo.push_back(it->second);
+    }
+    return tree;
 }
+
+uint64_t work_grown(const std::map<int, ProcessCount>& before, const std::map<int, ProcessCount>& now) {
+    // A process that left was reaped by its parent, whose reaped children's
+    // time then holds its count: the parent's growth less that count is new
+    // work. One that leaves otherwise keeps what it had counted.
+    std::map<int, uint64_t> base;
+    for (const auto& [pid, count] : now)
+        if (const auto was = before.find(pid); was != before.end()) base[pid] = was->second.ticks;
+    for (const auto& [pid, count] : before)
+        if (!now.count(pid))
+            if (const auto parent = base.find(count.parent); parent != base.end()) parent->second += count.ticks;
+    uint64_t work = 0;
+    for (const auto& [pid, count] : now) {
+        const auto b = base.find(pid);
+        const uint64_t from = b == base.end() ? 0 : b->second;
+        if (count.ticks > from) work += count.ticks - from;
+    }
+    return work;
+}
+
+void end_tree(int pid) {
+    // Each is stopped first, the new ones of each read too, so that none
+    // starts another the kill misses (the children of a killed process go
+    // to init, out of the tree's reach); then all are killed.
+    std::set<int> seen;
+    for (int round = 0; round < 100; ++round) {
+        bool found = false;
+        for (const auto& [p, count] : process_tree(pid)) {
+            if (!seen.insert(p).second) continue;
+            found = true;
+            kill(p, SIGSTOP);
+        }
+        if (!found) break;
+    }
+    for (const int p : seen) kill(p, SIGKILL);
+}
+
+namespace {
 
 const int64_t TICK_NS = 1000000000 / std::max(1L, sysconf(_SC_CLK_TCK));
 
 }  // namespace
 
-ProgressWatch::ProgressWatch(int pid, Budget budget) : pid_(pid), budget_(budget) {
-    StatLine line;
-    group_ = read_stat(("/proc/" + std::to_string(pid) + "/stat").c_str(), &line) && line.pgrp == pid;
-    last_ticks_ = usage_of(pid, group_).ticks;
+ProgressWatch::ProgressWatch(int pid, Budget budget) : pid_(pid), budget_(budget), procs_(process_tree(pid)) {
     last_read_ns_ = last_moved_ns_ = now_ns();
 }
 
 bool ProgressWatch::spent() {
     const int64_t now = now_ns();
-    if (spent_ || now - last_read_ns_ < 250000000) return spent_;
+    if (spent_ || now - last_read_ns_ < kReadIntervalNs) return spent_;
     last_read_ns_ = now;
-    const Usage usage = usage_of(pid_, group_);
-    // A process reaped by one of the group moves its time to the reaper's
-    // children's time, which leaves the sum as it was; one that leaves the
-    // group takes its time with it. Only the growth counts as work done.
-    if (usage.ticks > last_ticks_) used_ticks_ += usage.ticks - last_ticks_;
-    if (usage.ticks != last_ticks_ || usage.active) last_moved_ns_ = now;
-    last_ticks_ = usage.ticks;
+    std::map<int, ProcessCount> procs = process_tree(pid_);
+    const uint64_t work = work_grown(procs_, procs);
+    procs_ = std::move(procs);
+    used_ticks_ += work;
+    bool running = false;
+    for (const auto& [p, count] : procs_) running = running || count.state == 'R';
+    if (work > 0 || running) last_moved_ns_ = now;
     spent_ = static_cast<int64_t>(used_ticks_) * TICK_NS > int64_t{budget_.cpu_seconds} * 1000000000 ||
              now - last_moved_ns_ > int64_t{budget_.idle_seconds} * 1000000000;
     return spent_;
 }
 
+bool ProgressWatch::over_cpu() const {
+    return static_cast<int64_t>(used_ticks_) * TICK_NS > int64_t{budget_.cpu_seconds} * 1000000000;
+}
+
 std::string ProgressWatch::why() const {
     const int64_t used_ms = static_cast<int64_t>(used_ticks_) * TICK_NS / 1000000;
-    if (used_ms > int64_t{budget_.cpu_seconds} * 1000)
+    if (over_cpu())
         return "used " + std::to_string(used_ms) + " ms of processor time, over its " +
                std::to_string(budget_.cpu_seconds) + " s";
     if (spent_) return "did not move for " + std::to_string(budget_.idle_seconds) + " s";

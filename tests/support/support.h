@@ -157,41 +157,68 @@ struct ProcessResult {
 // How much a program that a test started may do before the test gives up on
 // it and kills it: bounds on its work, never on the time it takes, so that a
 // program that goes on working is not given up however busy the machine is.
-// The work is that of the program's process group (each of its processes,
-// with the children they have reaped), read from /proc.
+// The rule is the one README's Test section states under "Giving up a
+// program", and the scripts' watch (scripts/progress.py) follows it too: the
+// program is its process and every process below it (by the parent links in
+// /proc, across process groups and sessions); its work is the processor time
+// of them all with that of the children they reaped.
 struct Budget {
-    // Processor time (user and system) the group may use.
+    // Processor time (user and system) the program may use.
     int cpu_seconds = 60;
-    // Time on end in which the group uses no processor time and none of its
-    // processes runs or waits for a processor: blocked for good (a pipe
-    // never read, a wait for something that never comes). A program held
-    // on purpose (a stop's second) moves again long before it.
+    // Time on end in which its work does not grow and none of its processes
+    // runs or waits for a processor (one waiting in the kernel, state D,
+    // moves only by its processor time): blocked for good (a pipe never
+    // read, a wait for something that never comes). A program held on
+    // purpose (a stop's second) moves again long before it.
     int idle_seconds = 30;
 };
 
-// Watches a program against a budget from the moment it is made: the group
-// of a process that leads one (as every program start_process starts), any
-// other process (a forked child, the test process itself) alone.
+// One process of a program as a read of /proc finds it: its parent, its
+// state and its processor time with that of the children it reaped (clock
+// ticks).
+struct ProcessCount {
+    int parent;
+    char state;
+    uint64_t ticks;
+};
+// pid and every process below it, by pid.
+std::map<int, ProcessCount> process_tree(int pid);
+// The work done between two reads of a program, in ticks: the growth of
+// each process's count, where a process that left was reaped by its parent
+// (its count is then in the parent's); one that left otherwise keeps what
+// it had counted.
+uint64_t work_grown(const std::map<int, ProcessCount>& before, const std::map<int, ProcessCount>& now);
+// Kills pid and every process below it (SIGKILL), also those in sessions of
+// their own; pid is left to be reaped.
+void end_tree(int pid);
+
+// Watches a program (pid and every process below it; also the test process
+// itself) against a budget from the moment it is made.
 class ProgressWatch {
 public:
     ProgressWatch(int pid, Budget budget);
-    // True once the budget is spent (read at most every 250 ms).
+    // True once the budget is spent (read at most every 250 ms, as the
+    // scripts' watch reads).
     bool spent();
+    // Whether the processor time is what was spent.
+    bool over_cpu() const;
     // What was spent, for a test's message.
     std::string why() const;
 
 private:
+    static constexpr int64_t kReadIntervalNs = 250000000;
     int pid_;
     Budget budget_;
-    bool group_ = false;
-    uint64_t used_ticks_ = 0, last_ticks_ = 0;
+    std::map<int, ProcessCount> procs_;
+    uint64_t used_ticks_ = 0;
     int64_t last_read_ns_ = 0, last_moved_ns_ = 0;
     bool spent_ = false;
 };
 
 // A child process of the test, from fork() on: when its owner goes, however
-// the test ends (a failed assertion, an exception, a spent budget), the child
-// and the processes of its group are killed (SIGKILL) and the child reaped,
+// the test ends (a failed assertion, an exception, a spent budget), the child,
+// every process below it and the processes of its group are killed (SIGKILL)
+// and the child reaped,
 // unless it was reaped before. Every test that starts a process holds it in
 // one. Moved, never copied.
 class OwnedProcess {

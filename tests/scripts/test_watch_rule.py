@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""The tests' watch (testsupport::ProgressWatch, through the
+tovrik_watch_verdict tool) and the scripts' (scripts/progress.py) give each
+stand-in program of one table the same verdict: ended by itself, given up
+for its processor time, or given up as not moving. A program given up has
+no process left running afterwards, also one in a session of its own.
+
+Each stand-in appends the pids of its processes to the file $WATCH_PIDS.
+The two watches watch two copies of a stand-in side by side."""
+
+import argparse
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+
+RECORD = 'echo $$ >>"$WATCH_PIDS"; '
+
+
+def record():
+    with open(os.environ["WATCH_PIDS"], "a") as f:
+        f.write("%d\n" % os.getpid())
+
+
+def spin(seconds):
+    """Uses that much processor time."""
+    end = time.process_time() + seconds
+    while time.process_time() < end:
+        pass
+
+
+def stand_in(name):
+    """The stand-ins written in Python (run as this file --stand-in NAME)."""
+    record()
+    if name == "reaped":
+        # Children of 20 ms of processor time each, one after the other,
+        # until they have used 3 s in all; then the program ends. A read of
+        # /proc rarely finds one of them running: their work shows in the
+        # time of the reaped children.
+        while sum(os.times()[2:4]) < 3:
+            pid = os.fork()
+            if pid == 0:
+                spin(0.02)
+                os._exit(0)
+            os.waitpid(pid, 0)
+    elif name == "pipe":
+        r, _ = os.pipe()
+        os.read(r, 1)  # nothing ever comes
+    elif name == "zombie":
+        # A child that works 0.3 s and ends, never reaped: the parent
+        # blocks on a pipe meanwhile.
+        r, _ = os.pipe()
+        pid = os.fork()
+        if pid == 0:
+            record()
+            spin(0.3)
+            os._exit(0)
+        os.read(r, 1)
+
+
+def table(tool, here):
+    """(what, command, cpu_seconds, idle_seconds, verdict)."""
+    python = "%s %s --stand-in " % (shlex.quote(sys.executable), shlex.quote(here))
+    return [
+        ("work in the process group", RECORD + "while :; do :; done", 1, 3, "cpu"),
+        ("work in a child's own session",
+         RECORD + "setsid -w sh -c '" + RECORD + "while :; do :; done'", 1, 3, "cpu"),
+        ("work in children it reaped, 3 s in all", "exec " + python + "reaped", 1, 3, "cpu"),
+        ("held for good in vfork (state D, no processor time)",
+         "exec " + shlex.quote(tool) + " --vfork-stand-in", 5, 3, "idle"),
+        ("a blocked pipe read", "exec " + python + "pipe", 5, 3, "idle"),
+        ("a child left a zombie, the parent blocked", "exec " + python + "zombie", 5, 3, "idle"),
+        ("asleep past the idle time", RECORD + "exec sleep 1000", 5, 3, "idle"),
+        ("asleep past its processor time, not past the idle time", RECORD + "exec sleep 2", 1, 5, "ended 0"),
+    ]
+
+
+def scripts_verdict(cpu, idle, command):
+    """The scripts' watch on a command, as the tool gives the tests': its
+    verdict on stdout."""
+    import progress
+    try:
+        done = progress.run_child(command, (), cpu, idle, group=True, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired as given_up:
+        print("cpu" if given_up.watch.seconds() > cpu else "idle")
+        return
+    print("ended %d" % done.returncode)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--tool")
+    parser.add_argument("--scripts")
+    parser.add_argument("--stand-in")
+    parser.add_argument("--scripts-watch", nargs=2, type=int, metavar=("CPU", "IDLE"))
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    if args.stand_in:
+        stand_in(args.stand_in)
+        return 0
+    sys.path.insert(0, args.scripts)
+    if args.scripts_watch:
+        scripts_verdict(*args.scripts_watch, args.command)
+        return 0
+    here = os.path.abspath(__file__)
+    with tempfile.TemporaryDirectory(prefix="tovrik-watch-") as workdir:
+        wrong = check(args.tool, args.scripts, here, workdir)
+    for line in wrong:
+        print("FAILED: " + line)
+    return 1 if wrong else 0
+
+
+def check(tool, scripts, here, workdir):
+    """What went wrong, one line a fault."""
+    import progress
+    from stop_signals import still_running
+
+    wrong = []
+    for k, (what, command, cpu, idle, verdict) in enumerate(table(os.path.abspath(tool), here)):
+        watchers = {"tests": [tool, str(cpu), str(idle)],
+                    "scripts": [sys.executable, here, "--scripts", scripts, "--scripts-watch", str(cpu), str(idle)]}
+        pid_files, started = {}, {}
+        for who, watcher in watchers.items():
+            pid_files[who] = os.path.join(workdir, "%d-%s.pids" % (k, who))
+            open(pid_files[who], "w").close()
+            started[who] = subprocess.Popen(watcher + ["/bin/sh", "-c", command],
+                                            env=dict(os.environ, WATCH_PIDS=pid_files[who]),
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+        verdicts = {}
+        for who, watcher in started.items():
+            try:
+                # A bound on the watcher's work, with its program's: a
+                # watcher that never gives its verdict spends it.
+                verdicts[who] = progress.communicate(watcher, cpu + 3, 30)[0][0].strip()
+            except subprocess.TimeoutExpired:
+                watcher.kill()
+                watcher.wait()
+                verdicts[who] = "no verdict"
+        for who, given in sorted(verdicts.items()):
+            if given != verdict:
+                wrong.append("%s: the %s' watch says %r, not %r" % (what, who, given, verdict))
+            with open(pid_files[who]) as f:
+                pids = [int(line) for line in f if line.strip()]
+            if not pids:
+                wrong.append("%s: the %s' stand-in never started" % (what, who))
+            left = still_running(pids)
+            for pid in left:
+                os.kill(pid, 9)
+            if left:
+                wrong.append("%s: %d process(es) of it still run after the %s' watch" % (what, len(left), who))
+        print("%s: %s" % (what, verdicts))
+    return wrong
+
+
+if __name__ == "__main__":
+    sys.exit(main())
