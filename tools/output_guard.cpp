@@ -408,10 +408,10 @@ std::string kept_files_untold() {
         if (error != 0 && !absent(error))
             return std::string("Cannot look up ") + f.name + " (" + printable(f.file) + "): " + std::strerror(error);
     }
-    std::string dir, name;
     int error = 0;
-    if (recording_copy_match(nullptr, &error) == CopyMatch::Untold && recording_place(&dir, &name))
-        return "Cannot list the recording's folder (" + printable(dir) + "): " + std::strerror(error);
+    if (recording_copy_match(nullptr, &error) == CopyMatch::Untold)
+        return "Cannot list the recording's folder for its copies (" + printable(guarded_paths.recording) +
+               "): " + std::strerror(error);
     return "";
 }
 
