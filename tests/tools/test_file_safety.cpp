@@ -1194,6 +1194,15 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
          "[Runner] Cannot list the recording's folder for its copies (rec.txt): Too many open files\n", ""},
         {"(exec 2>>rec.txt.1.sav; exec <&-; ulimit -n 3; exec ./prog game.nes --smoke 5 --debug --record rec.txt)", 1,
          "[Runner] Cannot list the recording's folder for its copies (rec.txt): Too many open files\n", "", ""},
+        // "--smoke-output" without "--smoke" names no report: stdout may
+        // go there (the window run then ends on no display).
+        {"env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ./prog game.nes --smoke-output r.json "
+         ">>r.json",
+         1, "",
+         "[Runner] --smoke-output has no effect without --smoke\nSDL_Init: no window can be shown: no display is set "
+         "(DISPLAY, WAYLAND_DISPLAY; SDL's video driver: offscreen): set a display, run under xvfb-run, or use --smoke "
+         "for a run without a window\n",
+         "r.json"},
     };
     cases.insert(cases.end(), std::begin(endings), std::end(endings));
     for (const Case& c : cases) {
@@ -1309,9 +1318,10 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
 // refused before anything is written, with one line that names the cause,
 // and left as it was, though its mode would let ">" write it. A link is
 // judged as the entry it is, whoever owns the file it leads to (here the
-// user). The file writer and the recording's stream alike; as root, over
-// the user's own file, or in the user's own folder, the write goes through.
-// The child runs as "nobody".
+// user). The file writer and the recording's stream alike; as root (also
+// over one user's file in another user's folder), over the user's own file,
+// or in the user's own folder, the write goes through. The child runs as
+// "nobody"; the other user is a number with no name.
 TEST(OutputFiles, StickyFoldersLetOnlyTheOwnerReplaceAFile) {
     if (geteuid() != 0) GTEST_SKIP() << "files of other owners are made as root";
     const struct {
@@ -1327,6 +1337,7 @@ TEST(OutputFiles, StickyFoldersLetOnlyTheOwnerReplaceAFile) {
         {"the user's own file", false, 65534, 0, false, false},
         {"another user's file in the user's folder", false, 0, 65534, false, false},
         {"a user's file, as root", false, 65534, 0, true, false},
+        {"a user's file in another user's folder, as root", false, 65534, 65533, true, false},
     };
     const struct {
         const char* what;
