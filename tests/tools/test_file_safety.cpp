@@ -1206,6 +1206,11 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
     };
     cases.insert(cases.end(), std::begin(endings), std::end(endings));
     for (const Case& c : cases) {
+#ifdef TOVRIK_ADDRESS_SANITIZER
+        // The sanitizer's runtime does not start without a descriptor left
+        // to it.
+        if (c.run.find("exec <&-; ulimit -n") != std::string::npos) continue;
+#endif
         TempDir top;
         const std::string dir = folder_of_kept_files(top);
         fs::create_directories(dir + "/C:/temp");
