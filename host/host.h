@@ -73,8 +73,15 @@ extern HostVideo host_video;
 // the run keeps are known, and stdout and stderr checked against those files,
 // before the first line is written (see launcher.cpp); then the runner.
 int launcher_main(int argc, char** argv);
-// The rest of the run, once the start has read the options: loads the image
-// (entry 1 of the argument vector), sets up and starts the game.
+// The endings at once that the start decides after its checks, each
+// before any file is written: loads the image (entry 1 of the argument
+// vector), reads and checks a state to load (a bad one ends a smoke run),
+// starts SDL's video for a window run (no window that can be shown ends it),
+// then makes the recording, the run's first write. 0 after the line of the
+// ending, else 1.
+int runner_begin(int argc, char** argv);
+// The rest of the run, once runner_begin has passed: sets up and starts the
+// game.
 int runner_main(int argc, char** argv);
 // The runner's option parsing, from entry 2 of its argument vector on; 0
 // when an option's value is refused or missing, else 1. Every entry is read,

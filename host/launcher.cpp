@@ -3,6 +3,7 @@
 // first line only once stdout and stderr are known to be open on no file the
 // run keeps; then hands an argument vector to the runner.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,22 +33,39 @@ std::string launcher_path;
 constexpr size_t ROM_CFG_LINE_MAX = 1 << 20;
 
 // The first line of a regular file, after a UTF-8 byte-order mark and
-// without its line end; false when the file cannot be read or the line is
-// longer than ROM_CFG_LINE_MAX. *whole is set when the file holds that line
-// and "\n" and nothing else (no mark).
-bool read_first_line(const char* name, std::string* line, bool* whole) {
+// without its line end; false when there is none or the line is longer
+// than ROM_CFG_LINE_MAX. *whole is set when the file holds that line and
+// "\n" and nothing else (no mark). A file that is there but cannot be read
+// (no regular file, no permission, too many open files, a failed read)
+// leaves why in *unreadable.
+bool read_first_line(const char* name, std::string* line, bool* whole, std::string* unreadable) {
+    line->clear();
+    struct stat st;
+    if (stat(name, &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) *unreadable = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *unreadable = "not a regular file";
+        return false;
+    }
+    errno = 0;
     FILE* f = fopen_regular(name);
-    if (!f) return false;
+    if (!f) {
+        *unreadable = errno != 0 ? std::strerror(errno) : "not a regular file";
+        return false;
+    }
     skip_utf8_bom(f);
     const bool marked = std::ftell(f) != 0;
-    line->clear();
     int ch;
     while ((ch = std::fgetc(f)) != EOF && ch != '\n' && line->size() <= ROM_CFG_LINE_MAX)
         line->push_back(static_cast<char>(ch));
     *whole = !marked && ch == '\n' && std::fgetc(f) == EOF;
-    const bool ok = !std::ferror(f) && line->size() <= ROM_CFG_LINE_MAX;
+    const bool failed = std::ferror(f) != 0;
+    const int error = errno;
     std::fclose(f);
-    return ok;
+    if (failed) *unreadable = std::strerror(error);
+    return !failed && line->size() <= ROM_CFG_LINE_MAX;
 }
 
 int no_rom() {
@@ -81,13 +99,14 @@ void prepare_process() {
 }
 
 // The path rom.cfg names, into launcher_path, read once and only read;
-// false when there is none (no file, no line, a NUL byte). *rewrite is set
-// when the file holds more than the bare path and a line end.
-bool image_from_rom_cfg(bool* rewrite) {
+// false when there is none (no file, no line, a NUL byte) or rom.cfg cannot
+// be read (why in *unreadable). *rewrite is set when the file holds more
+// than the bare path and a line end.
+bool image_from_rom_cfg(bool* rewrite, std::string* unreadable) {
     char cfg[16];
     rom_cfg_name(cfg);
     bool whole = false;
-    if (!read_first_line(cfg, &launcher_path, &whole)) return false;
+    if (!read_first_line(cfg, &launcher_path, &whole, unreadable)) return false;
     const size_t read = launcher_path.size();
     while (!launcher_path.empty() && (launcher_path.back() == '\n' || launcher_path.back() == '\r'))
         launcher_path.pop_back();
@@ -134,7 +153,9 @@ int rom_check_crc(uint32_t expected) {
 }
 
 // The start, top to bottom. Nothing is written until every file the run
-// keeps is known and stdout and stderr are open on none of them.
+// keeps is known and stdout and stderr are open on none of them, and no file
+// until every ending at once is decided: a run that ends at once changes no
+// file.
 int launcher_main(int argc, char** argv) {
     // 1. The process made ready (the stop counter's line, if any, held).
     prepare_process();
@@ -142,10 +163,11 @@ int launcher_main(int argc, char** argv) {
     //    not yet rewritten).
     const bool named = argc >= 2 && argv[1][0] != '-';
     bool found = true, rewrite_cfg = false;
+    std::string cfg_unreadable;
     if (named)
         launcher_path = argv[1];
     else
-        found = image_from_rom_cfg(&rewrite_cfg);
+        found = image_from_rom_cfg(&rewrite_cfg, &cfg_unreadable);
     // 3. The options, read once, however many there are; the lines they
     //    would print are held.
     static std::vector<char*> entries;
@@ -157,9 +179,17 @@ int launcher_main(int argc, char** argv) {
     const bool options_taken = runner_parse_options(count, entries.data(), &option_lines) != 0;
     // 4. Every file the run keeps, and stdout and stderr checked against
     //    them: one open on such a file ends the run with 1, after one line on
-    //    the other stream and nothing else.
+    //    the other stream and nothing else. A run that cannot learn every
+    //    file it keeps (rom.cfg there but unreadable, a kept file or the
+    //    recording's folder that cannot be looked up) ends with 1 too, its
+    //    one line only on a stream that is no regular file.
     runner_keep_files(argv[0], found ? launcher_path.c_str() : nullptr);
-    if (!standard_streams_clear("Runner")) return 1;
+    std::string untold;
+    if (!cfg_unreadable.empty())
+        untold = "[Launcher] Cannot read rom.cfg: " + cfg_unreadable;
+    else if (const std::string why = kept_files_untold(); !why.empty())
+        untold = "[Runner] " + why;
+    if (!standard_streams_clear("Runner", untold)) return 1;
     // 5. The first lines: the launcher's, the options', a report's refusal,
     //    the stop counter's.
     const uint32_t expected = expected_rom_crc();
@@ -178,7 +208,11 @@ int launcher_main(int argc, char** argv) {
         output_guarded(smoke_state.output, "Smoke", GUARD_ALL & ~GUARD_REPORT))
         return 1;
     host_write_held_counter_line();
-    // 6. rom.cfg rewritten (through the one writer) only to leave the bare
+    // 6. The rest of the endings at once, each before any file is written:
+    //    the image loaded, a state to load read and checked, a window that
+    //    can be shown, and last the recording made (see runner_begin).
+    if (!runner_begin(count, entries.data())) return 1;
+    // 7. rom.cfg rewritten (through the one writer) only to leave the bare
     //    path and a line end: the path itself is never changed.
     if (rewrite_cfg) {
         char cfg[16];
@@ -187,7 +221,8 @@ int launcher_main(int argc, char** argv) {
             cfg, "Launcher", [](FILE* w) { return std::fprintf(w, "%s\n", launcher_path.c_str()) > 0; },
             GUARD_ALL & ~GUARD_ROM_CFG, Failure::NotCounted);
     }
-    // 7. The runner: the image loaded, the set-up, the game.
+    // 8. The runner: the set-up (keybinds.ini made on the first run), the
+    //    game.
     runner_main(count, entries.data());
     return 0;
 }

@@ -204,16 +204,17 @@ int runner_read_image(FILE* f, const char* path) {
 
 namespace {
 
-void load_image(const char* path) {
+// False after its line when the image cannot be used.
+bool load_image(const char* path) {
     // Only a regular file: a pipe or a device would never end.
     FILE* f = fopen_regular(path);
     if (!f) {
         std::fprintf(stderr, "Cannot open %s\n", printable(path).c_str());
-        std::exit(1);
+        return false;
     }
     const int status = runner_read_image(f, path);
     std::fclose(f);
-    if (status != 0) std::exit(1);
+    return status == 0;
 }
 
 [[noreturn]] void reset_returned() {
@@ -244,10 +245,38 @@ void runner_keep_files(const char* program, const char* image) {
                      QUICKSAVE_PATH};
 }
 
+int runner_begin(int argc, char** argv) {
+    (void)argc;
+    if (!load_image(argv[1])) return 0;
+    // A state is checked against the image the mapper serves, before the
+    // mapper's set-up (which starts its trace).
+    const bool chr = cartridge.chr && cartridge.chr_banks != 0;
+    mapper_set_image(cartridge.prg, cartridge.prg_banks, cartridge.mapper, chr ? cartridge.chr : nullptr,
+                     chr ? cartridge.chr_banks : 0);
+    // The game's reset would clear the RAM and reprogram the mapper and video
+    // memory: the state is loaded once the game waits in its main loop, and
+    // the recording and the script start from there. Its file is read and
+    // checked now. A file that is no state the runtime can take ends a smoke
+    // run at once; any other run goes on from power-on and ends with 1.
+    if (runner_options.loadstate_path && !loadstate_at_main_loop(runner_options.loadstate_path) &&
+        smoke_state.frames != 0)
+        return 0;
+    // A window run on no display ends at once.
+    if (smoke_state.frames == 0 && !host_video_start()) return 0;
+    // A run that was to be recorded and cannot be ends at once. Making the
+    // recording is the first write of the run, so it comes last here.
+    if (runner_options.record_path && !recorder_start(runner_options.record_path)) return 0;
+    // From here on a run that ends at once (a fatal miss, the reset routine
+    // returned) still writes the recording's last lines and the smoke
+    // report.
+    std::atexit(host_write_final_outputs);
+    return 1;
+}
+
 int runner_main(int argc, char** argv) {
+    (void)argc;
     // The logs and traces the runtime writes keep clear of these files too.
     runtime_hooks.output_guarded = [](const char* path) { return guarded_file(path, GUARD_ALL & ~GUARD_LOGS); };
-    load_image(argv[1]);
 
     mapper_init(cartridge.prg, cartridge.prg_banks, cartridge.mapper, cartridge.vertical_mirroring);
     if (cartridge.chr && cartridge.chr_banks != 0) mapper_init_chr(cartridge.chr, cartridge.chr_banks);
@@ -255,21 +284,6 @@ int runner_main(int argc, char** argv) {
     host_input_init(argv[0]);
     debug_init();
     host_light_gun_init();
-    // The game's reset would clear the RAM and reprogram the mapper and video
-    // memory: the state is loaded once the game waits in its main loop, and
-    // the recording and the script start from there.
-    // A file that is no state the runtime can take ends a smoke run at once;
-    // any other run goes on from power-on and ends with 1.
-    if (runner_options.loadstate_path && !loadstate_at_main_loop(runner_options.loadstate_path) &&
-        smoke_state.frames != 0)
-        std::exit(1);
-    // A run that was to be recorded and cannot be ends at once.
-    if (runner_options.record_path) {
-        if (!recorder_start(runner_options.record_path)) std::exit(1);
-    }
-    // A run that ends at once (a fatal miss, the reset routine returned)
-    // still writes the recording's last lines and the smoke report.
-    std::atexit(host_write_final_outputs);
     // A script that cannot be read fails the run (after its message); the
     // run goes on without it and ends with 1.
     if (runner_options.script_path && !script_load(runner_options.script_path)) run_failures += 1;

@@ -98,12 +98,12 @@ int init_video(bool driver_asked) {
 
 // A window run on a driver that shows no window would play unseen until it
 // is killed. Unless SDL_VIDEODRIVER asked for that driver, the run ends on
-// one line that says what to do instead. A driver that shows its window
-// without X or Wayland (kmsdrm on a console) plays.
-void require_a_shown_window(bool driver_asked) {
-    if (driver_asked) return;
+// one line that says what to do instead (false after it). A driver that
+// shows its window without X or Wayland (kmsdrm on a console) plays.
+bool require_a_shown_window(bool driver_asked) {
+    if (driver_asked) return true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!shows_no_window(driver)) return;
+    if (!shows_no_window(driver)) return true;
     const std::string shown_driver = printable(driver ? driver : "none");
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -118,8 +118,7 @@ void require_a_shown_window(bool driver_asked) {
                      "SDL_Init: no window can be shown: no display is set (DISPLAY, WAYLAND_DISPLAY; SDL's video "
                      "driver: %s): set a display, run under xvfb-run, or use --smoke for a run without a window\n",
                      shown_driver.c_str());
-    SDL_Quit();
-    std::exit(1);
+    return false;
 }
 
 // ALSA writes lines of its own on stderr when the device it is asked for
@@ -279,14 +278,24 @@ void host_input_init(const char* program_path) { keybinds_init(program_path); }
 
 void host_light_gun_init() { zapper_startup(); }
 
-void host_video_open() {
-    HostVideo& v = host_video;
+bool host_video_start() {
     SDL_LogSetOutputFunction(sdl_log_line, nullptr);
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driver_asked = asked && *asked;
-    if (init_video(driver_asked) != 0) sdl_fail("SDL_Init");
-    require_a_shown_window(driver_asked);
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) sdl_fail("SDL_Init");
+    // A driver that shows no window says its own line.
+    const bool up = init_video(driver_asked) == 0;
+    const bool shown = up && require_a_shown_window(driver_asked);
+    const bool started = shown && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!up || (shown && !started)) std::fprintf(stderr, "SDL_Init: %s\n", sdl_error().c_str());
+    if (!started) SDL_Quit();
+    return started;
+}
+
+void host_video_open() {
+    HostVideo& v = host_video;
+    if (SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != (SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) &&
+        !host_video_start())
+        std::exit(1);
     controllers_init();
     open_audio();
 

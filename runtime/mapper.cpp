@@ -329,6 +329,15 @@ void mapper_init(const uint8_t* prg, int prg_banks16, int mapper, int vertical_m
     std::printf("[Mapper] Init: %d PRG banks, Mapper %d\n", prg_banks16, mapper);
 }
 
+void mapper_set_image(const uint8_t* prg, int prg_banks16, int mapper, const uint8_t* chr, int chr_banks8) {
+    MapperState& m = mapper_state;
+    m.prg = prg;
+    m.prg_banks16 = prg_banks16 > 0 ? prg_banks16 : 0;
+    m.mapper = mapper;
+    m.chr = chr;
+    m.chr_banks8 = chr_banks8;
+}
+
 void mapper_init_chr(const uint8_t* chr, int chr_banks8) {
     MapperState& m = mapper_state;
     m.chr = chr;

@@ -62,6 +62,10 @@ struct MapperSnapshot {
 extern MapperState mapper_state;
 
 void mapper_init(const uint8_t* prg, int prg_banks16, int mapper, int vertical_mirroring);
+// The image alone (PRG, CHR and the mapper number), with no set-up, no
+// trace and no line: what a save state is checked against before the run
+// starts. mapper_init and mapper_init_chr set the same.
+void mapper_set_image(const uint8_t* prg, int prg_banks16, int mapper, const uint8_t* chr, int chr_banks8);
 void mapper_init_chr(const uint8_t* chr, int chr_banks8);
 void mapper_write(uint16_t addr, uint8_t value);
 const uint8_t* mapper_prg_8000();

@@ -174,7 +174,27 @@ bool output_guarded(const char* path, const char* tag, int guard) {
     return true;
 }
 
-bool standard_streams_clear(const char* tag) {
+namespace {
+
+// True when fd is open on something that is no regular file (a terminal, a
+// pipe, a socket, a device): no file the run keeps.
+bool no_regular_file(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool standard_streams_clear(const char* tag, const std::string& untold) {
+    if (!untold.empty()) {
+        // Any regular file may be a file the run keeps: the line goes only
+        // to a stream that is none.
+        if (no_regular_file(STDERR_FILENO))
+            std::fprintf(stderr, "%s\n", untold.c_str());
+        else if (no_regular_file(STDOUT_FILENO))
+            std::fprintf(stdout, "%s\n", untold.c_str());
+        return false;
+    }
     const std::string out = standard_stream_refusal(STDOUT_FILENO);
     const std::string err = standard_stream_refusal(STDERR_FILENO);
     if (out.empty() && err.empty()) return true;

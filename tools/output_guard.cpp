@@ -16,11 +16,13 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "runtime/printable.h"
 #include "tools/caller_descriptors.h"
 #include "tools/debug.h"
 #include "tools/output_guard.h"
@@ -69,23 +71,50 @@ bool names_recording_copy(const std::string& target) {
     return t.parent_path().string() == dir && copy_name(t.filename().string(), name);
 }
 
-// True when st is one of the recording's copies made so far.
-bool is_recording_copy(const struct stat& st) {
+// A look-up that found no file there (nothing at the path, a part of it no
+// folder, a path too long or a chain of links without end): no file the run
+// keeps is there yet. Any other failure (a folder that may not be searched,
+// too many open files, a failed read) leaves the answer open.
+bool absent(int error) { return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP; }
+
+// Whether st is one of the recording's copies made so far: Copy, Other, or
+// Untold when the folder cannot be listed or a copy there looked up (*error
+// set).
+enum class CopyMatch { Copy, Other, Untold };
+CopyMatch recording_copy_match(const struct stat* st, int* error) {
     std::string dir, name;
-    if (!recording_place(&dir, &name)) return false;
+    if (!recording_place(&dir, &name)) return CopyMatch::Other;
     DIR* d = opendir(dir.c_str());
-    if (!d) return false;
-    bool found = false;
-    while (const dirent* entry = readdir(d)) {
+    if (!d) {
+        *error = errno;
+        return absent(errno) ? CopyMatch::Other : CopyMatch::Untold;
+    }
+    CopyMatch match = CopyMatch::Other;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(d);
+        if (!entry) {
+            if (errno != 0) {
+                *error = errno;
+                match = CopyMatch::Untold;
+            }
+            break;
+        }
+        if (!copy_name(entry->d_name, name)) continue;
         struct stat other;
-        if (copy_name(entry->d_name, name) && fstatat(dirfd(d), entry->d_name, &other, 0) == 0 &&
-            other.st_dev == st.st_dev && other.st_ino == st.st_ino) {
-            found = true;
+        if (fstatat(dirfd(d), entry->d_name, &other, 0) != 0) {
+            if (absent(errno)) continue;
+            *error = errno;
+            match = CopyMatch::Untold;
+            break;
+        }
+        if (st && other.st_dev == st->st_dev && other.st_ino == st->st_ino) {
+            match = CopyMatch::Copy;
             break;
         }
     }
     closedir(d);
-    return found;
+    return match;
 }
 
 // Links followed before a path is taken for a link chain without end.
@@ -209,17 +238,32 @@ std::vector<KeptFile> kept_files() {
 // that is a stream leaves out the recording and the report when they are
 // streams too: two outputs may share a stream (the caller's stdout), which
 // takes each write at its end.
+// A regular file that cannot be told apart from the files the run keeps,
+// because one of them (or the recording's folder) cannot be looked up: it
+// may be any of them.
+const char* const UNTOLD_FILE = "what may be a file the run keeps";
+
 const char* kept_file_of(const struct stat& st, int which, bool stream) {
     if (!S_ISREG(st.st_mode)) return nullptr;
+    bool untold = false;
     for (const KeptFile& f : kept_files()) {
         if (!(which & f.flag) || !f.file || !*f.file) continue;
         if (stream && (f.flag & (GUARD_RECORDING | GUARD_REPORT)) && output_target(f.file).kind != OutputKind::File)
             continue;
         struct stat other;
-        if (stat(f.file, &other) == 0 && st.st_dev == other.st_dev && st.st_ino == other.st_ino) return f.name;
+        if (stat(f.file, &other) != 0) {
+            untold = untold || !absent(errno);
+            continue;
+        }
+        if (st.st_dev == other.st_dev && st.st_ino == other.st_ino) return f.name;
     }
-    if ((which & GUARD_RECORDING_COPIES) && is_recording_copy(st)) return "a state the recording loads";
-    return nullptr;
+    if (which & GUARD_RECORDING_COPIES) {
+        int error = 0;
+        const CopyMatch match = recording_copy_match(&st, &error);
+        if (match == CopyMatch::Copy) return "a state the recording loads";
+        untold = untold || match == CopyMatch::Untold;
+    }
+    return untold ? UNTOLD_FILE : nullptr;
 }
 
 // The kept file that path, an output of kind File, names: by device and
@@ -349,6 +393,26 @@ OutputVerdict output_verdict(const char* path, int guard) {
 std::string kept_file_refusal(const char* path, int guard) {
     const char* kept = guarded_file(path, guard);
     return kept ? refusing_over(kept) : std::string();
+}
+
+std::string kept_files_untold() {
+    for (const KeptFile& f : kept_files()) {
+        if (!f.file || !*f.file) continue;
+        struct stat st;
+        int error = stat(f.file, &st) == 0 ? 0 : errno;
+        if (error == 0 || absent(error)) {
+            std::error_code ec;
+            (void)std::filesystem::weakly_canonical(std::filesystem::absolute(f.file, ec), ec);
+            error = ec ? ec.value() : 0;
+        }
+        if (error != 0 && !absent(error))
+            return std::string("Cannot look up ") + f.name + " (" + printable(f.file) + "): " + std::strerror(error);
+    }
+    int error = 0;
+    if (recording_copy_match(nullptr, &error) == CopyMatch::Untold)
+        return "Cannot list the recording's folder for its copies (" + printable(guarded_paths.recording) +
+               "): " + std::strerror(error);
+    return "";
 }
 
 std::string standard_stream_refusal(int fd) {

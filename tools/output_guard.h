@@ -109,6 +109,13 @@ OutputVerdict output_verdict(const char* path, int guard);
 // ("Refusing to write over <file>"); empty when it names none: the check
 // made before a run for the outputs it will write then.
 std::string kept_file_refusal(const char* path, int guard);
+// Why the files the run keeps cannot all be told apart from other files,
+// "" when they can: one of them cannot be looked up for another cause than
+// its absence (a folder that may not be searched, too many open files, a
+// failed read), or the recording's folder cannot be listed for its copies.
+// While that lasts, any regular file may be one of them: the guard takes it
+// for one ("what may be a file the run keeps").
+std::string kept_files_untold();
 // The same for a standard stream the run writes its lines to (stdout,
 // stderr): the kept file it is open on, by device and inode, where the
 // recording and the report that go to a stream themselves are left out.

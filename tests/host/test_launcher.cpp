@@ -298,6 +298,12 @@ TEST(Runner, StatusOfEachCommandLine) {
         cases.push_back(refused("--smoke-interval", value));
         cases.back().options.insert(cases.back().options.begin(), {"--smoke", "2"});
     }
+    // The lines end with the first refusal's: none of a later entry, nor a
+    // later refusal's.
+    cases.push_back(refused("--smoke", "abc"));
+    cases.back().options.insert(cases.back().options.begin(), "-a");
+    cases.back().options.insert(cases.back().options.end(), {"--bogus", "--smoke-interval", "0", "--debug"});
+    cases.back().err = unknown("-a") + cases.back().err;
     // Past 62 arguments a bad value is still seen.
     cases.push_back(refused("--smoke", "abc"));
     cases.back().options.insert(cases.back().options.begin(), 100, "-x");

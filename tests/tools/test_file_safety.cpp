@@ -655,7 +655,8 @@ TEST(OutputFiles, OnlyDescriptorsTheCallerHandedOverAreWritten) {
          "o.txt"},
         {"--smoke 3 --smoke-output /proc/$$/fd/3 >o.txt", 1, refused("Smoke", "/proc/PID/fd/3"), "o.txt"},
         {"--smoke 3 --smoke-output fd3-link >o.txt", 1, refused("Smoke", "fd3-link"), "o.txt"},
-        {"--smoke 3 --record /dev/fd/3 >o.txt", 1, refused("Record", "/dev/fd/3"), ""},
+        // The recording is made before the program opens a file of its own.
+        {"--smoke 3 --record /dev/fd/3 >o.txt", 1, "[Record] Not an open descriptor: /dev/fd/3\n", ""},
         {"--smoke 3 --smoke-output /dev/stdout >&-", 1, refused("Smoke", "/dev/stdout"), ""},
         {"--script shots.txt >o.txt", 1,
          refused("SaveState", "/dev/fd/4") + refused("SaveState", "/proc/self/fd/3") + refused("Shot", "/dev/fd/3"),
@@ -1064,6 +1065,11 @@ TEST(SideDoors, DescriptorsOnKeptFilesAreRefused) {
     }
 }
 
+// What loading the test game's image prints.
+const std::string IMAGE_LINES =
+    "[Runner] ROM: 8 PRG banks x 16KB, 0 CHR banks x 8KB, Mapper 1\n[Runner] Vectors: NMI=$C0D9 RESET=$FFB0 "
+    "IRQ=$FFB0\n";
+
 // The run's stdout or stderr open on a file it keeps (checked by device and
 // inode, as a named output is) ends the run with 1 before any line lands
 // anywhere: one line on the other stream, none when both are kept, and the
@@ -1073,9 +1079,14 @@ TEST(SideDoors, DescriptorsOnKeptFilesAreRefused) {
 // descriptors limited to 4 and 5. The lines the start would write (the
 // launcher's, an option ignored on stderr, "--debug" on stdout, a value
 // refused, a report refused, rom.cfg's rewrite) never come first. A report
-// and a recording that go to stdout themselves leave it free. Through the
-// shell, in a folder whose path holds a space; no file of the folder changes
-// but one the shell made.
+// and a recording that go to stdout themselves leave it free. Every other
+// ending at once (the image, the recording, a state to load in a smoke run,
+// no display) comes before any file is written: rom.cfg is not rewritten,
+// keybinds.ini not made, no log or trace started. A run that cannot learn
+// every file it keeps (rom.cfg or the recording's folder that cannot be
+// read) ends with 1 and its one line goes only to a stream that is no
+// regular file. Through the shell, in a folder whose path holds a space; no
+// file of the folder changes but one the shell made.
 TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
     const std::string report = "\"frames_run\": 5,";
     struct Case {
@@ -1084,6 +1095,7 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         std::string out, err;
         std::string made;                   // a file the shell makes, "" for none
         const char* rom_cfg = "game.nes\n";  // what rom.cfg holds; null: there is none
+        bool bindings = true;                // keybinds.ini beside the program
     };
     struct Kept {
         std::string file;
@@ -1152,13 +1164,60 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         {"./prog game.nes --smoke 5 --smoke-output /dev/fd/2 2>>notes.txt", 0, "", "", "notes.txt"},
     };
     cases.insert(cases.end(), std::begin(others), std::end(others));
+    // The endings decided at once after the first lines, with rom.cfg to be
+    // rewritten and no keybinds.ini yet: neither changes.
+    const std::string loaded = "[Launcher] ROM: game.nes\n" + IMAGE_LINES;
+    const auto at_once = [](const std::string& run, const std::string& out, const std::string& err,
+                            const char* rom_cfg = "game.nes\r\n") { return Case{run, 1, out, err, "", rom_cfg, false}; };
+    const Case endings[] = {
+        at_once("./prog --smoke 5 --record game.nes", loaded, "[Record] Refusing to write over the ROM image: game.nes\n"),
+        at_once("./prog --smoke 5 --record /nonexistent/d/r.txt", loaded,
+                "[Record] Cannot open for write: /nonexistent/d/r.txt\n"),
+        at_once("./prog --smoke 5 --record 'bad\"name.txt'", loaded,
+                "[Record] A script line cannot name this path's state copies: bad\"name.txt\n"),
+        at_once("./prog --smoke 5 --loadstate notes.txt", loaded, "[SaveState] Bad magic in notes.txt\n"),
+        at_once("./prog --smoke 5", "[Launcher] ROM: missing.nes\n", "Cannot open missing.nes\n", "missing.nes\r\n"),
+        at_once("./prog --smoke 5", "[Launcher] ROM: notes.txt\n", "Not an iNES ROM\n", "notes.txt\r\n"),
+        at_once("./prog --smoke 5", "[Launcher] ROM: C:\n", "Cannot open C:\n", "C:\r\n"),
+        at_once("env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ./prog", loaded,
+                "SDL_Init: no window can be shown: no display is set (DISPLAY, WAYLAND_DISPLAY; SDL's video driver: "
+                "offscreen): set a display, run under xvfb-run, or use --smoke for a run without a window\n"),
+        // rom.cfg or the recording's folder that cannot be read (no
+        // descriptor left to read it with): the image, or a copy of the
+        // recording, may be any regular file, so only a pipe takes the line.
+        {"(exec 2<>game.nes; exec <&-; ulimit -n 3; exec ./prog --smoke 5)", 1,
+         "[Launcher] Cannot read rom.cfg: Too many open files\n", "", ""},
+        {"(exec 2>>game.nes 3</dev/null; exec <&-; ulimit -n 4; exec ./prog --smoke 5)", 1,
+         "[Launcher] Cannot read rom.cfg: Too many open files\n", "", ""},
+        {"(exec 2>>game.nes >>notes.txt; exec <&-; ulimit -n 3; exec ./prog --smoke 5)", 1, "", "", ""},
+        {"(exec >>rec.txt.1.sav; exec <&-; ulimit -n 3; exec ./prog game.nes --smoke 5 --debug --record rec.txt)", 1, "",
+         "[Runner] Cannot list the recording's folder for its copies (rec.txt): Too many open files\n", ""},
+        {"(exec 2>>rec.txt.1.sav; exec <&-; ulimit -n 3; exec ./prog game.nes --smoke 5 --debug --record rec.txt)", 1,
+         "[Runner] Cannot list the recording's folder for its copies (rec.txt): Too many open files\n", "", ""},
+        // "--smoke-output" without "--smoke" names no report: stdout may
+        // go there (the window run then ends on no display).
+        {"env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ./prog game.nes --smoke-output r.json "
+         ">>r.json",
+         1, "",
+         "[Runner] --smoke-output has no effect without --smoke\nSDL_Init: no window can be shown: no display is set "
+         "(DISPLAY, WAYLAND_DISPLAY; SDL's video driver: offscreen): set a display, run under xvfb-run, or use --smoke "
+         "for a run without a window\n",
+         "r.json"},
+    };
+    cases.insert(cases.end(), std::begin(endings), std::end(endings));
     for (const Case& c : cases) {
+#ifdef TOVRIK_ADDRESS_SANITIZER
+        // The sanitizer's runtime does not start without a descriptor left
+        // to it.
+        if (c.run.find("exec <&-; ulimit -n") != std::string::npos) continue;
+#endif
         TempDir top;
         const std::string dir = folder_of_kept_files(top);
         fs::create_directories(dir + "/C:/temp");
         for (const Kept& k : kept)
             if (!fs::exists(dir + "/" + k.file)) testsupport::write_file(dir + "/" + k.file, "old " + k.file + "\n");
         testsupport::write_file(dir + "/keybinds.ini", "[Keyboard]\n");
+        if (!c.bindings) fs::remove(dir + "/keybinds.ini");
         testsupport::write_file(dir + "/s.txt", "WAIT 5\nJUMP\nEXIT 0\n");
         if (c.rom_cfg)
             testsupport::write_file(dir + "/rom.cfg", c.rom_cfg);
@@ -1264,9 +1323,10 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
 // refused before anything is written, with one line that names the cause,
 // and left as it was, though its mode would let ">" write it. A link is
 // judged as the entry it is, whoever owns the file it leads to (here the
-// user). The file writer and the recording's stream alike; as root, over
-// the user's own file, or in the user's own folder, the write goes through.
-// The child runs as "nobody".
+// user). The file writer and the recording's stream alike; as root (also
+// over one user's file in another user's folder), over the user's own file,
+// or in the user's own folder, the write goes through. The child runs as
+// "nobody"; the other user is a number with no name.
 TEST(OutputFiles, StickyFoldersLetOnlyTheOwnerReplaceAFile) {
     if (geteuid() != 0) GTEST_SKIP() << "files of other owners are made as root";
     const struct {
@@ -1282,6 +1342,7 @@ TEST(OutputFiles, StickyFoldersLetOnlyTheOwnerReplaceAFile) {
         {"the user's own file", false, 65534, 0, false, false},
         {"another user's file in the user's folder", false, 0, 65534, false, false},
         {"a user's file, as root", false, 65534, 0, true, false},
+        {"a user's file in another user's folder, as root", false, 65534, 65533, true, false},
     };
     const struct {
         const char* what;
