@@ -160,6 +160,7 @@ int launcher_main(int argc, char** argv) {
     //    the other stream and nothing else.
     runner_keep_files(argv[0], found ? launcher_path.c_str() : nullptr);
     if (!standard_streams_clear("Runner")) return 1;
+    host_standard_streams_checked();
     // 5. The first lines: the launcher's, the options', a report's refusal,
     //    the stop counter's.
     const uint32_t expected = expected_rom_crc();
