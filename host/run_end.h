@@ -49,7 +49,7 @@ void host_write_final_outputs();
 // when that second is over ends with 1 after one line on stderr that names
 // what held it: the output being written (OutputBeingWritten), else a run
 // that ended too slowly, a game that ran on without a frame callback, a
-// start that had not brought the game going (and no write to stdout or
+// start still under way (the game not started, and no write to stdout or
 // stderr held it), or one that stood still after it had run or before it
 // started, most likely held in a write to stdout or stderr. No line before
 // host_standard_streams_checked. A run whose status was taken ends with it.
