@@ -190,6 +190,7 @@ int launcher_main(int argc, char** argv) {
     else if (const std::string why = kept_files_untold(); !why.empty())
         untold = "[Runner] " + why;
     if (!standard_streams_clear("Runner", untold)) return 1;
+    host_standard_streams_checked();
     // 5. The first lines: the launcher's, the options', a report's refusal,
     //    the stop counter's.
     const uint32_t expected = expected_rom_crc();

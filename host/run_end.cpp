@@ -48,6 +48,9 @@ std::atomic<uint64_t> passes_at_stop{0};
 std::atomic<bool> run_ending{false};
 std::atomic<bool> status_taken{false};
 std::atomic<int> taken_status{0};
+// stdout and stderr are known to be open on no file the run keeps: until
+// then a stop's line goes nowhere.
+std::atomic<bool> streams_checked{false};
 
 bool final_outputs_written = false;
 
@@ -225,9 +228,12 @@ void say(const char* line, size_t n) {
 }
 
 // A second after a stop the run has not ended. Once its status is taken it
-// ends with it; otherwise with 1, after a line that names what held it.
+// ends with it; otherwise with 1, after a line that names what held it, once
+// stdout and stderr were checked (before that stderr may be open on a file
+// the run keeps, and takes nothing).
 void on_second_over() {
     if (status_taken.load()) _exit(taken_status.load());
+    if (!streams_checked.load()) _exit(1);
     char line[PIPE_BUF];
     size_t n = 0;
     const char* tag = nullptr;
@@ -239,12 +245,15 @@ void on_second_over() {
         n = append_printable(line, n, sizeof line, path);
     } else if (run_ending.load()) {
         n = append(line, n, sizeof line, "[Runner] The run did not end within a second of the stop");
-    } else if (cpu_budget_passes() != passes_at_stop.load() ||
-               (passes_at_stop.load() == 0 && !standard_stream_being_written())) {
-        // The game ran on without a frame, or it had not started at the stop
-        // and has not since, held by no write to stdout or stderr.
+    } else if (cpu_budget_passes() != passes_at_stop.load()) {
+        // The game ran on without a frame.
         n = append(line, n, sizeof line,
                    "[Runner] No frame came within a second of the stop signal: the run did not finish its work");
+    } else if (passes_at_stop.load() == 0 && !standard_stream_being_written()) {
+        // The game had not started at the stop and has not since, held by no
+        // write to stdout or stderr: the start is what is slow.
+        n = append(line, n, sizeof line,
+                   "[Runner] The run was still starting a second after the stop signal: it did not finish its work");
     } else {
         n = append(line, n, sizeof line,
                    "[Runner] The run did not move within a second of the stop: a write to stdout or stderr may be "
@@ -292,6 +301,8 @@ void host_catch_stop_signals() {
         install(signal, on_stop_signal);
     }
 }
+
+void host_standard_streams_checked() { streams_checked.store(true); }
 
 void host_write_held_counter_line() {
     if (second_counter_tried && second_counter.load() == NO_COUNTER) say_no_counter();

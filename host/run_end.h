@@ -19,6 +19,10 @@
 // can be made, one line says that a stop cannot cut off a run held in a
 // write, held here (nothing is written) until host_write_held_counter_line.
 void host_catch_stop_signals();
+// stdout and stderr are known to be open on no file the run keeps. Until
+// this is called, a stop's second that runs out ends the run with 1 and
+// writes nothing.
+void host_standard_streams_checked();
 // The line held above, when neither a thread nor a timer could be made, on
 // stderr; nothing otherwise.
 void host_write_held_counter_line();
@@ -44,8 +48,9 @@ void host_write_final_outputs();
 // signal, or of this call when no signal came before. A run still not ended
 // when that second is over ends with 1 after one line on stderr that names
 // what held it: the output being written (OutputBeingWritten), else a run
-// that ended too slowly, a game that ran on without a frame callback (or
-// had not started, and no write to stdout or stderr held it), or one that
-// stood still after it had run or before it started, most likely held in a
-// write to stdout or stderr. A run whose status was taken ends with it.
+// that ended too slowly, a game that ran on without a frame callback, a
+// start still under way (the game not started, and no write to stdout or
+// stderr held it), or one that stood still after it had run or before it
+// started, most likely held in a write to stdout or stderr. No line before
+// host_standard_streams_checked. A run whose status was taken ends with it.
 [[noreturn]] void host_stop_run();

@@ -854,6 +854,8 @@ TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
             if (!std::freopen(dir.file("err").c_str(), "w", stderr)) _exit(126);
             testsupport::load_image(testsupport::game_image());
             host_catch_stop_signals();
+            // As the start does once stdout and stderr are checked.
+            host_standard_streams_checked();
             ppu_regs.ctrl = 0x00;
             (void)!write(ready[1], "r", 1);
             // A game that runs on with NMI off, each stretch of it within

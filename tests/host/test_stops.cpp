@@ -460,41 +460,69 @@ bool limit_holds(const TempDir& dir, bool timers_too) {
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Whether the program's main thread waits in the open of a named pipe (the
+// slow file system of TOVRIK_HOLD_OPEN_PATH).
+bool held_in_fifo_open(const Child& run) {
+    const std::string wchan = testsupport::read_file("/proc/" + std::to_string(run.pid) + "/wchan");
+    return wchan.find("fifo_open") != std::string::npos || wchan.find("wait_for_partner") != std::string::npos;
+}
+
 // A stop's second counts whatever came first as the run started: a stop the
 // caller blocked and raised before exec (taken before the first write, also
 // the launcher's line of an image named in rom.cfg), a run that can make no
 // thread (a limit on processes), stopped while held or with a stop pending
 // at exec. Held in its first write to stdout, a pipe never read, before its
 // game started, each ends with 1 a second after the stop, with the line of a
-// run held in a write. A run that can make neither a thread nor a timer says
-// at its start that a stop cannot cut it off, and runs as usual.
+// run held in a write. A start held by a slow file system (an open that never
+// returns) ends with 1 a second after the stop too: held before stdout and
+// stderr are checked (reading rom.cfg, stderr appended to the image), with
+// nothing written anywhere; held after its first lines, with the line of a
+// run still starting, which blames no write now that none is under way. A
+// run that can make neither a thread nor a timer says at its start that a
+// stop cannot cut it off, and runs as usual.
 TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
     const std::string held =
         "[Runner] The run did not move within a second of the stop: a write to stdout or stderr may be what holds "
         "it\n";
+    const std::string starting =
+        "[Runner] The run was still starting a second after the stop signal: it did not finish its work\n";
     struct Case {
         const char* what;
         bool pending;  // SIGTERM blocked and raised before exec; else sent once the run is held
         enum { NO_LIMIT, NO_THREAD, NO_THREAD_NOR_TIMER } limit;
-        bool held;     // stdout a pipe never read; else a file, and no stop
-        bool rom_cfg;  // the image named in rom.cfg, not as an argument
+        bool held;              // stdout a pipe never read; else a file
+        bool rom_cfg;           // the image named in rom.cfg, not as an argument
+        const char* hold_open;  // the file whose open never returns; null: none (and no stop unless held)
+        bool err_to_image;      // stderr appended to the image
         int status;
         std::string err;
+        const char* out;  // what stdout's file holds; null: not looked at
     };
     const Case cases[] = {
-        {"a stop pending at exec", true, Case::NO_LIMIT, true, false, 1, held},
-        {"a stop pending at exec, the image in rom.cfg", true, Case::NO_LIMIT, true, true, 1, held},
-        {"a stop while held", false, Case::NO_LIMIT, true, false, 1, held},
-        {"no thread, a stop while held", false, Case::NO_THREAD, true, false, 1, held},
-        {"no thread, a stop pending at exec", true, Case::NO_THREAD, true, false, 1, held},
-        {"neither a thread nor a timer", false, Case::NO_THREAD_NOR_TIMER, false, false, 0,
+        {"a stop pending at exec", true, Case::NO_LIMIT, true, false, nullptr, false, 1, held, nullptr},
+        {"a stop pending at exec, the image in rom.cfg", true, Case::NO_LIMIT, true, true, nullptr, false, 1, held,
+         nullptr},
+        {"a stop while held", false, Case::NO_LIMIT, true, false, nullptr, false, 1, held, nullptr},
+        {"no thread, a stop while held", false, Case::NO_THREAD, true, false, nullptr, false, 1, held, nullptr},
+        {"no thread, a stop pending at exec", true, Case::NO_THREAD, true, false, nullptr, false, 1, held, nullptr},
+        {"neither a thread nor a timer", false, Case::NO_THREAD_NOR_TIMER, false, false, nullptr, false, 0,
          "[Runner] No thread or timer could be made to count a stop's second: a stop cannot cut off a run held in a "
-         "write\n"},
+         "write\n",
+         "\"frames_run\": 5,"},
+        {"a stop while rom.cfg's open is held, stderr appended to the image", false, Case::NO_LIMIT, false, true,
+         "rom.cfg", true, 1, "", ""},
+        {"a stop while a script's open is held, after the first lines", false, Case::NO_LIMIT, false, false,
+         "s.script", false, 1, starting, "[Runner] ROM: "},
+        {"a stop pending at exec, the start then held at a script's open", true, Case::NO_LIMIT, false, true,
+         "s.script", false, 1, starting, "[Runner] ROM: "},
     };
     bool skipped = false;
     for (const Case& c : cases) {
         TempDir dir;
-        testsupport::game_image().write(dir.file("game.nes"));
+        const std::string image = dir.file("game.nes");
+        testsupport::game_image().write(image);
+        const std::string bytes = testsupport::read_file(image);
+        testsupport::write_file(dir.file("s.script"), "WAIT 1\n");
         const bool timers_too = c.limit == Case::NO_THREAD_NOR_TIMER;
         if (c.limit != Case::NO_LIMIT && !limit_holds(dir, timers_too)) {
             skipped = true;
@@ -504,20 +532,37 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(reader, 0);
         fill_pipe(dir.file("p"));
+        ASSERT_EQ(mkfifo(dir.file("hold").c_str(), 0600), 0);
         std::vector<std::string> args = {"game.nes", "--smoke", c.held ? "100000000" : "5"};
+        if (c.hold_open && std::string(c.hold_open) == "s.script") {
+            args.push_back("--script");
+            args.push_back("s.script");
+        }
         if (c.rom_cfg) {
             testsupport::write_file(dir.file("rom.cfg"), "game.nes\n");
             args.erase(args.begin());
         }
-        const bool pending = c.pending, limited = c.limit != Case::NO_LIMIT;
-        // The sanitizer's leak check at exit needs a thread of its own.
+        const bool pending = c.pending, limited = c.limit != Case::NO_LIMIT, err_to_image = c.err_to_image;
+        // The sanitizer's leak check at exit needs a thread of its own; its
+        // runtime comes after a preloaded library.
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        const std::string no_leak_check =
-            "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "detect_leaks=0";
+        std::vector<std::string> env = {
+            "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy",
+            "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) +
+                "detect_leaks=0:verify_asan_link_order=0"};
+        if (c.hold_open) {
+            env.push_back(std::string("LD_PRELOAD=") + TOVRIK_HOLD_OPEN_PATH);
+            env.push_back(std::string("HOLD_OPEN_NAME=") + c.hold_open);
+            env.push_back("HOLD_OPEN_FIFO=" + dir.file("hold"));
+        }
         const Child run = testsupport::start_process(
-            TOVRIK_TESTGAME_PATH, args, dir.path(),
-            {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", no_leak_check},
-            dir.file(c.held ? "p" : "out.txt"), dir.file("err.txt"), [=] {
+            TOVRIK_TESTGAME_PATH, args, dir.path(), env, dir.file(c.held ? "p" : "out.txt"), dir.file("err.txt"),
+            [=] {
+                if (err_to_image) {
+                    const int fd = open(image.c_str(), O_WRONLY | O_APPEND);
+                    if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(125);
+                    close(fd);
+                }
                 if (limited && !limit_threads(timers_too)) _exit(125);
                 if (!pending) return;
                 sigset_t term;
@@ -526,17 +571,19 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
                 sigprocmask(SIG_BLOCK, &term, nullptr);
                 raise(SIGTERM);
             });
-        if (c.held && !c.pending) {
-            EXPECT_TRUE(wait_until(run.pid, [&] { return held_in_pipe_write(run); })) << c.what;
+        if (!c.pending && (c.held || c.hold_open)) {
+            EXPECT_TRUE(wait_until(run.pid, [&] { return c.held ? held_in_pipe_write(run) : held_in_fifo_open(run); }))
+                << c.what;
             kill(run.pid, SIGTERM);
         }
         EXPECT_EQ(wait_end(run), c.status) << c.what;
         close(reader);
         EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), c.err) << c.what;
-        if (!c.held) {
-            EXPECT_NE(testsupport::read_file(dir.file("out.txt")).find("\"frames_run\": 5,"), std::string::npos)
-                << c.what;
+        if (c.out) {
+            const std::string out = testsupport::read_file(dir.file("out.txt"));
+            EXPECT_TRUE(*c.out ? out.find(c.out) != std::string::npos : out.empty()) << c.what << ": " << out;
         }
+        EXPECT_TRUE(testsupport::read_file(image) == bytes) << c.what << ": the image was written to";
     }
     if (skipped) GTEST_SKIP() << "a limit on processes does not hold a child here";
 }
@@ -959,6 +1006,8 @@ bool main_thread_held() {
 TEST(StopSignals, AStopHeldAtItsEndNamesWhatHeldIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
+    // The start has checked stdout and stderr: the line may go out.
+    host_standard_streams_checked();
     EXPECT_EXIT(
         {
             std::fflush(stdout);
@@ -1069,6 +1118,8 @@ protected:
         testsupport::load_image(testsupport::game_image());
         keybinds_reset_for_tests();
         open_window();
+        // The start has checked stdout and stderr: a stop's line may go out.
+        host_standard_streams_checked();
     }
 
     void TearDown() override {

@@ -1,0 +1,73 @@
+/* A slow file system, for the tests that start the program with this
+ * library in LD_PRELOAD: the first open of a file whose last path component
+ * is HOLD_OPEN_NAME waits, as an open a file server holds does, until a
+ * writer opens the named pipe HOLD_OPEN_FIFO (which a test may never do).
+ * A signal the program catches does not end the wait. Every other open goes
+ * straight through. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+typedef int (*open_fn)(const char*, int, ...);
+typedef int (*openat_fn)(int, const char*, int, ...);
+
+static int held_once = 0;
+
+static void hold_if_named(const char* path) {
+    const char* name = getenv("HOLD_OPEN_NAME");
+    const char* fifo = getenv("HOLD_OPEN_FIFO");
+    if (held_once || !name || !fifo || !path) return;
+    const char* last = strrchr(path, '/');
+    if (strcmp(last ? last + 1 : path, name) != 0) return;
+    held_once = 1;
+    open_fn real_open = (open_fn)dlsym(RTLD_NEXT, "open");
+    int fd;
+    while ((fd = real_open(fifo, O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    if (fd >= 0) close(fd);
+}
+
+static mode_t mode_of(int flags, va_list args) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
+}
+
+int open(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    hold_if_named(path);
+    return ((open_fn)dlsym(RTLD_NEXT, "open"))(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    hold_if_named(path);
+    return ((open_fn)dlsym(RTLD_NEXT, "open64"))(path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    hold_if_named(path);
+    return ((openat_fn)dlsym(RTLD_NEXT, "openat"))(dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    hold_if_named(path);
+    return ((openat_fn)dlsym(RTLD_NEXT, "openat64"))(dir, path, flags, mode);
+}
