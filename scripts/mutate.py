@@ -1217,6 +1217,9 @@ REFUSED = (
 )
 # The stop signals the self-test sends.
 SIGNALS_SENT = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM)
+# Bounds on the work of a run of the script the self-test starts (seconds of
+# processor time, seconds without moving), far above what one does.
+SELF_TEST_BOUNDS = (60, 30)
 
 
 def self_test():
@@ -1283,8 +1286,12 @@ def self_test():
             command = [sys.executable, os.path.abspath(__file__), "--root", workdir, "--equivalents", equivalents]
             if run_rows is None:
                 command += ["--summarize", table_file]
-                done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                      stderr=subprocess.STDOUT, text=True)
+                try:
+                    done = progress.run_child(command, (), *SELF_TEST_BOUNDS, stdin=subprocess.DEVNULL,
+                                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+                except subprocess.TimeoutExpired as given_up:
+                    wrong.append("summary of %s: no end (it %s)" % (what, given_up.watch.why()))
+                    continue
                 out = done.stdout.strip().split("\n")
             else:
                 with open(os.devnull, "w") as null:
@@ -1310,8 +1317,13 @@ def self_test():
             f.write("| 1 | x |\n")
         for options, line in REFUSED:
             command = [sys.executable, os.path.abspath(__file__), "--root", work]
-            done = subprocess.run(command + [o.replace("WORK", work) for o in options], stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            try:
+                done = progress.run_child(command + [o.replace("WORK", work) for o in options], (),
+                                          *SELF_TEST_BOUNDS, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                          stderr=subprocess.STDOUT, text=True)
+            except subprocess.TimeoutExpired as given_up:
+                wrong.append("%s: no end (it %s)" % (" ".join(options), given_up.watch.why()))
+                continue
             if done.returncode != 2 or done.stdout != "mutate.py: error: %s\n" % line.replace("WORK", work):
                 wrong.append("%s: status %d, %r" % (" ".join(options), done.returncode, done.stdout))
         for signum in SIGNALS_SENT:
@@ -1450,6 +1462,21 @@ def build_shown():
     return wrong
 
 
+def first_line(proc, cpu_seconds, idle_seconds):
+    """The first line a child writes to its stdout (a pipe), without its
+    end, read as it comes; "" when the child closes its stdout first, or
+    spends a bound on its work (progress.Watch) first."""
+    watch = progress.Watch(proc.pid, cpu_seconds, idle_seconds)
+    got = b""
+    while b"\n" not in got and not watch.spent():
+        if select.select([proc.stdout], [], [], progress.READ_INTERVAL)[0]:
+            chunk = os.read(proc.stdout.fileno(), 4096)
+            if not chunk:
+                break
+            got += chunk
+    return got.split(b"\n")[0].decode("utf-8", "replace") if b"\n" in got else ""
+
+
 def stopped_slip(workdir, source, signum):
     """Makes a slip in a child, stops the child with a signal: what it did
     wrong (the line left slipped, a wrong status)."""
@@ -1461,14 +1488,16 @@ def stopped_slip(workdir, source, signum):
         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
         preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in STOP_SIGNALS])
     try:
-        if child.stdout.readline().strip() != "slipped":
+        if first_line(child, *SELF_TEST_BOUNDS) != "slipped":
             wrong.append("the child did not slip the line")
         with open(source, encoding="utf-8") as f:
             if "ldx_zp(game::TitleMode);" not in f.read():
                 wrong.append("the line was not slipped")
         child.send_signal(signum)
-        # A bound on the child's work, not on the time it takes.
-        progress.communicate(child, 60, 30)
+        try:
+            progress.communicate(child, *SELF_TEST_BOUNDS)
+        except subprocess.TimeoutExpired as given_up:
+            wrong.append("no end after the signal (it %s)" % given_up.watch.why())
     finally:
         if child.poll() is None:
             child.kill()

@@ -42,7 +42,8 @@ sanitizer report, or reaches its limit without a watchdog report. The
 limit (--timeout N) counts the run's work, not the time it takes on a busy
 machine: a run is stopped once it has used N seconds of processor time, or
 once it has used none for N seconds on end (blocked); a play soak's runs
-share the N seconds of processor time. A hang the watchdog answered (more
+share the N seconds of processor time, and its image writer has the same
+limit of its own. A hang the watchdog answered (more
 than 10 s of processor time in one frame) passes and is stopped at the
 limit. Programs of the sanitizer build abort at
 their first report.
@@ -102,7 +103,7 @@ import tracemalloc
 import progress
 from progress import run_child as run_watched
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, child, job_in_own_group, run_child, signal_to_send, start_cut_by,
+from stop_signals import (Stopped, child, job_in_own_group, signal_to_send, start_cut_by,
                           still_running, stop_on_signals, stop_signals_blocked, stop_taken, stopped_while_loading,
                           undone_on_exit, unstopped)
 
@@ -516,8 +517,12 @@ def play(args):
 def play_in(args, workdir):
     """Plays the boot image; the number of problems found."""
     image = os.path.join(workdir, "boot.nes")
-    made = run_child([args.image_writer, image], STOP_SIGNALS, group=True, stdout=subprocess.PIPE,
-                     stderr=subprocess.STDOUT)
+    try:
+        made = run_watched([args.image_writer, image], STOP_SIGNALS, args.timeout, args.timeout, group=True,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    except subprocess.TimeoutExpired as hang:
+        print("FAILED: %s wrote no image: no end (it %s)" % (args.image_writer, hang.watch.why()))
+        return 1
     if made.returncode != 0:
         print("FAILED: %s wrote no image: %s" % (args.image_writer, made.stdout.decode("utf-8", "replace")))
         return 1
@@ -888,16 +893,24 @@ def starts_under_stop(workdir, waiting, writer):
     return wrong
 
 
+class WaitsForGood(Exception):
+    """A wait for a lock that nobody will give back."""
+
+
 class TakenLock:
     """A Popen's wait lock that a stop cuts short as it is taken: Stopped
     is raised just after the lock is taken, which it stays, as a signal
-    handled at that moment of Popen's waiting leaves it."""
+    handled at that moment of Popen's waiting leaves it. A wait for it
+    after that would wait for good (this thread holds it), and raises
+    WaitsForGood instead."""
 
     def __init__(self, lock, signum):
         self.lock, self.signum = lock, signum
 
-    def acquire(self, *args, **kwargs):
-        if self.lock.acquire(*args, **kwargs):
+    def acquire(self, blocking=True, timeout=-1):
+        if blocking and timeout < 0 and self.lock.locked():
+            raise WaitsForGood
+        if self.lock.acquire(blocking, timeout):
             raise Stopped(self.signum)
         return False
 
@@ -915,24 +928,16 @@ def stop_in_wait(waiting):
     """A stop as the soak waits for a program, just after Popen's waiting
     took its lock: what went wrong (the program's end waits for good, the
     program left running)."""
-    def hang(signum, frame):
-        raise TimeoutError
-
     started, wrong = [], []
-    saved = signal.signal(signal.SIGALRM, hang)
     try:
-        signal.alarm(60)  # ends a wait that would not end
         with child([waiting], STOP_SIGNALS, stdin=subprocess.DEVNULL) as proc:
             started.append(proc.pid)
             proc._waitpid_lock = TakenLock(proc._waitpid_lock, signal.SIGTERM)
-            proc.wait(timeout=60)
+            proc.wait()
     except Stopped:
         pass
-    except TimeoutError:
+    except WaitsForGood:
         wrong.append("the program's end waits for good")
-    finally:
-        signal.alarm(0)
-        signal.signal(signal.SIGALRM, saved)
     if still_running(started):
         os.kill(started[0], signal.SIGKILL)
         wrong.append("left running")
@@ -986,7 +991,13 @@ def self_test():
         for what, options, status, last in WHOLE_SOAK_CASES:
             command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", str(RUN_LIMIT)] + \
                 [programs[o] if isinstance(o, int) else o for o in options]
-            done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            try:
+                done = progress.run_child(command, (), RUN_LIMIT, HANG_LIMIT, stdin=subprocess.DEVNULL,
+                                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            except subprocess.TimeoutExpired as hang:
+                wrong += 1
+                print("wrong verdict for %s: no end (it %s)" % (what, hang.watch.why()))
+                continue
             lines = done.stdout.decode("utf-8", "replace").splitlines()
             for line in lines:
                 if line.startswith("kept "):
@@ -995,11 +1006,15 @@ def self_test():
                 wrong += 1
                 print("wrong verdict for %s: status %d, %s" % (what, done.returncode, lines[-1:] or "no output"))
         # A refusal ends with status 2 also without a stderr to write to.
-        done = subprocess.run(["/bin/sh", "-c", 'exec "$@" 2>&-', "sh", sys.executable, os.path.abspath(__file__),
-                               "--frames", "0", "--program", programs[0]], stdin=subprocess.DEVNULL)
-        if done.returncode != 2:
+        try:
+            status = progress.run_child(["/bin/sh", "-c", 'exec "$@" 2>&-', "sh", sys.executable,
+                                         os.path.abspath(__file__), "--frames", "0", "--program", programs[0]], (),
+                                        RUN_LIMIT, HANG_LIMIT, stdin=subprocess.DEVNULL).returncode
+        except subprocess.TimeoutExpired as hang:
+            status = "no end (it %s)" % hang.watch.why()
+        if status != 2:
             wrong += 1
-            print("wrong status for a refusal without a stderr: %d" % done.returncode)
+            print("wrong status for a refusal without a stderr: %s" % status)
         waiting = stand_in("waiting", WAITING_BODY)
         for what, options, signum in STOPPED_SOAK_CASES:
             problems = stopped_soak(workdir, waiting, options, signum)

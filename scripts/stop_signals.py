@@ -131,40 +131,76 @@ def end(proc, group):
     proc.__exit__(None, None, None)
 
 
-# How long end_session gives the programs of a session, once asked to end
-# (SIGTERM), to end by themselves (a compiler removes its temporary files)
-# before it kills those left; and how long it waits for a killed program
-# that does not end (one held in the kernel, as on a hung file system)
-# before it gives up on it.
+# What end_session gives the programs of a session once asked to end
+# (SIGTERM) to end by themselves (a compiler removes its temporary files)
+# before it kills those left: this many seconds of processor time, or as
+# long without moving; and how long it waits, once they are killed, for
+# one that does not move (held in the kernel, as on a hung file system)
+# before it gives up on it. Both count movement (Movement), not the time a
+# busy machine makes a program wait for a processor.
 SESSION_TERM_GRACE = 2
 SESSION_END_WAIT = 60
 
 
 def end_session(session, leader_reaped=False):
     """Ends every program of a session: asks each to end (SIGTERM, also one
-    that starts meanwhile) and waits until none runs, or for
-    SESSION_TERM_GRACE seconds; then kills those left, again and again (a
-    program that starts one as it is killed), until none runs: a zombie has
-    ended. The programs left after SESSION_END_WAIT seconds more. A session
-    keeps its leader's number from being taken while any program of it
-    runs; once the leader is reaped, a program that has the number is a new
-    session's leader, and the old session has ended."""
+    that starts meanwhile) and waits until none runs, or until those left
+    have spent SESSION_TERM_GRACE (Movement); then kills those left, again
+    and again (a program that starts one as it is killed), until none runs:
+    a zombie has ended. It returns the programs still left once the killed
+    ones have spent SESSION_END_WAIT. A session keeps its leader's number
+    from being taken while any program of it runs; once the leader is
+    reaped, a program that has the number is a new session's leader, and
+    the old session has ended."""
     asked = set()
-    graced = time.monotonic() + SESSION_TERM_GRACE
-    deadline = graced + SESSION_END_WAIT
+    movement, kill = Movement(), False
     while True:
-        left = session_programs(session)
+        stats = session_stats(session)
+        left = list(stats)
         if leader_reaped and session in left:
             return []
-        kill = time.monotonic() > graced
+        movement.read(stats)
+        if not kill and movement.spent(SESSION_TERM_GRACE):
+            movement, kill = Movement(), True
         for pid in left:
             if kill or pid not in asked:
                 with contextlib.suppress(OSError):  # ended meanwhile, or not ours to end
                     os.kill(pid, signal.SIGKILL if kill else signal.SIGTERM)
                 asked.add(pid)
-        if not left or time.monotonic() > deadline:
+        if not left or (kill and movement.spent(SESSION_END_WAIT)):
             return left
         time.sleep(0.01)
+
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+class Movement:
+    """How processes that are to end move, read after read: the processor
+    time they used from the first read on, and for how long none of them
+    has moved (used processor time, run or waited for a processor). A wait
+    for them to end gives up by it, not by the time it takes: a busy
+    machine keeps a process waiting for a processor (state R), and that
+    counts as moving. The rule of progress.Watch, for a set of processes."""
+
+    def __init__(self):
+        self.ticks, self.used = {}, 0
+        self.moved_at = time.monotonic()
+
+    def read(self, stats):
+        """Takes a read of the processes ({pid: fields} as process_stats
+        gives them)."""
+        ticks = {pid: int(f[11]) + int(f[12]) for pid, f in stats.items() if len(f) > 12}
+        grown = sum(max(0, t - self.ticks.get(pid, t)) for pid, t in ticks.items())
+        if grown or set(ticks) - set(self.ticks) or any(f[:1] == [b"R"] for f in stats.values()):
+            self.moved_at = time.monotonic()
+        self.ticks = ticks
+        self.used += grown
+
+    def spent(self, seconds):
+        """Whether they used more than seconds of processor time, or none of
+        them moved for seconds on end."""
+        return self.used / TICKS > seconds or time.monotonic() - self.moved_at > seconds
 
 
 def process_stats():
@@ -184,10 +220,11 @@ def process_stats():
     return stats
 
 
-def session_programs(session):
-    """The programs of a session that have not ended (not zombies)."""
-    return [pid for pid, fields in process_stats().items()
-            if len(fields) > 3 and int(fields[3]) == session and fields[0] not in (b"Z", b"X")]
+def session_stats(session):
+    """process_stats of the programs of a session that have not ended (not
+    zombies)."""
+    return {pid: fields for pid, fields in process_stats().items()
+            if len(fields) > 3 and int(fields[3]) == session and fields[0] not in (b"Z", b"X")}
 
 
 def run_child(command, signals, timeout=None, group=False, **popen_args):
@@ -238,20 +275,24 @@ def start_cut_by(signum, nth=1):
 
 
 def still_running(pids, wait=10):
-    """The pids that still run (a zombie has ended) after up to wait seconds
-    (a SIGKILL takes effect as the process is next scheduled)."""
-    end = time.monotonic() + wait
+    """The pids that still run (a zombie has ended): at once with wait 0,
+    otherwise once none runs or those left have spent wait seconds
+    (Movement: a killed process ends as it is next scheduled, however long
+    a busy machine keeps it waiting for a processor)."""
+    movement = Movement()
     while True:
-        running = []
+        stats = {}
         for pid in pids:
             try:
-                with open("/proc/%d/stat" % pid) as f:
-                    if f.read().rsplit(")", 1)[1].split()[0] != "Z":
-                        running.append(pid)
+                with open("/proc/%d/stat" % pid, "rb") as f:
+                    fields = f.read().rsplit(b")", 1)[1].split()
             except (OSError, IndexError):
-                pass
-        if not running or time.monotonic() > end:
-            return running
+                continue  # ended and reaped
+            if fields[:1] not in ([b"Z"], [b"X"]):
+                stats[pid] = fields
+        movement.read(stats)
+        if not stats or wait <= 0 or movement.spent(wait):
+            return list(stats)
         time.sleep(0.05)
 
 
@@ -283,21 +324,34 @@ LOADING_CASES = (
 )
 
 
+# Bounds on a script's work as it loads and refuses its empty command line
+# (seconds of processor time, seconds without moving), far above it.
+LOADING_BOUNDS = (60, 30)
+
+
 def stopped_while_loading(script, line):
     """A SIGINT while a script loads its modules, the script run without
     arguments (which it refuses with status 2): what went wrong (a
     traceback, a status other than 130, no line, a SIGINT ignored at the
     start taken)."""
+    import progress  # it imports this module
+
     wrong = []
     for module, ignored, stops in LOADING_CASES:
-        done = subprocess.run(
-            [sys.executable, "-c", LOADING_CUT, module, script], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-            stderr=subprocess.STDOUT, text=True,
-            preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_IGN if ignored else signal.SIG_DFL))
+        what = "a SIGINT at the import of %s%s" % (module, " (ignored)" if ignored else "")
+        with subprocess.Popen(
+                [sys.executable, "-c", LOADING_CUT, module, script], stdin=subprocess.DEVNULL,
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_IGN if ignored else signal.SIG_DFL)) \
+                as started:
+            try:
+                out = progress.communicate(started, *LOADING_BOUNDS)[0][0]
+            except subprocess.TimeoutExpired as given_up:  # every process of it killed
+                wrong.append("%s: no end (it %s)" % (what, given_up.watch.why()))
+                continue
         want = (130, line + "\n") if stops else (2, None)
-        if done.returncode != want[0] or (stops and done.stdout != want[1]) or "Traceback" in done.stdout:
-            wrong.append("a SIGINT at the import of %s%s: status %d, %r" % (
-                module, " (ignored)" if ignored else "", done.returncode, done.stdout[-300:]))
+        if started.returncode != want[0] or (stops and out != want[1]) or "Traceback" in out:
+            wrong.append("%s: status %d, %r" % (what, started.returncode, out[-300:]))
     return wrong
 
 

@@ -31,16 +31,19 @@ void expect_standard_descriptors_only(const std::string& listing, const std::str
 }
 
 // True once the process is gone or a zombie that its new parent has yet to
-// reap: it runs no more. Waits at most a hang cap for it.
+// reap: it runs no more. A killed process ends as it is next scheduled,
+// however long a busy machine keeps it waiting: false once it has not moved
+// for a while, or worked on (a budget of its work, never of the time).
 bool ended(int pid) {
     const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-    for (int k = 0; k < 600; ++k) {
+    testsupport::ProgressWatch watch(pid, {.cpu_seconds = 10, .idle_seconds = 10});
+    for (;;) {
         const std::string text = testsupport::read_file(stat);
         const size_t paren = text.rfind(") ");
         if (text.empty() || (paren != std::string::npos && text.compare(paren + 2, 1, "Z") == 0)) return true;
+        if (watch.spent()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
 }
 
 // Descriptors the test holds, its own or those the support opens to take a
@@ -113,6 +116,7 @@ TEST(ChildProcesses, EndWithTheTestThatStartedThem) {
     const testsupport::OwnedProcess stand_in(test_process);
     close(pids[1]);
     int orphan = -1;
+    ASSERT_TRUE(testsupport::wait_readable(pids[0], test_process));
     ASSERT_EQ(read(pids[0], &orphan, sizeof orphan), static_cast<ssize_t>(sizeof orphan));
     close(pids[0]);
     EXPECT_EQ(testsupport::wait_process(stand_in), 0);

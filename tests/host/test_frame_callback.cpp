@@ -868,6 +868,7 @@ TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
         const testsupport::OwnedProcess run(pid);
         close(ready[1]);
         char byte = 0;
+        ASSERT_TRUE(testsupport::wait_readable(ready[0], pid)) << "signal " << signal << ": the run never started";
         ASSERT_EQ(read(ready[0], &byte, 1), 1);
         close(ready[0]);
         kill(pid, signal);

@@ -456,8 +456,9 @@ bool limit_holds(const TempDir& dir, bool timers_too) {
         if (timers_too && timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) _exit(3);
         _exit(access(TOVRIK_TESTGAME_PATH, X_OK) == 0 && access(dir.path().c_str(), W_OK) == 0 ? 0 : 4);
     }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (pid < 0) return false;
+    const testsupport::OwnedProcess child(pid);
+    return testsupport::wait_process(child, GUARD) == 0;
 }
 
 // Whether the program's main thread waits in the open of a named pipe (the

@@ -239,10 +239,13 @@ struct OwnDisplay {
         }
         server = testsupport::OwnedProcess(pid);
         close(fds[1]);
-        // The server writes its display number once it takes connections.
+        // The server writes its display number once it takes connections;
+        // one that never does is given up by its work.
         char c;
         std::string number;
-        while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n' && number.size() < 16) number += c;
+        while (pid > 0 && testsupport::wait_readable(fds[0], pid) && read(fds[0], &c, 1) == 1 && c != '\n' &&
+               number.size() < 16)
+            number += c;
         close(fds[0]);
         if (!number.empty()) display = ":" + number;
     }

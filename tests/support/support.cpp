@@ -521,6 +521,14 @@ int wait_process(const OwnedProcess& process, Budget budget) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool wait_readable(int fd, int pid, Budget budget) {
+    ProgressWatch watch(pid, budget);
+    pollfd ready = {fd, POLLIN, 0};
+    while (poll(&ready, 1, 100) <= 0)
+        if (watch.spent()) return false;
+    return true;
+}
+
 void cpu_alarm(int seconds) {
     itimerval cap{};
     cap.it_value.tv_sec = seconds;

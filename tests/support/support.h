@@ -269,6 +269,12 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
                           const std::string& cwd, const std::vector<std::string>& env = {},
                           Budget budget = {});
 
+// Waits until the descriptor has something to read, or every writer of it
+// has closed it, while the program pid (and every process below it) works
+// within the budget; false once it spent the budget first. For a pipe a
+// child the test forked writes to.
+bool wait_readable(int fd, int pid, Budget budget = {});
+
 // A cap on the processor time the test process uses from now on, for a
 // test that runs routines in the process (0 lifts it): past it SIGPROF ends
 // the process, and the test fails. A loop in a routine is ended long before

@@ -1440,8 +1440,9 @@ TEST(OutputFiles, ReplacedFilesKeepTheirOwnerOrNarrowTheirGroup) {
 
 // Inputs the user names are opened without waiting and read only when they
 // are regular files: a pipe with no writer and endless devices are refused
-// with one line. Each reader runs in a child that an alarm would end, so a
-// reader that hangs fails the case instead of the suite.
+// with one line. Each reader runs in a child given up by its work
+// (toolstest::run_with_limit), so a reader that hangs fails the case instead
+// of the suite.
 TEST(Inputs, PipesAndDevicesAreRefused) {
     TempDir dir;
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
@@ -1493,7 +1494,7 @@ TEST(Inputs, PipesAndDevicesAreRefused) {
 // An input is read up to the end it had when it was opened: what is added
 // to it meanwhile is never read. A script whose messages go to its own end
 // (stderr appended to it) is read once, its message written once, and the
-// load ends (an alarm ends a child that reads without end).
+// load ends (a child that reads without end is given up by its work).
 TEST(Inputs, ReadOnlyToTheEndTheyHadWhenOpened) {
     TempDir dir;
     testsupport::write_file("in.txt", "line one\n");
