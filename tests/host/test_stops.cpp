@@ -552,7 +552,11 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
             "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) +
                 "detect_leaks=0:verify_asan_link_order=0"};
         if (c.hold_open) {
-            env.push_back(std::string("LD_PRELOAD=") + TOVRIK_HOLD_OPEN_PATH);
+            // The loader splits LD_PRELOAD at spaces and colons, which the
+            // build's path may hold: the library goes by a link in the run's
+            // working directory.
+            ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
+            env.push_back("LD_PRELOAD=./hold.so");
             env.push_back(std::string("HOLD_OPEN_NAME=") + c.hold_open);
             env.push_back("HOLD_OPEN_FIFO=" + dir.file("hold"));
         }
