@@ -246,7 +246,6 @@ void runner_keep_files(const char* program, const char* image) {
 }
 
 int runner_begin(int argc, char** argv) {
-    (void)argc;
     if (!load_image(argv[1])) return 0;
     // A state is checked against the image the mapper serves, before the
     // mapper's set-up (which starts its trace).
@@ -274,7 +273,6 @@ int runner_begin(int argc, char** argv) {
 }
 
 int runner_main(int argc, char** argv) {
-    (void)argc;
     // The logs and traces the runtime writes keep clear of these files too.
     runtime_hooks.output_guarded = [](const char* path) { return guarded_file(path, GUARD_ALL & ~GUARD_LOGS); };
 
