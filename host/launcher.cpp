@@ -3,7 +3,6 @@
 // first line only once stdout and stderr are known to be open on no file the
 // run keeps; then hands an argument vector to the runner.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,19 +39,15 @@ constexpr size_t ROM_CFG_LINE_MAX = 1 << 20;
 // leaves why in *unreadable.
 bool read_first_line(const char* name, std::string* line, bool* whole, std::string* unreadable) {
     line->clear();
-    struct stat st;
-    if (stat(name, &st) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR) *unreadable = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *unreadable = "not a regular file";
-        return false;
-    }
+    // An open that fails leaves why in errno; one of no regular file is
+    // refused with errno untouched.
     errno = 0;
     FILE* f = fopen_regular(name);
     if (!f) {
-        *unreadable = errno != 0 ? std::strerror(errno) : "not a regular file";
+        if (errno == 0)
+            *unreadable = "not a regular file";
+        else if (errno != ENOENT && errno != ENOTDIR)
+            *unreadable = std::strerror(errno);
         return false;
     }
     skip_utf8_bom(f);
