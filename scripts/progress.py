@@ -17,9 +17,8 @@ import signal
 import subprocess
 import time
 
-from stop_signals import child, process_stats
+from stop_signals import Movement, child, process_stats
 
-TICKS = os.sysconf("SC_CLK_TCK")
 # How often a watch reads /proc (the tests' watch reads as often).
 READ_INTERVAL = 0.25
 
@@ -85,8 +84,8 @@ class Watch:
     def __init__(self, pid, cpu_seconds, idle_seconds):
         self.pid, self.cpu_seconds, self.idle_seconds = pid, cpu_seconds, idle_seconds
         self.procs = tree(pid)
-        self.used = 0
-        self.read_at = self.moved_at = time.monotonic()
+        self.movement = Movement()
+        self.read_at = time.monotonic()
         self.given_up = False
 
     def spent(self):
@@ -96,17 +95,14 @@ class Watch:
             return self.given_up
         self.read_at = now
         procs = tree(self.pid)
-        work = grown(self.procs, procs)
+        self.movement.add(grown(self.procs, procs), any(state == "R" for _, state, _ in procs.values()))
         self.procs = procs
-        self.used += work
-        if work or any(state == "R" for _, state, _ in procs.values()):
-            self.moved_at = now
-        self.given_up = self.seconds() > self.cpu_seconds or now - self.moved_at > self.idle_seconds
+        self.given_up = self.movement.spent(self.cpu_seconds, self.idle_seconds)
         return self.given_up
 
     def seconds(self):
         """The processor time used so far, in seconds."""
-        return self.used / TICKS
+        return self.movement.seconds()
 
     def why(self):
         if self.seconds() > self.cpu_seconds:

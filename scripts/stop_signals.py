@@ -176,31 +176,43 @@ TICKS = os.sysconf("SC_CLK_TCK")
 
 
 class Movement:
-    """How processes that are to end move, read after read: the processor
-    time they used from the first read on, and for how long none of them
-    has moved (used processor time, run or waited for a processor). A wait
-    for them to end gives up by it, not by the time it takes: a busy
-    machine keeps a process waiting for a processor (state R), and that
-    counts as moving. The rule of progress.Watch, for a set of processes."""
+    """The give-up rule of a wait on processes (progress.Watch follows a
+    program's tree by it, end_session and still_running a set of
+    processes): the processor time they used from the first read on, and
+    for how long none of them has moved (used processor time, run or waited
+    for a processor). A wait gives up by it, not by the time it takes: a
+    busy machine keeps a process waiting for a processor (state R), and
+    that counts as moving."""
 
     def __init__(self):
         self.ticks, self.used = {}, 0
         self.moved_at = time.monotonic()
 
     def read(self, stats):
-        """Takes a read of the processes ({pid: fields} as process_stats
-        gives them)."""
+        """Takes a read of a set of processes ({pid: fields} as
+        process_stats gives them): one that is new there moves."""
         ticks = {pid: int(f[11]) + int(f[12]) for pid, f in stats.items() if len(f) > 12}
         grown = sum(max(0, t - self.ticks.get(pid, t)) for pid, t in ticks.items())
-        if grown or set(ticks) - set(self.ticks) or any(f[:1] == [b"R"] for f in stats.values()):
-            self.moved_at = time.monotonic()
+        self.add(grown, bool(set(ticks) - set(self.ticks)) or any(f[:1] == [b"R"] for f in stats.values()))
         self.ticks = ticks
-        self.used += grown
 
-    def spent(self, seconds):
-        """Whether they used more than seconds of processor time, or none of
-        them moved for seconds on end."""
-        return self.used / TICKS > seconds or time.monotonic() - self.moved_at > seconds
+    def add(self, ticks, running):
+        """Takes the work done since the last read (ticks of processor
+        time) and whether a process ran or waited for a processor."""
+        if ticks or running:
+            self.moved_at = time.monotonic()
+        self.used += ticks
+
+    def seconds(self):
+        """The processor time used so far, in seconds."""
+        return self.used / TICKS
+
+    def spent(self, cpu_seconds, idle_seconds=None):
+        """Whether they used more than cpu_seconds of processor time, or
+        none of them moved for idle_seconds (cpu_seconds without it) on
+        end."""
+        idle = cpu_seconds if idle_seconds is None else idle_seconds
+        return self.seconds() > cpu_seconds or time.monotonic() - self.moved_at > idle
 
 
 def process_stats():
