@@ -205,8 +205,9 @@ int launcher_main(int argc, char** argv) {
         return 1;
     host_write_held_counter_line();
     // 6. The rest of the endings at once, each before any file is written:
-    //    the image loaded, a state to load read and checked, a window that
-    //    can be shown, and last the recording made (see runner_begin).
+    //    the image loaded and read whole, a state to load read and
+    //    checked, a window that can be shown and made, and last the
+    //    recording made (see runner_begin).
     if (!runner_begin(count, entries.data())) return 1;
     // 7. rom.cfg rewritten (through the one writer) only to leave the bare
     //    path and a line end: the path itself is never changed.

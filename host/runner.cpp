@@ -1,4 +1,5 @@
 // The runner: options, the iNES loader, start-up in order, then the game.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -166,9 +167,28 @@ int runner_parse_options(int argc, char** argv, HeldLines* held) {
     return refused ? 0 : 1;
 }
 
+namespace {
+
+// Reads up to size bytes of the image; false after its line when the read
+// failed (an end of file that comes first is no failure: what is left stays
+// as it was).
+bool read_image_part(FILE* f, const char* path, void* into, size_t size, size_t* got) {
+    errno = 0;
+    *got = std::fread(into, 1, size, f);
+    const int error = errno;
+    if (*got == size || (std::feof(f) && !std::ferror(f))) return true;
+    std::fprintf(stderr, "[Runner] Cannot read the ROM image (%s): %s\n", printable(path).c_str(),
+                 error != 0 ? std::strerror(error) : "the read stopped before the end of the file");
+    return false;
+}
+
+}  // namespace
+
 int runner_read_image(FILE* f, const char* path) {
     uint8_t header[16];
-    if (std::fread(header, 1, 16, f) != 16 || std::memcmp(header, "NES\x1A", 4) != 0) {
+    size_t got = 0;
+    if (!read_image_part(f, path, header, 16, &got)) return 1;
+    if (got != 16 || std::memcmp(header, "NES\x1A", 4) != 0) {
         std::fprintf(stderr, "Not an iNES ROM\n");
         return 1;
     }
@@ -186,11 +206,14 @@ int runner_read_image(FILE* f, const char* path) {
     // Zero-filled, so a file shorter than its header promises leaves zeros.
     cartridge.prg = static_cast<uint8_t*>(std::calloc(cartridge.prg_banks, PRG_BANK_BYTES));
     if (!cartridge.prg) return 1;
-    (void)std::fread(cartridge.prg, 1, static_cast<size_t>(cartridge.prg_banks) * PRG_BANK_BYTES, f);
+    if (!read_image_part(f, path, cartridge.prg, static_cast<size_t>(cartridge.prg_banks) * PRG_BANK_BYTES, &got))
+        return 1;
     if (cartridge.chr_banks != 0) {
         cartridge.chr = static_cast<uint8_t*>(std::calloc(cartridge.chr_banks, CHR_BANK_BYTES));
         if (cartridge.chr) {
-            size_t got = std::fread(cartridge.chr, 1, static_cast<size_t>(cartridge.chr_banks) * CHR_BANK_BYTES, f);
+            if (!read_image_part(f, path, cartridge.chr, static_cast<size_t>(cartridge.chr_banks) * CHR_BANK_BYTES,
+                                 &got))
+                return 1;
             std::printf("[Runner] CHR ROM: loaded %zu bytes (%d banks)\n", got, cartridge.chr_banks);
             std::memcpy(ppu_mem.pattern, cartridge.chr, CHR_BANK_BYTES);
         }
@@ -260,7 +283,8 @@ int runner_begin(int argc, char** argv) {
     if (runner_options.loadstate_path && !loadstate_at_main_loop(runner_options.loadstate_path) &&
         smoke_state.frames != 0)
         return 0;
-    // A window run on no display ends at once.
+    // A window run on no display, or whose window, renderer or texture
+    // cannot be made, ends at once.
     if (smoke_state.frames == 0 && !host_video_start()) return 0;
     // A run that was to be recorded and cannot be ends at once. Making the
     // recording is the first write of the run, so it comes last here.

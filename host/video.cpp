@@ -50,11 +50,6 @@ void sdl_log_line(void*, int, SDL_LogPriority priority, const char* message) {
     std::fprintf(stderr, "%s: %s\n", name, printable(message ? message : "").c_str());
 }
 
-[[noreturn]] void sdl_fail(const char* what) {
-    std::fprintf(stderr, "%s: %s\n", what, sdl_error().c_str());
-    std::exit(1);
-}
-
 // SDL's video drivers that show no window: offscreen, which SDL goes on to
 // when no other driver comes up (no display set, or one that cannot be
 // reached), and dummy with its evdev variant, which come up only when asked.
@@ -166,14 +161,17 @@ void open_audio() {
 }
 
 // An accelerated renderer, else SDL's software one (the dummy video driver
-// has only that), said once a run; null when neither can be made.
+// has only that), said once a run; null when neither can be made (SDL's
+// error then says why the software one could not).
 SDL_Renderer* create_renderer(SDL_Window* window, uint32_t accelerated_flags) {
     if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, accelerated_flags)) return r;
+    const std::string why = sdl_error();
+    SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     static bool said = false;
-    if (!said)
-        std::fprintf(stderr, "SDL_CreateRenderer: %s (using SDL's software renderer)\n", sdl_error().c_str());
-    said = true;
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (software && !said)
+        std::fprintf(stderr, "SDL_CreateRenderer: %s (using SDL's software renderer)\n", why.c_str());
+    said = said || software;
+    return software;
 }
 
 void open_debug_windows() {
@@ -269,6 +267,32 @@ void present_texture(const uint32_t* pixels) {
     SDL_RenderPresent(host_video.renderer);
 }
 
+// The game's window with its renderer and texture, hidden until the game
+// starts (a run may still end at once); false after one line naming what
+// could not be made.
+bool make_window() {
+    HostVideo& v = host_video;
+    char title[64];
+    std::snprintf(title, sizeof title, "Tovrik - %s", game_title());
+    const char* failed = nullptr;
+    v.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_SCALE * v.width,
+                                WINDOW_SCALE * FRAME_HEIGHT, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!v.window) failed = "SDL_CreateWindow";
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (!failed && !(v.renderer = create_renderer(v.window, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)))
+        failed = "SDL_CreateRenderer";
+    if (!failed) {
+        SDL_RenderSetLogicalSize(v.renderer, v.width, FRAME_HEIGHT);
+        SDL_RenderSetIntegerScale(v.renderer, SDL_TRUE);
+        v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, v.width,
+                                      FRAME_HEIGHT);
+        if (!v.texture) failed = "SDL_CreateTexture";
+    }
+    if (!failed) return true;
+    std::fprintf(stderr, "%s: %s\n", failed, sdl_error().c_str());
+    return false;
+}
+
 // A directory that cannot be made is left to the writer's own failure message.
 void make_dir(const char* path) { (void)mkdir(path, 0777); }
 
@@ -287,33 +311,16 @@ bool host_video_start() {
     const bool shown = up && require_a_shown_window(driver_asked);
     const bool started = shown && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!up || (shown && !started)) std::fprintf(stderr, "SDL_Init: %s\n", sdl_error().c_str());
-    if (!started) SDL_Quit();
-    return started;
+    if (started && make_window()) return true;
+    host_video_close();
+    return false;
 }
 
 void host_video_open() {
     HostVideo& v = host_video;
-    if (SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != (SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) &&
-        !host_video_start())
-        std::exit(1);
     controllers_init();
     open_audio();
-
-    char title[64];
-    std::snprintf(title, sizeof title, "Tovrik - %s", game_title());
-    v.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_SCALE * v.width,
-                                WINDOW_SCALE * FRAME_HEIGHT, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-    if (!v.window) sdl_fail("SDL_CreateWindow");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    v.renderer = create_renderer(v.window, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!v.renderer) sdl_fail("SDL_CreateRenderer");
-    SDL_RenderSetLogicalSize(v.renderer, v.width, FRAME_HEIGHT);
-    SDL_RenderSetIntegerScale(v.renderer, SDL_TRUE);
-    v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, v.width,
-                                  FRAME_HEIGHT);
-    if (!v.texture) sdl_fail("SDL_CreateTexture");
-    SDL_RenderSetLogicalSize(v.renderer, v.width, FRAME_HEIGHT);
-
+    SDL_ShowWindow(v.window);
     std::memset(v.framebuffer, 0, sizeof v.framebuffer);
     palette_init();
     if (light_gun.enabled && zapper_mouse_enabled() && zapper_crosshair_enabled()) SDL_ShowCursor(SDL_DISABLE);

@@ -17,10 +17,14 @@ extern const char* const QUICKSAVE_PATH;  // "C:/temp/quicksave.sav"
 void host_input_init(const char* program_path);  // "keybinds.ini" beside the program
 void host_light_gun_init();
 // SDL's video, up on a driver that shows a window (unless SDL_VIDEODRIVER
-// asked for one that does not): false after one line on stderr, with SDL
-// quit, when it cannot start or shows no window. Nothing is written.
+// asked for one that does not), and the game's window, renderer and
+// texture, the window hidden: false after one line on stderr, with SDL quit,
+// when any of them cannot be made or no window can be shown. The one start
+// of SDL's video; nothing is written.
 bool host_video_start();
-void host_video_open();   // SDL (host_video_start, when not yet done: exit 1 on false), audio device, window, renderer, texture, debug windows
+// Once host_video_start has passed: pads, the audio device (without one the
+// run goes on silent), the window shown, the debug windows. Ends no run.
+void host_video_open();
 void host_video_close();  // teardown should the game's reset routine return
 
 // Frame-callback steps that talk to SDL.

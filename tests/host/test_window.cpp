@@ -430,25 +430,42 @@ TEST(WindowRunner, WithoutAnAudioDeviceTheGameRunsOn) {
     }
 }
 
+// A window run whose SDL video cannot start, or whose renderer cannot be
+// made (a display of 8-bit colour), ends with 1 after one line, before any
+// file is written.
 TEST(WindowRunner, StartUpFailuresExitWithOne) {
     TempDir dir;
     window_image().write(dir.file("game.nes"));
+    // The program beside its bindings, the image named in rom.cfg with a
+    // line end to rewrite: a run that ends at once changes neither.
+    ASSERT_EQ(symlink(program.c_str(), dir.file("prog").c_str()), 0);
+    // A display of 8-bit colour, which no renderer of SDL's draws on.
+    std::optional<OwnDisplay> eight_bit;
+    if (std::filesystem::exists(XVFB)) eight_bit.emplace(std::vector<std::string>{"-screen", "0", "640x480x8"});
+    ASSERT_TRUE(!eight_bit || !eight_bit->display.empty()) << "Xvfb did not start";
     struct Case {
         std::vector<std::string> env;
         const char* message;
     };
     // SDL's error text quotes the driver name as any outside text.
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"SDL_VIDEODRIVER=no-such-driver"}, "SDL_Init: no-such-driver not available\n"},
         {{"SDL_VIDEODRIVER=bogus\x1B[31mRED\\"}, "SDL_Init: bogus\\x1B[31mRED\\\\ not available\n"},
     };
+    if (eight_bit)
+        cases.push_back({{"DISPLAY=" + eight_bit->display, "SDL_AUDIODRIVER=dummy"},
+                         "SDL_CreateRenderer: Couldn't find matching render driver\n"});
     for (const Case& c : cases) {
-        Child game = spawn(dir, {"game.nes"}, c.env);
-        EXPECT_EQ(wait_exit(game, {.cpu_seconds = 30}), 1);
+        testsupport::write_file(dir.file("rom.cfg"), "game.nes\r\n");
+        Child game = testsupport::start_process(dir.file("prog"), {}, dir.path(), game_env(c.env),
+                                                dir.file("out.txt"), dir.file("err.txt"));
+        EXPECT_EQ(wait_exit(game, {.cpu_seconds = 30}), 1) << c.message;
         const std::string err = testsupport::read_file(game.err_path);
         EXPECT_EQ(err, c.message);
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(testsupport::read_file(game.out_path).find("Starting main game loop"), std::string::npos);
+        EXPECT_EQ(testsupport::read_file(dir.file("rom.cfg")), "game.nes\r\n") << c.message;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("keybinds.ini"))) << c.message;
     }
 }
 

@@ -32,6 +32,7 @@ inline void unset_dummy_drivers() {
 // what the opening printed.
 inline std::string open_window() {
     testing::internal::CaptureStdout();
+    EXPECT_TRUE(host_video_start());
     host_video_open();
     std::string out = testing::internal::GetCapturedStdout();
     bus_write(0x2001, 0x1E);

@@ -1080,8 +1080,9 @@ const std::string IMAGE_LINES =
 // launcher's, an option ignored on stderr, "--debug" on stdout, a value
 // refused, a report refused, rom.cfg's rewrite) never come first. A report
 // and a recording that go to stdout themselves leave it free. Every other
-// ending at once (the image, the recording, a state to load in a smoke run,
-// no display) comes before any file is written: rom.cfg is not rewritten,
+// ending at once (the image, one whose read fails, the recording, a state to
+// load in a smoke run, no display, also with a recording to make) comes
+// before any file is written: rom.cfg is not rewritten,
 // keybinds.ini not made, no log or trace started. A run that cannot learn
 // every file it keeps (rom.cfg or the recording's folder that cannot be
 // read) ends with 1 and its one line goes only to a stream that is no
@@ -1167,6 +1168,17 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
     // The endings decided at once after the first lines, with rom.cfg to be
     // rewritten and no keybinds.ini yet: neither changes.
     const std::string loaded = "[Launcher] ROM: game.nes\n" + IMAGE_LINES;
+    const std::string no_display =
+        "SDL_Init: no window can be shown: no display is set (DISPLAY, WAYLAND_DISPLAY; SDL's video driver: "
+        "offscreen): set a display, run under xvfb-run, or use --smoke for a run without a window\n";
+    // The image on a failing disk (the library goes by a link in the folder:
+    // the loader splits LD_PRELOAD at spaces), which reads of it fail.
+    const auto failing_reads = [](const std::string& which) {
+        return "LD_PRELOAD=./fail.so FAIL_READ_NAME=game.nes FAIL_READ_WHICH=" + which +
+               " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ./prog --smoke 5";
+    };
+    const std::string unread = "[Runner] Cannot read the ROM image (game.nes): Input/output error\n";
+    const std::string header = "[Launcher] ROM: game.nes\n" + IMAGE_LINES.substr(0, IMAGE_LINES.find('\n') + 1);
     const auto at_once = [](const std::string& run, const std::string& out, const std::string& err,
                             const char* rom_cfg = "game.nes\r\n") { return Case{run, 1, out, err, "", rom_cfg, false}; };
     const Case endings[] = {
@@ -1179,9 +1191,15 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         at_once("./prog --smoke 5", "[Launcher] ROM: missing.nes\n", "Cannot open missing.nes\n", "missing.nes\r\n"),
         at_once("./prog --smoke 5", "[Launcher] ROM: notes.txt\n", "Not an iNES ROM\n", "notes.txt\r\n"),
         at_once("./prog --smoke 5", "[Launcher] ROM: C:\n", "Cannot open C:\n", "C:\r\n"),
-        at_once("env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ./prog", loaded,
-                "SDL_Init: no window can be shown: no display is set (DISPLAY, WAYLAND_DISPLAY; SDL's video driver: "
-                "offscreen): set a display, run under xvfb-run, or use --smoke for a run without a window\n"),
+        at_once("env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ./prog", loaded, no_display),
+        // Two endings at once: the recording, made last, is never made.
+        at_once("env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ./prog --record rec.txt",
+                loaded, no_display),
+        // A read of the image that fails, whichever it is: the last, every
+        // one past the header's, the header's (no "Not an iNES ROM" then).
+        at_once(failing_reads("end"), header, unread),
+        at_once(failing_reads("past-start"), header, unread),
+        at_once(failing_reads("all"), "[Launcher] ROM: game.nes\n", unread),
         // rom.cfg or the recording's folder that cannot be read (no
         // descriptor left to read it with): the image, or a copy of the
         // recording, may be any regular file, so only a pipe takes the line.
@@ -1199,9 +1217,7 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         {"env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ./prog game.nes --smoke-output r.json "
          ">>r.json",
          1, "",
-         "[Runner] --smoke-output has no effect without --smoke\nSDL_Init: no window can be shown: no display is set "
-         "(DISPLAY, WAYLAND_DISPLAY; SDL's video driver: offscreen): set a display, run under xvfb-run, or use --smoke "
-         "for a run without a window\n",
+         "[Runner] --smoke-output has no effect without --smoke\n" + no_display,
          "r.json"},
     };
     cases.insert(cases.end(), std::begin(endings), std::end(endings));
@@ -1223,8 +1239,9 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
             testsupport::write_file(dir + "/rom.cfg", c.rom_cfg);
         else
             fs::remove(dir + "/rom.cfg");
-        // The program beside its bindings.
+        // The program beside its bindings, and the failing disk's library.
         ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, (dir + "/prog").c_str()), 0);
+        ASSERT_EQ(symlink(TOVRIK_FAIL_READ_PATH, (dir + "/fail.so").c_str()), 0);
         auto before = testsupport::tree_snapshot(dir);
         const ShellRun r = run_in_shell(dir, c.run + "\necho $? >status\n");
         EXPECT_EQ(r.shell, 0) << c.run << ": " << r.err;
