@@ -77,8 +77,8 @@ int launcher_main(int argc, char** argv);
 // before any file is written: loads the image (entry 1 of the argument
 // vector), reads and checks a state to load (a bad one ends a smoke run),
 // starts SDL's video and makes the game's window for a window run (no window
-// that can be shown or made ends it), then makes the recording, the run's first write. 0 after the line of the
-// ending, else 1.
+// that can be shown or made ends it), then makes the recording, the run's
+// first write. 0 after the line of the ending, else 1.
 int runner_begin(int argc, char** argv);
 // The rest of the run, once runner_begin has passed: sets up and starts the
 // game.
