@@ -18,7 +18,9 @@ build_jobs=()
 if [ -n "${TOVRIK_JOBS+set}" ]; then
   jobs=$TOVRIK_JOBS
   if ! [[ "$jobs" =~ ^[1-9][0-9]{0,3}$ ]]; then
-    echo "test.sh: TOVRIK_JOBS takes a number of jobs from 1 to 9999, not '$jobs'" >&2
+    # Stderr closed by the caller is the script itself, read-only, to bash:
+    # the line is lost there, and the status stays.
+    echo "test.sh: TOVRIK_JOBS takes a number of jobs from 1 to 9999, not '$jobs'" >&2 2>/dev/null || true
     exit 2
   fi
   build_jobs=(--parallel "$jobs")

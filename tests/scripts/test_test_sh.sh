@@ -13,16 +13,21 @@ printf '#!/bin/sh\necho "installer reached"\nexit 3\n' >"$tree/scripts/install-d
 chmod +x "$tree/scripts/install-deps.sh"
 
 failures=0
-# Runs the copy with TOVRIK_JOBS as given ("unset" for none) and checks its
-# status, stdout and stderr.
+# Runs the copy with TOVRIK_JOBS as given ("unset" for none), stderr on a
+# file or (with a fifth word "closed") closed, and checks its status, stdout
+# and stderr.
 check() {
-  local jobs=$1 want_status=$2 want_out=$3 want_err=$4
+  local jobs=$1 want_status=$2 want_out=$3 want_err=$4 stderr=${5:-file}
   local status=0
-  if [ "$jobs" = unset ]; then
-    env -u TOVRIK_JOBS bash "$tree/test.sh" >"$work/out" 2>"$work/err" </dev/null || status=$?
-  else
-    env TOVRIK_JOBS="$jobs" bash "$tree/test.sh" >"$work/out" 2>"$work/err" </dev/null || status=$?
-  fi
+  : >"$work/err"
+  (
+    if [ "$stderr" = closed ]; then exec 2>&-; else exec 2>"$work/err"; fi
+    if [ "$jobs" = unset ]; then
+      exec env -u TOVRIK_JOBS bash "$tree/test.sh" >"$work/out" </dev/null
+    else
+      exec env TOVRIK_JOBS="$jobs" bash "$tree/test.sh" >"$work/out" </dev/null
+    fi
+  ) || status=$?
   local out err
   out=$(<"$work/out")
   err=$(<"$work/err")
@@ -42,6 +47,7 @@ check 10000 2 "" "$(refused 10000)"
 check x 2 "" "$(refused x)"
 check 4x 2 "" "$(refused 4x)"
 check "" 2 "" "$(refused "")"
+check 0 2 "" "" closed
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"
