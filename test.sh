@@ -11,12 +11,16 @@ here="$(dirname -- "$(readlink -f -- "$0")")"
 # TOVRIK_JOBS=N (1 or more) runs N build jobs and N tests at a time, for a
 # machine shared with others; unset, the build tool picks its jobs and
 # CTest runs one test more than there are cores (some wait on a program
-# they started or on the window).
-jobs="${TOVRIK_JOBS:-}"
+# they started or on the window). Set but empty is refused like any other
+# value that is no number: it comes of a TOVRIK_JOBS=$N with N unset, and
+# running every job at once is what the caller meant to avoid.
 build_jobs=()
-if [ -n "$jobs" ]; then
+if [ -n "${TOVRIK_JOBS+set}" ]; then
+  jobs=$TOVRIK_JOBS
   if ! [[ "$jobs" =~ ^[1-9][0-9]{0,3}$ ]]; then
-    echo "test.sh: TOVRIK_JOBS takes a number of jobs from 1 to 9999, not '$jobs'" >&2
+    # Stderr closed by the caller is the script itself, read-only, to bash:
+    # the line is lost there, and the status stays.
+    echo "test.sh: TOVRIK_JOBS takes a number of jobs from 1 to 9999, not '$jobs'" >&2 2>/dev/null || true
     exit 2
   fi
   build_jobs=(--parallel "$jobs")

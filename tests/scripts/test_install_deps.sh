@@ -13,7 +13,9 @@ mkdir "$stubs"
 # last asked first (dpkg-query answers in an order of its own), its
 # lines of $STATES ("NAME status...") or "install ok installed" for a name
 # not listed; a name listed as "unknown" gets no line but one on stderr, and
-# the answer ends with 1. Each call is counted in $QUERIES.
+# the answer ends with 1; a line "!N WORDS" of $STATES ends it with N, WORDS
+# on stderr, as a database it cannot read does. Each call is counted in
+# $QUERIES.
 cat >"$stubs/dpkg-query" <<'STUB'
 #!/bin/bash
 echo call >>"$QUERIES"
@@ -36,6 +38,9 @@ for ((i = $#; i > 0; i--)); do
   done <"$STATES"
   [ "$listed" = 1 ] || printf '%s install ok installed\n' "$asked"
 done
+while read -r name words; do
+  if [[ "$name" == '!'* ]]; then echo "$words" >&2; exit "${name#!}"; fi
+done <"$STATES"
 exit "$status"
 STUB
 # dpkg -s NAME, as dpkg answers it: status 0 for any package it knows,
@@ -50,25 +55,31 @@ STUB
 printf '#!/bin/bash\necho "$STUB_UID"\n' >"$stubs/id"
 printf '#!/bin/bash\necho "apt-get $*" >>"$LOG"\n' >"$stubs/apt-get"
 chmod +x "$stubs"/*
+# The same with no dpkg-query, for a state "!absent".
+mkdir "$work/bin-no-query"
+cp "$stubs"/* "$work/bin-no-query"
+rm "$work/bin-no-query/dpkg-query"
 
 failures=0
 # Runs the script with the states given (one "NAME status" a line) as the
 # user given; checks its status, its stderr and the apt-get calls it made,
-# and that it asked the package database once.
+# and that it asked the package database once (where it is there).
 check() {
   local what=$1 uid=$2 states=$3 want_status=$4 want_err=$5 want_log=$6
+  local bin=$stubs want_queries=1
+  if [ "$states" = '!absent' ]; then bin=$work/bin-no-query want_queries=0; fi
   printf '%s' "$states" >"$work/states"
   : >"$work/log"
   : >"$work/queries"
   local status=0
-  env -i PATH="$stubs" STATES="$work/states" LOG="$work/log" QUERIES="$work/queries" STUB_UID="$uid" \
+  env -i PATH="$bin" STATES="$work/states" LOG="$work/log" QUERIES="$work/queries" STUB_UID="$uid" \
     /bin/bash "$script" >"$work/out" 2>"$work/err" || status=$?
   local err log queries
   err=$(<"$work/err")
   log=$(<"$work/log")
   queries=$(wc -l <"$work/queries")
   if [ "$status" != "$want_status" ] || [ "$err" != "$want_err" ] || [ "$log" != "$want_log" ] \
-    || [ "$queries" != 1 ]; then
+    || [ "$queries" != "$want_queries" ]; then
     echo "FAILED: $what: status $status, stderr '$err', apt-get calls '$log', $queries package queries"
     failures=$((failures + 1))
   fi
@@ -90,6 +101,15 @@ check "held, as a user without sudo" 1000 $'cmake hold ok installed\nclang hold 
 check "held and half installed, held and removed" 0 \
   $'cmake hold reinstreq half-installed\nclang hold ok config-files\nlld hold ok not-installed\n' \
   0 "" $'apt-get update -qq\n'"$install cmake clang lld"
+# Configured, with another package's triggers still to run: its files are
+# all there.
+check "triggers pending or awaited" 0 $'cmake install ok triggers-pending\nclang install ok triggers-awaited\n' \
+  0 "" ""
+# No answer from the package database: said, and nothing installed.
+unknowable="install-deps.sh: cannot tell which packages are installed"
+check "no dpkg-query" 0 '!absent' 1 "$unknowable: no dpkg-query found" ""
+check "the package database unreadable" 0 $'clang unknown\n!2 dpkg-query: error: cannot open package info file\n' \
+  1 "$unknowable: dpkg-query ended with status 2: dpkg-query: error: cannot open package info file" ""
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # run.sh on a copy of itself in a folder whose path holds a space, with
 # stand-ins of the package installer, of cmake and of the game: where the
-# lines of its installer and build go (the log, a terminal, a pipe, never a
-# file), what it says when they fail, and what the game gets of its streams.
+# lines of its installer and build go (the log, each run afresh; a terminal,
+# a pipe, a socket; never a file), what it says when they fail, and what the
+# game gets of its streams.
 set -euo pipefail
 source_run="$(cd "$(dirname "$0")/../.." && pwd)/run.sh"
 work=$(mktemp -d)
@@ -66,10 +67,24 @@ os.close(r)
 sys.exit(subprocess.call(sys.argv[1:], stderr=w))' "$@"
 }
 
+# Runs a command with stderr on a socket, whose other end is read onto
+# stderr.
+socket_stderr() {
+  python3 -c 'import socket, subprocess, sys
+ours, theirs = socket.socketpair()
+child = subprocess.Popen(sys.argv[1:], stderr=theirs)
+theirs.close()
+while data := ours.recv(65536):
+    sys.stderr.buffer.write(data)
+    sys.stderr.flush()
+sys.exit(child.wait())' "$@"
+}
+
 failures=0
 # Runs "$run" x.nes as FORM sets its streams ($out and $err are files that
 # hold "kept" before, $tty what a terminal showed), and checks its status,
 # the files, the log and the game's descriptors ("-" for a game not started).
+# The log is removed before, or holds $earlier_log where that is set.
 check() {
   local what=$1 deps=$2 build=$3 form=$4 want_status=$5 want_out=$6 want_err=$7 want_tty=$8 want_log=$9 want_fds=${10}
   local out="$work/out" err="$work/err" tty="$work/tty" fds="$work/fds"
@@ -77,6 +92,7 @@ check() {
   printf 'kept\n' >"$err"
   : >"$tty"
   rm -f "$fds" "$log"
+  if [ -n "${earlier_log-}" ]; then printf '%s\n' "$earlier_log" >"$log"; fi
   local status=0
   (
     # Descriptors 3-9 left open by whatever started the test are not the game's.
@@ -120,6 +136,8 @@ check "stderr on a pipe" ok work '"$run" x.nes 2>&1 >>"$out" | cat >>"$err"' \
 check "stderr on a pipe, nothing to build" ok none '"$run" x.nes 2>&1 >>"$out" | cat >>"$err"' \
   0 $'kept\ngame: out' $'kept\ngame: err' "" \
   $'-- Configuring done\n[0/1] Re-checking globbed directories...\nninja: no work to do.' "0 1 2"
+check "stderr on a socket" ok work 'socket_stderr "$run" x.nes >>"$out" 2>>"$err"' \
+  0 $'kept\ngame: out' "kept"$'\n'"$shown"$'\ngame: err' "" "$worked" "0 1 2"
 check "stderr on a terminal" ok work 'script -qec "\"\$run\" x.nes >>\"\$out\"" /dev/null >"$tty"' \
   0 $'kept\ngame: out' "kept" "$shown"$'\ngame: err' "$worked" "0 1 2"
 # A failed step: said where the build is shown, else on a terminal at
@@ -140,6 +158,10 @@ check "installer fails, stderr on a file" fail work '"$run" x.nes >>"$out" 2>>"$
 # the game go on.
 check "stderr on a pipe nobody reads" ok work 'unread_stderr "$run" x.nes >>"$out"' \
   0 $'kept\ngame: out' "kept" "" "$worked" "0 1 2"
+# Each run writes the log afresh: nothing of an earlier, longer one is left.
+earlier_log=$(printf "an earlier run's line %s\n" {1..12}) \
+  check "a log of an earlier run" ok work '"$run" x.nes >>"$out" 2>>"$err"' \
+  0 $'kept\ngame: out' $'kept\ngame: err' "" "$worked" "0 1 2"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# test.sh's check of TOVRIK_JOBS, on a copy of it whose installer, the first
+# thing it runs after that check, is a stand-in that ends it: a value taken
+# reaches the installer, a value refused ends it before with one line.
+set -euo pipefail
+source_test="$(cd "$(dirname "$0")/../.." && pwd)/test.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+tree="$work/clone q"
+mkdir -p "$tree/scripts"
+cp "$source_test" "$tree/test.sh"
+printf '#!/bin/sh\necho "installer reached"\nexit 3\n' >"$tree/scripts/install-deps.sh"
+chmod +x "$tree/scripts/install-deps.sh"
+
+failures=0
+# Runs the copy with TOVRIK_JOBS as given ("unset" for none), stderr on a
+# file or (with a fifth word "closed") closed, and checks its status, stdout
+# and stderr.
+check() {
+  local jobs=$1 want_status=$2 want_out=$3 want_err=$4 stderr=${5:-file}
+  local status=0
+  : >"$work/err"
+  (
+    if [ "$stderr" = closed ]; then exec 2>&-; else exec 2>"$work/err"; fi
+    if [ "$jobs" = unset ]; then
+      exec env -u TOVRIK_JOBS bash "$tree/test.sh" >"$work/out" </dev/null
+    else
+      exec env TOVRIK_JOBS="$jobs" bash "$tree/test.sh" >"$work/out" </dev/null
+    fi
+  ) || status=$?
+  local out err
+  out=$(<"$work/out")
+  err=$(<"$work/err")
+  if [ "$status" != "$want_status" ] || [ "$out" != "$want_out" ] || [ "$err" != "$want_err" ]; then
+    printf "FAILED: TOVRIK_JOBS '%s': status %s, stdout %q, stderr %q\n" "$jobs" "$status" "$out" "$err"
+    failures=$((failures + 1))
+  fi
+}
+
+taken="installer reached"
+refused() { echo "test.sh: TOVRIK_JOBS takes a number of jobs from 1 to 9999, not '$1'"; }
+check unset 3 "$taken" ""
+check 1 3 "$taken" ""
+check 9999 3 "$taken" ""
+check 0 2 "" "$(refused 0)"
+check 10000 2 "" "$(refused 10000)"
+check x 2 "" "$(refused x)"
+check 4x 2 "" "$(refused 4x)"
+check "" 2 "" "$(refused "")"
+check 0 2 "" "" closed
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures case(s) failed"
+  exit 1
+fi
+echo "every case as expected"
