@@ -76,6 +76,13 @@ static_assert(std::atomic<int64_t>::is_always_lock_free);
 
 void on_second_over();
 
+// The exit's last check (a sanitizer build's leak check) and the end of a
+// stop's second: whichever comes first decides. A second over while the
+// check runs waits for it, and ends the run once it is done; a check that
+// comes once the second is ending the run is not begun.
+enum ExitCheck { NO_CHECK, CHECK_RUNNING, SECOND_OVER_IN_CHECK, SECOND_ENDING };
+std::atomic<int> exit_check{NO_CHECK};
+
 void* count_the_second(void*) {
     while (sem_wait(&second_started) != 0) {
     }
@@ -128,7 +135,10 @@ void install(int signal, void (*handler)(int), void (*info_handler)(int, siginfo
 // sent by anyone else does what it did before the program took it: it ends
 // the program.
 void on_timer_signal(int signal, siginfo_t* info, void*) {
-    if (info->si_code == SI_TIMER) on_second_over();
+    if (info->si_code == SI_TIMER) {
+        on_second_over();
+        return;
+    }
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigaction(signal, &fallback, nullptr);
@@ -231,7 +241,7 @@ void say(const char* line, size_t n) {
 // ends with it; otherwise with 1, after a line that names what held it, once
 // stdout and stderr were checked (before that stderr may be open on a file
 // the run keeps, and takes nothing).
-void on_second_over() {
+void end_at_second_over() {
     if (status_taken.load()) _exit(taken_status.load());
     if (!streams_checked.load()) _exit(1);
     char line[PIPE_BUF];
@@ -263,6 +273,19 @@ void on_second_over() {
     line[n++] = '\n';
     say(line, n);
     _exit(1);
+}
+
+// The second is over: the run ends now, or once the exit's check is done.
+void on_second_over() {
+    int state = exit_check.load();
+    for (;;) {
+        const int next = state == CHECK_RUNNING ? SECOND_OVER_IN_CHECK : SECOND_ENDING;
+        if (exit_check.compare_exchange_weak(state, next)) {
+            if (next == SECOND_OVER_IN_CHECK) return;
+            break;
+        }
+    }
+    end_at_second_over();
 }
 
 // The status a run ends with when it is stopped or its work is done: the
@@ -319,6 +342,16 @@ void host_write_final_outputs() {
     recorder_close();
     const OutputBeingWritten writing("Runner", "stdout");
     std::fflush(stdout);
+}
+
+void host_run_exit_check(void (*check)()) {
+    int state = NO_CHECK;
+    if (!exit_check.compare_exchange_strong(state, CHECK_RUNNING)) return;
+    check();
+    if (exit_check.exchange(NO_CHECK) == SECOND_OVER_IN_CHECK) {
+        exit_check.store(SECOND_ENDING);
+        end_at_second_over();
+    }
 }
 
 void host_end_run(int status) { end_run(status, false); }

@@ -32,6 +32,11 @@ int64_t host_stop_second_end_ns();
 // A stop signal came: the next frame callback stops the run.
 bool host_stop_signalled();
 
+// Runs check (a sanitizer build's leak check at exit) to its end: a stop's
+// second that is over meanwhile ends the run only once it is done, as it
+// would have then. Not begun when that second is already ending the run.
+void host_run_exit_check(void (*check)());
+
 // The outputs written as the run ends, once: the smoke report of a smoke
 // run, the recording's last lines, then stdout flushed.
 // Registered with atexit too, for a run that ends at once (the reset routine

@@ -40,6 +40,7 @@
 #include "runtime/printable.h"
 #include "tests/host/window_events.h"
 #include "tests/support/support.h"
+#include "tests/tools/child.h"
 #include "tools/recorder.h"
 #include "tools/state_wait.h"
 
@@ -882,6 +883,64 @@ TEST(StopRuns, ALineLongerThanAPipeTakesWholeIsCutAtItsEnd) {
     const std::string line = "[Smoke] Not written whole within a second of the stop: " + printable(path);
     ASSERT_GT(line.size(), size_t{PIPE_BUF});
     EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), line.substr(0, PIPE_BUF - 1) + "\n");
+}
+
+// In a sanitizer build the leak check at exit is the run's own: the
+// symbolizer it starts (here a stand-in that says a line on stderr as it
+// starts and answers no sooner than the stop's second is over) writes
+// nothing into the run's stderr, and a stop's second does not cut the check
+// off. A block leaked (by a preloaded library) fails the run all the same,
+// stopped or not, its report on stderr.
+TEST(StopRuns, TheLeakCheckAtExitIsNoneOfTheStopsAndNoneOfTheRunsLines) {
+#ifndef TOVRIK_ADDRESS_SANITIZER
+    GTEST_SKIP() << "no leak check in this build";
+#else
+    struct Case {
+        const char* what;
+        bool leak;
+        bool stop;
+    };
+    const Case cases[] = {
+        {"a stopped run", false, true},
+        {"a stopped run that leaked", true, true},
+        {"a run that leaked", true, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        testsupport::write_file(dir.file("llvm-symbolizer"),
+                                "#!/bin/sh\necho 'symbolizer: started' >&2\nsleep 2\n"
+                                "while read -r line; do printf '??\\n??:0:0\\n\\n'; done\n");
+        ASSERT_EQ(chmod(dir.file("llvm-symbolizer").c_str(), 0755), 0);
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy",
+                                        "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) +
+                                            "verify_asan_link_order=0:external_symbolizer_path=\"" +
+                                            dir.file("llvm-symbolizer") + "\""};
+        if (c.leak) {
+            // The loader splits LD_PRELOAD at spaces and colons.
+            ASSERT_EQ(symlink(TOVRIK_LEAK_PATH, dir.file("leak.so").c_str()), 0);
+            env.push_back("LD_PRELOAD=./leak.so");
+        }
+        const Child run = testsupport::start_process(
+            TOVRIK_TESTGAME_PATH, {"game.nes", "--debug", "--smoke", c.stop ? "2000000000" : "5"}, dir.path(), env,
+            dir.file("out.txt"), dir.file("err.txt"));
+        if (c.stop) {
+            EXPECT_TRUE(wait_until(run.pid, [&] { return callback_lines(dir) > 0; })) << c.what;
+            kill(run.pid, SIGTERM);
+        }
+        const int status = testsupport::wait_process(run, GUARD);
+        const std::string err = testsupport::read_file(dir.file("err.txt"));
+        EXPECT_EQ(status, c.leak ? 128 + SIGABRT : 0) << c.what << ": " << err;
+        EXPECT_EQ(err.find("symbolizer: started"), std::string::npos) << c.what << ": " << err;
+        if (c.leak) {
+            EXPECT_NE(err.find("ERROR: LeakSanitizer: detected memory leaks"), std::string::npos) << c.what << ": "
+                                                                                                   << err;
+        } else {
+            EXPECT_EQ(err, "") << c.what;
+        }
+    }
+#endif
 }
 
 // The program in dir, which it cannot write to. Permissions do not stop
