@@ -423,26 +423,30 @@ TEST(StopRuns, AHeldRunEndsWhateverTheCallerLeftIt) {
     }
 }
 
-// A child of root is made this user (nobody) to be held by a limit on
-// processes, which does not hold root.
-constexpr uid_t NOBODY = 65534;
+// A child of root is made this user to be held by a limit on processes,
+// which does not hold root. The limit counts every process of the user on
+// the machine, and a process that became a user already at the limit may
+// not start a program: so the user is one that no other test process takes
+// (not nobody, whom other tests run as), numbered after this process.
+const uid_t LIMITED_USER = 2000000000u + static_cast<uid_t>(getpid());
 
 // Leaves this process (a child about to run the program) no thread it can
-// make: one process for its user, who is nobody when it was root. With
-// timers_too it may also queue no signal, which a timer needs.
+// make: one process for its user, who is LIMITED_USER when it was root.
+// With timers_too it may also queue no signal, which a timer needs.
 // Async-signal-safe; false when the user cannot be changed.
 bool limit_threads(bool timers_too) {
     const rlimit one{1, 1}, none{0, 0};
     if (setrlimit(RLIMIT_NPROC, &one) != 0 || (timers_too && setrlimit(RLIMIT_SIGPENDING, &none) != 0))
         return false;
-    return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0);
+    return geteuid() != 0 ||
+           (setgroups(0, nullptr) == 0 && setgid(LIMITED_USER) == 0 && setuid(LIMITED_USER) == 0);
 }
 
 // Whether limit_threads holds here, tried in a child: it then makes no
 // thread (nor, with timers_too, a timer) and may run the test game in dir,
-// given to nobody under root.
+// given to LIMITED_USER under root.
 bool limit_holds(const TempDir& dir, bool timers_too) {
-    if (geteuid() == 0 && chown(dir.path().c_str(), NOBODY, NOBODY) != 0) return false;
+    if (geteuid() == 0 && chown(dir.path().c_str(), LIMITED_USER, LIMITED_USER) != 0) return false;
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t pid = fork();
