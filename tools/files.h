@@ -53,6 +53,9 @@ bool standard_streams_clear(const char* tag, const std::string& untold = "");
 // renamed over the path at once, then written through the stream returned;
 // null after the writer's message.
 FILE* open_output_stream(const char* path, const char* tag, int guard);
+// Removes the temporary files of the writes under way, which a run given up
+// at a stop leaves unfinished. Async-signal-safe, on any thread.
+void remove_unfinished_temp_files();
 // The output being written now, for a stop that finds the run held in one
 // of its writes: set for the time of a write (the writer's, the
 // recording's, the smoke report's), the one it interrupted back after it.
