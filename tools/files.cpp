@@ -45,7 +45,7 @@ struct TempSlot {
     char path[PATH_MAX];
 };
 static_assert(std::atomic<int>::is_always_lock_free);
-// More than are ever open at once: a write at a time, and a stop's.
+// More than are ever made at once: the writes go one at a time.
 TempSlot temp_slots[4];
 
 void temp_made(const std::string& temp) {
