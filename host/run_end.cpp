@@ -237,11 +237,14 @@ void say(const char* line, size_t n) {
     }
 }
 
-// A second after a stop the run has not ended. Once its status is taken it
+// A second after a stop the run has not ended. The writes under way are
+// given up, their temporary files removed. Once its status is taken it
 // ends with it; otherwise with 1, after a line that names what held it, once
 // stdout and stderr were checked (before that stderr may be open on a file
 // the run keeps, and takes nothing).
 void end_at_second_over() {
+    // A write given up leaves no temporary file behind.
+    remove_unfinished_temp_files();
     if (status_taken.load()) _exit(taken_status.load());
     if (!streams_checked.load()) _exit(1);
     char line[PIPE_BUF];

@@ -16,6 +16,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -32,6 +33,37 @@ namespace {
 constexpr int TEMP_NAME_TRIES = 100;
 // ".tmp" and the unique ending of a temporary name.
 constexpr size_t TEMP_SUFFIX = 4 + 6;
+
+// The temporary files made and not yet renamed over their paths or removed,
+// which a run given up at a stop removes as it ends. A slot's path is
+// written only while the slot is free and read by the remover only once it
+// took the slot from live to removing, which no writer undoes: neither sees
+// half of the other's text.
+enum TempSlotState : int { TEMP_FREE, TEMP_LIVE, TEMP_REMOVING };
+struct TempSlot {
+    std::atomic<int> state{TEMP_FREE};
+    char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+// More than are ever made at once: the writes go one at a time.
+TempSlot temp_slots[4];
+
+void temp_made(const std::string& temp) {
+    for (TempSlot& slot : temp_slots) {
+        if (slot.state.load() != TEMP_FREE || temp.size() >= sizeof slot.path) continue;
+        std::memcpy(slot.path, temp.c_str(), temp.size() + 1);
+        slot.state.store(TEMP_LIVE);
+        return;
+    }
+}
+
+// After the temporary file was renamed or removed.
+void temp_gone(const std::string& temp) {
+    for (TempSlot& slot : temp_slots) {
+        int live = TEMP_LIVE;
+        if (slot.state.load() == TEMP_LIVE && temp == slot.path) slot.state.compare_exchange_strong(live, TEMP_FREE);
+    }
+}
 
 // A new file beside path with a unique name, created exclusively and never
 // through a link someone left there; -1 when none could be made. The name is
@@ -55,6 +87,7 @@ int create_temp_beside(const std::string& path, std::string* temp) {
         *temp = dir + name.substr(0, keep) + ".tmp";
         for (int k = 0; k < 6; ++k) *temp += letters[rng() % (sizeof letters - 1)];
         const int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) temp_made(*temp);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -79,6 +112,27 @@ FILE* refuse(const char* tag, const char* what, const char* path, Failure failur
     if (tag) std::fprintf(stderr, "[%s] %s: %s\n", tag, what, printable(path).c_str());
     if (failure == Failure::Counted) run_failures += 1;
     return nullptr;
+}
+
+// The words of a file that cannot be made: with the cause where the path
+// does not show it (no descriptor or memory left, a failed disk); a folder
+// that is not there or may not be written shows in the path.
+std::string cannot_open_for_write(int error) {
+    switch (error) {
+        case 0:
+        case ENOENT:
+        case ENOTDIR:
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ELOOP:
+        case ENAMETOOLONG:
+        case EEXIST:
+            return "Cannot open for write";
+        default:
+            return std::string("Cannot open for write (") + std::strerror(error) + ")";
+    }
 }
 
 // The first step of every output: the verdict on it, acted on. A device, a
@@ -110,15 +164,18 @@ FILE* begin_output(const char* path, const char* tag, int guard, Failure failure
             f = open_waiting_stream(verdict.fd, true);
             break;
         case OutputVerdict::Action::Replace: {
+            errno = 0;
             const int fd = create_temp_beside(path, temp);
             if (fd >= 0 && verdict.old_present) keep_owner_and_mode(fd, verdict.old);
             f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-            if (!f && fd >= 0) {
+            if (f) return f;
+            const int error = errno;
+            if (fd >= 0) {
                 close(fd);
                 unlink(temp->c_str());
+                temp_gone(*temp);
             }
-            if (!f) return refuse(tag, "Cannot open for write", path, failure);
-            return f;
+            return refuse(tag, cannot_open_for_write(error).c_str(), path, failure);
         }
     }
     if (!f) {
@@ -214,8 +271,9 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
     ok = ok && (temp.empty() || std::rename(temp.c_str(), path) == 0);
+    if (!ok && !temp.empty()) unlink(temp.c_str());
+    temp_gone(temp);
     if (!ok) {
-        if (!temp.empty()) unlink(temp.c_str());
         refuse(tag, "Write failed", path, failure);
         return 0;
     }
@@ -228,9 +286,18 @@ FILE* open_output_stream(const char* path, const char* tag, int guard) {
     if (f && !temp.empty() && std::rename(temp.c_str(), path) != 0) {
         std::fclose(f);
         unlink(temp.c_str());
+        temp_gone(temp);
         return refuse(tag, "Write failed", path, Failure::Counted);
     }
+    temp_gone(temp);
     return f;
+}
+
+void remove_unfinished_temp_files() {
+    for (TempSlot& slot : temp_slots) {
+        int live = TEMP_LIVE;
+        if (slot.state.compare_exchange_strong(live, TEMP_REMOVING)) unlink(slot.path);
+    }
 }
 
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag, int guard) {

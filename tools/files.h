@@ -28,11 +28,13 @@ enum class Failure { Counted, NotCounted };
 // 1 when the file was written. Otherwise 0, after "[tag] <the verdict's
 // words>: <path>" ("Refusing to write over <file>", "Not a regular file",
 // "No reader on the pipe", "Not an open descriptor", "Not a descriptor the
-// caller opened", "Cannot open for write", "The folder lets only the file's
-// owner replace it") or "[tag] Write failed: <path>" on stderr (no message
-// with a null tag: the caller names the file) and a failure of the run
-// counted as failure says; the temporary file is gone and the old file, if
-// any, is unchanged.
+// caller opened", "Cannot open for write", with its cause where the path
+// does not show it ("Cannot open for write (Too many open files)"), "The
+// folder lets only the file's owner replace it") or "[tag] Write failed:
+// <path>" on stderr (no message with a null tag: the caller names the file)
+// and a failure of the run counted as failure says; the temporary file is
+// gone and the old file, if any, is unchanged. A write a stop gives up
+// leaves no temporary file either (remove_unfinished_temp_files).
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
                          int guard = GUARD_ALL, Failure failure = Failure::Counted);
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag,
@@ -53,6 +55,9 @@ bool standard_streams_clear(const char* tag, const std::string& untold = "");
 // renamed over the path at once, then written through the stream returned;
 // null after the writer's message.
 FILE* open_output_stream(const char* path, const char* tag, int guard);
+// Removes the temporary files of the writes under way, which a run given up
+// at a stop leaves unfinished. Async-signal-safe, on any thread.
+void remove_unfinished_temp_files();
 // The output being written now, for a stop that finds the run held in one
 // of its writes: set for the time of a write (the writer's, the
 // recording's, the smoke report's), the one it interrupted back after it.

@@ -280,7 +280,17 @@ const char* kept_file_named(const char* path, int which) {
     return nullptr;
 }
 
-std::string refusing_over(const char* kept) { return std::string("Refusing to write over ") + kept; }
+// The words of a refusal over a kept file; over a file that cannot be told
+// from them, with what keeps them apart unknown (a folder that cannot be
+// listed for want of a descriptor).
+std::string refusing_over(const char* kept) {
+    std::string words = std::string("Refusing to write over ") + kept;
+    if (kept != UNTOLD_FILE) return words;
+    std::string why = kept_files_untold();
+    if (why.empty()) return words;
+    why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    return words + " (" + why + ")";
+}
 
 OutputVerdict refused(std::string why) {
     OutputVerdict v;

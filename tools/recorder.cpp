@@ -75,6 +75,11 @@ void flush() { check(std::fflush(recorder_state.file) == 0); }
 
 int recorder_start(const char* path) {
     RecorderState& r = recorder_state;
+    if (!*path) {
+        std::fprintf(stderr, "[Record] Empty file name: \"\"\n");
+        run_failures += 1;
+        return 0;
+    }
     // Every copy a LOAD_STATE line may name must read back as the same file.
     if (script_file_word(recording_copy_path(path, INT32_MAX)).empty()) {
         std::fprintf(stderr, "[Record] A script line cannot name this path's state copies: %s\n",
@@ -84,6 +89,7 @@ int recorder_start(const char* path) {
     }
     // The recording is made beside its path and replaces it at once: never
     // written through a link, never over a file the run reads or writes.
+    const OutputBeingWritten writing("Record", path);
     FILE* f = open_output_stream(path, "Record", GUARD_ALL & ~GUARD_RECORDING);
     if (!f) return 0;
     r = RecorderState{};
@@ -92,7 +98,6 @@ int recorder_start(const char* path) {
     // Written to a device, a pipe or a descriptor, not to a file of its own:
     // no copies are made beside that.
     r.stream = output_target(path).kind != OutputKind::File;
-    const OutputBeingWritten writing("Record", path);
     put_line("# NES input recording\n");
     flush();
     std::printf("[Record] Recording to %s\n", printable(path).c_str());

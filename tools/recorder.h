@@ -24,8 +24,9 @@ struct RecorderState {
 };
 extern RecorderState recorder_state;
 // Opens the recording through the one writer (refused over any other file
-// the run keeps, and before anything is written when a script line could
-// not name its copies); 1 when it is open, 0 after one line on stderr.
+// the run keeps, and before anything is written when the path is empty or
+// a script line could not name its copies); 1 when it is open, 0 after one
+// line on stderr.
 int recorder_start(const char* path);
 // Writes the lines for the frames up to the last one seen, then EXIT 0.
 void recorder_close();

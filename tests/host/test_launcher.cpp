@@ -395,10 +395,22 @@ TEST(Smoke, UnwrittenReportFailsTheRun) {
     // The program beside bindings of its own, so that none are made here.
     ASSERT_EQ(symlink(program.c_str(), dir.file("prog").c_str()), 0);
     testsupport::write_file(dir.file("keybinds.ini"), "");
+    testsupport::write_file(dir.file("old.json"), "{}\n");
     const Case cases[] = {
         {{"--smoke-output", "no/such/dir/out.json"}, true, "[Smoke] Cannot open for write: no/such/dir/out.json\n"},
         {{"--smoke-output", "out.json", "ulimit"}, true, "[Smoke] Write failed: out.json\n"},
         {{"--smoke-output", "/dev/full"}, true, "[Smoke] Write failed: /dev/full\n"},
+        // No descriptor left past the recording's: none to read the keys
+        // with, nor, as the run ends, to make the report with or to list the
+        // recording's folder, which tells an old report from a state the
+        // recording keeps.
+        {{"--smoke-output", "new.json", "--record", "rec.txt", "no descriptor"}, true,
+         "[Keybinds] Cannot read ./keybinds.ini: using the default bindings\n"
+         "[Smoke] Cannot open for write (Too many open files): new.json\n"},
+        {{"--smoke-output", "old.json", "--record", "rec.txt", "no descriptor"}, true,
+         "[Keybinds] Cannot read ./keybinds.ini: using the default bindings\n"
+         "[Smoke] Refusing to write over what may be a file the run keeps (cannot list the recording's folder for its "
+         "copies (rec.txt): Too many open files): old.json\n"},
         // Refused before the run: no report anywhere.
         {{"--smoke-output", "game.nes"}, false, "[Smoke] Refusing to write over the ROM image: game.nes\n"},
         {{"stdout full"}, false, "[Smoke] Write failed: stdout\n"},
@@ -410,6 +422,8 @@ TEST(Smoke, UnwrittenReportFailsTheRun) {
         for (const std::string& e : c.extra) {
             if (e == "ulimit")
                 command = "ulimit -f 0; " + command;
+            else if (e == "no descriptor")
+                command = "ulimit -n 4; " + command;
             else if (e == "stdout full")
                 command += " >/dev/full";
             else

@@ -485,7 +485,9 @@ bool held_in_fifo_open(const Child& run) {
 // nothing written anywhere; held after its first lines, with the line of a
 // run still starting, which blames no write now that none is under way. A
 // run that can make neither a thread nor a timer says at its start that a
-// stop cannot cut it off, and runs as usual.
+// stop cannot cut it off, and runs as usual. A write held once its temporary
+// file is made (rom.cfg's rewrite, the recording, the report) is named and
+// given up a second after the stop, its temporary file removed.
 TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
     const std::string held =
         "[Runner] The run did not move within a second of the stop: a write to stdout or stderr may be what holds "
@@ -503,6 +505,10 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         int status;
         std::string err;
         const char* out;  // what stdout's file holds; null: not looked at
+        // The temporary file (its name's start) whose mode's setting never
+        // returns, and what the run is given after the others.
+        const char* hold_mode = nullptr;
+        std::vector<std::string> more = {};
     };
     const Case cases[] = {
         {"a stop pending at exec", true, Case::NO_LIMIT, true, false, nullptr, false, 1, held, nullptr},
@@ -521,6 +527,14 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
          "s.script", false, 1, starting, "[Runner] ROM: "},
         {"a stop pending at exec, the start then held at a script's open", true, Case::NO_LIMIT, false, true,
          "s.script", false, 1, starting, "[Runner] ROM: "},
+        {"a stop while rom.cfg's rewrite is held", false, Case::NO_LIMIT, false, true, nullptr, false, 1,
+         "[Launcher] Not written whole within a second of the stop: rom.cfg\n", nullptr, "rom.cfg.tmp"},
+        {"a stop while the recording's making is held", false, Case::NO_LIMIT, false, false, nullptr, false, 1,
+         "[Record] Not written whole within a second of the stop: rec.txt\n", nullptr, "rec.txt.tmp",
+         {"--record", "rec.txt"}},
+        {"a stop while the report's write is held", false, Case::NO_LIMIT, false, false, nullptr, false, 1,
+         "[Smoke] Not written whole within a second of the stop: r.json\n", nullptr, "r.json.tmp",
+         {"--smoke-output", "r.json"}},
     };
     bool skipped = false;
     for (const Case& c : cases) {
@@ -529,6 +543,8 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         testsupport::game_image().write(image);
         const std::string bytes = testsupport::read_file(image);
         testsupport::write_file(dir.file("s.script"), "WAIT 1\n");
+        // Outputs there before, whose mode the new ones take.
+        for (const char* old : {"rec.txt", "r.json"}) testsupport::write_file(dir.file(old), "old\n");
         const bool timers_too = c.limit == Case::NO_THREAD_NOR_TIMER;
         if (c.limit != Case::NO_LIMIT && !limit_holds(dir, timers_too)) {
             skipped = true;
@@ -544,8 +560,11 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
             args.push_back("--script");
             args.push_back("s.script");
         }
+        args.insert(args.end(), c.more.begin(), c.more.end());
         if (c.rom_cfg) {
-            testsupport::write_file(dir.file("rom.cfg"), "game.nes\n");
+            // A line end the start rewrites, where that is what is held.
+            const bool rewrite = c.hold_mode && std::string(c.hold_mode) == "rom.cfg.tmp";
+            testsupport::write_file(dir.file("rom.cfg"), rewrite ? "game.nes\r\n" : "game.nes\n");
             args.erase(args.begin());
         }
         const bool pending = c.pending, limited = c.limit != Case::NO_LIMIT, err_to_image = c.err_to_image;
@@ -556,13 +575,14 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
             "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy",
             "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) +
                 "detect_leaks=0:verify_asan_link_order=0"};
-        if (c.hold_open) {
+        if (c.hold_open || c.hold_mode) {
             // The loader splits LD_PRELOAD at spaces and colons, which the
             // build's path may hold: the library goes by a link in the run's
             // working directory.
             ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
             env.push_back("LD_PRELOAD=./hold.so");
-            env.push_back(std::string("HOLD_OPEN_NAME=") + c.hold_open);
+            env.push_back(std::string(c.hold_open ? "HOLD_OPEN_NAME=" : "HOLD_MODE_NAME=") +
+                          (c.hold_open ? c.hold_open : c.hold_mode));
             env.push_back("HOLD_OPEN_FIFO=" + dir.file("hold"));
         }
         const Child run = testsupport::start_process(
@@ -581,7 +601,7 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
                 sigprocmask(SIG_BLOCK, &term, nullptr);
                 raise(SIGTERM);
             });
-        if (!c.pending && (c.held || c.hold_open)) {
+        if (!c.pending && (c.held || c.hold_open || c.hold_mode)) {
             EXPECT_TRUE(wait_until(run.pid, [&] { return c.held ? held_in_pipe_write(run) : held_in_fifo_open(run); }))
                 << c.what;
             kill(run.pid, SIGTERM);
@@ -594,6 +614,9 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
             EXPECT_TRUE(*c.out ? out.find(c.out) != std::string::npos : out.empty()) << c.what << ": " << out;
         }
         EXPECT_TRUE(testsupport::read_file(image) == bytes) << c.what << ": the image was written to";
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+                << c.what << ": " << entry.path().filename() << " left";
     }
     if (skipped) GTEST_SKIP() << "a limit on processes does not hold a child here";
 }

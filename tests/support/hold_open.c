@@ -2,34 +2,58 @@
  * library in LD_PRELOAD: the first open of a file whose last path component
  * is HOLD_OPEN_NAME waits, as an open a file server holds does, until a
  * writer opens the named pipe HOLD_OPEN_FIFO (which a test may never do).
- * A signal the program catches does not end the wait. Every other open goes
- * straight through. */
+ * So does the first fchmod of a file whose last path component begins with
+ * HOLD_MODE_NAME (a file the program has just made). A signal the program
+ * catches does not end the wait. Every other call goes straight through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 typedef int (*open_fn)(const char*, int, ...);
 typedef int (*openat_fn)(int, const char*, int, ...);
+typedef int (*fchmod_fn)(int, mode_t);
 
 static int held_once = 0;
 
-static void hold_if_named(const char* path) {
-    const char* name = getenv("HOLD_OPEN_NAME");
-    const char* fifo = getenv("HOLD_OPEN_FIFO");
-    if (held_once || !name || !fifo || !path) return;
+static const char* last_component(const char* path) {
     const char* last = strrchr(path, '/');
-    if (strcmp(last ? last + 1 : path, name) != 0) return;
+    return last ? last + 1 : path;
+}
+
+static void hold(void) {
+    const char* fifo = getenv("HOLD_OPEN_FIFO");
+    if (held_once || !fifo) return;
     held_once = 1;
     open_fn real_open = (open_fn)dlsym(RTLD_NEXT, "open");
     int fd;
     while ((fd = real_open(fifo, O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
     }
     if (fd >= 0) close(fd);
+}
+
+static void hold_if_named(const char* path) {
+    const char* name = getenv("HOLD_OPEN_NAME");
+    if (name && path && strcmp(last_component(path), name) == 0) hold();
+}
+
+int fchmod(int fd, mode_t mode) {
+    const char* start = getenv("HOLD_MODE_NAME");
+    char link[64], path[PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = start ? readlink(link, path, sizeof path - 1) : -1;
+    if (n > 0) {
+        path[n] = 0;
+        if (strncmp(last_component(path), start, strlen(start)) == 0) hold();
+    }
+    return ((fchmod_fn)dlsym(RTLD_NEXT, "fchmod"))(fd, mode);
 }
 
 static mode_t mode_of(int flags, va_list args) {

@@ -1187,6 +1187,7 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
                 "[Record] Cannot open for write: /nonexistent/d/r.txt\n"),
         at_once("./prog --smoke 5 --record 'bad\"name.txt'", loaded,
                 "[Record] A script line cannot name this path's state copies: bad\"name.txt\n"),
+        at_once("./prog --smoke 5 --record ''", loaded, "[Record] Empty file name: \"\"\n"),
         at_once("./prog --smoke 5 --loadstate notes.txt", loaded, "[SaveState] Bad magic in notes.txt\n"),
         at_once("./prog --smoke 5", "[Launcher] ROM: missing.nes\n", "Cannot open missing.nes\n", "missing.nes\r\n"),
         at_once("./prog --smoke 5", "[Launcher] ROM: notes.txt\n", "Not an iNES ROM\n", "notes.txt\r\n"),
