@@ -998,9 +998,10 @@ TEST(SideDoors, DescriptorsOnKeptFilesAreRefused) {
         std::vector<std::string> changed;           // the files that may change
         std::vector<std::pair<std::string, std::string>> holds;  // a file and what it holds
     };
-    // The other process holds the file on its stdin until the run has ended.
+    // The other process holds the file on its stdin until the shell kills it
+    // once the run has ended, however long the run takes to start.
     const auto held = [](const std::string& file) {
-        return "sleep 30 <" + file + " >/dev/null 2>&1 &\nwhile ! [ /proc/$!/fd/0 -ef " + file +
+        return "sleep infinity <" + file + " >/dev/null 2>&1 &\nwhile ! [ /proc/$!/fd/0 -ef " + file +
                " ]; do sleep 0.01; done\n";
     };
     const Case cases[] = {
