@@ -101,9 +101,8 @@ import time
 import tracemalloc
 
 import progress
-from progress import run_child as run_watched
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, child, job_in_own_group, signal_to_send, start_cut_by,
+from stop_signals import (Stopped, child, job_in_own_group, run_watched, signal_to_send, start_cut_by,
                           still_running, stop_on_signals, stop_signals_blocked, stop_taken, stopped_while_loading,
                           undone_on_exit, unstopped)
 
@@ -992,7 +991,7 @@ def self_test():
             command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", str(RUN_LIMIT)] + \
                 [programs[o] if isinstance(o, int) else o for o in options]
             try:
-                done = progress.run_child(command, (), RUN_LIMIT, HANG_LIMIT, stdin=subprocess.DEVNULL,
+                done = run_watched(command, (), RUN_LIMIT, HANG_LIMIT, stdin=subprocess.DEVNULL,
                                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             except subprocess.TimeoutExpired as hang:
                 wrong += 1
@@ -1007,7 +1006,7 @@ def self_test():
                 print("wrong verdict for %s: status %d, %s" % (what, done.returncode, lines[-1:] or "no output"))
         # A refusal ends with status 2 also without a stderr to write to.
         try:
-            status = progress.run_child(["/bin/sh", "-c", 'exec "$@" 2>&-', "sh", sys.executable,
+            status = run_watched(["/bin/sh", "-c", 'exec "$@" 2>&-', "sh", sys.executable,
                                          os.path.abspath(__file__), "--frames", "0", "--program", programs[0]], (),
                                         RUN_LIMIT, HANG_LIMIT, stdin=subprocess.DEVNULL).returncode
         except subprocess.TimeoutExpired as hang:

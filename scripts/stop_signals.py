@@ -14,6 +14,8 @@ import subprocess
 import sys
 import time
 
+from progress import TICKS, Movement, communicate, process_stats
+
 
 class Stopped(BaseException):
     """A stop signal came: its number in signum."""
@@ -147,12 +149,15 @@ def end_session(session, leader_reaped=False):
     that starts meanwhile) and waits until none runs, or until those left
     have spent SESSION_TERM_GRACE (Movement); then kills those left, again
     and again (a program that starts one as it is killed), until none runs:
-    a zombie has ended. It returns the programs still left once the killed
-    ones have spent SESSION_END_WAIT. A session keeps its leader's number
-    from being taken while any program of it runs; once the leader is
-    reaped, a program that has the number is a new session's leader, and
-    the old session has ended."""
-    asked = set()
+    a zombie has ended. A process that a program starts once it was asked
+    (the rm of a shell's TERM trap) is part of that program's ending, not a
+    program to ask: it runs to its end within the grace (began_after). It
+    returns the programs still left once the killed ones have spent
+    SESSION_END_WAIT. A session keeps its leader's number from being taken
+    while any program of it runs; once the leader is reaped, a program that
+    has the number is a new session's leader, and the old session has
+    ended."""
+    asked, ending = {}, set()  # by (pid, start time): the mark of each one's SIGTERM; the ending ones
     movement, kill = Movement(), False
     while True:
         stats = session_stats(session)
@@ -162,74 +167,71 @@ def end_session(session, leader_reaped=False):
         movement.read(stats)
         if not kill and movement.spent(SESSION_TERM_GRACE):
             movement, kill = Movement(), True
+
+        def key(pid):
+            return pid, stats[pid][19]
+
+        def part_of_ending(pid):
+            """Whether pid began after the program it came from was asked
+            to end, or from a process that did (a program not asked yet
+            began its children before its own stop)."""
+            if key(pid) not in ending and key(pid) not in asked:
+                parent = int(stats[pid][1])
+                if parent in stats and parent != pid and part_of_ending(parent):
+                    ending.add(key(pid))
+                elif parent in stats and key(parent) in asked and began_after(asked[key(parent)], pid,
+                                                                              int(stats[pid][19])):
+                    ending.add(key(pid))
+            return key(pid) in ending
+
         for pid in left:
-            if kill or pid not in asked:
+            if kill:
+                with contextlib.suppress(OSError):  # ended meanwhile
+                    os.kill(pid, signal.SIGKILL)
+            elif not part_of_ending(pid) and key(pid) not in asked:
+                asked[key(pid)] = stop_mark()
                 with contextlib.suppress(OSError):  # ended meanwhile, or not ours to end
-                    os.kill(pid, signal.SIGKILL if kill else signal.SIGTERM)
-                asked.add(pid)
+                    os.kill(pid, signal.SIGTERM)
         if not left or (kill and movement.spent(SESSION_END_WAIT)):
             return left
         time.sleep(0.01)
 
 
-TICKS = os.sysconf("SC_CLK_TCK")
+def stop_mark():
+    """The moment a stop is sent, as began_after compares with it: the
+    clock tick (of the start times in /proc) and the process id last
+    given out, read in that order just before the signal is sent."""
+    tick = time.clock_gettime_ns(time.CLOCK_BOOTTIME) * TICKS // 1_000_000_000
+    with open("/proc/loadavg", "rb") as f:
+        return tick, int(f.read().split()[-1])
 
 
-class Movement:
-    """The give-up rule of a wait on processes (progress.Watch follows a
-    program's tree by it, end_session and still_running a set of
-    processes): the processor time they used from the first read on, and
-    for how long none of them has moved (used processor time, run or waited
-    for a processor). A wait gives up by it, not by the time it takes: a
-    busy machine keeps a process waiting for a processor (state R), and
-    that counts as moving."""
-
-    def __init__(self):
-        self.ticks, self.used = {}, 0
-        self.moved_at = time.monotonic()
-
-    def read(self, stats):
-        """Takes a read of a set of processes ({pid: fields} as
-        process_stats gives them): one that is new there moves."""
-        ticks = {pid: int(f[11]) + int(f[12]) for pid, f in stats.items() if len(f) > 12}
-        grown = sum(max(0, t - self.ticks.get(pid, t)) for pid, t in ticks.items())
-        self.add(grown, bool(set(ticks) - set(self.ticks)) or any(f[:1] == [b"R"] for f in stats.values()))
-        self.ticks = ticks
-
-    def add(self, ticks, running):
-        """Takes the work done since the last read (ticks of processor
-        time) and whether a process ran or waited for a processor."""
-        if ticks or running:
-            self.moved_at = time.monotonic()
-        self.used += ticks
-
-    def seconds(self):
-        """The processor time used so far, in seconds."""
-        return self.used / TICKS
-
-    def spent(self, cpu_seconds, idle_seconds=None):
-        """Whether they used more than cpu_seconds of processor time, or
-        none of them moved for idle_seconds (cpu_seconds without it) on
-        end."""
-        idle = cpu_seconds if idle_seconds is None else idle_seconds
-        return self.seconds() > cpu_seconds or time.monotonic() - self.moved_at > idle
+def began_after(mark, pid, start):
+    """Whether the process pid, of start time start (clock ticks, from
+    /proc), began after the stop of mark. The kernel gives out process ids
+    in turn (wrapping at pid_max) and takes a process's start time after
+    its id: one that began after the mark has an id past the mark's, and
+    a start time no earlier than its tick. Start times alone cannot tell a
+    process that began in the tick of the stop, as a program's clean-up
+    does, from one that began just before; ids alone cannot tell a new
+    process from one whose id came round again: one that began long before
+    has an earlier tick. One whose id came between the reading and the
+    signal (a few microseconds) counts as after, and is killed after the
+    grace if it lasts."""
+    tick, last = mark
+    return 0 < (pid - last) % PID_MAX < PID_MAX // 2 and start >= tick
 
 
-def process_stats():
-    """{pid: fields} of every process, from /proc/<pid>/stat: the fields
-    after the name (which may hold any byte), as bytes, from the state on
-    (state, parent, group, session, ...)."""
-    stats = {}
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % name, "rb") as f:
-                fields = f.read().rsplit(b")", 1)[1].split()
-        except (OSError, IndexError):
-            continue  # ended meanwhile
-        stats[int(name)] = fields
-    return stats
+def pid_max():
+    """The kernel's bound on process ids."""
+    try:
+        with open("/proc/sys/kernel/pid_max", "rb") as f:
+            return int(f.read())
+    except (OSError, ValueError):
+        return 1 << 22  # the most the kernel allows
+
+
+PID_MAX = pid_max()
 
 
 def session_stats(session):
@@ -245,6 +247,18 @@ def run_child(command, signals, timeout=None, group=False, **popen_args):
     with child(command, signals, group, **popen_args) as proc:
         out, err = proc.communicate(timeout=timeout)
     return subprocess.CompletedProcess(command, proc.returncode, out, err)
+
+
+def run_watched(command, signals, cpu_seconds, idle_seconds, group=False, **popen_args):
+    """run_child with limits on the program's work instead of
+    a time limit: a TimeoutExpired once it spent one (the child and every
+    process below it are ended); the result's watch attribute tells what it
+    used."""
+    with child(command, signals, group, **popen_args) as proc:
+        (out, err), watch = communicate(proc, cpu_seconds, idle_seconds)
+    done = subprocess.CompletedProcess(command, proc.returncode, out, err)
+    done.watch = watch
+    return done
 
 
 # For the scripts' self-tests.
@@ -289,8 +303,8 @@ def start_cut_by(signum, nth=1):
 def still_running(pids, wait=10):
     """The pids that still run (a zombie has ended): at once with wait 0,
     otherwise once none runs or those left have spent wait seconds
-    (Movement: a killed process ends as it is next scheduled, however long
-    a busy machine keeps it waiting for a processor)."""
+    (Movement: a killed process ends as it is next scheduled, however long a
+    busy machine keeps it waiting for a processor)."""
     movement = Movement()
     while True:
         stats = {}
@@ -346,8 +360,6 @@ def stopped_while_loading(script, line):
     arguments (which it refuses with status 2): what went wrong (a
     traceback, a status other than 130, no line, a SIGINT ignored at the
     start taken)."""
-    import progress  # it imports this module
-
     wrong = []
     for module, ignored, stops in LOADING_CASES:
         what = "a SIGINT at the import of %s%s" % (module, " (ignored)" if ignored else "")
@@ -357,7 +369,7 @@ def stopped_while_loading(script, line):
                 preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_IGN if ignored else signal.SIG_DFL)) \
                 as started:
             try:
-                out = progress.communicate(started, *LOADING_BOUNDS)[0][0]
+                out = communicate(started, *LOADING_BOUNDS)[0][0]
             except subprocess.TimeoutExpired as given_up:  # every process of it killed
                 wrong.append("%s: no end (it %s)" % (what, given_up.watch.why()))
                 continue

@@ -80,10 +80,9 @@ def table(tool, here):
 def scripts_verdict(cpu, idle, command):
     """The scripts' watch on a command, as the tool gives the tests': its
     verdict on stdout."""
-    import progress
+    from stop_signals import run_watched
     try:
-        done = progress.run_child(command, (), cpu, idle, group=True, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.DEVNULL)
+        done = run_watched(command, (), cpu, idle, group=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     except subprocess.TimeoutExpired as given_up:
         print("cpu" if given_up.watch.seconds() > cpu else "idle")
         return
