@@ -36,26 +36,13 @@ refused at start with one line and status 2. It is not part of the test
 suites: a round takes about half a minute a line.
 """
 
-# A SIGINT from here on ends the script as one later does, with its line
-# "stopped by SIGINT; every file is restored" and status 130, not a
-# traceback: set before anything else loads (the interpreter's own _signal;
-# the signal module loads more first). A round takes the stop signals its
-# own way from stop_on_signals on, before it changes a file.
-import _signal
+# The stop signals end a round with its stop line from here on
+# (early_stop); it takes them its own way from stop_on_signals on, before
+# it changes a file.
+import early_stop
 
-
-def _stopped_while_loading(signum, frame):
-    _signal.signal(signum, _signal.SIG_IGN)  # the ones after it, while it ends
-    import sys
-    try:
-        print("stopped by SIGINT; every file is restored", file=sys.stderr, flush=True)
-    except (AttributeError, OSError, ValueError):  # closed, or a pipe nobody reads
-        pass
-    raise SystemExit(128 + signum)
-
-
-if _signal.getsignal(_signal.SIGINT) is _signal.default_int_handler:  # not ignored (a background job)
-    _signal.signal(_signal.SIGINT, _stopped_while_loading)
+STOP_LINE = "stopped by %s; every file is restored"
+early_stop.say(STOP_LINE, "stderr")
 
 
 import argparse
@@ -1333,7 +1320,7 @@ def self_test():
                 wrong.append("%s: %s" % (signal.Signals(signum).name, "; ".join(problems)))
         wrong += children_under_stop(workdir)
     wrong += build_shown()
-    wrong += stopped_while_loading(os.path.abspath(__file__), "stopped by SIGINT; every file is restored")
+    wrong += stopped_while_loading(os.path.abspath(__file__), STOP_LINE)
     for problem in wrong:
         print(problem)
     print("%d wrong" % len(wrong) if wrong else "every case as expected")
@@ -1343,8 +1330,8 @@ def self_test():
 # A build or test stand-in: as a compiler does, it keeps a temporary file
 # that it removes when asked to end (SIGTERM), by a program it starts then
 # that works a while (some tenths of a second of processor time) before it
-# removes the file; it starts a program of its own that keeps and removes a
-# file the same way, and a job in a process group of its own as a build
+# removes the file; it starts a program of its own that keeps a file too
+# and removes it on SIGTERM, and a job in a process group of its own as a build
 # tool starts its jobs, whose starter ends at once (the job is left to
 # init); it writes the process ids to $MUTATE_STAND_IN_PIDS, sends the stop
 # signal named in $MUTATE_STAND_IN_STOP (if any) to the script and waits.
@@ -1609,7 +1596,7 @@ def main():
         return 0
     except Stopped as stop:
         slipped.restore()
-        print("stopped by %s; every file is restored" % signal.Signals(stop.signum).name, file=sys.stderr,
+        print(STOP_LINE % signal.Signals(stop.signum).name, file=sys.stderr,
               flush=True)
         return 128 + stop.signum
     finally:

@@ -63,26 +63,12 @@ for an image's file name, a --shot-interval too long for the distinct-frame
 check) are refused at start with one line and status 2.
 """
 
-# A SIGINT from here on ends the script as one later does, with its line
-# "soak stopped by SIGINT" and status 130, not a traceback: set before
-# anything else loads (the interpreter's own _signal; the signal module
-# loads more first). A soak takes the stop signals its own way from
-# stop_on_signals on.
-import _signal
+# The stop signals end a soak with its stop line from here on (early_stop);
+# it takes them its own way from stop_on_signals on.
+import early_stop
 
-
-def _stopped_while_loading(signum, frame):
-    _signal.signal(signum, _signal.SIG_IGN)  # the ones after it, while it ends
-    import sys
-    try:
-        print("soak stopped by SIGINT", file=sys.stdout, flush=True)
-    except (AttributeError, OSError, ValueError):  # closed, or a pipe nobody reads
-        pass
-    raise SystemExit(128 + signum)
-
-
-if _signal.getsignal(_signal.SIGINT) is _signal.default_int_handler:  # not ignored (a background job)
-    _signal.signal(_signal.SIGINT, _stopped_while_loading)
+STOP_LINE = "soak stopped by %s"
+early_stop.say(STOP_LINE, "stdout")
 
 
 import argparse
@@ -811,7 +797,7 @@ def stopped_soak(workdir, program, options, signum):
             wrong.append("%d program(s) still run" % len(left))
     if os.listdir(tmp):
         wrong.append("left %s" % os.listdir(tmp))
-    last = "soak stopped by %s" % signal.Signals(signum).name
+    last = STOP_LINE % signal.Signals(signum).name
     if soak.returncode != 128 + signum or out.splitlines()[-1:] != [last]:
         wrong.append("status %d, %s" % (soak.returncode, out.splitlines()[-1:] or "no output"))
     return wrong
@@ -1027,8 +1013,7 @@ def self_test():
         for what, problems in (("as a program starts", starts_under_stop(workdir, waiting,
                                                                            stand_in("writer", ': >"$1"'))),
                                ("as the soak waits for a program", stop_in_wait(waiting)),
-                               ("as the soak loads", stopped_while_loading(os.path.abspath(__file__),
-                                                                           "soak stopped by SIGINT"))):
+                               ("as the soak loads", stopped_while_loading(os.path.abspath(__file__), STOP_LINE))):
             if problems:
                 wrong += 1
                 print("wrong end for a stop %s: %s" % (what, "; ".join(problems)))
@@ -1109,7 +1094,7 @@ def main():
         stop_on_signals(STOP_SIGNALS)
         return play(args) if args.play else soak_images(args)
     except Stopped as stop:
-        print("soak stopped by %s" % signal.Signals(stop.signum).name, flush=True)
+        print(STOP_LINE % signal.Signals(stop.signum).name, flush=True)
         return 128 + stop.signum
 
 

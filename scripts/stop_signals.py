@@ -323,30 +323,33 @@ def still_running(pids, wait=10):
 
 
 # Runs a script (its path, then its arguments) as the interpreter runs it,
-# with a SIGINT sent to itself as the script starts to import the module
-# named first.
-LOADING_CUT = """import importlib.abc, os, runpy, signal, sys
-module, script = sys.argv[1], sys.argv[2]
+# with a signal (its number first) sent to itself as the script starts to
+# import the module named next.
+LOADING_CUT = """import importlib.abc, os, runpy, sys
+signum, module, script = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 
 
 class Cut(importlib.abc.MetaPathFinder):
     def find_spec(self, name, path, target=None):
         if name == module:
             sys.meta_path.remove(self)
-            os.kill(os.getpid(), signal.SIGINT)
+            os.kill(os.getpid(), signum)
         return None
 
 
 sys.meta_path.insert(0, Cut())
-sys.argv, sys.path[0] = sys.argv[2:], os.path.dirname(script)
+sys.argv, sys.path[0] = sys.argv[3:], os.path.dirname(script)
 runpy.run_path(script, run_name="__main__")
 """
-# (the module at whose import the SIGINT comes, whether SIGINT is ignored as
-# the script starts (a background job), whether the script stops)
+# (the signal, the module at whose import it comes, whether it is ignored
+# as the script starts (a background job's SIGINT, nohup's SIGHUP), whether
+# the script stops)
 LOADING_CASES = (
-    ("argparse", False, True),  # the first import after the script's first line
-    ("stop_signals", False, True),  # the project's own modules
-    ("argparse", True, False),
+    (signal.SIGINT, "argparse", False, True),  # the first import after the script's first lines
+    (signal.SIGTERM, "argparse", False, True),
+    (signal.SIGHUP, "stop_signals", False, True),  # the project's own modules
+    (signal.SIGINT, "argparse", True, False),
+    (signal.SIGHUP, "argparse", True, False),
 )
 
 
@@ -356,24 +359,26 @@ LOADING_BOUNDS = (60, 30)
 
 
 def stopped_while_loading(script, line):
-    """A SIGINT while a script loads its modules, the script run without
-    arguments (which it refuses with status 2): what went wrong (a
-    traceback, a status other than 130, no line, a SIGINT ignored at the
-    start taken)."""
+    """A stop signal while a script loads its modules, the script run
+    without arguments (which it refuses with status 2): what went wrong (a
+    traceback, a status other than 128 + the signal's number, no stop line
+    (line, with %s for the signal's name), a signal ignored at the start
+    taken)."""
     wrong = []
-    for module, ignored, stops in LOADING_CASES:
-        what = "a SIGINT at the import of %s%s" % (module, " (ignored)" if ignored else "")
+    for signum, module, ignored, stops in LOADING_CASES:
+        name = signal.Signals(signum).name
+        what = "a %s at the import of %s%s" % (name, module, " (ignored)" if ignored else "")
         with subprocess.Popen(
-                [sys.executable, "-c", LOADING_CUT, module, script], stdin=subprocess.DEVNULL,
+                [sys.executable, "-c", LOADING_CUT, str(signum), module, script], stdin=subprocess.DEVNULL,
                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_IGN if ignored else signal.SIG_DFL)) \
+                preexec_fn=lambda: signal.signal(signum, signal.SIG_IGN if ignored else signal.SIG_DFL)) \
                 as started:
             try:
                 out = communicate(started, *LOADING_BOUNDS)[0][0]
             except subprocess.TimeoutExpired as given_up:  # every process of it killed
                 wrong.append("%s: no end (it %s)" % (what, given_up.watch.why()))
                 continue
-        want = (130, line + "\n") if stops else (2, None)
+        want = (128 + signum, line % name + "\n") if stops else (2, None)
         if started.returncode != want[0] or (stops and out != want[1]) or "Traceback" in out:
             wrong.append("%s: status %d, %r" % (what, started.returncode, out[-300:]))
     return wrong
