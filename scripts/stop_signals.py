@@ -2,7 +2,8 @@
 raised as Stopped where the script is, so that it cleans up on the way out
 (kills what it waits for, puts back what it changed).
 
-A child the script starts is started through child() or run_child(): a stop
+A child the script starts is started through child(), run_child() or
+run_watched(): a stop
 signal that comes while the child starts (after its exec, before the script
 holds it) is taken once the script holds it, and the child is then ended,
 so no program outlives the script."""
@@ -200,10 +201,14 @@ def end_session(session, leader_reaped=False):
 def stop_mark():
     """The moment a stop is sent, as began_after compares with it: the
     clock tick (of the start times in /proc) and the process id last
-    given out, read in that order just before the signal is sent."""
+    given out, read in that order just before the signal is sent; None
+    when they cannot be read (every process is then asked)."""
     tick = time.clock_gettime_ns(time.CLOCK_BOOTTIME) * TICKS // 1_000_000_000
-    with open("/proc/loadavg", "rb") as f:
-        return tick, int(f.read().split()[-1])
+    try:
+        with open("/proc/loadavg", "rb") as f:
+            return tick, int(f.read().split()[-1])
+    except (OSError, ValueError, IndexError):
+        return None
 
 
 def began_after(mark, pid, start):
@@ -218,6 +223,8 @@ def began_after(mark, pid, start):
     has an earlier tick. One whose id came between the reading and the
     signal (a few microseconds) counts as after, and is killed after the
     grace if it lasts."""
+    if mark is None:
+        return False
     tick, last = mark
     return 0 < (pid - last) % PID_MAX < PID_MAX // 2 and start >= tick
 
