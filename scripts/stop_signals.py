@@ -3,10 +3,9 @@ raised as Stopped where the script is, so that it cleans up on the way out
 (kills what it waits for, puts back what it changed).
 
 A child the script starts is started through child(), run_child() or
-run_watched(): a stop
-signal that comes while the child starts (after its exec, before the script
-holds it) is taken once the script holds it, and the child is then ended,
-so no program outlives the script."""
+run_watched(): a stop signal that comes while the child starts (after its
+exec, before the script holds it) is taken once the script holds it, and
+the child is then ended, so no program outlives the script."""
 
 import contextlib
 import os
