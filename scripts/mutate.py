@@ -36,26 +36,13 @@ refused at start with one line and status 2. It is not part of the test
 suites: a round takes about half a minute a line.
 """
 
-# A SIGINT from here on ends the script as one later does, with its line
-# "stopped by SIGINT; every file is restored" and status 130, not a
-# traceback: set before anything else loads (the interpreter's own _signal;
-# the signal module loads more first). A round takes the stop signals its
-# own way from stop_on_signals on, before it changes a file.
-import _signal
+# The stop signals end a round with its stop line from here on
+# (early_stop); it takes them its own way from stop_on_signals on, before
+# it changes a file.
+import early_stop
 
-
-def _stopped_while_loading(signum, frame):
-    _signal.signal(signum, _signal.SIG_IGN)  # the ones after it, while it ends
-    import sys
-    try:
-        print("stopped by SIGINT; every file is restored", file=sys.stderr, flush=True)
-    except (AttributeError, OSError, ValueError):  # closed, or a pipe nobody reads
-        pass
-    raise SystemExit(128 + signum)
-
-
-if _signal.getsignal(_signal.SIGINT) is _signal.default_int_handler:  # not ignored (a background job)
-    _signal.signal(_signal.SIGINT, _stopped_while_loading)
+STOP_LINE = "stopped by %s; every file is restored"
+early_stop.say(STOP_LINE, "stderr")
 
 
 import argparse
@@ -77,8 +64,9 @@ import time
 
 import progress
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, child, hold, job_in_own_group, run_child, signal_to_send, start_cut_by,
-                          still_running, stop_on_signals, stop_signals_blocked, stop_taken, stopped_while_loading)
+from stop_signals import (Stopped, child, hold, job_in_own_group, run_child, run_watched, signal_to_send,
+                          start_cut_by, still_running, stop_on_signals, stop_signals_blocked, stop_taken,
+                          stopped_while_loading)
 
 FLAGS = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG", "-DTOVRIK_BUILD_BENCH=OFF"]
@@ -337,7 +325,7 @@ def run(command, cwd=None, env=None, timeout=None):
                       stderr=subprocess.STDOUT, text=True, errors="replace")
     if timeout is None:
         return run_child(command, STOP_SIGNALS, None, True, **popen_args)
-    return progress.run_child(command, STOP_SIGNALS, timeout, timeout, group=True, **popen_args)
+    return run_watched(command, STOP_SIGNALS, timeout, timeout, group=True, **popen_args)
 
 
 # A step of the build tool's count: "[N/M] Building CXX object ...".
@@ -1287,7 +1275,7 @@ def self_test():
             if run_rows is None:
                 command += ["--summarize", table_file]
                 try:
-                    done = progress.run_child(command, (), *SELF_TEST_BOUNDS, stdin=subprocess.DEVNULL,
+                    done = run_watched(command, (), *SELF_TEST_BOUNDS, stdin=subprocess.DEVNULL,
                                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
                 except subprocess.TimeoutExpired as given_up:
                     wrong.append("summary of %s: no end (it %s)" % (what, given_up.watch.why()))
@@ -1318,7 +1306,7 @@ def self_test():
         for options, line in REFUSED:
             command = [sys.executable, os.path.abspath(__file__), "--root", work]
             try:
-                done = progress.run_child(command + [o.replace("WORK", work) for o in options], (),
+                done = run_watched(command + [o.replace("WORK", work) for o in options], (),
                                           *SELF_TEST_BOUNDS, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                           stderr=subprocess.STDOUT, text=True)
             except subprocess.TimeoutExpired as given_up:
@@ -1332,7 +1320,7 @@ def self_test():
                 wrong.append("%s: %s" % (signal.Signals(signum).name, "; ".join(problems)))
         wrong += children_under_stop(workdir)
     wrong += build_shown()
-    wrong += stopped_while_loading(os.path.abspath(__file__), "stopped by SIGINT; every file is restored")
+    wrong += stopped_while_loading(os.path.abspath(__file__), STOP_LINE)
     for problem in wrong:
         print(problem)
     print("%d wrong" % len(wrong) if wrong else "every case as expected")
@@ -1340,15 +1328,19 @@ def self_test():
 
 
 # A build or test stand-in: as a compiler does, it keeps a temporary file
-# that it removes when asked to end (SIGTERM); it starts a program of its
-# own, and a job in a process group of its own as a build tool starts its
-# jobs, whose starter ends at once (the job is left to init); it writes the
-# process ids to $MUTATE_STAND_IN_PIDS, sends the stop signal named in
-# $MUTATE_STAND_IN_STOP (if any) to the script and waits.
+# that it removes when asked to end (SIGTERM), by a program it starts then
+# that works a while (some tenths of a second of processor time) before it
+# removes the file; it starts a program of its own that keeps a file too
+# and removes it on SIGTERM, and a job in a process group of its own as a
+# build tool starts its jobs, whose starter ends at once (the job is left
+# to init); it writes the process ids to $MUTATE_STAND_IN_PIDS, sends the
+# stop signal named in $MUTATE_STAND_IN_STOP (if any) to the script and
+# waits.
 STAND_IN = """#!/bin/sh
-trap 'rm -f "$MUTATE_STAND_IN_PIDS.$$"; exit 143' TERM
+trap 'sh -c "i=0; while [ \\$i -lt 100000 ]; do i=\\$((i + 1)); done; rm -f \\"\\$0\\"" "$MUTATE_STAND_IN_PIDS.$$"
+      exit 143' TERM
 : >"$MUTATE_STAND_IN_PIDS.$$"
-sleep 60 &
+sh -c 'trap "rm -f \\"\\$0\\"; exit 143" TERM; : >"$0"; sleep 60 & wait' "$MUTATE_STAND_IN_PIDS.own$$" &
 echo $$ $! >>"$MUTATE_STAND_IN_PIDS"
 "$MUTATE_STAND_IN_PYTHON" - <<'END'
 """ + job_in_own_group("""with open(os.environ["MUTATE_STAND_IN_PIDS"], "a") as f:
@@ -1605,7 +1597,7 @@ def main():
         return 0
     except Stopped as stop:
         slipped.restore()
-        print("stopped by %s; every file is restored" % signal.Signals(stop.signum).name, file=sys.stderr,
+        print(STOP_LINE % signal.Signals(stop.signum).name, file=sys.stderr,
               flush=True)
         return 128 + stop.signum
     finally:

@@ -17,7 +17,65 @@ import signal
 import subprocess
 import time
 
-from stop_signals import Movement, child, process_stats
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+class Movement:
+    """The give-up rule of a wait on processes (Watch follows a program's
+    tree by it, stop_signals' end_session and still_running a set of
+    processes): the processor time they used from the first read on, and
+    for how long none of them has moved (used processor time, run or waited
+    for a processor). A wait gives up by it, not by the time it takes: a
+    busy machine keeps a process waiting for a processor (state R), and
+    that counts as moving."""
+
+    def __init__(self):
+        self.ticks, self.used = {}, 0
+        self.moved_at = time.monotonic()
+
+    def read(self, stats):
+        """Takes a read of a set of processes ({pid: fields} as
+        process_stats gives them): one that is new there moves."""
+        ticks = {pid: int(f[11]) + int(f[12]) for pid, f in stats.items() if len(f) > 12}
+        grown = sum(max(0, t - self.ticks.get(pid, t)) for pid, t in ticks.items())
+        self.add(grown, bool(set(ticks) - set(self.ticks)) or any(f[:1] == [b"R"] for f in stats.values()))
+        self.ticks = ticks
+
+    def add(self, ticks, running):
+        """Takes the work done since the last read (ticks of processor
+        time) and whether a process ran or waited for a processor."""
+        if ticks or running:
+            self.moved_at = time.monotonic()
+        self.used += ticks
+
+    def seconds(self):
+        """The processor time used so far, in seconds."""
+        return self.used / TICKS
+
+    def spent(self, cpu_seconds, idle_seconds=None):
+        """Whether they used more than cpu_seconds of processor time, or
+        none of them moved for idle_seconds (cpu_seconds without it) on
+        end."""
+        idle = cpu_seconds if idle_seconds is None else idle_seconds
+        return self.seconds() > cpu_seconds or time.monotonic() - self.moved_at > idle
+
+
+def process_stats():
+    """{pid: fields} of every process, from /proc/<pid>/stat: the fields
+    after the name (which may hold any byte), as bytes, from the state on
+    (state, parent, group, session, ...)."""
+    stats = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name, "rb") as f:
+                fields = f.read().rsplit(b")", 1)[1].split()
+        except (OSError, IndexError):
+            continue  # ended meanwhile
+        stats[int(name)] = fields
+    return stats
+
 
 # How often a watch reads /proc (the tests' watch reads as often).
 READ_INTERVAL = 0.25
@@ -128,15 +186,3 @@ def communicate(proc, cpu_seconds, idle_seconds):
                 watch.end()
                 waited.watch = watch
                 raise
-
-
-def run_child(command, signals, cpu_seconds, idle_seconds, group=False, **popen_args):
-    """stop_signals.run_child with limits on the program's work instead of
-    a time limit: a TimeoutExpired once it spent one (the child and every
-    process below it are ended); the result's watch attribute tells what it
-    used."""
-    with child(command, signals, group, **popen_args) as proc:
-        (out, err), watch = communicate(proc, cpu_seconds, idle_seconds)
-    done = subprocess.CompletedProcess(command, proc.returncode, out, err)
-    done.watch = watch
-    return done

@@ -63,26 +63,12 @@ for an image's file name, a --shot-interval too long for the distinct-frame
 check) are refused at start with one line and status 2.
 """
 
-# A SIGINT from here on ends the script as one later does, with its line
-# "soak stopped by SIGINT" and status 130, not a traceback: set before
-# anything else loads (the interpreter's own _signal; the signal module
-# loads more first). A soak takes the stop signals its own way from
-# stop_on_signals on.
-import _signal
+# The stop signals end a soak with its stop line from here on (early_stop);
+# it takes them its own way from stop_on_signals on.
+import early_stop
 
-
-def _stopped_while_loading(signum, frame):
-    _signal.signal(signum, _signal.SIG_IGN)  # the ones after it, while it ends
-    import sys
-    try:
-        print("soak stopped by SIGINT", file=sys.stdout, flush=True)
-    except (AttributeError, OSError, ValueError):  # closed, or a pipe nobody reads
-        pass
-    raise SystemExit(128 + signum)
-
-
-if _signal.getsignal(_signal.SIGINT) is _signal.default_int_handler:  # not ignored (a background job)
-    _signal.signal(_signal.SIGINT, _stopped_while_loading)
+STOP_LINE = "soak stopped by %s"
+early_stop.say(STOP_LINE, "stdout")
 
 
 import argparse
@@ -101,9 +87,8 @@ import time
 import tracemalloc
 
 import progress
-from progress import run_child as run_watched
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, child, job_in_own_group, signal_to_send, start_cut_by,
+from stop_signals import (Stopped, child, job_in_own_group, run_watched, signal_to_send, start_cut_by,
                           still_running, stop_on_signals, stop_signals_blocked, stop_taken, stopped_while_loading,
                           undone_on_exit, unstopped)
 
@@ -812,7 +797,7 @@ def stopped_soak(workdir, program, options, signum):
             wrong.append("%d program(s) still run" % len(left))
     if os.listdir(tmp):
         wrong.append("left %s" % os.listdir(tmp))
-    last = "soak stopped by %s" % signal.Signals(signum).name
+    last = STOP_LINE % signal.Signals(signum).name
     if soak.returncode != 128 + signum or out.splitlines()[-1:] != [last]:
         wrong.append("status %d, %s" % (soak.returncode, out.splitlines()[-1:] or "no output"))
     return wrong
@@ -992,7 +977,7 @@ def self_test():
             command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", str(RUN_LIMIT)] + \
                 [programs[o] if isinstance(o, int) else o for o in options]
             try:
-                done = progress.run_child(command, (), RUN_LIMIT, HANG_LIMIT, stdin=subprocess.DEVNULL,
+                done = run_watched(command, (), RUN_LIMIT, HANG_LIMIT, stdin=subprocess.DEVNULL,
                                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             except subprocess.TimeoutExpired as hang:
                 wrong += 1
@@ -1007,7 +992,7 @@ def self_test():
                 print("wrong verdict for %s: status %d, %s" % (what, done.returncode, lines[-1:] or "no output"))
         # A refusal ends with status 2 also without a stderr to write to.
         try:
-            status = progress.run_child(["/bin/sh", "-c", 'exec "$@" 2>&-', "sh", sys.executable,
+            status = run_watched(["/bin/sh", "-c", 'exec "$@" 2>&-', "sh", sys.executable,
                                          os.path.abspath(__file__), "--frames", "0", "--program", programs[0]], (),
                                         RUN_LIMIT, HANG_LIMIT, stdin=subprocess.DEVNULL).returncode
         except subprocess.TimeoutExpired as hang:
@@ -1028,8 +1013,7 @@ def self_test():
         for what, problems in (("as a program starts", starts_under_stop(workdir, waiting,
                                                                            stand_in("writer", ': >"$1"'))),
                                ("as the soak waits for a program", stop_in_wait(waiting)),
-                               ("as the soak loads", stopped_while_loading(os.path.abspath(__file__),
-                                                                           "soak stopped by SIGINT"))):
+                               ("as the soak loads", stopped_while_loading(os.path.abspath(__file__), STOP_LINE))):
             if problems:
                 wrong += 1
                 print("wrong end for a stop %s: %s" % (what, "; ".join(problems)))
@@ -1110,7 +1094,7 @@ def main():
         stop_on_signals(STOP_SIGNALS)
         return play(args) if args.play else soak_images(args)
     except Stopped as stop:
-        print("soak stopped by %s" % signal.Signals(stop.signum).name, flush=True)
+        print(STOP_LINE % signal.Signals(stop.signum).name, flush=True)
         return 128 + stop.signum
 
 

@@ -2,10 +2,10 @@
 raised as Stopped where the script is, so that it cleans up on the way out
 (kills what it waits for, puts back what it changed).
 
-A child the script starts is started through child() or run_child(): a stop
-signal that comes while the child starts (after its exec, before the script
-holds it) is taken once the script holds it, and the child is then ended,
-so no program outlives the script."""
+A child the script starts is started through child(), run_child() or
+run_watched(): a stop signal that comes while the child starts (after its
+exec, before the script holds it) is taken once the script holds it, and
+the child is then ended, so no program outlives the script."""
 
 import contextlib
 import os
@@ -13,6 +13,8 @@ import signal
 import subprocess
 import sys
 import time
+
+from progress import TICKS, Movement, communicate, process_stats
 
 
 class Stopped(BaseException):
@@ -147,12 +149,15 @@ def end_session(session, leader_reaped=False):
     that starts meanwhile) and waits until none runs, or until those left
     have spent SESSION_TERM_GRACE (Movement); then kills those left, again
     and again (a program that starts one as it is killed), until none runs:
-    a zombie has ended. It returns the programs still left once the killed
-    ones have spent SESSION_END_WAIT. A session keeps its leader's number
-    from being taken while any program of it runs; once the leader is
-    reaped, a program that has the number is a new session's leader, and
-    the old session has ended."""
-    asked = set()
+    a zombie has ended. A process that a program starts once it was asked
+    (the rm of a shell's TERM trap) is part of that program's ending, not a
+    program to ask: it runs to its end within the grace (began_after). It
+    returns the programs still left once the killed ones have spent
+    SESSION_END_WAIT. A session keeps its leader's number from being taken
+    while any program of it runs; once the leader is reaped, a program that
+    has the number is a new session's leader, and the old session has
+    ended."""
+    asked, ending = {}, set()  # by (pid, start time): the mark of each one's SIGTERM; the ending ones
     movement, kill = Movement(), False
     while True:
         stats = session_stats(session)
@@ -162,74 +167,77 @@ def end_session(session, leader_reaped=False):
         movement.read(stats)
         if not kill and movement.spent(SESSION_TERM_GRACE):
             movement, kill = Movement(), True
+
+        def key(pid):
+            return pid, stats[pid][19]
+
+        def part_of_ending(pid):
+            """Whether pid began after the program it came from was asked
+            to end, or from a process that did (a program not asked yet
+            began its children before its own stop)."""
+            if key(pid) not in ending and key(pid) not in asked:
+                parent = int(stats[pid][1])
+                if parent in stats and parent != pid and part_of_ending(parent):
+                    ending.add(key(pid))
+                elif parent in stats and key(parent) in asked and began_after(asked[key(parent)], pid,
+                                                                              int(stats[pid][19])):
+                    ending.add(key(pid))
+            return key(pid) in ending
+
         for pid in left:
-            if kill or pid not in asked:
+            if kill:
+                with contextlib.suppress(OSError):  # ended meanwhile
+                    os.kill(pid, signal.SIGKILL)
+            elif not part_of_ending(pid) and key(pid) not in asked:
+                asked[key(pid)] = stop_mark()
                 with contextlib.suppress(OSError):  # ended meanwhile, or not ours to end
-                    os.kill(pid, signal.SIGKILL if kill else signal.SIGTERM)
-                asked.add(pid)
+                    os.kill(pid, signal.SIGTERM)
         if not left or (kill and movement.spent(SESSION_END_WAIT)):
             return left
         time.sleep(0.01)
 
 
-TICKS = os.sysconf("SC_CLK_TCK")
+def stop_mark():
+    """The moment a stop is sent, as began_after compares with it: the
+    clock tick (of the start times in /proc) and the process id last
+    given out, read in that order just before the signal is sent; None
+    when they cannot be read (every process is then asked)."""
+    tick = time.clock_gettime_ns(time.CLOCK_BOOTTIME) * TICKS // 1_000_000_000
+    try:
+        with open("/proc/loadavg", "rb") as f:
+            return tick, int(f.read().split()[-1])
+    except (OSError, ValueError, IndexError):
+        return None
 
 
-class Movement:
-    """The give-up rule of a wait on processes (progress.Watch follows a
-    program's tree by it, end_session and still_running a set of
-    processes): the processor time they used from the first read on, and
-    for how long none of them has moved (used processor time, run or waited
-    for a processor). A wait gives up by it, not by the time it takes: a
-    busy machine keeps a process waiting for a processor (state R), and
-    that counts as moving."""
-
-    def __init__(self):
-        self.ticks, self.used = {}, 0
-        self.moved_at = time.monotonic()
-
-    def read(self, stats):
-        """Takes a read of a set of processes ({pid: fields} as
-        process_stats gives them): one that is new there moves."""
-        ticks = {pid: int(f[11]) + int(f[12]) for pid, f in stats.items() if len(f) > 12}
-        grown = sum(max(0, t - self.ticks.get(pid, t)) for pid, t in ticks.items())
-        self.add(grown, bool(set(ticks) - set(self.ticks)) or any(f[:1] == [b"R"] for f in stats.values()))
-        self.ticks = ticks
-
-    def add(self, ticks, running):
-        """Takes the work done since the last read (ticks of processor
-        time) and whether a process ran or waited for a processor."""
-        if ticks or running:
-            self.moved_at = time.monotonic()
-        self.used += ticks
-
-    def seconds(self):
-        """The processor time used so far, in seconds."""
-        return self.used / TICKS
-
-    def spent(self, cpu_seconds, idle_seconds=None):
-        """Whether they used more than cpu_seconds of processor time, or
-        none of them moved for idle_seconds (cpu_seconds without it) on
-        end."""
-        idle = cpu_seconds if idle_seconds is None else idle_seconds
-        return self.seconds() > cpu_seconds or time.monotonic() - self.moved_at > idle
+def began_after(mark, pid, start):
+    """Whether the process pid, of start time start (clock ticks, from
+    /proc), began after the stop of mark. The kernel gives out process ids
+    in turn (wrapping at pid_max) and takes a process's start time after
+    its id: one that began after the mark has an id past the mark's, and
+    a start time no earlier than its tick. Start times alone cannot tell a
+    process that began in the tick of the stop, as a program's clean-up
+    does, from one that began just before; ids alone cannot tell a new
+    process from one whose id came round again: one that began long before
+    has an earlier tick. One whose id came between the reading and the
+    signal (a few microseconds) counts as after, and is killed after the
+    grace if it lasts."""
+    if mark is None:
+        return False
+    tick, last = mark
+    return 0 < (pid - last) % PID_MAX < PID_MAX // 2 and start >= tick
 
 
-def process_stats():
-    """{pid: fields} of every process, from /proc/<pid>/stat: the fields
-    after the name (which may hold any byte), as bytes, from the state on
-    (state, parent, group, session, ...)."""
-    stats = {}
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % name, "rb") as f:
-                fields = f.read().rsplit(b")", 1)[1].split()
-        except (OSError, IndexError):
-            continue  # ended meanwhile
-        stats[int(name)] = fields
-    return stats
+def pid_max():
+    """The kernel's bound on process ids."""
+    try:
+        with open("/proc/sys/kernel/pid_max", "rb") as f:
+            return int(f.read())
+    except (OSError, ValueError):
+        return 1 << 22  # the most the kernel allows
+
+
+PID_MAX = pid_max()
 
 
 def session_stats(session):
@@ -245,6 +253,18 @@ def run_child(command, signals, timeout=None, group=False, **popen_args):
     with child(command, signals, group, **popen_args) as proc:
         out, err = proc.communicate(timeout=timeout)
     return subprocess.CompletedProcess(command, proc.returncode, out, err)
+
+
+def run_watched(command, signals, cpu_seconds, idle_seconds, group=False, **popen_args):
+    """run_child with limits on the program's work instead of
+    a time limit: a TimeoutExpired once it spent one (the child and every
+    process below it are ended); the result's watch attribute tells what it
+    used."""
+    with child(command, signals, group, **popen_args) as proc:
+        (out, err), watch = communicate(proc, cpu_seconds, idle_seconds)
+    done = subprocess.CompletedProcess(command, proc.returncode, out, err)
+    done.watch = watch
+    return done
 
 
 # For the scripts' self-tests.
@@ -289,8 +309,8 @@ def start_cut_by(signum, nth=1):
 def still_running(pids, wait=10):
     """The pids that still run (a zombie has ended): at once with wait 0,
     otherwise once none runs or those left have spent wait seconds
-    (Movement: a killed process ends as it is next scheduled, however long
-    a busy machine keeps it waiting for a processor)."""
+    (Movement: a killed process ends as it is next scheduled, however long a
+    busy machine keeps it waiting for a processor)."""
     movement = Movement()
     while True:
         stats = {}
@@ -309,30 +329,33 @@ def still_running(pids, wait=10):
 
 
 # Runs a script (its path, then its arguments) as the interpreter runs it,
-# with a SIGINT sent to itself as the script starts to import the module
-# named first.
-LOADING_CUT = """import importlib.abc, os, runpy, signal, sys
-module, script = sys.argv[1], sys.argv[2]
+# with a signal (its number first) sent to itself as the script starts to
+# import the module named next.
+LOADING_CUT = """import importlib.abc, os, runpy, sys
+signum, module, script = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 
 
 class Cut(importlib.abc.MetaPathFinder):
     def find_spec(self, name, path, target=None):
         if name == module:
             sys.meta_path.remove(self)
-            os.kill(os.getpid(), signal.SIGINT)
+            os.kill(os.getpid(), signum)
         return None
 
 
 sys.meta_path.insert(0, Cut())
-sys.argv, sys.path[0] = sys.argv[2:], os.path.dirname(script)
+sys.argv, sys.path[0] = sys.argv[3:], os.path.dirname(script)
 runpy.run_path(script, run_name="__main__")
 """
-# (the module at whose import the SIGINT comes, whether SIGINT is ignored as
-# the script starts (a background job), whether the script stops)
+# (the signal, the module at whose import it comes, whether it is ignored
+# as the script starts (a background job's SIGINT, nohup's SIGHUP), whether
+# the script stops)
 LOADING_CASES = (
-    ("argparse", False, True),  # the first import after the script's first line
-    ("stop_signals", False, True),  # the project's own modules
-    ("argparse", True, False),
+    (signal.SIGINT, "argparse", False, True),  # the first import after the script's first lines
+    (signal.SIGTERM, "argparse", False, True),
+    (signal.SIGHUP, "stop_signals", False, True),  # the project's own modules
+    (signal.SIGINT, "argparse", True, False),
+    (signal.SIGHUP, "argparse", True, False),
 )
 
 
@@ -342,26 +365,26 @@ LOADING_BOUNDS = (60, 30)
 
 
 def stopped_while_loading(script, line):
-    """A SIGINT while a script loads its modules, the script run without
-    arguments (which it refuses with status 2): what went wrong (a
-    traceback, a status other than 130, no line, a SIGINT ignored at the
-    start taken)."""
-    import progress  # it imports this module
-
+    """A stop signal while a script loads its modules, the script run
+    without arguments (which it refuses with status 2): what went wrong (a
+    traceback, a status other than 128 + the signal's number, no stop line
+    (line, with %s for the signal's name), a signal ignored at the start
+    taken)."""
     wrong = []
-    for module, ignored, stops in LOADING_CASES:
-        what = "a SIGINT at the import of %s%s" % (module, " (ignored)" if ignored else "")
+    for signum, module, ignored, stops in LOADING_CASES:
+        name = signal.Signals(signum).name
+        what = "a %s at the import of %s%s" % (name, module, " (ignored)" if ignored else "")
         with subprocess.Popen(
-                [sys.executable, "-c", LOADING_CUT, module, script], stdin=subprocess.DEVNULL,
+                [sys.executable, "-c", LOADING_CUT, str(signum), module, script], stdin=subprocess.DEVNULL,
                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_IGN if ignored else signal.SIG_DFL)) \
+                preexec_fn=lambda: signal.signal(signum, signal.SIG_IGN if ignored else signal.SIG_DFL)) \
                 as started:
             try:
-                out = progress.communicate(started, *LOADING_BOUNDS)[0][0]
+                out = communicate(started, *LOADING_BOUNDS)[0][0]
             except subprocess.TimeoutExpired as given_up:  # every process of it killed
                 wrong.append("%s: no end (it %s)" % (what, given_up.watch.why()))
                 continue
-        want = (130, line + "\n") if stops else (2, None)
+        want = (128 + signum, line % name + "\n") if stops else (2, None)
         if started.returncode != want[0] or (stops and out != want[1]) or "Traceback" in out:
             wrong.append("%s: status %d, %r" % (what, started.returncode, out[-300:]))
     return wrong

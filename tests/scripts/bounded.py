@@ -14,7 +14,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-import progress  # noqa: E402
+from stop_signals import run_watched  # noqa: E402
 
 
 def main():
@@ -22,7 +22,7 @@ def main():
         sys.exit(__doc__)
     command = sys.argv[3:]
     try:
-        done = progress.run_child(command, (), int(sys.argv[1]), int(sys.argv[2]))
+        done = run_watched(command, (), int(sys.argv[1]), int(sys.argv[2]))
     except subprocess.TimeoutExpired as given_up:
         sys.stderr.write("bounded.py: %s given up: it %s\n" % (command[0], given_up.watch.why()))
         return 125

@@ -21,7 +21,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-import progress  # noqa: E402
+from stop_signals import run_watched  # noqa: E402
 
 # Bounds on a run's work, never on the time it takes: far above a run's
 # processor time, and a run that does nothing for this long is blocked.
@@ -32,7 +32,7 @@ def bounded(command):
     """subprocess.run of the command, its outputs taken as text; a run that
     spent a bound fails the check."""
     try:
-        return progress.run_child(command, (), CPU_SECONDS, IDLE_SECONDS, stdout=subprocess.PIPE,
+        return run_watched(command, (), CPU_SECONDS, IDLE_SECONDS, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE, text=True)
     except subprocess.TimeoutExpired as given_up:
         sys.exit(f"{' '.join(command)}: given up: it {given_up.watch.why()}")

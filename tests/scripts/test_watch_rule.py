@@ -25,9 +25,9 @@ def record():
 
 
 def spin(seconds):
-    """Uses that much processor time."""
-    end = time.process_time() + seconds
-    while time.process_time() < end:
+    """Works until the process has used that much processor time in all,
+    its start included, as /proc counts it."""
+    while sum(os.times()[:2]) < seconds:
         pass
 
 
@@ -45,6 +45,36 @@ def stand_in(name):
                 spin(0.02)
                 os._exit(0)
             os.waitpid(pid, 0)
+    elif name.startswith("spin "):
+        spin(float(name.split()[1]))
+    elif name == "starved":
+        # A worker that waits for a processor throughout: pinned, at the
+        # lowest priority (SCHED_IDLE), to the processor of a busy process
+        # that is no part of the program (its parent has left), it runs
+        # some milliseconds a second, less than a clock tick in all. The
+        # program asleep, it moves only as the worker waits; it ends both
+        # after 6 s.
+        cpu = {min(os.sched_getaffinity(0))}
+        r, w = os.pipe()
+        if os.fork() == 0:
+            if os.fork() == 0:
+                os.sched_setaffinity(0, cpu)
+                record()
+                os.write(w, b"%d\n" % os.getpid())
+                spin(30)
+            os._exit(0)
+        busy = int(os.read(r, 32))
+        worker = os.fork()
+        if worker == 0:
+            os.sched_setaffinity(0, cpu)
+            os.sched_setscheduler(0, os.SCHED_IDLE, os.sched_param(0))
+            record()
+            spin(30)
+            os._exit(0)
+        time.sleep(6)
+        for pid in (worker, busy):
+            os.kill(pid, 9)
+        os.waitpid(worker, 0)
     elif name == "pipe":
         r, _ = os.pipe()
         os.read(r, 1)  # nothing ever comes
@@ -68,6 +98,9 @@ def table(tool, here):
         ("work in a child's own session",
          RECORD + "setsid -w sh -c '" + RECORD + "while :; do :; done'", 1, 3, "cpu"),
         ("work in children it reaped, 3 s in all", "exec " + python + "reaped", 1, 3, "cpu"),
+        ("a child's 3 s, reaped, counted once", RECORD + python + "'spin 3'; exec sleep 2", 5, 5, "ended 0"),
+        ("1.6 s of work, then its end: read every quarter second", "exec " + python + "'spin 1.6'", 1, 5, "cpu"),
+        ("asleep, a worker that waits for a processor", "exec " + python + "starved", 5, 3, "ended 0"),
         ("held for good in vfork (state D, no processor time)",
          "exec " + shlex.quote(tool) + " --vfork-stand-in", 5, 3, "idle"),
         ("a blocked pipe read", "exec " + python + "pipe", 5, 3, "idle"),
@@ -80,10 +113,9 @@ def table(tool, here):
 def scripts_verdict(cpu, idle, command):
     """The scripts' watch on a command, as the tool gives the tests': its
     verdict on stdout."""
-    import progress
+    from stop_signals import run_watched
     try:
-        done = progress.run_child(command, (), cpu, idle, group=True, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.DEVNULL)
+        done = run_watched(command, (), cpu, idle, group=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     except subprocess.TimeoutExpired as given_up:
         print("cpu" if given_up.watch.seconds() > cpu else "idle")
         return
