@@ -3,9 +3,11 @@
 // first line only once stdout and stderr are known to be open on no file the
 // run keeps; then hands an argument vector to the runner.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,42 +27,74 @@ namespace {
 
 const char* const PROGRAM_NAME = "TovrikGame";
 
-// The ROM path, of any length the system allows.
+// The ROM path: as long as the system allows when given as an argument, up
+// to ROM_CFG_PATH_MAX bytes from rom.cfg.
 std::string launcher_path;
 
-// Far longer than any path the system opens; a longer first line is no path.
-constexpr size_t ROM_CFG_LINE_MAX = 1 << 20;
+// The longest first line of rom.cfg taken for a path, far longer than any
+// the system opens: a longer one is no path.
+constexpr size_t ROM_CFG_PATH_MAX = 1 << 20;
 
-// The first line of a regular file, after a UTF-8 byte-order mark and
-// without its line end; false when there is none or the line is longer
-// than ROM_CFG_LINE_MAX. *whole is set when the file holds that line and
-// "\n" and nothing else (no mark). A file that is there but cannot be read
-// (no regular file, no permission, too many open files, a failed read)
-// leaves why in *unreadable.
-bool read_first_line(const char* name, std::string* line, bool* whole, std::string* unreadable) {
-    line->clear();
+// What rom.cfg gives: a path, nothing (no rom.cfg there), or a file that is
+// there and gives no path.
+enum class RomCfg { Path, Absent, Refused };
+
+// Why name, which is there (a link at least) but cannot be opened with
+// error, gives nothing to read.
+std::string unopened_why(const char* name, int error) {
+    if (error == 0) return "not a regular file";
+    if (!found_nothing(error)) return std::strerror(error);
+    char target[PATH_MAX];
+    const ssize_t n = readlink(name, target, sizeof target - 1);
+    if (n <= 0) return std::strerror(error);
+    target[n] = 0;
+    return "it is a link to " + printable(target) + " (" + std::strerror(error) + ")";
+}
+
+// The path the first line of rom.cfg (name) holds, after a UTF-8 byte-order
+// mark, into *path: the line without its end ("\n" and a "\r" before it), at
+// most ROM_CFG_PATH_MAX bytes, and without any other "\r" at its end. *bare is
+// set when the file holds that path and "\n" and nothing else. A rom.cfg
+// that is there and gives no path leaves why in *why: one that cannot be
+// read (no regular file, a link that leads to no file, no permission, too
+// many open files, a failed read) and one whose first line is no path
+// (empty, longer, holding a NUL byte). No more is read than a path may take.
+RomCfg read_rom_cfg(const char* name, std::string* path, bool* bare, std::string* why) {
+    path->clear();
     // An open that fails leaves why in errno; one of no regular file is
     // refused with errno untouched.
     errno = 0;
     FILE* f = fopen_regular(name);
     if (!f) {
-        if (errno == 0)
-            *unreadable = "not a regular file";
-        else if (errno != ENOENT && errno != ENOTDIR)
-            *unreadable = std::strerror(errno);
-        return false;
+        const int error = errno;
+        struct stat st;
+        if (error != 0 && found_nothing(error) && lstat(name, &st) != 0) return RomCfg::Absent;
+        *why = unopened_why(name, error);
+        return RomCfg::Refused;
     }
     skip_utf8_bom(f);
     const bool marked = std::ftell(f) != 0;
     int ch;
-    while ((ch = std::fgetc(f)) != EOF && ch != '\n' && line->size() <= ROM_CFG_LINE_MAX)
-        line->push_back(static_cast<char>(ch));
-    *whole = !marked && ch == '\n' && std::fgetc(f) == EOF;
+    while ((ch = std::fgetc(f)) != EOF && ch != '\n' && ch != '\0' && path->size() <= ROM_CFG_PATH_MAX)
+        path->push_back(static_cast<char>(ch));
+    const bool ended = ch == '\n' || ch == EOF;
+    const size_t read = path->size();
+    if (ended && read != 0 && path->back() == '\r') path->pop_back();
+    const size_t line = path->size();
+    while (!path->empty() && path->back() == '\r') path->pop_back();
+    *bare = !marked && ch == '\n' && path->size() == read && std::fgetc(f) == EOF;
     const bool failed = std::ferror(f) != 0;
     const int error = errno;
     std::fclose(f);
-    if (failed) *unreadable = std::strerror(error);
-    return !failed && line->size() <= ROM_CFG_LINE_MAX;
+    if (failed)
+        *why = std::strerror(error);
+    else if (ch == '\0')
+        *why = "its first line holds a NUL byte";
+    else if (!ended || line > ROM_CFG_PATH_MAX)
+        *why = "its first line is longer than " + std::to_string(ROM_CFG_PATH_MAX) + " bytes";
+    else if (path->empty())
+        *why = "its first line holds no path";
+    return why->empty() ? RomCfg::Path : RomCfg::Refused;
 }
 
 int no_rom() {
@@ -94,19 +128,19 @@ void prepare_process() {
 }
 
 // The path rom.cfg names, into launcher_path, read once and only read;
-// false when there is none (no file, no line, a NUL byte) or rom.cfg cannot
-// be read (why in *unreadable). *rewrite is set when the file holds more
-// than the bare path and a line end.
-bool image_from_rom_cfg(bool* rewrite, std::string* unreadable) {
+// false when there is none: no rom.cfg (*why empty) or one that gives no
+// path (why in *why). *rewrite is set when the file holds more than the bare
+// path and a line end.
+bool image_from_rom_cfg(bool* rewrite, std::string* why) {
     char cfg[16];
     rom_cfg_name(cfg);
-    bool whole = false;
-    if (!read_first_line(cfg, &launcher_path, &whole, unreadable)) return false;
-    const size_t read = launcher_path.size();
-    while (!launcher_path.empty() && (launcher_path.back() == '\n' || launcher_path.back() == '\r'))
-        launcher_path.pop_back();
-    *rewrite = !whole || launcher_path.size() != read;
-    return !launcher_path.empty() && launcher_path.find('\0') == std::string::npos;
+    bool bare = false;
+    if (read_rom_cfg(cfg, &launcher_path, &bare, why) != RomCfg::Path) {
+        launcher_path.clear();
+        return false;
+    }
+    *rewrite = !bare;
+    return true;
 }
 
 }  // namespace
@@ -158,11 +192,11 @@ int launcher_main(int argc, char** argv) {
     //    not yet rewritten).
     const bool named = argc >= 2 && argv[1][0] != '-';
     bool found = true, rewrite_cfg = false;
-    std::string cfg_unreadable;
+    std::string cfg_refused;
     if (named)
         launcher_path = argv[1];
     else
-        found = image_from_rom_cfg(&rewrite_cfg, &cfg_unreadable);
+        found = image_from_rom_cfg(&rewrite_cfg, &cfg_refused);
     // 3. The options, read once, however many there are; the lines they
     //    would print are held.
     static std::vector<char*> entries;
@@ -175,16 +209,20 @@ int launcher_main(int argc, char** argv) {
     // 4. Every file the run keeps, and stdout and stderr checked against
     //    them: one open on such a file ends the run with 1, after one line on
     //    the other stream and nothing else. A run that cannot learn every
-    //    file it keeps (rom.cfg there but unreadable, a kept file or the
+    //    file it keeps (rom.cfg there but giving no path, a kept file or the
     //    recording's folder that cannot be looked up) ends with 1 too, its
     //    one line only on a stream that is no regular file.
     runner_keep_files(argv[0], found ? launcher_path.c_str() : nullptr);
     std::string untold;
-    if (!cfg_unreadable.empty())
-        untold = "[Launcher] Cannot read rom.cfg: " + cfg_unreadable;
+    if (!cfg_refused.empty())
+        untold = "[Launcher] Cannot read rom.cfg: " + cfg_refused;
     else if (const std::string why = kept_files_untold(); !why.empty())
         untold = "[Runner] " + why;
-    if (!standard_streams_clear("Runner", untold)) return 1;
+    if (!untold.empty()) {
+        write_line_to_a_stream_only(untold);
+        return 1;
+    }
+    if (!standard_streams_clear("Runner")) return 1;
     host_standard_streams_checked();
     // 5. The first lines: the launcher's, the options', a report's refusal,
     //    the stop counter's.

@@ -242,16 +242,14 @@ bool no_regular_file(int fd) {
 
 }  // namespace
 
-bool standard_streams_clear(const char* tag, const std::string& untold) {
-    if (!untold.empty()) {
-        // Any regular file may be a file the run keeps: the line goes only
-        // to a stream that is none.
-        if (no_regular_file(STDERR_FILENO))
-            std::fprintf(stderr, "%s\n", untold.c_str());
-        else if (no_regular_file(STDOUT_FILENO))
-            std::fprintf(stdout, "%s\n", untold.c_str());
-        return false;
-    }
+void write_line_to_a_stream_only(const std::string& line) {
+    if (no_regular_file(STDERR_FILENO))
+        std::fprintf(stderr, "%s\n", line.c_str());
+    else if (no_regular_file(STDOUT_FILENO))
+        std::fprintf(stdout, "%s\n", line.c_str());
+}
+
+bool standard_streams_clear(const char* tag) {
     const std::string out = standard_stream_refusal(STDOUT_FILENO);
     const std::string err = standard_stream_refusal(STDERR_FILENO);
     if (out.empty() && err.empty()) return true;

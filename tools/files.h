@@ -46,11 +46,13 @@ bool output_guarded(const char* path, const char* tag, int guard);
 // False when stdout or stderr is open on a file the run keeps, after
 // "[tag] Refusing to write over <file>: stdout" (or ": stderr") on the other
 // stream when that one is on no such file: the run ends before a line of it
-// lands in one. With untold (a whole line) the files the run keeps are not
-// all known (rom.cfg cannot be read, kept_files_untold): false, after that
-// line on stderr when it is no regular file, else on stdout when that is
-// none, else nowhere: a regular file may be one the run keeps.
-bool standard_streams_clear(const char* tag, const std::string& untold = "");
+// lands in one.
+bool standard_streams_clear(const char* tag);
+// A whole line for a run that cannot learn every file it keeps (rom.cfg
+// gives no path, kept_files_untold): on stderr when that is no regular
+// file, else on stdout when that is none, else nowhere, since any regular
+// file may then be one the run keeps.
+void write_line_to_a_stream_only(const std::string& line);
 // A file written while the run goes on (the recording): made as above and
 // renamed over the path at once, then written through the stream returned;
 // null after the writer's message.

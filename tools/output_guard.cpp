@@ -29,6 +29,10 @@
 
 GuardedPaths guarded_paths;
 
+bool found_nothing(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP;
+}
+
 std::string resolved_path(const char* path) {
     std::error_code ec;
     const std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
@@ -71,12 +75,6 @@ bool names_recording_copy(const std::string& target) {
     return t.parent_path().string() == dir && copy_name(t.filename().string(), name);
 }
 
-// A look-up that found no file there (nothing at the path, a part of it no
-// folder, a path too long or a chain of links without end): no file the run
-// keeps is there yet. Any other failure (a folder that may not be searched,
-// too many open files, a failed read) leaves the answer open.
-bool absent(int error) { return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP; }
-
 // Whether st is one of the recording's copies made so far: Copy, Other, or
 // Untold when the folder cannot be listed or a copy there looked up (*error
 // set).
@@ -87,7 +85,7 @@ CopyMatch recording_copy_match(const struct stat* st, int* error) {
     DIR* d = opendir(dir.c_str());
     if (!d) {
         *error = errno;
-        return absent(errno) ? CopyMatch::Other : CopyMatch::Untold;
+        return found_nothing(errno) ? CopyMatch::Other : CopyMatch::Untold;
     }
     CopyMatch match = CopyMatch::Other;
     for (;;) {
@@ -103,7 +101,7 @@ CopyMatch recording_copy_match(const struct stat* st, int* error) {
         if (!copy_name(entry->d_name, name)) continue;
         struct stat other;
         if (fstatat(dirfd(d), entry->d_name, &other, 0) != 0) {
-            if (absent(errno)) continue;
+            if (found_nothing(errno)) continue;
             *error = errno;
             match = CopyMatch::Untold;
             break;
@@ -234,36 +232,27 @@ std::vector<KeptFile> kept_files() {
     };
 }
 
-// The kept file that st (a regular file) is, by device and inode. An output
-// that is a stream leaves out the recording and the report when they are
-// streams too: two outputs may share a stream (the caller's stdout), which
-// takes each write at its end.
-// A regular file that cannot be told apart from the files the run keeps,
-// because one of them (or the recording's folder) cannot be looked up: it
-// may be any of them.
+// A regular file that cannot be told apart from the files the run keeps
+// (kept_files_untold): it may be any of them.
 const char* const UNTOLD_FILE = "what may be a file the run keeps";
 
+// The kept file of which that st (a regular file) is, by device and inode.
+// An output that is a stream leaves out the recording and the report when
+// they are streams too: two outputs may share a stream (the caller's
+// stdout), which takes each write at its end.
 const char* kept_file_of(const struct stat& st, int which, bool stream) {
     if (!S_ISREG(st.st_mode)) return nullptr;
-    bool untold = false;
     for (const KeptFile& f : kept_files()) {
         if (!(which & f.flag) || !f.file || !*f.file) continue;
         if (stream && (f.flag & (GUARD_RECORDING | GUARD_REPORT)) && output_target(f.file).kind != OutputKind::File)
             continue;
         struct stat other;
-        if (stat(f.file, &other) != 0) {
-            untold = untold || !absent(errno);
-            continue;
-        }
-        if (st.st_dev == other.st_dev && st.st_ino == other.st_ino) return f.name;
+        if (stat(f.file, &other) == 0 && st.st_dev == other.st_dev && st.st_ino == other.st_ino) return f.name;
     }
-    if (which & GUARD_RECORDING_COPIES) {
-        int error = 0;
-        const CopyMatch match = recording_copy_match(&st, &error);
-        if (match == CopyMatch::Copy) return "a state the recording loads";
-        untold = untold || match == CopyMatch::Untold;
-    }
-    return untold ? UNTOLD_FILE : nullptr;
+    int error = 0;
+    if ((which & GUARD_RECORDING_COPIES) && recording_copy_match(&st, &error) == CopyMatch::Copy)
+        return "a state the recording loads";
+    return kept_files_untold(which).empty() ? nullptr : UNTOLD_FILE;
 }
 
 // The kept file that path, an output of kind File, names: by device and
@@ -405,21 +394,21 @@ std::string kept_file_refusal(const char* path, int guard) {
     return kept ? refusing_over(kept) : std::string();
 }
 
-std::string kept_files_untold() {
+std::string kept_files_untold(int which) {
     for (const KeptFile& f : kept_files()) {
-        if (!f.file || !*f.file) continue;
+        if (!(which & f.flag) || !f.file || !*f.file) continue;
         struct stat st;
         int error = stat(f.file, &st) == 0 ? 0 : errno;
-        if (error == 0 || absent(error)) {
+        if (error == 0 || found_nothing(error)) {
             std::error_code ec;
             (void)std::filesystem::weakly_canonical(std::filesystem::absolute(f.file, ec), ec);
             error = ec ? ec.value() : 0;
         }
-        if (error != 0 && !absent(error))
+        if (error != 0 && !found_nothing(error))
             return std::string("Cannot look up ") + f.name + " (" + printable(f.file) + "): " + std::strerror(error);
     }
     int error = 0;
-    if (recording_copy_match(nullptr, &error) == CopyMatch::Untold)
+    if ((which & GUARD_RECORDING_COPIES) && recording_copy_match(nullptr, &error) == CopyMatch::Untold)
         return "Cannot list the recording's folder for its copies (" + printable(guarded_paths.recording) +
                "): " + std::strerror(error);
     return "";

@@ -41,7 +41,7 @@ TEST(Launcher, NoRomPrintsUsageAndReturnsOne) {
                   "[Launcher] No ROM selected \xE2\x80\x94 exiting.\n");
     }
     testsupport::write_file(dir.file("rom.cfg"), "");
-    EXPECT_EQ(run(dir, {}).status, 1) << "an empty rom.cfg is no ROM";
+    EXPECT_EQ(run(dir, {}).status, 1) << "an empty rom.cfg gives no ROM";
 }
 
 // A line end other than "\n" or a UTF-8 byte-order mark: the path is read

@@ -1076,19 +1076,20 @@ const std::string IMAGE_LINES =
 // anywhere: one line on the other stream, none when both are kept, and the
 // file byte for byte as it was. Every kept file through every form of
 // redirection, with the image named, named in rom.cfg or not found (no
-// rom.cfg, or an empty one); each file an option names also with
+// rom.cfg, or an empty one, which gives no path); each file an option names also with
 // descriptors limited to 4 and 5. The lines the start would write (the
 // launcher's, an option ignored on stderr, "--debug" on stdout, a value
 // refused, a report refused, rom.cfg's rewrite) never come first. A report
 // and a recording that go to stdout themselves leave it free. Every other
 // ending at once (the image, one whose read fails, the recording, a state to
-// load in a smoke run, no display, also with a recording to make) comes
-// before any file is written: rom.cfg is not rewritten,
-// keybinds.ini not made, no log or trace started. A run that cannot learn
-// every file it keeps (rom.cfg or the recording's folder that cannot be
-// read) ends with 1 and its one line goes only to a stream that is no
-// regular file. Through the shell, in a folder whose path holds a space; no
-// file of the folder changes but one the shell made.
+// load in a smoke run, no display) comes before any file is written, also
+// with a recording to make: rom.cfg is not rewritten, keybinds.ini not made,
+// no log or trace started. A run that cannot learn every file it keeps
+// (rom.cfg there but giving no path, a kept file that cannot be looked up,
+// the recording's folder that cannot be read) ends with 1 and its one line
+// goes only to a stream that is no regular file, stderr first. Through the
+// shell, in a folder whose path holds a space; no file of the folder changes
+// but one the shell made.
 TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
     const std::string report = "\"frames_run\": 5,";
     struct Case {
@@ -1098,6 +1099,7 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         std::string made;                   // a file the shell makes, "" for none
         const char* rom_cfg = "game.nes\n";  // what rom.cfg holds; null: there is none
         bool bindings = true;                // keybinds.ini beside the program
+        std::string setup = "";              // shell commands run in the folder before the run
     };
     struct Kept {
         std::string file;
@@ -1134,8 +1136,11 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
                     // of the forms and with one of the ways to the image.
                     if (limit != 0 && (k.option.empty() || f != n % 4 || image != static_cast<Image>(n % 3))) continue;
                     const bool on_stdout = form[0] != '2';
-                    const std::string line = "[Runner] Refusing to write over " + k.name + ": " +
-                                             (on_stdout ? "stdout" : "stderr") + "\n";
+                    // An empty rom.cfg gives no path, which is said first.
+                    const std::string line = image == NOT_FOUND && k.file == "rom.cfg"
+                                                 ? "[Launcher] Cannot read rom.cfg: its first line holds no path\n"
+                                                 : "[Runner] Refusing to write over " + k.name + ": " +
+                                                       (on_stdout ? "stdout" : "stderr") + "\n";
                     // The redirection comes first, then the limit: the shell
                     // needs no descriptor of its own past it.
                     Case c{"(exec " + form + k.file + "; " +
@@ -1180,6 +1185,15 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
     };
     const std::string unread = "[Runner] Cannot read the ROM image (game.nes): Input/output error\n";
     const std::string header = "[Launcher] ROM: game.nes\n" + IMAGE_LINES.substr(0, IMAGE_LINES.find('\n') + 1);
+    // A rom.cfg made by setup that gives no path: the line on stderr.
+    const auto cfg_refused = [](const std::string& setup, const std::string& why, const std::string& run = "") {
+        return Case{run.empty() ? "./prog --smoke 5" : run, 1, "", "[Launcher] Cannot read rom.cfg: " + why + "\n", "",
+                    nullptr, true, setup};
+    };
+    // Another user, a number with no name: not "nobody", whose processes
+    // other tests count under a limit.
+    const std::string as_other = "setpriv --reuid=65533 --regid=65533 --clear-groups ";
+    const std::string mib(1 << 20, 'a');
     const auto at_once = [](const std::string& run, const std::string& out, const std::string& err,
                             const char* rom_cfg = "game.nes\r\n") { return Case{run, 1, out, err, "", rom_cfg, false}; };
     const Case endings[] = {
@@ -1189,14 +1203,19 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         at_once("./prog --smoke 5 --record 'bad\"name.txt'", loaded,
                 "[Record] A script line cannot name this path's state copies: bad\"name.txt\n"),
         at_once("./prog --smoke 5 --record ''", loaded, "[Record] Empty file name: \"\"\n"),
+        at_once("./prog --smoke 5 --record notes.txt/r.txt", loaded,
+                "[Record] Cannot open for write: notes.txt/r.txt\n"),
         at_once("./prog --smoke 5 --loadstate notes.txt", loaded, "[SaveState] Bad magic in notes.txt\n"),
+        // Two endings at once: the first one comes before the recording is
+        // made.
+        at_once("./prog --smoke 5 --loadstate notes.txt --record r.txt", loaded,
+                "[SaveState] Bad magic in notes.txt\n"),
+        at_once("env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ./prog --record r.txt", loaded,
+                no_display),
         at_once("./prog --smoke 5", "[Launcher] ROM: missing.nes\n", "Cannot open missing.nes\n", "missing.nes\r\n"),
         at_once("./prog --smoke 5", "[Launcher] ROM: notes.txt\n", "Not an iNES ROM\n", "notes.txt\r\n"),
         at_once("./prog --smoke 5", "[Launcher] ROM: C:\n", "Cannot open C:\n", "C:\r\n"),
         at_once("env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ./prog", loaded, no_display),
-        // Two endings at once: the recording, made last, is never made.
-        at_once("env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ./prog --record rec.txt",
-                loaded, no_display),
         // A read of the image that fails, whichever it is: the last, every
         // one past the header's, the header's (no "Not an iNES ROM" then).
         at_once(failing_reads("end"), header, unread),
@@ -1214,6 +1233,23 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
          "[Runner] Cannot list the recording's folder for its copies (rec.txt): Too many open files\n", ""},
         {"(exec 2>>rec.txt.1.sav; exec <&-; ulimit -n 3; exec ./prog game.nes --smoke 5 --debug --record rec.txt)", 1,
          "[Runner] Cannot list the recording's folder for its copies (rec.txt): Too many open files\n", "", ""},
+        // A kept file in a folder another user may not search.
+        {as_other + "./prog game.nes --smoke 5 --script sub/s.txt", 1, "",
+         "[Runner] Cannot look up the script (sub/s.txt): Permission denied\n", "", "game.nes\n", true,
+         "chmod 755 .. && mkdir sub && chmod 700 sub"},
+        // rom.cfg there but giving no path: stderr takes the line, else
+        // stdout; a named pipe is not waited on.
+        cfg_refused("mkdir rom.cfg", "not a regular file", "./prog --smoke 5 >/dev/null"),
+        {"./prog --smoke 5 2>>notes.txt", 1, "[Launcher] Cannot read rom.cfg: not a regular file\n", "", "", nullptr,
+         true, "mkfifo rom.cfg"},
+        cfg_refused("ln -s nowhere rom.cfg", "it is a link to nowhere (No such file or directory)"),
+        cfg_refused("printf 'game.nes\\000\\n' >rom.cfg", "its first line holds a NUL byte"),
+        cfg_refused("printf '\\r\\nb.nes\\n' >rom.cfg", "its first line holds no path"),
+        cfg_refused("head -c 1048577 /dev/zero | tr '\\000' a >rom.cfg", "its first line is longer than 1048576 bytes"),
+        // A path of 1 MiB is taken (it then cannot be opened), with or
+        // without a carriage return before its line end.
+        {"./prog --smoke 5", 1, "[Launcher] ROM: " + mib + "\n", "Cannot open " + mib + "\n", "", nullptr, true,
+         "head -c 1048576 /dev/zero | tr '\\000' a >rom.cfg && printf '\\r\\n' >>rom.cfg"},
         // "--smoke-output" without "--smoke" names no report: stdout may
         // go there (the window run then ends on no display).
         {"env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ./prog game.nes --smoke-output r.json "
@@ -1223,7 +1259,13 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
          "r.json"},
     };
     cases.insert(cases.end(), std::begin(endings), std::end(endings));
+    // The rows run as another user need root, and the program within that
+    // user's reach.
+    const bool other_user =
+        geteuid() == 0 &&
+        testsupport::run_process("/bin/sh", {"-c", as_other + "test -x \"$0\"", TOVRIK_TESTGAME_PATH}, "/").status == 0;
     for (const Case& c : cases) {
+        if (!other_user && c.run.compare(0, as_other.size(), as_other) == 0) continue;
 #ifdef TOVRIK_ADDRESS_SANITIZER
         // The sanitizer's runtime does not start without a descriptor left
         // to it.
@@ -1244,6 +1286,9 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         // The program beside its bindings, and the failing disk's library.
         ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, (dir + "/prog").c_str()), 0);
         ASSERT_EQ(symlink(TOVRIK_FAIL_READ_PATH, (dir + "/fail.so").c_str()), 0);
+        if (!c.setup.empty()) {
+            ASSERT_EQ(testsupport::run_process("/bin/sh", {"-c", c.setup}, dir).status, 0) << c.setup;
+        }
         auto before = testsupport::tree_snapshot(dir);
         const ShellRun r = run_in_shell(dir, c.run + "\necho $? >status\n");
         EXPECT_EQ(r.shell, 0) << c.run << ": " << r.err;
