@@ -1203,6 +1203,7 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         at_once("./prog --smoke 5 --record 'bad\"name.txt'", loaded,
                 "[Record] A script line cannot name this path's state copies: bad\"name.txt\n"),
         at_once("./prog --smoke 5 --record ''", loaded, "[Record] Empty file name: \"\"\n"),
+        at_once("./prog --smoke 5 --smoke-output ''", "[Launcher] ROM: game.nes\n", "[Smoke] Empty file name: \"\"\n"),
         at_once("./prog --smoke 5 --record notes.txt/r.txt", loaded,
                 "[Record] Cannot open for write: notes.txt/r.txt\n"),
         at_once("./prog --smoke 5 --loadstate notes.txt", loaded, "[SaveState] Bad magic in notes.txt\n"),
