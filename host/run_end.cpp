@@ -72,6 +72,9 @@ std::atomic<int64_t> second_ends_ns{0};
 // The counter was started on the second: once, by whichever comes last of
 // the stop and the counter.
 std::atomic<bool> second_counting{false};
+// A test ends the second itself (host_test_hold_stop_second): the counter
+// is not started on it.
+std::atomic<bool> second_held_by_test{false};
 static_assert(std::atomic<int64_t>::is_always_lock_free);
 
 void on_second_over();
@@ -101,6 +104,7 @@ void count_once_ready() {
     const int counter = second_counter.load();
     const int64_t ends = second_ends_ns.load();
     if (counter == NO_COUNTER || ends == 0 || second_counting.exchange(true)) return;
+    if (second_held_by_test.load()) return;
     if (counter == COUNTING_THREAD) {
         sem_post(&second_started);
         return;
@@ -337,6 +341,10 @@ void host_write_held_counter_line() {
 int64_t host_stop_second_end_ns() { return second_ends_ns.load(); }
 
 bool host_stop_signalled() { return stop_signalled.load(); }
+
+void host_test_hold_stop_second() { second_held_by_test.store(true); }
+
+void host_test_end_stop_second() { on_second_over(); }
 
 void host_write_final_outputs() {
     if (final_outputs_written) return;

@@ -143,6 +143,56 @@ int wait_end(const Child& run) {
     return status > 128 ? -1 : status;
 }
 
+// A child of root is made this user to be held by a limit on processes,
+// which does not hold root. The limit counts every process of the user on
+// the machine, and a process that became a user already at the limit may
+// not start a program: so the user is one that no other test process takes
+// (not nobody, whom other tests run as), numbered after this process.
+const uid_t LIMITED_USER = 2000000000u + static_cast<uid_t>(getpid());
+
+// Leaves this process (a child about to run the program) no thread it can
+// make: one process for its user, who is LIMITED_USER when it was root.
+// With timers_too it may also queue no signal, which a timer needs.
+// Async-signal-safe; false when the user cannot be changed.
+bool limit_threads(bool timers_too) {
+    const rlimit one{1, 1}, none{0, 0};
+    if (setrlimit(RLIMIT_NPROC, &one) != 0 || (timers_too && setrlimit(RLIMIT_SIGPENDING, &none) != 0))
+        return false;
+    return geteuid() != 0 ||
+           (setgroups(0, nullptr) == 0 && setgid(LIMITED_USER) == 0 && setuid(LIMITED_USER) == 0);
+}
+
+// Whether limit_threads holds here, tried in a child: it then makes no
+// thread (nor, with timers_too, a timer) and may run the test game in dir,
+// given to LIMITED_USER under root.
+bool limit_holds(const TempDir& dir, bool timers_too) {
+    if (geteuid() == 0 && chown(dir.path().c_str(), LIMITED_USER, LIMITED_USER) != 0) return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!limit_threads(timers_too)) _exit(1);
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0) _exit(2);
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGRTMAX;
+        timer_t timer;
+        if (timers_too && timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) _exit(3);
+        _exit(access(TOVRIK_TESTGAME_PATH, X_OK) == 0 && access(dir.path().c_str(), W_OK) == 0 ? 0 : 4);
+    }
+    if (pid < 0) return false;
+    const testsupport::OwnedProcess child(pid);
+    return testsupport::wait_process(child, GUARD) == 0;
+}
+
+// The sanitizer's options for a run that can make no thread: without the
+// leak check at exit, which needs one of its own.
+std::string without_leak_check() {
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    return "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "detect_leaks=0";
+}
+
 // A stop signal during the frames, for each output written as the run ends:
 // a failed write counts (status 1, its line); an output that blocks is given
 // up a second after the stop (named, status 1); SIGHUP is a stop like
@@ -223,11 +273,14 @@ TEST(StopRuns, EveryStopEndsWithTheStatusOfItsLastOutputs) {
 }
 
 // A stop signal that comes while the last output waits for a slow reader
-// cuts nothing: read within the second the stop gives, the output arrives
-// byte for byte as in a run that was not stopped, and the run ends with the
-// status it would have had. The pipe holds a page; the report on stdout is
-// longer, the one to a named pipe finds it full.
-TEST(StopRuns, AnOutputReadWithinTheSecondArrivesWhole) {
+// cuts nothing: read once the signal is taken, the output arrives byte for
+// byte as in a run that was not stopped, and the run ends with the status it
+// would have had. The pipe holds a page; the report on stdout is longer, the
+// one to a named pipe finds it full. Both runs can make neither a thread nor
+// a timer, so no second ends the stopped one, however slowly the reader here
+// gets its turn (a run's second that cuts its output is pinned by the tests
+// of held runs).
+TEST(StopRuns, AStopWhileTheLastOutputWaitsForItsReaderCutsNothing) {
     struct Case {
         const char* what;
         std::vector<std::string> args;  // after the image
@@ -237,24 +290,37 @@ TEST(StopRuns, AnOutputReadWithinTheSecondArrivesWhole) {
         {"report on stdout", {"--smoke", "600", "--smoke-interval", "2"}, true},
         {"report to a named pipe", {"--smoke", "20", "--smoke-output", "p"}, false},
     };
+    // The program with neither a thread nor a timer, stdout in the file
+    // named.
+    auto start_without_counter = [](const TempDir& dir, const std::vector<std::string>& args, const char* out) {
+        return testsupport::start_process(
+            TOVRIK_TESTGAME_PATH, args, dir.path(),
+            {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", without_leak_check()},
+            dir.file(out), dir.file("err.txt"), [] {
+                if (!limit_threads(true)) _exit(125);
+            });
+    };
     for (const Case& c : cases) {
         TempDir dir;
+        if (!limit_holds(dir, true)) GTEST_SKIP() << "a limit on processes does not hold a child here";
         testsupport::game_image().write(dir.file("game.nes"));
         std::vector<std::string> args = {"game.nes"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         if (!c.on_stdout) args.back() = "report.json";
-        ASSERT_EQ(wait_end(start(dir.path(), args)), 0) << c.what;
+        ASSERT_EQ(wait_end(start_without_counter(dir, args, "out.txt")), 0) << c.what;
         const std::string report = testsupport::read_file(dir.file(c.on_stdout ? "out.txt" : "report.json"));
         const std::string err = testsupport::read_file(dir.file("err.txt"));
         ASSERT_NE(report.find("\"frames_run\""), std::string::npos) << c.what;
 
+        // Open to the run's user too.
         ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
+        ASSERT_EQ(chmod(dir.file("p").c_str(), 0666), 0);
         const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(reader, 0);
         ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
         if (!c.on_stdout) fill_pipe(dir.file("p"));
         args.back() = c.args.back();
-        const Child run = start(dir.path(), args, c.on_stdout ? "p" : "out.txt");
+        const Child run = start_without_counter(dir, args, c.on_stdout ? "p" : "out.txt");
         EXPECT_TRUE(wait_until(run.pid, [&] { return held_in_pipe_write(run); })) << c.what;
         kill(run.pid, SIGTERM);
         // Read once the signal is taken: the write it came in is over or
@@ -423,49 +489,6 @@ TEST(StopRuns, AHeldRunEndsWhateverTheCallerLeftIt) {
     }
 }
 
-// A child of root is made this user to be held by a limit on processes,
-// which does not hold root. The limit counts every process of the user on
-// the machine, and a process that became a user already at the limit may
-// not start a program: so the user is one that no other test process takes
-// (not nobody, whom other tests run as), numbered after this process.
-const uid_t LIMITED_USER = 2000000000u + static_cast<uid_t>(getpid());
-
-// Leaves this process (a child about to run the program) no thread it can
-// make: one process for its user, who is LIMITED_USER when it was root.
-// With timers_too it may also queue no signal, which a timer needs.
-// Async-signal-safe; false when the user cannot be changed.
-bool limit_threads(bool timers_too) {
-    const rlimit one{1, 1}, none{0, 0};
-    if (setrlimit(RLIMIT_NPROC, &one) != 0 || (timers_too && setrlimit(RLIMIT_SIGPENDING, &none) != 0))
-        return false;
-    return geteuid() != 0 ||
-           (setgroups(0, nullptr) == 0 && setgid(LIMITED_USER) == 0 && setuid(LIMITED_USER) == 0);
-}
-
-// Whether limit_threads holds here, tried in a child: it then makes no
-// thread (nor, with timers_too, a timer) and may run the test game in dir,
-// given to LIMITED_USER under root.
-bool limit_holds(const TempDir& dir, bool timers_too) {
-    if (geteuid() == 0 && chown(dir.path().c_str(), LIMITED_USER, LIMITED_USER) != 0) return false;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!limit_threads(timers_too)) _exit(1);
-        pthread_t thread;
-        if (pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0) _exit(2);
-        sigevent event{};
-        event.sigev_notify = SIGEV_SIGNAL;
-        event.sigev_signo = SIGRTMAX;
-        timer_t timer;
-        if (timers_too && timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) _exit(3);
-        _exit(access(TOVRIK_TESTGAME_PATH, X_OK) == 0 && access(dir.path().c_str(), W_OK) == 0 ? 0 : 4);
-    }
-    if (pid < 0) return false;
-    const testsupport::OwnedProcess child(pid);
-    return testsupport::wait_process(child, GUARD) == 0;
-}
-
 // Whether the program's main thread waits in the open of a named pipe (the
 // slow file system of TOVRIK_HOLD_OPEN_PATH).
 bool held_in_fifo_open(const Child& run) {
@@ -568,13 +591,9 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
             args.erase(args.begin());
         }
         const bool pending = c.pending, limited = c.limit != Case::NO_LIMIT, err_to_image = c.err_to_image;
-        // The sanitizer's leak check at exit needs a thread of its own; its
-        // runtime comes after a preloaded library.
-        const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        std::vector<std::string> env = {
-            "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy",
-            "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) +
-                "detect_leaks=0:verify_asan_link_order=0"};
+        // The sanitizer's runtime comes after a preloaded library.
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                                        "SDL_AUDIODRIVER=dummy", without_leak_check() + ":verify_asan_link_order=0"};
         if (c.hold_open || c.hold_mode) {
             // The loader splits LD_PRELOAD at spaces and colons, which the
             // build's path may hold: the library goes by a link in the run's
@@ -630,13 +649,9 @@ TEST(StopRuns, TheLineOfNoCounterLandsInNoKeptFile) {
     const std::string image = dir.file("game.nes");
     testsupport::game_image().write(image);
     const std::string bytes = testsupport::read_file(image);
-    // The sanitizer's leak check at exit needs a thread of its own.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string no_leak_check =
-        "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "detect_leaks=0";
     const Child run = testsupport::start_process(
         TOVRIK_TESTGAME_PATH, {"game.nes", "--smoke", "5"}, dir.path(),
-        {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", no_leak_check},
+        {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", without_leak_check()},
         dir.file("out.txt"), dir.file("err.txt"), [&] {
             const int fd = open(image.c_str(), O_WRONLY | O_APPEND);
             if (fd < 0 || dup2(fd, STDERR_FILENO) < 0 || !limit_threads(true)) _exit(125);
@@ -1092,56 +1107,69 @@ bool main_thread_held() {
 
 // What held a stopped run when its second was over, told by a line on
 // stderr: stdout's last flush, or the status taken while a line about a save
-// still waiting was held (stderr the same pipe until the run is held, then
-// a file again).
+// still waiting was held on stderr. The held stream is a full pipe until the
+// run is held, then what it was again, and the test ends the second then.
 TEST(StopSignals, AStopHeldAtItsEndNamesWhatHeldIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* what;
+        int held;  // the stream held
+        const char* line;
+    };
+    const Case cases[] = {
+        {"stdout's last flush", STDOUT_FILENO, "^\\[Runner\\] Not written whole within a second of the stop: stdout\n$"},
+        {"a waiting save's line", STDERR_FILENO, "^\\[Runner\\] The run did not end within a second of the stop\n$"},
+    };
     TempDir dir;
     // The start has checked stdout and stderr: the line may go out.
     host_standard_streams_checked();
-    EXPECT_EXIT(
-        {
-            std::fflush(stdout);
-            dup2(full_pipe(), STDOUT_FILENO);
-            std::fputs("left for the last flush", stdout);
-            host_stop_run();
-        },
-        ::testing::ExitedWithCode(1), "^\\[Runner\\] Not written whole within a second of the stop: stdout\n$");
-    EXPECT_EXIT(
-        {
-            state_request_save("s.sav");
-            const int err = dup(STDERR_FILENO);
-            dup2(full_pipe(), STDERR_FILENO);
-            std::thread([err] {
-                if (main_thread_held()) dup2(err, STDERR_FILENO);
-            }).detach();
-            host_stop_run();
-        },
-        ::testing::ExitedWithCode(1), "^\\[Runner\\] The run did not end within a second of the stop\n$");
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                host_test_hold_stop_second();
+                if (c.held == STDERR_FILENO) state_request_save("s.sav");
+                std::fflush(stdout);
+                const int kept = dup(c.held);
+                dup2(full_pipe(), c.held);
+                if (c.held == STDOUT_FILENO) std::fputs("left for the last flush", stdout);
+                const int held = c.held;
+                std::thread([held, kept] {
+                    if (!main_thread_held()) _exit(3);
+                    dup2(kept, held);
+                    host_test_end_stop_second();
+                }).detach();
+                host_stop_run();
+            },
+            ::testing::ExitedWithCode(1), c.line)
+            << c.what;
+    }
 }
 
 // The second counts from the first stop signal: the frame that then ends
-// the run, held in its last flush, leaves it as it is (here made long, so a
-// second started anew shows).
+// the run, held in its last flush, leaves it as it is, and leaves the
+// caller's timer alone (here made long, so a second started anew on it
+// shows).
 TEST(StopSignals, TheFrameThatEndsTheRunKeepsTheSecondOfTheSignal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     EXPECT_EXIT(
         {
+            host_test_hold_stop_second();
             testsupport::load_image(testsupport::game_image());
             host_catch_stop_signals();
             bus_write(0x2000, 0x80);
             raise(SIGTERM);
+            const int64_t second_end = host_stop_second_end_ns();
             itimerval long_second{};
             long_second.it_value.tv_sec = 100;
             setitimer(ITIMER_REAL, &long_second, nullptr);
             std::fflush(stdout);
             dup2(full_pipe(), STDOUT_FILENO);
             std::fputs("left for the last flush", stdout);
-            std::thread([] {
+            std::thread([second_end] {
                 itimerval left{};
                 if (!main_thread_held() || getitimer(ITIMER_REAL, &left) != 0) _exit(3);
-                _exit(left.it_value.tv_sec >= 50 ? 0 : 2);
+                _exit(left.it_value.tv_sec >= 50 && host_stop_second_end_ns() == second_end ? 0 : 2);
             }).detach();
             frame();
             std::exit(99);
