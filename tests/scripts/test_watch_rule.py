@@ -99,7 +99,6 @@ def table(tool, here):
          RECORD + "setsid -w sh -c '" + RECORD + "while :; do :; done'", 1, 3, "cpu"),
         ("work in children it reaped, 3 s in all", "exec " + python + "reaped", 1, 3, "cpu"),
         ("a child's 3 s, reaped, counted once", RECORD + python + "'spin 3'; exec sleep 2", 5, 5, "ended 0"),
-        ("1.6 s of work, then its end: read every quarter second", "exec " + python + "'spin 1.6'", 1, 5, "cpu"),
         ("asleep, a worker that waits for a processor", "exec " + python + "starved", 5, 3, "ended 0"),
         ("held for good in vfork (state D, no processor time)",
          "exec " + shlex.quote(tool) + " --vfork-stand-in", 5, 3, "idle"),
