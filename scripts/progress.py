@@ -60,42 +60,70 @@ class Movement:
         return self.seconds() > cpu_seconds or time.monotonic() - self.moved_at > idle
 
 
+def stat_fields(pid):
+    """The fields of /proc/<pid>/stat after the name (which may hold any
+    byte), as bytes, from the state on (state, parent, group, session,
+    ...); None once the process has been reaped."""
+    try:
+        with open("/proc/%d/stat" % pid, "rb") as f:
+            return f.read().rsplit(b")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+
+
 def process_stats():
-    """{pid: fields} of every process, from /proc/<pid>/stat: the fields
-    after the name (which may hold any byte), as bytes, from the state on
-    (state, parent, group, session, ...)."""
+    """{pid: fields} of every process, as stat_fields gives them."""
     stats = {}
     for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % name, "rb") as f:
-                fields = f.read().rsplit(b")", 1)[1].split()
-        except (OSError, IndexError):
-            continue  # ended meanwhile
-        stats[int(name)] = fields
+        if name.isdigit():
+            fields = stat_fields(int(name))
+            if fields is not None:  # else ended meanwhile
+                stats[int(name)] = fields
     return stats
+
+
+def children(pid):
+    """The processes pid started that are not reaped yet, as the kernel
+    lists them for each of its threads."""
+    found = []
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return found  # ended meanwhile
+    for task in tasks:
+        try:
+            with open("/proc/%d/task/%s/children" % (pid, task), "rb") as f:
+                found += [int(p) for p in f.read().split()]
+        except (OSError, ValueError):
+            pass  # the thread ended meanwhile
+    return found
 
 
 # How often a watch reads /proc (the tests' watch reads as often).
 READ_INTERVAL = 0.25
 
 
-def tree(pid):
+def tree(pid, known=()):
     """{pid: (parent, state, ticks)} of pid and every process below it,
-    ticks its processor time with that of the children it reaped."""
-    stats = {}
-    below = {}
-    for p, fields in process_stats().items():
-        if len(fields) > 14:
-            stats[p] = (int(fields[1]), fields[0].decode(), sum(int(t) for t in fields[11:15]))
-            below.setdefault(stats[p][0], []).append(p)
-    found, todo = {}, [pid]
-    while todo:
-        p = todo.pop()
-        if p in stats and p not in found:
-            found[p] = stats[p]
-            todo += below.get(p, [])
+    ticks its processor time with that of the children it reaped. Only
+    the program's own processes are read (reading another's can wait for
+    a busy machine to schedule that one). The kernel's lists of children
+    can miss one while a sibling ends: one of known (the last read) is
+    looked up by its number, and kept while its parent is in the tree."""
+    found, size = {}, -1
+    while len(found) > size:  # one missed may be the parent of another
+        size = len(found)
+        todo = [p for p in known if p not in found] + [pid]
+        while todo:
+            p = todo.pop()
+            fields = None if p in found else stat_fields(p)
+            if fields is None or len(fields) <= 14:
+                continue
+            parent = int(fields[1])
+            if p != pid and parent not in found:
+                continue  # not below pid (any more)
+            found[p] = (parent, fields[0].decode(), sum(int(t) for t in fields[11:15]))
+            todo += children(p)
     return found
 
 
@@ -152,7 +180,7 @@ class Watch:
         if self.given_up or now - self.read_at < READ_INTERVAL:
             return self.given_up
         self.read_at = now
-        procs = tree(self.pid)
+        procs = tree(self.pid, self.procs)
         self.movement.add(grown(self.procs, procs), any(state == "R" for _, state, _ in procs.values()))
         self.procs = procs
         self.given_up = self.movement.spent(self.cpu_seconds, self.idle_seconds)

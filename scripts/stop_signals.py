@@ -14,7 +14,7 @@ import subprocess
 import sys
 import time
 
-from progress import TICKS, Movement, communicate, process_stats
+from progress import TICKS, Movement, communicate, process_stats, stat_fields
 
 
 class Stopped(BaseException):
@@ -315,12 +315,8 @@ def still_running(pids, wait=10):
     while True:
         stats = {}
         for pid in pids:
-            try:
-                with open("/proc/%d/stat" % pid, "rb") as f:
-                    fields = f.read().rsplit(b")", 1)[1].split()
-            except (OSError, IndexError):
-                continue  # ended and reaped
-            if fields[:1] not in ([b"Z"], [b"X"]):
+            fields = stat_fields(pid)
+            if fields is not None and fields[:1] not in ([b"Z"], [b"X"]):  # else reaped, or ended
                 stats[pid] = fields
         movement.read(stats)
         if not stats or wait <= 0 or movement.spent(wait):

@@ -75,6 +75,14 @@ def stand_in(name):
         for pid in (worker, busy):
             os.kill(pid, 9)
         os.waitpid(worker, 0)
+    elif name == "thread":
+        # A worker started by a thread other than the first, which the
+        # kernel lists as that thread's child.
+        import threading
+        started = threading.Thread(target=subprocess.run,
+                                   args=([sys.executable, os.path.abspath(__file__), "--stand-in", "spin 1000"],))
+        started.start()
+        started.join()
     elif name == "pipe":
         r, _ = os.pipe()
         os.read(r, 1)  # nothing ever comes
@@ -97,6 +105,7 @@ def table(tool, here):
         ("work in the process group", RECORD + "while :; do :; done", 1, 3, "cpu"),
         ("work in a child's own session",
          RECORD + "setsid -w sh -c '" + RECORD + "while :; do :; done'", 1, 3, "cpu"),
+        ("work in a child a second thread started", "exec " + python + "thread", 1, 3, "cpu"),
         ("work in children it reaped, 3 s in all", "exec " + python + "reaped", 1, 3, "cpu"),
         ("a child's 3 s, reaped, counted once", RECORD + python + "'spin 3'; exec sleep 2", 5, 5, "ended 0"),
         ("asleep, a worker that waits for a processor", "exec " + python + "starved", 5, 3, "ended 0"),

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -366,7 +367,6 @@ int64_t now_ns() {
 // What /proc/<pid>/stat says of a process: its parent, its state, and its
 // processor time with that of the children it reaped (clock ticks).
 struct StatLine {
-    int pid = -1;
     int parent = -1;
     char state = '?';
     uint64_t ticks = 0;
@@ -400,34 +400,65 @@ bool read_stat(const char* path, StatLine* line) {
 
 }  // namespace
 
-std::map<int, ProcessCount> process_tree(int pid) {
-    std::vector<StatLine> lines;
-    if (DIR* proc = opendir("/proc")) {
-        while (const dirent* entry = readdir(proc)) {
-            if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-            char path[sizeof "/proc//stat" + sizeof entry->d_name];
-            std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
-            StatLine line;
-            line.pid = std::atoi(entry->d_name);
-            if (read_stat(path, &line)) lines.push_back(line);
+namespace {
+
+// The processes p started that are not reaped yet, as the kernel lists them
+// for each of its threads.
+void children_of(int p, std::vector<int>* out) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task", p);
+    DIR* tasks = opendir(path);
+    if (!tasks) return;  // ended meanwhile
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+        char file[sizeof path + sizeof "//children" + sizeof entry->d_name];
+        std::snprintf(file, sizeof file, "%s/%s/children", path, entry->d_name);
+        const int fd = open(file, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;  // the thread ended meanwhile
+        std::string text;
+        char chunk[4096];
+        ssize_t n;
+        while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) text.append(chunk, static_cast<size_t>(n));
+        close(fd);
+        for (const char* at = text.c_str(); *at;) {
+            char* end = nullptr;
+            const long child = std::strtol(at, &end, 10);
+            if (end == at) break;
+            out->push_back(static_cast<int>(child));
+            at = end;
         }
-        closedir(proc);
     }
-    std::multimap<int, const StatLine*> below;
-    const StatLine* root = nullptr;
-    for (const StatLine& line : lines) {
-        below.emplace(line.parent, &line);
-        if (line.pid == pid) root = &line;
-    }
+    closedir(tasks);
+}
+
+}  // namespace
+
+std::map<int, ProcessCount> process_tree(int pid, const std::map<int, ProcessCount>& known) {
+    // Only the program's own processes are read: reading another's can wait
+    // until a busy machine schedules that one. The kernel's lists of children
+    // can miss one while a sibling ends, so one of known is looked up by its
+    // number and kept while its parent is in the tree; a missed one may be
+    // the parent of another, so again while a round finds more.
     std::map<int, ProcessCount> tree;
-    std::vector<const StatLine*> todo;
-    if (root) todo.push_back(root);
-    while (!todo.empty()) {
-        const StatLine* line = todo.back();
-        todo.pop_back();
-        if (!tree.emplace(line->pid, ProcessCount{line->parent, line->state, line->ticks}).second) continue;
-        const auto [first, last] = below.equal_range(line->pid);
-        for (auto it = first; it != last; ++it) todo.push_back(it->second);
+    for (size_t size = SIZE_MAX; tree.size() != size;) {
+        size = tree.size();
+        std::vector<int> todo;
+        for (const auto& [p, count] : known)
+            if (!tree.count(p)) todo.push_back(p);
+        todo.push_back(pid);
+        while (!todo.empty()) {
+            const int p = todo.back();
+            todo.pop_back();
+            if (tree.count(p)) continue;
+            char path[32];
+            std::snprintf(path, sizeof path, "/proc/%d/stat", p);
+            StatLine line;
+            if (!read_stat(path, &line)) continue;
+            if (p != pid && !tree.count(line.parent)) continue;  // not below pid (any more)
+            tree.emplace(p, ProcessCount{line.parent, line.state, line.ticks});
+            children_of(p, &todo);
+        }
     }
     return tree;
 }
@@ -482,7 +513,7 @@ bool ProgressWatch::spent() {
     const int64_t now = now_ns();
     if (spent_ || now - last_read_ns_ < kReadIntervalNs) return spent_;
     last_read_ns_ = now;
-    std::map<int, ProcessCount> procs = process_tree(pid_);
+    std::map<int, ProcessCount> procs = process_tree(pid_, procs_);
     const uint64_t work = work_grown(procs_, procs);
     procs_ = std::move(procs);
     used_ticks_ += work;

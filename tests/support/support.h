@@ -181,8 +181,9 @@ struct ProcessCount {
     char state;
     uint64_t ticks;
 };
-// pid and every process below it, by pid.
-std::map<int, ProcessCount> process_tree(int pid);
+// pid and every process below it, by pid; known is the last read of them
+// (one the kernel's lists miss as a sibling ends is found by it).
+std::map<int, ProcessCount> process_tree(int pid, const std::map<int, ProcessCount>& known = {});
 // The work done between two reads of a program, in ticks: the growth of
 // each process's count, where a process that left was reaped by its parent
 // (its count is then in the parent's); one that left otherwise keeps what
