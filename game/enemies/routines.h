@@ -5,6 +5,10 @@
 
 #include "game/enemies/special_routines.h"
 
+// Whether the bounded script step of slots $60-$B0 (a script with no pair
+// to apply) has said so on stderr, which it does once a run.
+extern bool upper_slots_script_reported;
+
 // Multi-entry bodies (entry index; 0 is the address that names the body).
 void func_F351(int entry);
 void func_F3AA(int entry);

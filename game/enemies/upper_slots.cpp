@@ -36,8 +36,9 @@ constexpr uint8_t EmptyFrame = 0xF7;
 // stepped for ever within one frame: after this many pair visits the frame's
 // speeds are 0 and the move and the drawing go on.
 constexpr int SCRIPT_PAIR_VISITS = 128;
-bool script_reported;
 }  // namespace
+
+bool upper_slots_script_reported;
 
 // The loop over slots $B0 down to $70 by call, then slot $60 by running on
 // into the slot update ($F949).
@@ -234,8 +235,8 @@ L_F991:
 L_F994:
     if (++pair_visits > SCRIPT_PAIR_VISITS) {
         // Bound of the script step: no pair to apply in this frame.
-        if (!script_reported) {
-            script_reported = true;
+        if (!upper_slots_script_reported) {
+            upper_slots_script_reported = true;
             std::fprintf(stderr, "[Enemies] movement script of slot $%02X has no pair to apply; speeds 0 this frame\n",
                          cpu.x);
         }

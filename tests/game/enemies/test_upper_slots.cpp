@@ -131,6 +131,7 @@ TEST_F(UpperSlots, ScriptWithoutACountIsBounded) {
     start({0, 0x11, 0xFF});
     poke(rec(2), 5);
     poke(rec(3), 5);
+    upper_slots_script_reported = false;  // another test of this process may have had it said
     testing::internal::CaptureStderr();
     frame();
     frame();
