@@ -435,11 +435,12 @@ void children_of(int p, std::vector<int>* out) {
 }  // namespace
 
 std::map<int, ProcessCount> process_tree(int pid, const std::map<int, ProcessCount>& known) {
-    // Only the program's own processes are read: reading another's can wait
-    // until a busy machine schedules that one. The kernel's lists of children
-    // can miss one while a sibling ends, so one of known is looked up by its
-    // number and kept while its parent is in the tree; a missed one may be
-    // the parent of another, so again while a round finds more.
+    // Only the program's processes and those of known are read: reading
+    // another's can wait until a busy machine schedules that one. The
+    // kernel's lists of children can miss one while a sibling ends, so one
+    // of known is looked up by its number and kept while its parent is in
+    // the tree; a missed one may be the parent of another, so again while a
+    // round finds more.
     std::map<int, ProcessCount> tree;
     for (size_t size = SIZE_MAX; tree.size() != size;) {
         size = tree.size();
