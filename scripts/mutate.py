@@ -1276,7 +1276,7 @@ def self_test():
                 command += ["--summarize", table_file]
                 try:
                     done = run_watched(command, (), *SELF_TEST_BOUNDS, stdin=subprocess.DEVNULL,
-                                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
                 except subprocess.TimeoutExpired as given_up:
                     wrong.append("summary of %s: no end (it %s)" % (what, given_up.watch.why()))
                     continue
@@ -1307,8 +1307,8 @@ def self_test():
             command = [sys.executable, os.path.abspath(__file__), "--root", work]
             try:
                 done = run_watched(command + [o.replace("WORK", work) for o in options], (),
-                                          *SELF_TEST_BOUNDS, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                          stderr=subprocess.STDOUT, text=True)
+                                   *SELF_TEST_BOUNDS, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, text=True)
             except subprocess.TimeoutExpired as given_up:
                 wrong.append("%s: no end (it %s)" % (" ".join(options), given_up.watch.why()))
                 continue
@@ -1597,8 +1597,7 @@ def main():
         return 0
     except Stopped as stop:
         slipped.restore()
-        print(STOP_LINE % signal.Signals(stop.signum).name, file=sys.stderr,
-              flush=True)
+        print(STOP_LINE % signal.Signals(stop.signum).name, file=sys.stderr, flush=True)
         return 128 + stop.signum
     finally:
         slipped.restore()

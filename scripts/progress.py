@@ -5,12 +5,13 @@ would then end one that still works.
 The rule is the one README's Test section states under "Giving up a
 program", and the tests' testsupport::ProgressWatch follows it too: the
 program is its process and every process below it (through the lists of
-children /proc keeps for each thread, across process groups and sessions); its work is the processor time
-of them all with that of the children they reaped; it is given up once its
-work passes cpu_seconds, or once for idle_seconds on end its work has not
-grown and none of its processes runs or waits for a processor (a process
-waiting in the kernel, state D, moves only by its processor time). Then
-every process of it is ended (end_tree)."""
+children /proc keeps for each thread, across process groups and
+sessions); its work is the processor time of them all with that of the
+children they reaped; it is given up once its work passes cpu_seconds, or
+once for idle_seconds on end its work has not grown and none of its
+processes runs or waits for a processor (a process waiting in the kernel,
+state D, moves only by its processor time). Then every process of it is
+ended (end_tree)."""
 
 import os
 import signal

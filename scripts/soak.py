@@ -978,7 +978,7 @@ def self_test():
                 [programs[o] if isinstance(o, int) else o for o in options]
             try:
                 done = run_watched(command, (), RUN_LIMIT, HANG_LIMIT, stdin=subprocess.DEVNULL,
-                                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             except subprocess.TimeoutExpired as hang:
                 wrong += 1
                 print("wrong verdict for %s: no end (it %s)" % (what, hang.watch.why()))
@@ -993,8 +993,8 @@ def self_test():
         # A refusal ends with status 2 also without a stderr to write to.
         try:
             status = run_watched(["/bin/sh", "-c", 'exec "$@" 2>&-', "sh", sys.executable,
-                                         os.path.abspath(__file__), "--frames", "0", "--program", programs[0]], (),
-                                        RUN_LIMIT, HANG_LIMIT, stdin=subprocess.DEVNULL).returncode
+                                  os.path.abspath(__file__), "--frames", "0", "--program", programs[0]], (),
+                                 RUN_LIMIT, HANG_LIMIT, stdin=subprocess.DEVNULL).returncode
         except subprocess.TimeoutExpired as hang:
             status = "no end (it %s)" % hang.watch.why()
         if status != 2:

@@ -269,13 +269,13 @@ const char* kept_file_named(const char* path, int which) {
     return nullptr;
 }
 
-// The words of a refusal over a kept file; over a file that cannot be told
-// from them, with what keeps them apart unknown (a folder that cannot be
-// listed for want of a descriptor).
-std::string refusing_over(const char* kept) {
+// The words of a refusal over a kept file (of which); over a file that
+// cannot be told from them, with what keeps them apart unknown (a folder
+// that cannot be listed for want of a descriptor).
+std::string refusing_over(const char* kept, int which) {
     std::string words = std::string("Refusing to write over ") + kept;
     if (kept != UNTOLD_FILE) return words;
-    std::string why = kept_files_untold();
+    std::string why = kept_files_untold(which);
     if (why.empty()) return words;
     why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
     return words + " (" + why + ")";
@@ -292,7 +292,7 @@ OutputVerdict refused(std::string why) {
 OutputVerdict write_through(int fd, OutputVerdict::Action action, int which) {
     if (const char* kept = guarded_descriptor(fd, which, true)) {
         close(fd);
-        return refused(refusing_over(kept));
+        return refused(refusing_over(kept, which));
     }
     OutputVerdict v;
     v.action = action;
@@ -346,7 +346,7 @@ bool sticky_folder_keeps(const char* path, const struct stat& old) {
 
 // A path that is a file to write: replaced when nothing refuses it.
 OutputVerdict file_verdict(const char* path, int which) {
-    if (const char* kept = kept_file_named(path, which)) return refused(refusing_over(kept));
+    if (const char* kept = kept_file_named(path, which)) return refused(refusing_over(kept, which));
     // Anything else that is no regular file is never replaced, nor a link to
     // it; a link to a regular file (or to nothing) is.
     struct stat st, own;
@@ -391,7 +391,7 @@ OutputVerdict output_verdict(const char* path, int guard) {
 
 std::string kept_file_refusal(const char* path, int guard) {
     const char* kept = guarded_file(path, guard);
-    return kept ? refusing_over(kept) : std::string();
+    return kept ? refusing_over(kept, guard) : std::string();
 }
 
 std::string kept_files_untold(int which) {
@@ -416,7 +416,7 @@ std::string kept_files_untold(int which) {
 
 std::string standard_stream_refusal(int fd) {
     const char* kept = guarded_descriptor(fd, GUARD_ALL, true);
-    return kept ? refusing_over(kept) : std::string();
+    return kept ? refusing_over(kept, GUARD_ALL) : std::string();
 }
 
 const char* guarded_file(const char* path, int which) {

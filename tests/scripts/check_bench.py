@@ -33,7 +33,7 @@ def bounded(command):
     spent a bound fails the check."""
     try:
         return run_watched(command, (), CPU_SECONDS, IDLE_SECONDS, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, text=True)
+                           stderr=subprocess.PIPE, text=True)
     except subprocess.TimeoutExpired as given_up:
         sys.exit(f"{' '.join(command)}: given up: it {given_up.watch.why()}")
 

@@ -1076,8 +1076,8 @@ const std::string IMAGE_LINES =
 // anywhere: one line on the other stream, none when both are kept, and the
 // file byte for byte as it was. Every kept file through every form of
 // redirection, with the image named, named in rom.cfg or not found (no
-// rom.cfg, or an empty one, which gives no path); each file an option names also with
-// descriptors limited to 4 and 5. The lines the start would write (the
+// rom.cfg, or an empty one, which gives no path); each file an option
+// names also with descriptors limited to 4 and 5. The lines the start would write (the
 // launcher's, an option ignored on stderr, "--debug" on stdout, a value
 // refused, a report refused, rom.cfg's rewrite) never come first. A report
 // and a recording that go to stdout themselves leave it free. Every other
