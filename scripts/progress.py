@@ -2,8 +2,8 @@
 it takes: a busy machine makes a program take long, and a limit on time
 would then end one that still works.
 
-The rule is the one README's Test section states under "Giving up a
-program", and the tests' testsupport::ProgressWatch follows it too: the
+The rule is the one docs/testing.md states under "Giving up a program",
+and the tests' testsupport::ProgressWatch follows it too: the
 program is its process and every process below it (through the lists of
 children /proc keeps for each thread, across process groups and
 sessions); its work is the processor time of them all with that of the

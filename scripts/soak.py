@@ -222,7 +222,7 @@ def judge_one(args, path, rundir):
 
 
 # Play mode. Addresses the game may jump to that are data, not code, with the
-# reason (the README's "Not in this build" names them): a miss there is the
+# reason (docs/not-built.md names them): a miss there is the
 # data's, not a missing translation. The boot image leads to none of them.
 PLAY_MISS_ALLOWED = {}
 LOG_LIMIT = 4 << 20

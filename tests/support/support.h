@@ -157,8 +157,8 @@ struct ProcessResult {
 // How much a program that a test started may do before the test gives up on
 // it and kills it: bounds on its work, never on the time it takes, so that a
 // program that goes on working is not given up however busy the machine is.
-// The rule is the one README's Test section states under "Giving up a
-// program", and the scripts' watch (scripts/progress.py) follows it too: the
+// The rule is the one docs/testing.md states under "Giving up a program",
+// and the scripts' watch (scripts/progress.py) follows it too: the
 // program is its process and every process below it (by the parent links in
 // /proc, across process groups and sessions); its work is the processor time
 // of them all with that of the children they reaped.
