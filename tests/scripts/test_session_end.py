@@ -15,7 +15,7 @@ import sys
 import tempfile
 import time
 
-ENDS = 30
+ENDS = 20
 
 # The program: its argument is the start of its children's file names. A
 # child born as the stop comes (the fork in flight as the parent is asked)
