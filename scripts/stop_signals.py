@@ -96,11 +96,11 @@ def undone_on_exit(signals, make, undo):
 def child(command, signals, group=False, **popen_args):
     """A started child (subprocess.Popen's arguments), ended on the way out
     and reaped: killed if it still runs, or with group (a session of its
-    own) every program of its session asked to end, and killed if it does
-    not (end_session). The signals are held
-    while it starts: one that comes then is taken once the child is held
-    here, and the child is ended. The child starts with the signal mask
-    the script had and the signals' default actions where the script
+    own, the script made a subreaper first) every program of its session
+    asked to end, and killed if it does not (end_session). The signals are
+    held while it starts: one that comes then is taken once the child is
+    held here, and the child is ended. The child starts with the signal
+    mask the script had and the signals' default actions where the script
     catches them (an ignored one stays ignored)."""
     before = signal.pthread_sigmask(signal.SIG_BLOCK, ())
 
@@ -120,10 +120,11 @@ def child(command, signals, group=False, **popen_args):
 def end(proc, group):
     """Kills a child that still runs (with group, ends every program of its
     session as end_session does: a build tool's jobs in process groups of
-    their own too, also those left to init) and reaps it; with group it returns once no program
-    of the session runs. It is reaped here, not by Popen.wait: a stop
-    raised in Popen's own waiting, just after it took its wait lock, leaves
-    that lock taken, and Popen.wait would wait for it for good."""
+    their own too, also those their starter left) and reaps it; with group
+    it returns once no program of the session runs. It is reaped here, not
+    by Popen.wait: a stop raised in Popen's own waiting, just after it took
+    its wait lock, leaves that lock taken, and Popen.wait would wait for it
+    for good."""
     if group:
         end_session(proc.pid, proc.returncode is not None)
     elif proc.poll() is None:
