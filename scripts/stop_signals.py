@@ -8,13 +8,14 @@ exec, before the script holds it) is taken once the script holds it, and
 the child is then ended, so no program outlives the script."""
 
 import contextlib
+import ctypes
 import os
 import signal
 import subprocess
 import sys
 import time
 
-from progress import TICKS, Movement, communicate, process_stats, stat_fields
+from progress import Movement, children, communicate, process_stats, stat_fields
 
 
 class Stopped(BaseException):
@@ -95,11 +96,11 @@ def undone_on_exit(signals, make, undo):
 def child(command, signals, group=False, **popen_args):
     """A started child (subprocess.Popen's arguments), ended on the way out
     and reaped: killed if it still runs, or with group (a session of its
-    own) every program of its session asked to end, and killed if it does
-    not (end_session). The signals are held
-    while it starts: one that comes then is taken once the child is held
-    here, and the child is ended. The child starts with the signal mask
-    the script had and the signals' default actions where the script
+    own, the script made a subreaper first) every program of its session
+    asked to end, and killed if it does not (end_session). The signals are
+    held while it starts: one that comes then is taken once the child is
+    held here, and the child is ended. The child starts with the signal
+    mask the script had and the signals' default actions where the script
     catches them (an ignored one stays ignored)."""
     before = signal.pthread_sigmask(signal.SIG_BLOCK, ())
 
@@ -109,6 +110,8 @@ def child(command, signals, group=False, **popen_args):
                 signal.signal(s, signal.SIG_DFL)
         signal.pthread_sigmask(signal.SIG_SETMASK, before)
 
+    if group:
+        become_subreaper()
     return undone_on_exit(signals, lambda: subprocess.Popen(command, start_new_session=group, preexec_fn=as_before,
                                                             **popen_args),
                           lambda proc: end(proc, group))
@@ -117,10 +120,11 @@ def child(command, signals, group=False, **popen_args):
 def end(proc, group):
     """Kills a child that still runs (with group, ends every program of its
     session as end_session does: a build tool's jobs in process groups of
-    their own too, also those left to init) and reaps it; with group it returns once no program
-    of the session runs. It is reaped here, not by Popen.wait: a stop
-    raised in Popen's own waiting, just after it took its wait lock, leaves
-    that lock taken, and Popen.wait would wait for it for good."""
+    their own too, also those their starter left) and reaps it; with group
+    it returns once no program of the session runs. It is reaped here, not
+    by Popen.wait: a stop raised in Popen's own waiting, just after it took
+    its wait lock, leaves that lock taken, and Popen.wait would wait for it
+    for good."""
     if group:
         end_session(proc.pid, proc.returncode is not None)
     elif proc.poll() is None:
@@ -135,116 +139,106 @@ def end(proc, group):
 
 # What end_session gives the programs of a session once asked to end
 # (SIGTERM) to end by themselves (a compiler removes its temporary files)
-# before it kills those left: this many seconds of processor time, or as
-# long without moving; and how long it waits, once they are killed, for
-# one that does not move (held in the kernel, as on a hung file system)
-# before it gives up on it. Both count movement (Movement), not the time a
-# busy machine makes a program wait for a processor.
+# before it asks those left again: this many seconds of processor time, or
+# as long without moving; how many times it asks before it kills those
+# left; and how long it waits, once they are killed, for one that does not
+# move (held in the kernel, as on a hung file system) before it gives up
+# on it. Both count movement (Movement), not the time a busy machine makes
+# a program wait for a processor.
 SESSION_TERM_GRACE = 2
+SESSION_TERM_ROUNDS = 3
 SESSION_END_WAIT = 60
 
 
 def end_session(session, leader_reaped=False):
-    """Ends every program of a session: asks each to end (SIGTERM, also one
-    that starts meanwhile) and waits until none runs, or until those left
-    have spent SESSION_TERM_GRACE (Movement); then kills those left, again
-    and again (a program that starts one as it is killed), until none runs:
-    a zombie has ended. A process that a program starts once it was asked
-    (the rm of a shell's TERM trap) is part of that program's ending, not a
-    program to ask: it runs to its end within the grace (began_after). It
-    returns the programs still left once the killed ones have spent
-    SESSION_END_WAIT. A session keeps its leader's number from being taken
-    while any program of it runs; once the leader is reaped, a program that
-    has the number is a new session's leader, and the old session has
-    ended."""
-    asked, ending = {}, set()  # by (pid, start time): the mark of each one's SIGTERM; the ending ones
-    movement, kill = Movement(), False
+    """Ends every program of a session, in rounds: each round asks every
+    program of it that runs to end (SIGTERM) and then waits until none
+    runs, or until those left have spent SESSION_TERM_GRACE (Movement).
+    A program that starts while a round waits (the rm of a shell's TERM
+    trap, or a child its parent started as the stop came) is asked in the
+    next round, so a program's own ending runs undisturbed within the
+    grace; one asked before that runs still (its signal lost at an exec,
+    or taken late) is asked again. After SESSION_TERM_ROUNDS rounds it
+    kills those left, again and again (a program that starts one as it is
+    killed), until none runs: a zombie has ended. It returns the programs
+    still left once the killed ones have spent SESSION_END_WAIT. A session
+    keeps its leader's number from being taken while any program of it
+    runs; once the leader is reaped, a program that has the number is a
+    new session's leader, and the old session has ended."""
+    for _ in range(SESSION_TERM_ROUNDS):
+        if not signal_session(session, leader_reaped, signal.SIGTERM, False, SESSION_TERM_GRACE):
+            return []
+    return signal_session(session, leader_reaped, signal.SIGKILL, True, SESSION_END_WAIT)
+
+
+def signal_session(session, leader_reaped, signum, each_read, wait):
+    """Sends signum to every program of a session that runs, once or (with
+    each_read) again at each read, and waits until none runs, or until
+    those left have spent wait seconds (Movement): those left."""
+    movement, sent = Movement(), False
     while True:
         stats = session_stats(session)
-        left = list(stats)
-        if leader_reaped and session in left:
+        if leader_reaped and session in stats:
             return []
-        movement.read(stats)
-        if not kill and movement.spent(SESSION_TERM_GRACE):
-            movement, kill = Movement(), True
-
-        def key(pid):
-            return pid, stats[pid][19]
-
-        def part_of_ending(pid):
-            """Whether pid began after the program it came from was asked
-            to end, or from a process that did (a program not asked yet
-            began its children before its own stop)."""
-            if key(pid) not in ending and key(pid) not in asked:
-                parent = int(stats[pid][1])
-                if parent in stats and parent != pid and part_of_ending(parent):
-                    ending.add(key(pid))
-                elif parent in stats and key(parent) in asked and began_after(asked[key(parent)], pid,
-                                                                              int(stats[pid][19])):
-                    ending.add(key(pid))
-            return key(pid) in ending
-
-        for pid in left:
-            if kill:
-                with contextlib.suppress(OSError):  # ended meanwhile
-                    os.kill(pid, signal.SIGKILL)
-            elif not part_of_ending(pid) and key(pid) not in asked:
-                asked[key(pid)] = stop_mark()
+        if not sent or each_read:
+            for pid in stats:
                 with contextlib.suppress(OSError):  # ended meanwhile, or not ours to end
-                    os.kill(pid, signal.SIGTERM)
-        if not left or (kill and movement.spent(SESSION_END_WAIT)):
-            return left
+                    os.kill(pid, signum)
+            sent = True
+        movement.read(stats)
+        if not stats or movement.spent(wait):
+            return list(stats)
         time.sleep(0.01)
-
-
-def stop_mark():
-    """The moment a stop is sent, as began_after compares with it: the
-    clock tick (of the start times in /proc) and the process id last
-    given out, read in that order just before the signal is sent; None
-    when they cannot be read (every process is then asked)."""
-    tick = time.clock_gettime_ns(time.CLOCK_BOOTTIME) * TICKS // 1_000_000_000
-    try:
-        with open("/proc/loadavg", "rb") as f:
-            return tick, int(f.read().split()[-1])
-    except (OSError, ValueError, IndexError):
-        return None
-
-
-def began_after(mark, pid, start):
-    """Whether the process pid, of start time start (clock ticks, from
-    /proc), began after the stop of mark. The kernel gives out process ids
-    in turn (wrapping at pid_max) and takes a process's start time after
-    its id: one that began after the mark has an id past the mark's, and
-    a start time no earlier than its tick. Start times alone cannot tell a
-    process that began in the tick of the stop, as a program's clean-up
-    does, from one that began just before; ids alone cannot tell a new
-    process from one whose id came round again: one that began long before
-    has an earlier tick. One whose id came between the reading and the
-    signal (a few microseconds) counts as after, and is killed after the
-    grace if it lasts."""
-    if mark is None:
-        return False
-    tick, last = mark
-    return 0 < (pid - last) % PID_MAX < PID_MAX // 2 and start >= tick
-
-
-def pid_max():
-    """The kernel's bound on process ids."""
-    try:
-        with open("/proc/sys/kernel/pid_max", "rb") as f:
-            return int(f.read())
-    except (OSError, ValueError):
-        return 1 << 22  # the most the kernel allows
-
-
-PID_MAX = pid_max()
 
 
 def session_stats(session):
     """process_stats of the programs of a session that have not ended (not
-    zombies)."""
-    return {pid: fields for pid, fields in process_stats().items()
-            if len(fields) > 3 and int(fields[3]) == session and fields[0] not in (b"Z", b"X")}
+    zombies). Once this process is a subreaper, they are all below it,
+    and only the processes below it are read (another's read can wait for
+    a busy machine to schedule that one); a job of the session that ended
+    after its parent left it here is reaped (the leader is left to its
+    Popen). A process that a program reaps as it is read can hide a
+    sibling from the kernel's list of children: a read that finds none is
+    taken only when the next one finds none too."""
+    if not SUBREAPER:
+        return {pid: fields for pid, fields in process_stats().items()
+                if len(fields) > 3 and int(fields[3]) == session and fields[0] not in (b"Z", b"X")}
+    for _ in range(2):
+        found, seen, todo = {}, set(), children(os.getpid())
+        while todo:
+            pid = todo.pop()
+            fields = None if pid in seen else stat_fields(pid)
+            seen.add(pid)
+            if fields is None or len(fields) <= 3:
+                continue  # ended meanwhile
+            if int(fields[3]) == session and fields[0] in (b"Z", b"X"):
+                if pid != session and int(fields[1]) == os.getpid():
+                    with contextlib.suppress(ChildProcessError):
+                        os.waitpid(pid, os.WNOHANG)
+                continue
+            if int(fields[3]) == session:
+                found[pid] = fields
+            todo += children(pid)
+        if found:
+            break
+    return found
+
+
+# prctl's option that makes the processes left by their parents below this
+# one its children instead of init's.
+PR_SET_CHILD_SUBREAPER = 36
+SUBREAPER = False
+
+
+def become_subreaper():
+    """Makes this process a subreaper (once; not where the kernel refuses):
+    a process below it whose parent ends becomes its child, not init's,
+    so that every program of a session it started stays below it, also a
+    build tool's job left by its starter."""
+    global SUBREAPER
+    if not SUBREAPER:
+        with contextlib.suppress(OSError, AttributeError):
+            SUBREAPER = ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0
 
 
 def run_child(command, signals, timeout=None, group=False, **popen_args):

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""A session's stop (scripts/stop_signals.py, end with group) asks every
+program of the session to end and gives it its grace before it kills one,
+also a program born as the stop comes: a program that starts a child every
+2 ms, each child keeping a file that it removes when asked to end
+(SIGTERM), is started in a session of its own and ended ENDS times, each
+time once it has started a few children. No file and no process of it may
+be left.
+
+    test_session_end.py SCRIPTS_DIR"""
+
+import glob
+import os
+import sys
+import tempfile
+import time
+
+ENDS = 20
+
+# The program: its argument is the start of its children's file names. A
+# child born as the stop comes (the fork in flight as the parent is asked)
+# or asked before it sets its own handler (it then has its parent's, which
+# does not end it) is asked again only in a later round.
+FORKER = r"""import os, signal, sys, time
+stop = False
+def on_term(s, f):
+    global stop
+    stop = True
+signal.signal(signal.SIGTERM, on_term)
+while not stop:
+    if os.fork() == 0:
+        path = "%s.%d" % (sys.argv[1], os.getpid())
+        def bye(s, f):
+            try:
+                os.remove(path)
+            finally:  # asked before it made the file
+                os._exit(143)
+        signal.signal(signal.SIGTERM, bye)
+        open(path, "w").close()
+        time.sleep(60)
+        os._exit(0)
+    time.sleep(0.002)
+sys.exit(143)
+"""
+
+
+def session_left(session):
+    """The processes of a session that have not ended (not zombies)."""
+    from progress import process_stats
+    return [pid for pid, fields in process_stats().items()
+            if len(fields) > 3 and int(fields[3]) == session and fields[0] not in (b"Z", b"X")]
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    sys.path.insert(0, sys.argv[1])
+    from stop_signals import child
+
+    wrong = []
+    with tempfile.TemporaryDirectory(prefix="session end ") as workdir:
+        for n in range(ENDS):
+            files = os.path.join(workdir, "kept%d" % n)
+            # Started as the scripts start a program, in a session of its
+            # own, and ended as they end one (end with group) once the first
+            # 1 to 5 children have made their files: the parent is then
+            # forking.
+            with child([sys.executable, "-c", FORKER, files], (), group=True) as proc:
+                while len(glob.glob(glob.escape(files) + ".*")) < 1 + n % 5 and proc.poll() is None:
+                    time.sleep(0.001)
+            session = proc.pid
+            left = session_left(session)
+            for pid in left:
+                os.kill(pid, 9)
+            kept = glob.glob(glob.escape(files) + ".*")
+            if left or kept or proc.returncode != 143:
+                wrong.append("end %d: status %s, %d process(es) left, %d file(s) left"
+                             % (n + 1, proc.returncode, len(left), len(kept)))
+    for line in wrong:
+        print(line)
+    print("%d of %d ends wrong" % (len(wrong), ENDS) if wrong else "%d ends, nothing left" % ENDS)
+    return 1 if wrong else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
