@@ -514,7 +514,8 @@ bool held_in_fifo_open(const Child& run) {
 // the report, a script's save state and screenshot, the recording) in the
 // exclusive create of a named one, once made but before it returns (a file
 // system that makes no unnamed files); an unnamed one once linked in under
-// its name; also the fifth write of a run, after four finished.
+// its name; also the fifth write of a run, after four finished, and a write
+// whose rename failed, held as its temporary file is removed.
 TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
     const std::string held =
         "[Runner] The run did not move within a second of the stop: a write to stdout or stderr may be what holds "
@@ -538,6 +539,7 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         const char* hold_temp_call = nullptr;
         const char* hold_temp = nullptr;
         std::vector<std::string> more = {};
+        bool fail_rename = false;  // the rename over the path fails
     };
     const Case cases[] = {
         {"a stop pending at exec", true, Case::NO_LIMIT, true, false, nullptr, false, 1, held, nullptr},
@@ -584,6 +586,10 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         {"a stop while the fifth screenshot's unnamed file is linked in", false, Case::NO_LIMIT, false, false,
          nullptr, false, 1, "[Shot] Not written whole within a second of the stop: C:/temp/shot5.png\n", nullptr, "link",
          "shot5.png.tmp", {"--script", "w.script"}},
+        {"a stop while a failed write's temporary file is removed", false, Case::NO_LIMIT, false, false, nullptr,
+         false, 1,
+         "[Smoke] Write failed: r.json\n[Smoke] Not written whole within a second of the stop: r.json\n", nullptr,
+         "unlink", "r.json.tmp", {"--smoke-output", "r.json"}, true},
     };
     bool skipped = false;
     for (const Case& c : cases) {
@@ -637,6 +643,7 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
                 env.push_back(std::string("HOLD_TEMP_CALL=") + c.hold_temp_call);
                 env.push_back(std::string("HOLD_TEMP_NAME=") + c.hold_temp);
                 if (std::string(c.hold_temp_call) == "open") env.push_back("HOLD_NO_TMPFILE=1");
+                if (c.fail_rename) env.push_back("HOLD_FAIL_RENAME=1");
             }
             env.push_back("HOLD_OPEN_FIFO=" + dir.file("hold"));
         }

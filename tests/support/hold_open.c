@@ -5,15 +5,18 @@
  * call that matches is held:
  * - HOLD_OPEN_NAME: the open of a file whose last path component is that
  *   name, before the open is made;
- * - HOLD_TEMP_CALL ("open", "link" or "rename") with HOLD_TEMP_NAME: once
- *   made, the exclusive create of a file whose name begins with that name,
- *   the link that gives a file such a name, or the rename from one; before
- *   the wait the shim writes the name to the file HOLD_NOTE, when set.
+ * - HOLD_TEMP_CALL ("open", "link", "rename" or "unlink") with
+ *   HOLD_TEMP_NAME: once made, the exclusive create of a file whose name
+ *   begins with that name, the link that gives a file such a name, or the
+ *   rename from one; before it is made, the removal of one. Before the wait
+ *   the shim writes the name to the file HOLD_NOTE, when set.
  * HOLD_NO_TMPFILE set makes every open of an unnamed file (O_TMPFILE) fail
  * as a file system that has none fails it. HOLD_PLANT set puts a link to
  * that path at the first temporary name the program picks ("<name>.tmp" and
  * more), just before its create or link, as another process racing for the
- * name would. Every other call goes straight through. */
+ * name would. HOLD_FAIL_RENAME set makes every rename from a temporary name
+ * fail (EIO), as a failing disk may. Every other call goes straight
+ * through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -30,6 +33,7 @@ typedef int (*open_fn)(const char*, int, ...);
 typedef int (*openat_fn)(int, const char*, int, ...);
 typedef int (*linkat_fn)(int, const char*, int, const char*, int);
 typedef int (*renameat_fn)(int, const char*, int, const char*);
+typedef int (*unlinkat_fn)(int, const char*, int);
 
 static int held_once = 0;
 static int planted_once = 0;
@@ -55,7 +59,7 @@ static void hold_if_named(const char* path) {
     if (name && path && strcmp(last_component(path), name) == 0) hold();
 }
 
-/* After the real call: holds when call and the temporary's name match. */
+/* Holds when call and the temporary's name match. */
 static void hold_temp(const char* call, const char* path) {
     const char* want_call = getenv("HOLD_TEMP_CALL");
     const char* start = getenv("HOLD_TEMP_NAME");
@@ -146,6 +150,10 @@ int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags
 }
 
 int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+    if (getenv("HOLD_FAIL_RENAME") && strstr(last_component(from), ".tmp")) {
+        errno = EIO;
+        return -1;
+    }
     const int status = ((renameat_fn)dlsym(RTLD_NEXT, "renameat"))(from_dir, from, to_dir, to);
     const int error = errno;
     if (status == 0) hold_temp("rename", from);
@@ -153,5 +161,12 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
     return status;
 }
 
-/* The writer the tests run before this one renamed through rename(). */
+int unlinkat(int dir, const char* path, int flags) {
+    hold_temp("unlink", path);
+    return ((unlinkat_fn)dlsym(RTLD_NEXT, "unlinkat"))(dir, path, flags);
+}
+
+/* A writer that goes by paths is held the same way. */
 int rename(const char* from, const char* to) { return renameat(AT_FDCWD, from, AT_FDCWD, to); }
+
+int unlink(const char* path) { return unlinkat(AT_FDCWD, path, 0); }
