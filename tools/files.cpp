@@ -1,5 +1,5 @@
-// Files of the tools. Output files are written whole beside their path and
-// then renamed over it, so a reader never sees half a file and a failed write
+// Files of the tools. Output files are written whole in their path's folder
+// and then renamed over it, so a reader never sees half a file and a failed write
 // leaves the old one; a file the run must keep is never replaced. An output
 // named by a device or a pipe is written to as a stream instead, one named
 // by a descriptor the caller handed to the process (/dev/stdout) through
