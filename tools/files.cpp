@@ -1,5 +1,5 @@
-// Files of the tools. Output files are written whole beside their path and
-// then renamed over it, so a reader never sees half a file and a failed write
+// Files of the tools. Output files are written whole in their path's folder
+// and then renamed over it, so a reader never sees half a file and a failed write
 // leaves the old one; a file the run must keep is never replaced. An output
 // named by a device or a pipe is written to as a stream instead, one named
 // by a descriptor the caller handed to the process (/dev/stdout) through
@@ -14,9 +14,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -34,63 +36,211 @@ constexpr int TEMP_NAME_TRIES = 100;
 // ".tmp" and the unique ending of a temporary name.
 constexpr size_t TEMP_SUFFIX = 4 + 6;
 
-// The temporary files made and not yet renamed over their paths or removed,
-// which a run given up at a stop removes as it ends. A slot's path is
-// written only while the slot is free and read by the remover only once it
-// took the slot from live to removing, which no writer undoes: neither sees
-// half of the other's text.
-enum TempSlotState : int { TEMP_FREE, TEMP_LIVE, TEMP_REMOVING };
+// The temporary files of the writes under way, which a run given up at a
+// stop removes as it ends. A write takes a slot before its file exists and
+// gives it back only once the file was renamed over its path or removed.
+// While the slot is taken the file has no name, or none the remover may
+// read yet; once named, the slot holds the folder (a descriptor, whatever
+// links on the way change later), the name in it, and the file's device and
+// inode as soon as they are known. The folder and the name are written only
+// while the slot is taken and read by the remover only once it took the slot
+// from named to removing, which no writer undoes: neither sees half of the
+// other's text, and a slot the remover took keeps its folder open.
+enum TempSlotState : int { TEMP_FREE, TEMP_TAKEN, TEMP_NAMED, TEMP_REMOVING };
 struct TempSlot {
     std::atomic<int> state{TEMP_FREE};
-    char path[PATH_MAX];
+    int dir = -1;
+    char name[NAME_MAX + 1];
+    std::atomic<bool> known{false};
+    std::atomic<uint64_t> dev{0};
+    std::atomic<uint64_t> ino{0};
 };
-static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+              std::atomic<uint64_t>::is_always_lock_free);
 // More than are ever made at once: the writes go one at a time.
 TempSlot temp_slots[4];
 
-void temp_made(const std::string& temp) {
-    for (TempSlot& slot : temp_slots) {
-        if (slot.state.load() != TEMP_FREE || temp.size() >= sizeof slot.path) continue;
-        std::memcpy(slot.path, temp.c_str(), temp.size() + 1);
-        slot.state.store(TEMP_LIVE);
-        return;
-    }
+// Removes the slot's entry when it is the file the run made: the same
+// device and inode, never another file put at that name. Before they are
+// known (a named file whose exclusive create has not returned) the entry
+// is taken for the run's while it is an empty regular file. Async-signal-
+// safe.
+void remove_own(const TempSlot& slot) {
+    struct stat st;
+    if (fstatat(slot.dir, slot.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    const bool own = slot.known.load() ? st.st_dev == slot.dev.load() && st.st_ino == slot.ino.load()
+                                       : S_ISREG(st.st_mode) && st.st_size == 0;
+    if (own) unlinkat(slot.dir, slot.name, 0);
 }
 
-// After the temporary file was renamed or removed.
-void temp_gone(const std::string& temp) {
-    for (TempSlot& slot : temp_slots) {
-        int live = TEMP_LIVE;
-        if (slot.state.load() == TEMP_LIVE && temp == slot.path) slot.state.compare_exchange_strong(live, TEMP_FREE);
+// The temporary file of one write, beside its path: made unnamed where the
+// file system allows (linked in under its temporary name only once whole),
+// else under a unique name created exclusively; renamed over the path in
+// the same folder, held open from the start. Its slot is taken before the
+// file exists and given back on every way out, after a file left unfinished
+// is removed.
+class TempFile {
+public:
+    TempFile() = default;
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    // The new file's descriptor; -1 with errno set (0 when no slot is free)
+    // when it cannot be made.
+    int create(const char* path);
+    // True once create made the file.
+    bool made() const { return made_; }
+    // Gives the whole file its temporary name, through fd, still open (one
+    // made with a name keeps it).
+    bool name(int fd);
+    // Renames the file over the path: the write is done.
+    bool put_in_place();
+
+private:
+    TempSlot& slot() const { return temp_slots[slot_]; }
+    // The slot named (the file may be there now) and back to taken, which
+    // fails once the remover took it.
+    void publish(const std::string& name);
+    bool unpublish();
+    void know(const struct stat& st);
+    // The next unique name to try.
+    std::string next_name();
+
+    int dir_ = -1;
+    int slot_ = -1;
+    bool made_ = false;
+    bool named_ = false;  // the file has its temporary name, not yet renamed
+    std::string final_;   // the path's name in the folder
+    size_t keep_ = 0;     // bytes of final_ the temporary name keeps
+    std::string temp_;    // the temporary name
+};
+
+TempFile::~TempFile() {
+    if (slot_ >= 0) {
+        // An unfinished file goes before its slot.
+        if (named_) remove_own(slot());
+        int state = slot().state.load();
+        while (state != TEMP_REMOVING && !slot().state.compare_exchange_weak(state, TEMP_FREE)) {
+        }
+        // Taken by the remover, which reads the folder until the run ends.
+        if (state == TEMP_REMOVING) return;
     }
+    if (dir_ >= 0) close(dir_);
 }
 
-// A new file beside path with a unique name, created exclusively and never
-// through a link someone left there; -1 when none could be made. The name is
-// "<name>.tmp" and six letters, with <name> cut short (never inside a UTF-8
-// character) where that would pass the longest name the directory takes, so
-// a temporary file fits wherever the final name does.
-int create_temp_beside(const std::string& path, std::string* temp) {
+void TempFile::publish(const std::string& name) {
+    std::memcpy(slot().name, name.c_str(), name.size() + 1);
+    slot().dir = dir_;
+    slot().state.store(TEMP_NAMED);
+}
+
+bool TempFile::unpublish() {
+    int named = TEMP_NAMED;
+    return slot().state.compare_exchange_strong(named, TEMP_TAKEN);
+}
+
+void TempFile::know(const struct stat& st) {
+    slot().dev.store(st.st_dev);
+    slot().ino.store(st.st_ino);
+    slot().known.store(true);
+}
+
+std::string TempFile::next_name() {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::mt19937 rng{std::random_device{}()};
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string name = path.substr(dir.size());
-    const long limit = pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
-    const size_t name_max = limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
-    size_t keep = name.size();
-    if (keep + TEMP_SUFFIX > name_max) {
-        keep = name_max > TEMP_SUFFIX ? name_max - TEMP_SUFFIX : 0;
-        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    std::string name = final_.substr(0, keep_) + ".tmp";
+    for (int k = 0; k < 6; ++k) name += letters[rng() % (sizeof letters - 1)];
+    return name;
+}
+
+// The folder is opened first, its descriptor kept for every later step. The
+// name is "<name>.tmp" and six letters, with <name> cut short (never inside
+// a UTF-8 character) where that would pass the longest name the folder
+// takes, so a temporary file fits wherever the final name does.
+int TempFile::create(const char* path) {
+    const std::string whole = path;
+    const size_t slash = whole.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
+    final_ = whole.substr(slash == std::string::npos ? 0 : slash + 1);
+    dir_ = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir_ < 0) return -1;
+    for (int k = 0; k < static_cast<int>(std::size(temp_slots)) && slot_ < 0; ++k) {
+        int free = TEMP_FREE;
+        if (temp_slots[k].state.compare_exchange_strong(free, TEMP_TAKEN)) slot_ = k;
+    }
+    if (slot_ < 0) {
+        errno = 0;
+        return -1;
+    }
+    slot().known.store(false);
+    const long limit = fpathconf(dir_, _PC_NAME_MAX);
+    const size_t name_max = limit > 0 && limit <= NAME_MAX ? static_cast<size_t>(limit) : NAME_MAX;
+    keep_ = final_.size();
+    if (keep_ + TEMP_SUFFIX > name_max) {
+        keep_ = name_max > TEMP_SUFFIX ? name_max - TEMP_SUFFIX : 0;
+        while (keep_ > 0 && (static_cast<unsigned char>(final_[keep_]) & 0xC0) == 0x80) --keep_;
+    }
+    // An unnamed file is linked in through /proc; without it, or where the
+    // file system makes no unnamed files, the file is made with its name.
+    if (access("/proc/self/fd", X_OK) == 0) {
+        const int fd = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            made_ = true;
+            return fd;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
     }
     for (int attempt = 0; attempt < TEMP_NAME_TRIES; ++attempt) {
-        *temp = dir + name.substr(0, keep) + ".tmp";
-        for (int k = 0; k < 6; ++k) *temp += letters[rng() % (sizeof letters - 1)];
-        const int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) temp_made(*temp);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        temp_ = next_name();
+        // Named before it exists: a stop during the open finds it.
+        publish(temp_);
+        const int fd = openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int error = errno;
+        struct stat st;
+        if (fd >= 0 && fstat(fd, &st) == 0) {
+            know(st);
+            made_ = named_ = true;
+            return fd;
+        }
+        if (fd >= 0) {
+            unlinkat(dir_, temp_.c_str(), 0);
+            close(fd);
+        }
+        if (!unpublish() || error != EEXIST) {
+            errno = error;
+            return -1;
+        }
     }
+    errno = EEXIST;
     return -1;
+}
+
+bool TempFile::name(int fd) {
+    if (named_) return true;
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    know(st);
+    char proc[32];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    for (int attempt = 0; attempt < TEMP_NAME_TRIES; ++attempt) {
+        temp_ = next_name();
+        // Named with its identity before the link: a stop during it finds
+        // the file, and only that one.
+        publish(temp_);
+        if (linkat(AT_FDCWD, proc, dir_, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            named_ = true;
+            return true;
+        }
+        const int error = errno;
+        if (!unpublish() || error != EEXIST) return false;
+    }
+    return false;
+}
+
+bool TempFile::put_in_place() {
+    if (renameat(dir_, temp_.c_str(), dir_, final_.c_str()) != 0) return false;
+    named_ = false;
+    return true;
 }
 
 // The new file that replaces old takes its owner, group and permission
@@ -136,11 +286,10 @@ std::string cannot_open_for_write(int error) {
 }
 
 // The first step of every output: the verdict on it, acted on. A device, a
-// pipe or a descriptor is written as a stream (temp left empty); a file
-// through a temporary file made beside it. Null after the verdict's words
+// pipe or a descriptor is written as a stream (nothing made in temp); a
+// file through a temporary file made beside it. Null after the verdict's words
 // (with a tag) and, when it counts, a failure of the run.
-FILE* begin_output(const char* path, const char* tag, int guard, Failure failure, std::string* temp) {
-    temp->clear();
+FILE* begin_output(const char* path, const char* tag, int guard, Failure failure, TempFile* temp) {
     // A reader that goes away fails the write instead of ending the program.
     std::signal(SIGPIPE, SIG_IGN);
     const OutputVerdict verdict = output_verdict(path, guard);
@@ -165,16 +314,14 @@ FILE* begin_output(const char* path, const char* tag, int guard, Failure failure
             break;
         case OutputVerdict::Action::Replace: {
             errno = 0;
-            const int fd = create_temp_beside(path, temp);
+            const int fd = temp->create(path);
             if (fd >= 0 && verdict.old_present) keep_owner_and_mode(fd, verdict.old);
             f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
             if (f) return f;
+            // Taken before the clean-up, which may set it (temp's, as the
+            // caller's scope ends, removes what was made).
             const int error = errno;
-            if (fd >= 0) {
-                close(fd);
-                unlink(temp->c_str());
-                temp_gone(*temp);
-            }
+            if (fd >= 0) close(fd);
             return refuse(tag, cannot_open_for_write(error).c_str(), path, failure);
         }
     }
@@ -262,15 +409,17 @@ bool standard_streams_clear(const char* tag) {
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write, int guard,
                          Failure failure) {
     const OutputBeingWritten writing(tag, path);
-    std::string temp;
+    TempFile temp;
     FILE* f = begin_output(path, tag, guard, failure, &temp);
     if (!f) return 0;
     bool ok = write(f);
     ok = std::fflush(f) == 0 && ok;
+    // Named while its descriptor is open (an unnamed file is linked in
+    // through it), renamed only once closed: a close that fails leaves the
+    // old file.
+    ok = ok && (!temp.made() || temp.name(fileno(f)));
     ok = std::fclose(f) == 0 && ok;
-    ok = ok && (temp.empty() || std::rename(temp.c_str(), path) == 0);
-    if (!ok && !temp.empty()) unlink(temp.c_str());
-    temp_gone(temp);
+    ok = ok && (!temp.made() || temp.put_in_place());
     if (!ok) {
         refuse(tag, "Write failed", path, failure);
         return 0;
@@ -279,23 +428,22 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
 }
 
 FILE* open_output_stream(const char* path, const char* tag, int guard) {
-    std::string temp;
+    TempFile temp;
     FILE* f = begin_output(path, tag, guard, Failure::Counted, &temp);
-    if (f && !temp.empty() && std::rename(temp.c_str(), path) != 0) {
+    if (f && temp.made() && !(temp.name(fileno(f)) && temp.put_in_place())) {
         std::fclose(f);
-        unlink(temp.c_str());
-        temp_gone(temp);
         return refuse(tag, "Write failed", path, Failure::Counted);
     }
-    temp_gone(temp);
     return f;
 }
 
 void remove_unfinished_temp_files() {
+    const int error = errno;
     for (TempSlot& slot : temp_slots) {
-        int live = TEMP_LIVE;
-        if (slot.state.compare_exchange_strong(live, TEMP_REMOVING)) unlink(slot.path);
+        int named = TEMP_NAMED;
+        if (slot.state.compare_exchange_strong(named, TEMP_REMOVING)) remove_own(slot);
     }
+    errno = error;
 }
 
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag, int guard) {

@@ -16,9 +16,11 @@ enum class Failure { Counted, NotCounted };
 // Output files (save states, pictures, caches, dumps, the smoke report, the
 // recording, "rom.cfg", "keybinds.ini"): the verdict on the path
 // (output_verdict) is asked once and acted on. A file is written in full to
-// a temporary file beside the path, with a unique name that fits wherever
-// the path's name fits and created exclusively (never through a file or link
-// already there), then renamed over the path; a file replaced keeps its
+// a temporary file in the path's folder, held open from the start: made
+// unnamed where the file system allows and linked in only once whole, else
+// created exclusively (never through a file or link already there); either
+// way under a unique name that fits wherever the path's name fits, then
+// renamed over the path in that folder. A file replaced keeps its
 // permission bits (never the set-user and set-group bits) and its owner and
 // group where they may be given, a new one takes the umask's. A device, a
 // pipe or another process's descriptor is written to as a stream, with
@@ -33,8 +35,10 @@ enum class Failure { Counted, NotCounted };
 // folder lets only the file's owner replace it") or "[tag] Write failed:
 // <path>" on stderr (no message with a null tag: the caller names the file)
 // and a failure of the run counted as failure says; the temporary file is
-// gone and the old file, if any, is unchanged. A write a stop gives up
-// leaves no temporary file either (remove_unfinished_temp_files).
+// gone and the old file, if any, is unchanged. A write a stop gives up in
+// any of its calls leaves no temporary file either
+// (remove_unfinished_temp_files). A write holds two descriptors while its
+// file is made, the folder's and the file's.
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
                          int guard = GUARD_ALL, Failure failure = Failure::Counted);
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag,
@@ -58,7 +62,9 @@ void write_line_to_a_stream_only(const std::string& line);
 // null after the writer's message.
 FILE* open_output_stream(const char* path, const char* tag, int guard);
 // Removes the temporary files of the writes under way, which a run given up
-// at a stop leaves unfinished. Async-signal-safe, on any thread.
+// at a stop leaves unfinished: each in the folder it was made in, and only
+// while it is the file the run made (its device and inode), never another
+// put at its name. Async-signal-safe, on any thread.
 void remove_unfinished_temp_files();
 // The output being written now, for a stop that finds the run held in one
 // of its writes: set for the time of a write (the writer's, the

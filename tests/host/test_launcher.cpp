@@ -400,10 +400,12 @@ TEST(Smoke, UnwrittenReportFailsTheRun) {
         {{"--smoke-output", "no/such/dir/out.json"}, true, "[Smoke] Cannot open for write: no/such/dir/out.json\n"},
         {{"--smoke-output", "out.json", "ulimit"}, true, "[Smoke] Write failed: out.json\n"},
         {{"--smoke-output", "/dev/full"}, true, "[Smoke] Write failed: /dev/full\n"},
-        // No descriptor left past the recording's: none to read the keys
-        // with, nor, as the run ends, to make the report with or to list the
-        // recording's folder, which tells an old report from a state the
-        // recording keeps.
+        // No descriptor left past the recording's and the traces' (a
+        // C:/temp folder starts them once the recording, which needs two
+        // while it is made, its folder's and its own, took its one): none to
+        // read the keys with, nor, as the run ends, to make the report with
+        // or to list the recording's folder, which tells an old report from
+        // a state the recording keeps.
         {{"--smoke-output", "new.json", "--record", "rec.txt", "no descriptor"}, true,
          "[Keybinds] Cannot read ./keybinds.ini: using the default bindings\n"
          "[Smoke] Cannot open for write (Too many open files): new.json\n"},
@@ -423,7 +425,7 @@ TEST(Smoke, UnwrittenReportFailsTheRun) {
             if (e == "ulimit")
                 command = "ulimit -f 0; " + command;
             else if (e == "no descriptor")
-                command = "ulimit -n 4; " + command;
+                command = "mkdir -p C:/temp; ulimit -n 6; " + command;
             else if (e == "stdout full")
                 command += " >/dev/full";
             else

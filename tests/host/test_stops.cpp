@@ -508,9 +508,14 @@ bool held_in_fifo_open(const Child& run) {
 // nothing written anywhere; held after its first lines, with the line of a
 // run still starting, which blames no write now that none is under way. A
 // run that can make neither a thread nor a timer says at its start that a
-// stop cannot cut it off, and runs as usual. A write held once its temporary
-// file is made (rom.cfg's rewrite, the recording, the report) is named and
-// given up a second after the stop, its temporary file removed.
+// stop cannot cut it off, and runs as usual. A write held in any call of its
+// temporary file is named and given up a second after the stop, and leaves
+// no temporary file: each writer (rom.cfg's rewrite, the first keybinds.ini,
+// the report, a script's save state and screenshot, the recording) in the
+// exclusive create of a named one, once made but before it returns (a file
+// system that makes no unnamed files); an unnamed one once linked in under
+// its name; also the fifth write of a run, after four finished, and a write
+// whose rename failed, held as its temporary file is removed.
 TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
     const std::string held =
         "[Runner] The run did not move within a second of the stop: a write to stdout or stderr may be what holds "
@@ -528,10 +533,13 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         int status;
         std::string err;
         const char* out;  // what stdout's file holds; null: not looked at
-        // The temporary file (its name's start) whose mode's setting never
-        // returns, and what the run is given after the others.
-        const char* hold_mode = nullptr;
+        // The call of the temporary file (its name's start) that never
+        // returns once made ("open", a named file's create; "link"), and
+        // what the run is given after the others.
+        const char* hold_temp_call = nullptr;
+        const char* hold_temp = nullptr;
         std::vector<std::string> more = {};
+        bool fail_rename = false;  // the rename over the path fails
     };
     const Case cases[] = {
         {"a stop pending at exec", true, Case::NO_LIMIT, true, false, nullptr, false, 1, held, nullptr},
@@ -550,14 +558,38 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
          "s.script", false, 1, starting, "[Runner] ROM: "},
         {"a stop pending at exec, the start then held at a script's open", true, Case::NO_LIMIT, false, true,
          "s.script", false, 1, starting, "[Runner] ROM: "},
-        {"a stop while rom.cfg's rewrite is held", false, Case::NO_LIMIT, false, true, nullptr, false, 1,
-         "[Launcher] Not written whole within a second of the stop: rom.cfg\n", nullptr, "rom.cfg.tmp"},
-        {"a stop while the recording's making is held", false, Case::NO_LIMIT, false, false, nullptr, false, 1,
-         "[Record] Not written whole within a second of the stop: rec.txt\n", nullptr, "rec.txt.tmp",
-         {"--record", "rec.txt"}},
-        {"a stop while the report's write is held", false, Case::NO_LIMIT, false, false, nullptr, false, 1,
-         "[Smoke] Not written whole within a second of the stop: r.json\n", nullptr, "r.json.tmp",
+        {"a stop while rom.cfg's temporary file is made", false, Case::NO_LIMIT, false, true, nullptr, false, 1,
+         "[Launcher] Not written whole within a second of the stop: rom.cfg\n", nullptr, "open", "rom.cfg.tmp"},
+        {"a stop while keybinds.ini's temporary file is made", false, Case::NO_LIMIT, false, false, nullptr, false, 1,
+         "[Keybinds] Not written whole within a second of the stop: DIR/keybinds.ini\n", nullptr, "open",
+         "keybinds.ini.tmp"},
+        {"a stop while the report's temporary file is made", false, Case::NO_LIMIT, false, false, nullptr, false, 1,
+         "[Smoke] Not written whole within a second of the stop: r.json\n", nullptr, "open", "r.json.tmp",
          {"--smoke-output", "r.json"}},
+        {"a stop while a save state's temporary file is made", false, Case::NO_LIMIT, false, false, nullptr, false, 1,
+         "[SaveState] Not written whole within a second of the stop: s.sav\n", nullptr, "open", "s.sav.tmp",
+         {"--script", "w.script"}},
+        {"a stop while a screenshot's temporary file is made", false, Case::NO_LIMIT, false, false, nullptr, false, 1,
+         "[Shot] Not written whole within a second of the stop: C:/temp/shot1.png\n", nullptr, "open", "shot1.png.tmp",
+         {"--script", "w.script"}},
+        {"a stop while the recording's temporary file is made", false, Case::NO_LIMIT, false, false, nullptr, false,
+         1, "[Record] Not written whole within a second of the stop: rec.txt\n", nullptr, "open", "rec.txt.tmp",
+         {"--record", "rec.txt"}},
+        {"a stop while the fifth screenshot's temporary file is made", false, Case::NO_LIMIT, false, false, nullptr,
+         false, 1, "[Shot] Not written whole within a second of the stop: C:/temp/shot5.png\n", nullptr, "open",
+         "shot5.png.tmp", {"--script", "w.script"}},
+        {"a stop while rom.cfg's unnamed file is linked in", false, Case::NO_LIMIT, false, true, nullptr, false, 1,
+         "[Launcher] Not written whole within a second of the stop: rom.cfg\n", nullptr, "link", "rom.cfg.tmp"},
+        {"a stop while the recording's unnamed file is linked in", false, Case::NO_LIMIT, false, false, nullptr,
+         false, 1, "[Record] Not written whole within a second of the stop: rec.txt\n", nullptr, "link",
+         "rec.txt.tmp", {"--record", "rec.txt"}},
+        {"a stop while the fifth screenshot's unnamed file is linked in", false, Case::NO_LIMIT, false, false,
+         nullptr, false, 1, "[Shot] Not written whole within a second of the stop: C:/temp/shot5.png\n", nullptr, "link",
+         "shot5.png.tmp", {"--script", "w.script"}},
+        {"a stop while a failed write's temporary file is removed", false, Case::NO_LIMIT, false, false, nullptr,
+         false, 1,
+         "[Smoke] Write failed: r.json\n[Smoke] Not written whole within a second of the stop: r.json\n", nullptr,
+         "unlink", "r.json.tmp", {"--smoke-output", "r.json"}, true},
     };
     bool skipped = false;
     for (const Case& c : cases) {
@@ -566,6 +598,9 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         testsupport::game_image().write(image);
         const std::string bytes = testsupport::read_file(image);
         testsupport::write_file(dir.file("s.script"), "WAIT 1\n");
+        testsupport::write_file(dir.file("w.script"),
+                                "WAIT 1\nSAVE_STATE s.sav\nSCREENSHOT shot1.png\nSCREENSHOT shot2.png\n"
+                                "SCREENSHOT shot3.png\nSCREENSHOT shot4.png\nSCREENSHOT shot5.png\n");
         // Outputs there before, whose mode the new ones take.
         for (const char* old : {"rec.txt", "r.json"}) testsupport::write_file(dir.file(old), "old\n");
         const bool timers_too = c.limit == Case::NO_THREAD_NOR_TIMER;
@@ -578,7 +613,10 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         ASSERT_GE(reader, 0);
         fill_pipe(dir.file("p"));
         ASSERT_EQ(mkfifo(dir.file("hold").c_str(), 0600), 0);
-        std::vector<std::string> args = {"game.nes", "--smoke", c.held ? "100000000" : "5"};
+        // A script's outputs come only in a run that is no smoke run.
+        const bool script = !c.more.empty() && c.more[0] == "--script";
+        std::vector<std::string> args = {"game.nes"};
+        if (!script) args.insert(args.end(), {"--smoke", c.held ? "100000000" : "5"});
         if (c.hold_open && std::string(c.hold_open) == "s.script") {
             args.push_back("--script");
             args.push_back("s.script");
@@ -586,7 +624,7 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         args.insert(args.end(), c.more.begin(), c.more.end());
         if (c.rom_cfg) {
             // A line end the start rewrites, where that is what is held.
-            const bool rewrite = c.hold_mode && std::string(c.hold_mode) == "rom.cfg.tmp";
+            const bool rewrite = c.hold_temp && std::string(c.hold_temp) == "rom.cfg.tmp";
             testsupport::write_file(dir.file("rom.cfg"), rewrite ? "game.nes\r\n" : "game.nes\n");
             args.erase(args.begin());
         }
@@ -594,18 +632,30 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         // The sanitizer's runtime comes after a preloaded library.
         std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
                                         "SDL_AUDIODRIVER=dummy", without_leak_check() + ":verify_asan_link_order=0"};
-        if (c.hold_open || c.hold_mode) {
+        if (c.hold_open || c.hold_temp) {
             // The loader splits LD_PRELOAD at spaces and colons, which the
             // build's path may hold: the library goes by a link in the run's
             // working directory.
             ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
             env.push_back("LD_PRELOAD=./hold.so");
-            env.push_back(std::string(c.hold_open ? "HOLD_OPEN_NAME=" : "HOLD_MODE_NAME=") +
-                          (c.hold_open ? c.hold_open : c.hold_mode));
+            if (c.hold_open) env.push_back(std::string("HOLD_OPEN_NAME=") + c.hold_open);
+            if (c.hold_temp) {
+                env.push_back(std::string("HOLD_TEMP_CALL=") + c.hold_temp_call);
+                env.push_back(std::string("HOLD_TEMP_NAME=") + c.hold_temp);
+                if (std::string(c.hold_temp_call) == "open") env.push_back("HOLD_NO_TMPFILE=1");
+                if (c.fail_rename) env.push_back("HOLD_FAIL_RENAME=1");
+            }
             env.push_back("HOLD_OPEN_FIFO=" + dir.file("hold"));
         }
+        // The program's key bindings are beside it: through a link here
+        // where they are what is written.
+        std::string program = TOVRIK_TESTGAME_PATH;
+        if (c.hold_temp && std::string(c.hold_temp) == "keybinds.ini.tmp") {
+            program = dir.file("prog");
+            ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, program.c_str()), 0);
+        }
         const Child run = testsupport::start_process(
-            TOVRIK_TESTGAME_PATH, args, dir.path(), env, dir.file(c.held ? "p" : "out.txt"), dir.file("err.txt"),
+            program, args, dir.path(), env, dir.file(c.held ? "p" : "out.txt"), dir.file("err.txt"),
             [=] {
                 if (err_to_image) {
                     const int fd = open(image.c_str(), O_WRONLY | O_APPEND);
@@ -620,24 +670,87 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
                 sigprocmask(SIG_BLOCK, &term, nullptr);
                 raise(SIGTERM);
             });
-        if (!c.pending && (c.held || c.hold_open || c.hold_mode)) {
+        if (!c.pending && (c.held || c.hold_open || c.hold_temp)) {
             EXPECT_TRUE(wait_until(run.pid, [&] { return c.held ? held_in_pipe_write(run) : held_in_fifo_open(run); }))
                 << c.what;
             kill(run.pid, SIGTERM);
         }
         EXPECT_EQ(wait_end(run), c.status) << c.what;
         close(reader);
-        EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), c.err) << c.what;
+        // DIR: the run's folder.
+        std::string err = c.err;
+        if (err.find("DIR/") != std::string::npos) err.replace(err.find("DIR/"), 3, dir.path());
+        EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), err) << c.what;
         if (c.out) {
             const std::string out = testsupport::read_file(dir.file("out.txt"));
             EXPECT_TRUE(*c.out ? out.find(c.out) != std::string::npos : out.empty()) << c.what << ": " << out;
         }
         EXPECT_TRUE(testsupport::read_file(image) == bytes) << c.what << ": the image was written to";
-        for (const auto& entry : fs::directory_iterator(dir.path()))
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
-                << c.what << ": " << entry.path().filename() << " left";
+                << c.what << ": " << entry.path() << " left";
     }
     if (skipped) GTEST_SKIP() << "a limit on processes does not hold a child here";
+}
+
+// The stop removes only the temporary file the run made, in the folder it
+// made it in: a file another process put at its name after the rename
+// (held once it returned) stays, and so does one of that name in the folder
+// a link on the way leads to once the write is held (`ln -sfn B d` during
+// it, the report going to d/r.json); the run's own file in the first folder
+// is removed. Each with a named temporary file (a file system that makes no
+// unnamed files) and with an unnamed one.
+TEST(StopRuns, TheStopRemovesOnlyTheTemporaryFileTheRunMade) {
+    struct Case {
+        const char* what;
+        const char* call;  // the temporary file's call held once made
+        bool unnamed;      // the file system makes unnamed files
+        bool relink;       // d changed to lead to B during the hold
+    };
+    const Case cases[] = {
+        {"another's file at the name after the rename", "rename", false, false},
+        {"another's file at the name after the rename, unnamed", "rename", true, false},
+        {"the folder's link changed during the write", "open", false, true},
+        {"the folder's link changed during the write, unnamed", "link", true, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        testsupport::write_file(dir.file("keybinds.ini"), "");
+        fs::create_directories(dir.file("A"));
+        fs::create_directories(dir.file("B"));
+        ASSERT_EQ(symlink("A", dir.file("d").c_str()), 0);
+        ASSERT_EQ(mkfifo(dir.file("hold").c_str(), 0600), 0);
+        ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy",     "SDL_RENDER_DRIVER=software",
+                                        "SDL_AUDIODRIVER=dummy",     without_leak_check() + ":verify_asan_link_order=0",
+                                        "LD_PRELOAD=./hold.so",      std::string("HOLD_TEMP_CALL=") + c.call,
+                                        "HOLD_TEMP_NAME=r.json.tmp", "HOLD_NOTE=" + dir.file("note"),
+                                        "HOLD_OPEN_FIFO=" + dir.file("hold")};
+        if (!c.unnamed) env.push_back("HOLD_NO_TMPFILE=1");
+        const Child run =
+            testsupport::start_process(TOVRIK_TESTGAME_PATH, {"game.nes", "--smoke", "5", "--smoke-output", "d/r.json"},
+                                       dir.path(), env, dir.file("out.txt"), dir.file("err.txt"));
+        ASSERT_TRUE(wait_until(run.pid, [&] { return held_in_fifo_open(run); })) << c.what;
+        const std::string name = testsupport::read_file(dir.file("note"));
+        ASSERT_EQ(name.rfind("r.json.tmp", 0), 0u) << c.what << ": " << name;
+        if (c.relink) {
+            ASSERT_EQ(symlink("B", dir.file("d2").c_str()), 0);
+            ASSERT_EQ(rename(dir.file("d2").c_str(), dir.file("d").c_str()), 0);
+        }
+        const std::string other = dir.file(c.relink ? "B/" + name : "A/" + name);
+        testsupport::write_file(other, "other\n");
+        kill(run.pid, SIGTERM);
+        EXPECT_EQ(wait_end(run), 1) << c.what;
+        EXPECT_EQ(testsupport::read_file(dir.file("err.txt")),
+                  "[Smoke] Not written whole within a second of the stop: d/r.json\n")
+            << c.what;
+        EXPECT_EQ(testsupport::read_file(other), "other\n") << c.what;
+        for (const char* folder : {"A", "B"})
+            for (const auto& entry : fs::directory_iterator(dir.file(folder)))
+                EXPECT_TRUE(entry.path() == other || entry.path().filename() == "r.json")
+                    << c.what << ": " << entry.path().filename() << " left in " << folder;
+    }
 }
 
 // A run that can make neither a thread nor a timer holds its line about it

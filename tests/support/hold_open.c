@@ -1,10 +1,22 @@
 /* A slow file system, for the tests that start the program with this
- * library in LD_PRELOAD: the first open of a file whose last path component
- * is HOLD_OPEN_NAME waits, as an open a file server holds does, until a
- * writer opens the named pipe HOLD_OPEN_FIFO (which a test may never do).
- * So does the first fchmod of a file whose last path component begins with
- * HOLD_MODE_NAME (a file the program has just made). A signal the program
- * catches does not end the wait. Every other call goes straight through. */
+ * library in LD_PRELOAD. A call held waits, as one a file server holds does,
+ * until a writer opens the named pipe HOLD_OPEN_FIFO (which a test may never
+ * do); a signal the program catches does not end the wait. Only the first
+ * call that matches is held:
+ * - HOLD_OPEN_NAME: the open of a file whose last path component is that
+ *   name, before the open is made;
+ * - HOLD_TEMP_CALL ("open", "link", "rename" or "unlink") with
+ *   HOLD_TEMP_NAME: once made, the exclusive create of a file whose name
+ *   begins with that name, the link that gives a file such a name, or the
+ *   rename from one; before it is made, the removal of one. Before the wait
+ *   the shim writes the name to the file HOLD_NOTE, when set.
+ * HOLD_NO_TMPFILE set makes every open of an unnamed file (O_TMPFILE) fail
+ * as a file system that has none fails it. HOLD_PLANT set puts a link to
+ * that path at the first temporary name the program picks ("<name>.tmp" and
+ * more), just before its create or link, as another process racing for the
+ * name would. HOLD_FAIL_RENAME set makes every rename from a temporary name
+ * fail (EIO), as a failing disk may. Every other call goes straight
+ * through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -19,9 +31,12 @@
 
 typedef int (*open_fn)(const char*, int, ...);
 typedef int (*openat_fn)(int, const char*, int, ...);
-typedef int (*fchmod_fn)(int, mode_t);
+typedef int (*linkat_fn)(int, const char*, int, const char*, int);
+typedef int (*renameat_fn)(int, const char*, int, const char*);
+typedef int (*unlinkat_fn)(int, const char*, int);
 
 static int held_once = 0;
+static int planted_once = 0;
 
 static const char* last_component(const char* path) {
     const char* last = strrchr(path, '/');
@@ -44,20 +59,53 @@ static void hold_if_named(const char* path) {
     if (name && path && strcmp(last_component(path), name) == 0) hold();
 }
 
-int fchmod(int fd, mode_t mode) {
-    const char* start = getenv("HOLD_MODE_NAME");
-    char link[64], path[PATH_MAX];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = start ? readlink(link, path, sizeof path - 1) : -1;
-    if (n > 0) {
-        path[n] = 0;
-        if (strncmp(last_component(path), start, strlen(start)) == 0) hold();
+/* Holds when call and the temporary's name match. */
+static void hold_temp(const char* call, const char* path) {
+    const char* want_call = getenv("HOLD_TEMP_CALL");
+    const char* start = getenv("HOLD_TEMP_NAME");
+    if (held_once || !want_call || !start || strcmp(call, want_call) != 0 || !path) return;
+    const char* name = last_component(path);
+    if (strncmp(name, start, strlen(start)) != 0) return;
+    const char* note = getenv("HOLD_NOTE");
+    if (note) {
+        FILE* f = fopen(note, "w");
+        if (f) {
+            fputs(name, f);
+            fclose(f);
+        }
     }
-    return ((fchmod_fn)dlsym(RTLD_NEXT, "fchmod"))(fd, mode);
+    hold();
 }
 
+/* Before a temporary's create or link: another's link at its name. */
+static void plant(int dir, const char* path) {
+    const char* target = getenv("HOLD_PLANT");
+    if (planted_once || !target || !strstr(last_component(path), ".tmp")) return;
+    planted_once = 1;
+    symlinkat(target, dir, path);
+}
+
+static int is_create(int flags) { return (flags & O_CREAT) && (flags & O_EXCL); }
+static int is_unnamed(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
+
 static mode_t mode_of(int flags, va_list args) {
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
+    return (flags & O_CREAT) || is_unnamed(flags) ? (mode_t)va_arg(args, int) : 0;
+}
+
+static int opened(int dir, const char* path, int flags, mode_t mode, const char* symbol) {
+    hold_if_named(path);
+    if (is_unnamed(flags) && getenv("HOLD_NO_TMPFILE")) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    if (is_create(flags)) plant(dir, path);
+    const int fd = dir == AT_FDCWD && strncmp(symbol, "openat", 6) != 0
+                       ? ((open_fn)dlsym(RTLD_NEXT, symbol))(path, flags, mode)
+                       : ((openat_fn)dlsym(RTLD_NEXT, symbol))(dir, path, flags, mode);
+    const int error = errno;
+    if (fd >= 0 && is_create(flags)) hold_temp("open", path);
+    errno = error;
+    return fd;
 }
 
 int open(const char* path, int flags, ...) {
@@ -65,8 +113,7 @@ int open(const char* path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = mode_of(flags, args);
     va_end(args);
-    hold_if_named(path);
-    return ((open_fn)dlsym(RTLD_NEXT, "open"))(path, flags, mode);
+    return opened(AT_FDCWD, path, flags, mode, "open");
 }
 
 int open64(const char* path, int flags, ...) {
@@ -74,8 +121,7 @@ int open64(const char* path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = mode_of(flags, args);
     va_end(args);
-    hold_if_named(path);
-    return ((open_fn)dlsym(RTLD_NEXT, "open64"))(path, flags, mode);
+    return opened(AT_FDCWD, path, flags, mode, "open64");
 }
 
 int openat(int dir, const char* path, int flags, ...) {
@@ -83,8 +129,7 @@ int openat(int dir, const char* path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = mode_of(flags, args);
     va_end(args);
-    hold_if_named(path);
-    return ((openat_fn)dlsym(RTLD_NEXT, "openat"))(dir, path, flags, mode);
+    return opened(dir, path, flags, mode, "openat");
 }
 
 int openat64(int dir, const char* path, int flags, ...) {
@@ -92,6 +137,36 @@ int openat64(int dir, const char* path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = mode_of(flags, args);
     va_end(args);
-    hold_if_named(path);
-    return ((openat_fn)dlsym(RTLD_NEXT, "openat64"))(dir, path, flags, mode);
+    return opened(dir, path, flags, mode, "openat64");
 }
+
+int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+    plant(to_dir, to);
+    const int status = ((linkat_fn)dlsym(RTLD_NEXT, "linkat"))(from_dir, from, to_dir, to, flags);
+    const int error = errno;
+    if (status == 0) hold_temp("link", to);
+    errno = error;
+    return status;
+}
+
+int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+    if (getenv("HOLD_FAIL_RENAME") && strstr(last_component(from), ".tmp")) {
+        errno = EIO;
+        return -1;
+    }
+    const int status = ((renameat_fn)dlsym(RTLD_NEXT, "renameat"))(from_dir, from, to_dir, to);
+    const int error = errno;
+    if (status == 0) hold_temp("rename", from);
+    errno = error;
+    return status;
+}
+
+int unlinkat(int dir, const char* path, int flags) {
+    hold_temp("unlink", path);
+    return ((unlinkat_fn)dlsym(RTLD_NEXT, "unlinkat"))(dir, path, flags);
+}
+
+/* A writer that goes by paths is held the same way. */
+int rename(const char* from, const char* to) { return renameat(AT_FDCWD, from, AT_FDCWD, to); }
+
+int unlink(const char* path) { return unlinkat(AT_FDCWD, path, 0); }

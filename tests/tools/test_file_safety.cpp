@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -160,7 +162,9 @@ TEST(OutputFiles, FailedWritesNameTheFileAndLeaveNothing) {
 // A name too long for ".tmp" and six letters after it is cut for the
 // temporary file, between two UTF-8 characters: names of 250 bytes of two-
 // and three-byte characters (and one ASCII letter) where the directory takes
-// 255, so the temporary name is a full entry or one or two bytes short.
+// 255, so the temporary name is a full entry or one or two bytes short. The
+// names made in the folder are watched (an unnamed file gets its name only
+// once whole).
 TEST(OutputFiles, LongNamesAreCutBetweenCharactersForTheTemporaryFile) {
     TempDir dir;
     if (pathconf(".", _PC_NAME_MAX) != 255) GTEST_SKIP() << "the cases are for names of at most 255 bytes";
@@ -181,16 +185,21 @@ TEST(OutputFiles, LongNamesAreCutBetweenCharactersForTheTemporaryFile) {
     };
     for (const auto& c : cases) {
         ASSERT_EQ(c.name.size(), 250u);
-        std::string temp;
-        const int written = write_file_replacing(
-            c.name.c_str(), nullptr,
-            [&](FILE*) {
-                for (const auto& entry : fs::directory_iterator("."))
-                    if (entry.path().filename() != c.name) temp = entry.path().filename().string();
-                return true;
-            },
-            GUARD_ALL, Failure::NotCounted);
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, ".", IN_CREATE), 0);
+        const int written =
+            write_file_replacing(c.name.c_str(), nullptr, [](FILE*) { return true; }, GUARD_ALL, Failure::NotCounted);
         EXPECT_EQ(written, 1) << c.kept;
+        std::string temp;
+        alignas(inotify_event) char events[8192];
+        const ssize_t n = read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0 && event->name != c.name) temp = event->name;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+        close(watch);
         EXPECT_EQ(temp.size(), c.kept + 10) << temp;
         EXPECT_EQ(temp.substr(0, c.kept + 4), c.name.substr(0, c.kept) + ".tmp") << c.kept;
         EXPECT_TRUE(fs::is_regular_file(c.name)) << c.kept;
@@ -199,23 +208,45 @@ TEST(OutputFiles, LongNamesAreCutBetweenCharactersForTheTemporaryFile) {
 }
 
 // A script's save and screenshot in a real run land beside links left at
-// their old temporary names, which stay as they were.
+// their old temporary names, which stay as they were; so does a link another
+// process puts at the save's temporary name just before the run makes it,
+// which the run then leaves for another name. With a named temporary file (a
+// file system that makes no unnamed files) and an unnamed one.
 TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
-    TempDir dir;
-    testsupport::game_image().write(dir.file("game.nes"));
-    fs::create_directories(dir.file("C:/temp"));
-    testsupport::write_file(dir.file("victim.txt"), "victim");
-    ASSERT_EQ(symlink("victim.txt", dir.file("s.sav.tmp").c_str()), 0);
-    ASSERT_EQ(symlink("../../victim.txt", dir.file("C:/temp/shot.png.tmp").c_str()), 0);
-    testsupport::write_file(dir.file("run.script"), "TURBO ON\nWAIT 2\nSAVE_STATE s.sav\nSCREENSHOT shot.png\nEXIT 0\n");
-    const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"game.nes", "--script", "run.script"}, dir.path(),
-                                            {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
-                                             "SDL_AUDIODRIVER=dummy"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(testsupport::read_file(dir.file("victim.txt")), "victim");
-    EXPECT_EQ(fs::file_size(dir.file("s.sav")), SAVESTATE_FILE_BYTES_WITH_CHUNKS);
-    EXPECT_EQ(testsupport::read_file(dir.file("C:/temp/shot.png")).substr(1, 3), "PNG");
-    EXPECT_TRUE(fs::is_symlink(dir.file("s.sav.tmp")));
+    for (const bool unnamed : {true, false}) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        fs::create_directories(dir.file("C:/temp"));
+        testsupport::write_file(dir.file("victim.txt"), "victim");
+        ASSERT_EQ(symlink("victim.txt", dir.file("s.sav.tmp").c_str()), 0);
+        ASSERT_EQ(symlink("../../victim.txt", dir.file("C:/temp/shot.png.tmp").c_str()), 0);
+        testsupport::write_file(dir.file("run.script"),
+                                "TURBO ON\nWAIT 2\nSAVE_STATE s.sav\nSCREENSHOT shot.png\nEXIT 0\n");
+        // The loader splits LD_PRELOAD at spaces and colons: the library
+        // goes by a link here. The sanitizer's runtime comes after it.
+        ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        std::vector<std::string> env = {
+            "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=./hold.so",
+            "HOLD_PLANT=" + dir.file("victim.txt"),
+            "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
+        if (!unnamed) env.push_back("HOLD_NO_TMPFILE=1");
+        const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"game.nes", "--script", "run.script"},
+                                                dir.path(), env);
+        EXPECT_EQ(r.status, 0) << unnamed << ": " << r.err;
+        EXPECT_EQ(testsupport::read_file(dir.file("victim.txt")), "victim") << unnamed;
+        EXPECT_EQ(fs::file_size(dir.file("s.sav")), SAVESTATE_FILE_BYTES_WITH_CHUNKS) << unnamed;
+        EXPECT_EQ(testsupport::read_file(dir.file("C:/temp/shot.png")).substr(1, 3), "PNG") << unnamed;
+        EXPECT_TRUE(fs::is_symlink(dir.file("s.sav.tmp"))) << unnamed;
+        int planted = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("s.sav.tmp", 0) != 0 || name.size() != 15) continue;
+            planted += 1;
+            EXPECT_TRUE(fs::is_symlink(entry.symlink_status())) << unnamed << ": " << name;
+        }
+        EXPECT_EQ(planted, 1) << unnamed;
+    }
 }
 
 // ---- bounded readers ----------------------------------------------------
