@@ -49,9 +49,10 @@ bool output_guarded(const char* path, const char* tag, int guard);
 // lands in one.
 bool standard_streams_clear(const char* tag);
 // A whole line for a run that cannot learn every file it keeps (rom.cfg
-// gives no path, kept_files_untold): on stderr when that is no regular
-// file, else on stdout when that is none, else nowhere, since any regular
-// file may then be one the run keeps.
+// gives no path, kept_files_untold): on stderr when that is no
+// regular file, else on stdout when that is none, else nowhere, since any
+// regular file may then be one the run keeps. Only a stream the caller
+// handed over takes it: not the /dev/null put on one the caller closed.
 void write_line_to_a_stream_only(const std::string& line);
 // A file written while the run goes on (the recording): made as above and
 // renamed over the path at once, then written through the stream returned;
