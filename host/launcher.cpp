@@ -238,13 +238,13 @@ int launcher_main(int argc, char** argv) {
     write_held_lines(option_lines);
     if (!options_taken) return 1;
     // A report with no name, or one that would replace a file the run keeps,
-    // ends the run.
+    // ends the run: each name "--smoke-output" was given, in order.
     if (smoke_state.frames != 0 && smoke_state.output) {
-        if (!*smoke_state.output) {
-            std::fprintf(stderr, "[Smoke] Empty file name: \"\"\n");
-            return 1;
-        }
-        if (output_guarded(smoke_state.output, "Smoke", GUARD_ALL & ~GUARD_REPORT)) return 1;
+        std::vector<const char*> outputs = runner_options.earlier_smoke_outputs;
+        outputs.push_back(smoke_state.output);
+        for (const char* output : outputs)
+            if (empty_name_refused(output, "Smoke") || output_guarded(output, "Smoke", GUARD_ALL & ~GUARD_REPORT))
+                return 1;
     }
     host_write_held_counter_line();
     // 6. The rest of the endings at once, each before any file is written:

@@ -252,6 +252,12 @@ void write_line_to_a_stream_only(const std::string& line) {
         std::fprintf(stdout, "%s\n", line.c_str());
 }
 
+bool empty_name_refused(const char* path, const char* tag) {
+    if (*path) return false;
+    std::fprintf(stderr, "[%s] Empty file name: \"\"\n", tag);
+    return true;
+}
+
 bool standard_streams_clear(const char* tag) {
     const std::string out = standard_stream_refusal(STDOUT_FILENO);
     const std::string err = standard_stream_refusal(STDERR_FILENO);

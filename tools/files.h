@@ -54,6 +54,10 @@ bool standard_streams_clear(const char* tag);
 // regular file may then be one the run keeps. Only a stream the caller
 // handed over takes it: not the /dev/null put on one the caller closed.
 void write_line_to_a_stream_only(const std::string& line);
+// True when path is empty, after "[tag] Empty file name: \"\"" on stderr:
+// the one refusal of an empty name the user gave for a file (the smoke
+// report, the recording, the script). The caller counts the failure.
+bool empty_name_refused(const char* path, const char* tag);
 // A file written while the run goes on (the recording): made as above and
 // renamed over the path at once, then written through the stream returned;
 // null after the writer's message.

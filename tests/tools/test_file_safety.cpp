@@ -1194,6 +1194,8 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
     // other tests count under a limit.
     const std::string as_other = "setpriv --reuid=65533 --regid=65533 --clear-groups ";
     const std::string mib(1 << 20, 'a');
+    // A recording's name whose copies are longer than a script line names.
+    const std::string long_name(120, 'r');
     const auto at_once = [](const std::string& run, const std::string& out, const std::string& err,
                             const char* rom_cfg = "game.nes\r\n") { return Case{run, 1, out, err, "", rom_cfg, false}; };
     const Case endings[] = {
@@ -1204,6 +1206,18 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
                 "[Record] A script line cannot name this path's state copies: bad\"name.txt\n"),
         at_once("./prog --smoke 5 --record ''", loaded, "[Record] Empty file name: \"\"\n"),
         at_once("./prog --smoke 5 --smoke-output ''", "[Launcher] ROM: game.nes\n", "[Smoke] Empty file name: \"\"\n"),
+        // A name given before the last one is checked as the last one is.
+        at_once("./prog --smoke 5 --record '' --record r.txt", loaded, "[Record] Empty file name: \"\"\n"),
+        at_once("./prog --smoke 5 --record " + long_name + " --record r.txt", loaded,
+                "[Record] A script line cannot name this path's state copies: " + long_name + "\n"),
+        at_once("./prog --smoke 5 --record 'bad\"name.txt' --record r.txt", loaded,
+                "[Record] A script line cannot name this path's state copies: bad\"name.txt\n"),
+        at_once("./prog --smoke 5 --record game.nes --record r.txt", loaded,
+                "[Record] Refusing to write over the ROM image: game.nes\n"),
+        at_once("./prog --smoke 5 --smoke-output '' --smoke-output r.json", "[Launcher] ROM: game.nes\n",
+                "[Smoke] Empty file name: \"\"\n"),
+        at_once("./prog --smoke 5 --smoke-output game.nes --smoke-output r.json", "[Launcher] ROM: game.nes\n",
+                "[Smoke] Refusing to write over the ROM image: game.nes\n"),
         at_once("./prog --smoke 5 --record notes.txt/r.txt", loaded,
                 "[Record] Cannot open for write: notes.txt/r.txt\n"),
         at_once("./prog --smoke 5 --loadstate notes.txt", loaded, "[SaveState] Bad magic in notes.txt\n"),
