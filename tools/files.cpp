@@ -245,7 +245,7 @@ bool callers_non_file_stream(int fd) {
 
 }  // namespace
 
-void write_line_to_a_stream_only(const std::string& line) {
+void write_line_to_callers_non_file_stream(const std::string& line) {
     if (callers_non_file_stream(STDERR_FILENO))
         std::fprintf(stderr, "%s\n", line.c_str());
     else if (callers_non_file_stream(STDOUT_FILENO))
