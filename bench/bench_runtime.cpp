@@ -129,10 +129,16 @@ void BM_NativeLoopScalar(benchmark::State& state) {
 }
 TOVRIK_BENCHMARK(BM_NativeLoopScalar);
 
-// One loop back-edge's watchdog tick on its own (nothing pending).
+// One loop back-edge's watchdog tick on its own (nothing pending). Each tick
+// reads its two flags afresh, as a back-edge after a routine's writes does:
+// without the barrier the compiler reads them once, ahead of the loop, and
+// times an empty one.
 void BM_WatchdogTick(benchmark::State& state) {
     prepare_ram();
-    for (auto _ : state) watchdog_tick();
+    for (auto _ : state) {
+        watchdog_tick();
+        benchmark::ClobberMemory();
+    }
     testsupport::reset_runtime();
 }
 TOVRIK_BENCHMARK(BM_WatchdogTick);

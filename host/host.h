@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "host/run_end.h"
 #include "runtime/ppu.h"
@@ -26,6 +27,11 @@ struct RunnerOptions {
     const char* record_path;
     const char* loadstate_path;
     int debug;
+    // The values "--record" and "--smoke-output" were given before their
+    // last one, in order: each is checked as the last one is, before any
+    // file is made, and none is written.
+    std::vector<const char*> earlier_record_paths;
+    std::vector<const char*> earlier_smoke_outputs;
 };
 
 constexpr int SMOKE_MAX_HASHES = 10000;

@@ -37,13 +37,13 @@ constexpr size_t ROM_CFG_PATH_MAX = 1 << 20;
 
 // What rom.cfg gives: a path, nothing (no rom.cfg there), or a file that is
 // there and gives no path.
-enum class RomCfg { Path, Absent, Refused };
+enum class RomCfg { Path, Absent, GivesNoPath };
 
 // Why name, which is there (a link at least) but cannot be opened with
 // error, gives nothing to read.
 std::string unopened_why(const char* name, int error) {
     if (error == 0) return "not a regular file";
-    if (!found_nothing(error)) return std::strerror(error);
+    if (!error_means_no_file(error)) return std::strerror(error);
     char target[PATH_MAX];
     const ssize_t n = readlink(name, target, sizeof target - 1);
     if (n <= 0) return std::strerror(error);
@@ -68,9 +68,9 @@ RomCfg read_rom_cfg(const char* name, std::string* path, bool* bare, std::string
     if (!f) {
         const int error = errno;
         struct stat st;
-        if (error != 0 && found_nothing(error) && lstat(name, &st) != 0) return RomCfg::Absent;
+        if (error != 0 && error_means_no_file(error) && lstat(name, &st) != 0) return RomCfg::Absent;
         *why = unopened_why(name, error);
-        return RomCfg::Refused;
+        return RomCfg::GivesNoPath;
     }
     skip_utf8_bom(f);
     const bool marked = std::ftell(f) != 0;
@@ -94,7 +94,7 @@ RomCfg read_rom_cfg(const char* name, std::string* path, bool* bare, std::string
         *why = "its first line is longer than " + std::to_string(ROM_CFG_PATH_MAX) + " bytes";
     else if (path->empty())
         *why = "its first line holds no path";
-    return why->empty() ? RomCfg::Path : RomCfg::Refused;
+    return why->empty() ? RomCfg::Path : RomCfg::GivesNoPath;
 }
 
 int no_rom() {
@@ -216,10 +216,10 @@ int launcher_main(int argc, char** argv) {
     std::string untold;
     if (!cfg_refused.empty())
         untold = "[Launcher] Cannot read rom.cfg: " + cfg_refused;
-    else if (const std::string why = kept_files_untold(); !why.empty())
+    else if (const std::string why = kept_files_lookup_failure(); !why.empty())
         untold = "[Runner] " + why;
     if (!untold.empty()) {
-        write_line_to_a_stream_only(untold);
+        write_line_to_callers_non_file_stream(untold);
         return 1;
     }
     if (!standard_streams_clear("Runner")) return 1;
@@ -238,13 +238,13 @@ int launcher_main(int argc, char** argv) {
     write_held_lines(option_lines);
     if (!options_taken) return 1;
     // A report with no name, or one that would replace a file the run keeps,
-    // ends the run.
+    // ends the run: each name "--smoke-output" was given, in order.
     if (smoke_state.frames != 0 && smoke_state.output) {
-        if (!*smoke_state.output) {
-            std::fprintf(stderr, "[Smoke] Empty file name: \"\"\n");
-            return 1;
-        }
-        if (output_guarded(smoke_state.output, "Smoke", GUARD_ALL & ~GUARD_REPORT)) return 1;
+        std::vector<const char*> outputs = runner_options.earlier_smoke_outputs;
+        outputs.push_back(smoke_state.output);
+        for (const char* output : outputs)
+            if (empty_name_refused(output, "Smoke") || output_guarded(output, "Smoke", GUARD_ALL & ~GUARD_REPORT))
+                return 1;
     }
     host_write_held_counter_line();
     // 6. The rest of the endings at once, each before any file is written:

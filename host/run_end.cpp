@@ -4,6 +4,7 @@
 // thread (a window run has SDL's), and the handlers make only
 // async-signal-safe calls: the text they write was prepared before.
 #include "host/run_end.h"
+#include "host/run_end_internal.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -69,15 +70,10 @@ sem_t second_started;
 timer_t second_timer;
 // The end of the second on CLOCK_MONOTONIC, in nanoseconds; 0 until a stop.
 std::atomic<int64_t> second_ends_ns{0};
-// The counter was started on the second: once, by whichever comes last of
-// the stop and the counter.
-std::atomic<bool> second_counting{false};
-// A test ends the second itself (host_test_hold_stop_second): the counter
-// is not started on it.
-std::atomic<bool> second_held_by_test{false};
 static_assert(std::atomic<int64_t>::is_always_lock_free);
 
-void on_second_over();
+using run_end_internal::on_second_over;
+using run_end_internal::second_counting;
 
 // The exit's last check (a sanitizer build's leak check) and the end of a
 // stop's second: whichever comes first decides. A second over while the
@@ -104,7 +100,6 @@ void count_once_ready() {
     const int counter = second_counter.load();
     const int64_t ends = second_ends_ns.load();
     if (counter == NO_COUNTER || ends == 0 || second_counting.exchange(true)) return;
-    if (second_held_by_test.load()) return;
     if (counter == COUNTING_THREAD) {
         sem_post(&second_started);
         return;
@@ -282,8 +277,14 @@ void end_at_second_over() {
     _exit(1);
 }
 
+}  // namespace
+
+// The counter was started on the second: once, by whichever comes last of
+// the stop and the counter.
+std::atomic<bool> run_end_internal::second_counting{false};
+
 // The second is over: the run ends now, or once the exit's check is done.
-void on_second_over() {
+void run_end_internal::on_second_over() {
     int state = exit_check.load();
     for (;;) {
         const int next = state == CHECK_RUNNING ? SECOND_OVER_IN_CHECK : SECOND_ENDING;
@@ -294,6 +295,8 @@ void on_second_over() {
     }
     end_at_second_over();
 }
+
+namespace {
 
 // The status a run ends with when it is stopped or its work is done: the
 // given one when not 0, else 1 after any failure of the run or of its
@@ -341,10 +344,6 @@ void host_write_held_counter_line() {
 int64_t host_stop_second_end_ns() { return second_ends_ns.load(); }
 
 bool host_stop_signalled() { return stop_signalled.load(); }
-
-void host_test_hold_stop_second() { second_held_by_test.store(true); }
-
-void host_test_end_stop_second() { on_second_over(); }
 
 void host_write_final_outputs() {
     if (final_outputs_written) return;

@@ -32,13 +32,6 @@ int64_t host_stop_second_end_ns();
 // A stop signal came: the next frame callback stops the run.
 bool host_stop_signalled();
 
-// For tests only, never called by the program: from host_test_hold_stop_second
-// on, no clock ends a stop's second; it runs out when the test calls
-// host_test_end_stop_second, once it has seen the run held as it wants it,
-// instead of racing a real second on a busy machine.
-void host_test_hold_stop_second();
-void host_test_end_stop_second();
-
 // Runs check (a sanitizer build's leak check at exit) to its end: a stop's
 // second that is over meanwhile ends the run only once it is done, as it
 // would have then. Not begun when that second is already ending the run.

@@ -70,17 +70,21 @@ struct Option {
     Takes takes;
     const char** path;
     int* number;
+    // For a path that is an output: where the values given before the last
+    // are kept, to be checked too.
+    std::vector<const char*>* earlier = nullptr;
 };
 
 // Every option the program knows; any other entry is named and ignored.
-// Given twice, the last one counts.
+// Given twice, the last one counts; every number given is checked, and
+// every output's name (see RunnerOptions).
 const Option OPTIONS[] = {
     {"--script", Takes::Path, &runner_options.script_path, nullptr},
-    {"--record", Takes::Path, &runner_options.record_path, nullptr},
+    {"--record", Takes::Path, &runner_options.record_path, nullptr, &runner_options.earlier_record_paths},
     {"--loadstate", Takes::Path, &runner_options.loadstate_path, nullptr},
     {"--smoke", Takes::Count, nullptr, &smoke_state.frames},
     {"--smoke-interval", Takes::Count, nullptr, &smoke_state.interval},
-    {"--smoke-output", Takes::Path, &smoke_state.output, nullptr},
+    {"--smoke-output", Takes::Path, &smoke_state.output, nullptr, &runner_options.earlier_smoke_outputs},
     {"--debug", Takes::Nothing, nullptr, &runner_options.debug},
     {"--tcp-port", Takes::DebugWord, nullptr, nullptr},
     {"--verify", Takes::DebugFlag, nullptr, nullptr},
@@ -119,6 +123,7 @@ int runner_parse_options(int argc, char** argv, HeldLines* held) {
             k += 1;
             continue;
         }
+        const bool again = given[o - OPTIONS];
         given[o - OPTIONS] = true;
         if (o->takes == Takes::DebugFlag) {
             debug_parse_option(opt, nullptr, &lines);
@@ -143,9 +148,10 @@ int runner_parse_options(int argc, char** argv, HeldLines* held) {
             refuse();
             break;
         }
-        if (o->takes == Takes::Path)
+        if (o->takes == Takes::Path) {
+            if (again && o->earlier) o->earlier->push_back(*o->path);
             *o->path = next;
-        else if (!parse_count(opt, next, o->number, &lines))
+        } else if (!parse_count(opt, next, o->number, &lines))
             refuse();
         k += 2;
     }
@@ -287,7 +293,12 @@ int runner_begin(int argc, char** argv) {
     // cannot be made, ends at once.
     if (smoke_state.frames == 0 && !host_video_start()) return 0;
     // A run that was to be recorded and cannot be ends at once. Making the
-    // recording is the first write of the run, so it comes last here.
+    // recording is the first write of the run, so it comes last here; the
+    // names given before the last one are checked first, as the last one is
+    // before it is opened, and over the files the run keeps.
+    for (const char* earlier : runner_options.earlier_record_paths)
+        if (!recorder_name_checked(earlier) || output_guarded(earlier, "Record", GUARD_ALL & ~GUARD_RECORDING))
+            return 0;
     if (runner_options.record_path && !recorder_start(runner_options.record_path)) return 0;
     // From here on a run that ends at once (a fatal miss, the reset routine
     // returned) still writes the recording's last lines and the smoke

@@ -25,6 +25,7 @@
 
 #include "runtime/names.h"
 #include "runtime/printable.h"
+#include "tools/caller_descriptors.h"
 #include "tools/files.h"
 #include "tools/output_guard.h"
 #include "tools/waiting_stream.h"
@@ -380,20 +381,28 @@ bool output_guarded(const char* path, const char* tag, int guard) {
 
 namespace {
 
-// True when fd is open on something that is no regular file (a terminal, a
-// pipe, a socket, a device): no file the run keeps.
-bool no_regular_file(int fd) {
+// True when fd is the caller's and open on something that is no regular
+// file (a terminal, a pipe, a socket, a device): no file the run keeps, and
+// a stream the caller reads. The /dev/null the program put on a descriptor
+// the caller closed is no stream of the caller's.
+bool callers_non_file_stream(int fd) {
     struct stat st;
-    return fstat(fd, &st) == 0 && !S_ISREG(st.st_mode);
+    return fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && caller_descriptor(fd, fd);
 }
 
 }  // namespace
 
-void write_line_to_a_stream_only(const std::string& line) {
-    if (no_regular_file(STDERR_FILENO))
+void write_line_to_callers_non_file_stream(const std::string& line) {
+    if (callers_non_file_stream(STDERR_FILENO))
         std::fprintf(stderr, "%s\n", line.c_str());
-    else if (no_regular_file(STDOUT_FILENO))
+    else if (callers_non_file_stream(STDOUT_FILENO))
         std::fprintf(stdout, "%s\n", line.c_str());
+}
+
+bool empty_name_refused(const char* path, const char* tag) {
+    if (*path) return false;
+    std::fprintf(stderr, "[%s] Empty file name: \"\"\n", tag);
+    return true;
 }
 
 bool standard_streams_clear(const char* tag) {

@@ -53,10 +53,15 @@ bool output_guarded(const char* path, const char* tag, int guard);
 // lands in one.
 bool standard_streams_clear(const char* tag);
 // A whole line for a run that cannot learn every file it keeps (rom.cfg
-// gives no path, kept_files_untold): on stderr when that is no regular
-// file, else on stdout when that is none, else nowhere, since any regular
-// file may then be one the run keeps.
-void write_line_to_a_stream_only(const std::string& line);
+// gives no path, kept_files_lookup_failure): on stderr when that is no
+// regular file, else on stdout when that is none, else nowhere, since any
+// regular file may then be one the run keeps. Only a stream the caller
+// handed over takes it: not the /dev/null put on one the caller closed.
+void write_line_to_callers_non_file_stream(const std::string& line);
+// True when path is empty, after "[tag] Empty file name: \"\"" on stderr:
+// the one refusal of an empty name the user gave for a file (the smoke
+// report, the recording, the script). The caller counts the failure.
+bool empty_name_refused(const char* path, const char* tag);
 // A file written while the run goes on (the recording): made as above and
 // renamed over the path at once, then written through the stream returned;
 // null after the writer's message.

@@ -29,7 +29,7 @@
 
 GuardedPaths guarded_paths;
 
-bool found_nothing(int error) {
+bool error_means_no_file(int error) {
     return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP;
 }
 
@@ -85,7 +85,7 @@ CopyMatch recording_copy_match(const struct stat* st, int* error) {
     DIR* d = opendir(dir.c_str());
     if (!d) {
         *error = errno;
-        return found_nothing(errno) ? CopyMatch::Other : CopyMatch::Untold;
+        return error_means_no_file(errno) ? CopyMatch::Other : CopyMatch::Untold;
     }
     CopyMatch match = CopyMatch::Other;
     for (;;) {
@@ -101,7 +101,7 @@ CopyMatch recording_copy_match(const struct stat* st, int* error) {
         if (!copy_name(entry->d_name, name)) continue;
         struct stat other;
         if (fstatat(dirfd(d), entry->d_name, &other, 0) != 0) {
-            if (found_nothing(errno)) continue;
+            if (error_means_no_file(errno)) continue;
             *error = errno;
             match = CopyMatch::Untold;
             break;
@@ -233,7 +233,7 @@ std::vector<KeptFile> kept_files() {
 }
 
 // A regular file that cannot be told apart from the files the run keeps
-// (kept_files_untold): it may be any of them.
+// (kept_files_lookup_failure): it may be any of them.
 const char* const UNTOLD_FILE = "what may be a file the run keeps";
 
 // The kept file of which that st (a regular file) is, by device and inode.
@@ -252,7 +252,7 @@ const char* kept_file_of(const struct stat& st, int which, bool stream) {
     int error = 0;
     if ((which & GUARD_RECORDING_COPIES) && recording_copy_match(&st, &error) == CopyMatch::Copy)
         return "a state the recording loads";
-    return kept_files_untold(which).empty() ? nullptr : UNTOLD_FILE;
+    return kept_files_lookup_failure(which).empty() ? nullptr : UNTOLD_FILE;
 }
 
 // The kept file that path, an output of kind File, names: by device and
@@ -275,7 +275,7 @@ const char* kept_file_named(const char* path, int which) {
 std::string refusing_over(const char* kept, int which) {
     std::string words = std::string("Refusing to write over ") + kept;
     if (kept != UNTOLD_FILE) return words;
-    std::string why = kept_files_untold(which);
+    std::string why = kept_files_lookup_failure(which);
     if (why.empty()) return words;
     why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
     return words + " (" + why + ")";
@@ -394,17 +394,17 @@ std::string kept_file_refusal(const char* path, int guard) {
     return kept ? refusing_over(kept, guard) : std::string();
 }
 
-std::string kept_files_untold(int which) {
+std::string kept_files_lookup_failure(int which) {
     for (const KeptFile& f : kept_files()) {
         if (!(which & f.flag) || !f.file || !*f.file) continue;
         struct stat st;
         int error = stat(f.file, &st) == 0 ? 0 : errno;
-        if (error == 0 || found_nothing(error)) {
+        if (error == 0 || error_means_no_file(error)) {
             std::error_code ec;
             (void)std::filesystem::weakly_canonical(std::filesystem::absolute(f.file, ec), ec);
             error = ec ? ec.value() : 0;
         }
-        if (error != 0 && !found_nothing(error))
+        if (error != 0 && !error_means_no_file(error))
             return std::string("Cannot look up ") + f.name + " (" + printable(f.file) + "): " + std::strerror(error);
     }
     int error = 0;

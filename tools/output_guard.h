@@ -28,7 +28,7 @@ enum GuardedFile : int {
 // at the path, a part of it no folder, a path too long or a chain of links
 // without end. Any other failure (a folder that may not be searched, too many
 // open files, a failed read) leaves open whether a file is there.
-bool found_nothing(int error);
+bool error_means_no_file(int error);
 // The absolute path with every directory and link that exists resolved and
 // the rest taken as written, so that two spellings of one file are one;
 // empty when it cannot be formed.
@@ -116,11 +116,11 @@ OutputVerdict output_verdict(const char* path, int guard);
 std::string kept_file_refusal(const char* path, int guard);
 // Why the files the run keeps (those of which) cannot all be told apart
 // from other files, "" when they can: one of them cannot be looked up for
-// another cause than its absence (found_nothing), or the recording's folder
+// another cause than its absence (error_means_no_file), or the recording's folder
 // cannot be listed for its copies. The one verdict on it: a run that starts
 // so ends at once, and while it lasts mid-run the guard takes any regular
 // file for a kept one ("what may be a file the run keeps").
-std::string kept_files_untold(int which = GUARD_ALL);
+std::string kept_files_lookup_failure(int which = GUARD_ALL);
 // The same for a standard stream the run writes its lines to (stdout,
 // stderr): the kept file it is open on, by device and inode, where the
 // recording and the report that go to a stream themselves are left out.

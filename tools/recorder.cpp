@@ -73,10 +73,8 @@ void flush() { check(std::fflush(recorder_state.file) == 0); }
 
 }  // namespace
 
-int recorder_start(const char* path) {
-    RecorderState& r = recorder_state;
-    if (!*path) {
-        std::fprintf(stderr, "[Record] Empty file name: \"\"\n");
+int recorder_name_checked(const char* path) {
+    if (empty_name_refused(path, "Record")) {
         run_failures += 1;
         return 0;
     }
@@ -87,6 +85,12 @@ int recorder_start(const char* path) {
         run_failures += 1;
         return 0;
     }
+    return 1;
+}
+
+int recorder_start(const char* path) {
+    RecorderState& r = recorder_state;
+    if (!recorder_name_checked(path)) return 0;
     // The recording is made beside its path and replaces it at once: never
     // written through a link, never over a file the run reads or writes.
     const OutputBeingWritten writing("Record", path);

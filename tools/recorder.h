@@ -28,6 +28,10 @@ extern RecorderState recorder_state;
 // a script line could not name its copies); 1 when it is open, 0 after one
 // line on stderr.
 int recorder_start(const char* path);
+// The checks of the recording's name that recorder_start makes before it
+// opens anything (an empty path, copies no script line could name); 1 when
+// it passes them, 0 after one line on stderr, a failure of the run.
+int recorder_name_checked(const char* path);
 // Writes the lines for the frames up to the last one seen, then EXIT 0.
 void recorder_close();
 void recorder_frame(uint64_t frame, uint8_t pad, int turbo);

@@ -441,6 +441,7 @@ std::string script_file_word(const std::string& name) {
 }
 
 int script_load(const char* path) {
+    if (empty_name_refused(path, "Script")) return 0;
     FILE* f = open_input(path, "Script");
     if (!f) return 0;
     const int result = script_load_stream(f, path);

@@ -39,6 +39,7 @@
 #include "runtime/ppu.h"
 #include "runtime/printable.h"
 #include "tests/host/window_events.h"
+#include "tests/support/stop_second.h"
 #include "tests/support/support.h"
 #include "tests/tools/child.h"
 #include "tools/recorder.h"

@@ -1225,6 +1225,8 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
     // other tests count under a limit.
     const std::string as_other = "setpriv --reuid=65533 --regid=65533 --clear-groups ";
     const std::string mib(1 << 20, 'a');
+    // A recording's name whose copies are longer than a script line names.
+    const std::string long_name(120, 'r');
     const auto at_once = [](const std::string& run, const std::string& out, const std::string& err,
                             const char* rom_cfg = "game.nes\r\n") { return Case{run, 1, out, err, "", rom_cfg, false}; };
     const Case endings[] = {
@@ -1235,6 +1237,18 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
                 "[Record] A script line cannot name this path's state copies: bad\"name.txt\n"),
         at_once("./prog --smoke 5 --record ''", loaded, "[Record] Empty file name: \"\"\n"),
         at_once("./prog --smoke 5 --smoke-output ''", "[Launcher] ROM: game.nes\n", "[Smoke] Empty file name: \"\"\n"),
+        // A name given before the last one is checked as the last one is.
+        at_once("./prog --smoke 5 --record '' --record r.txt", loaded, "[Record] Empty file name: \"\"\n"),
+        at_once("./prog --smoke 5 --record " + long_name + " --record r.txt", loaded,
+                "[Record] A script line cannot name this path's state copies: " + long_name + "\n"),
+        at_once("./prog --smoke 5 --record 'bad\"name.txt' --record r.txt", loaded,
+                "[Record] A script line cannot name this path's state copies: bad\"name.txt\n"),
+        at_once("./prog --smoke 5 --record game.nes --record r.txt", loaded,
+                "[Record] Refusing to write over the ROM image: game.nes\n"),
+        at_once("./prog --smoke 5 --smoke-output '' --smoke-output r.json", "[Launcher] ROM: game.nes\n",
+                "[Smoke] Empty file name: \"\"\n"),
+        at_once("./prog --smoke 5 --smoke-output game.nes --smoke-output r.json", "[Launcher] ROM: game.nes\n",
+                "[Smoke] Refusing to write over the ROM image: game.nes\n"),
         at_once("./prog --smoke 5 --record notes.txt/r.txt", loaded,
                 "[Record] Cannot open for write: notes.txt/r.txt\n"),
         at_once("./prog --smoke 5 --loadstate notes.txt", loaded, "[SaveState] Bad magic in notes.txt\n"),
@@ -1274,10 +1288,6 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         cfg_refused("mkdir rom.cfg", "not a regular file", "./prog --smoke 5 >/dev/null"),
         {"./prog --smoke 5 2>>notes.txt", 1, "[Launcher] Cannot read rom.cfg: not a regular file\n", "", "", nullptr,
          true, "mkfifo rom.cfg"},
-        cfg_refused("ln -s nowhere rom.cfg", "it is a link to nowhere (No such file or directory)"),
-        cfg_refused("printf 'game.nes\\000\\n' >rom.cfg", "its first line holds a NUL byte"),
-        cfg_refused("printf '\\r\\nb.nes\\n' >rom.cfg", "its first line holds no path"),
-        cfg_refused("head -c 1048577 /dev/zero | tr '\\000' a >rom.cfg", "its first line is longer than 1048576 bytes"),
         // A path of 1 MiB is taken (it then cannot be opened), with or
         // without a carriage return before its line end.
         {"./prog --smoke 5", 1, "[Launcher] ROM: " + mib + "\n", "Cannot open " + mib + "\n", "", nullptr, true,
@@ -1291,6 +1301,29 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
          "r.json"},
     };
     cases.insert(cases.end(), std::begin(endings), std::end(endings));
+    // Each kind of rom.cfg that gives no path, with stderr a pipe and with
+    // stderr closed by the caller: then the line goes to stdout, not to the
+    // /dev/null the program put in its place.
+    const struct {
+        std::string setup, why, user = "";
+    } unread_cfgs[] = {
+        {"mkdir rom.cfg", "not a regular file"},
+        {"mkfifo rom.cfg", "not a regular file"},
+        {"mkdir d && ln -s d rom.cfg", "not a regular file"},
+        {"ln -s nowhere rom.cfg", "it is a link to nowhere (No such file or directory)"},
+        {"ln -s rom.cfg rom.cfg", "it is a link to rom.cfg (Too many levels of symbolic links)"},
+        {"printf 'game.nes\\000\\n' >rom.cfg", "its first line holds a NUL byte"},
+        {"printf '\\r\\nb.nes\\n' >rom.cfg", "its first line holds no path"},
+        {": >rom.cfg", "its first line holds no path"},
+        {"head -c 1048577 /dev/zero | tr '\\000' a >rom.cfg", "its first line is longer than 1048576 bytes"},
+        {"chmod 755 .. && echo game.nes >rom.cfg && chmod 600 rom.cfg", "Permission denied", as_other},
+    };
+    for (const auto& u : unread_cfgs) {
+        cases.push_back(cfg_refused(u.setup, u.why, u.user + "./prog --smoke 5"));
+        Case closed = cfg_refused(u.setup, u.why, u.user + "./prog --smoke 5 2>&-");
+        std::swap(closed.out, closed.err);
+        cases.push_back(closed);
+    }
     // The rows run as another user need root, and the program within that
     // user's reach.
     const bool other_user =

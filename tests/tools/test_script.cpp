@@ -157,16 +157,22 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
     }
     EXPECT_EQ(nul.err.substr(0, nul.err.find('\n') + 1), "[Script] Line 2: NUL byte in the line: dropped\n");
 
-    // Neither a missing file nor a directory is a script.
-    for (const std::string& name : {dir.file("none.script"), dir.path()}) {
+    // Neither a missing file nor a directory is a script, nor an empty name
+    // (refused as the recording's and the report's are).
+    const struct {
+        std::string name, err;
+    } unread[] = {
+        {dir.file("none.script"), "[Script] Cannot open: " + dir.file("none.script") + "\n"},
+        {dir.path(), "[Script] Not a regular file: " + dir.path() + "\n"},
+        {"", "[Script] Empty file name: \"\"\n"},
+    };
+    for (const auto& u : unread) {
         script_reset_for_tests();
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        EXPECT_EQ(script_load(name.c_str()), 0);
+        EXPECT_EQ(script_load(u.name.c_str()), 0);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  std::string(name == dir.path() ? "[Script] Not a regular file: " : "[Script] Cannot open: ") +
-                      name + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), u.err) << u.name;
         EXPECT_EQ(script_held_buttons(), -1);
     }
 }
