@@ -63,12 +63,16 @@ for an image's file name, a --shot-interval too long for the distinct-frame
 check) are refused at start with one line and status 2.
 """
 
-# The stop signals end a soak with its stop line from here on (early_stop);
-# it takes them its own way from stop_on_signals on.
-import early_stop
+# The stop signals are held from this line on, before anything is loaded,
+# and end a soak with its stop line from then to its last instruction
+# (early_stop).
+import _signal
+STOP_SIGNALS = (_signal.SIGHUP, _signal.SIGINT, _signal.SIGTERM)
+HELD = _signal.pthread_sigmask(_signal.SIG_BLOCK, STOP_SIGNALS)
+import early_stop  # noqa: E402
 
 STOP_LINE = "soak stopped by %s"
-early_stop.say(STOP_LINE, "stdout")
+early_stop.take(STOP_SIGNALS, HELD, STOP_LINE, "stdout")
 
 
 import argparse
@@ -89,7 +93,7 @@ import tracemalloc
 import progress
 from script_args import OneLineParser, printable
 from stop_signals import (Stopped, child, job_in_own_group, run_watched, signal_to_send, start_cut_by,
-                          still_running, stop_on_signals, stop_signals_blocked, stop_taken, stopped_while_loading,
+                          still_running, stop_signals_blocked, stop_taken, stopped_outside_main,
                           undone_on_exit, unstopped)
 
 PRG_BANK = 16384
@@ -1013,7 +1017,7 @@ def self_test():
         for what, problems in (("as a program starts", starts_under_stop(workdir, waiting,
                                                                            stand_in("writer", ': >"$1"'))),
                                ("as the soak waits for a program", stop_in_wait(waiting)),
-                               ("as the soak loads", stopped_while_loading(os.path.abspath(__file__), STOP_LINE))):
+                               ("outside its main", stopped_outside_main(os.path.abspath(__file__), STOP_LINE, "stdout", STOP_SIGNALS))):
             if problems:
                 wrong += 1
                 print("wrong end for a stop %s: %s" % (what, "; ".join(problems)))
@@ -1090,12 +1094,7 @@ def main():
         args.image_writer = os.path.abspath(args.image_writer)
         if not runnable(args.image_writer):
             parser.error("cannot run the image writer %s" % printable(args.image_writer))
-    try:
-        stop_on_signals(STOP_SIGNALS)
-        return play(args) if args.play else soak_images(args)
-    except Stopped as stop:
-        print(STOP_LINE % signal.Signals(stop.signum).name, flush=True)
-        return 128 + stop.signum
+    return play(args) if args.play else soak_images(args)
 
 
 def most_shot_interval(frames):
@@ -1107,9 +1106,6 @@ def most_shot_interval(frames):
 def runnable(path):
     """A file the soak can run (a folder is not)."""
     return os.path.isfile(path) and os.access(path, os.X_OK)
-
-
-STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGTERM)
 
 
 def remove_path(path):
@@ -1150,4 +1146,4 @@ def soak_images(args):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    early_stop.run(main)
