@@ -67,7 +67,7 @@ import time
 
 import progress
 from script_args import OneLineParser, printable
-from stop_signals import (child, hold, job_in_own_group, run_child, run_watched, signal_to_send,
+from stop_signals import (case_in_own_process, child, hold, job_in_own_group, run_child, run_watched, signal_to_send,
                           start_cut_by, still_running, stop_signals_blocked, stop_taken,
                           stopped_outside_main)
 
@@ -1318,7 +1318,8 @@ def self_test():
             problems = stopped_slip(workdir, source, signum)
             if problems:
                 wrong.append("%s: %s" % (signal.Signals(signum).name, "; ".join(problems)))
-        wrong += children_under_stop(workdir)
+        # They signal the script's own process: in a process of their own.
+        wrong += case_in_own_process(os.path.abspath(__file__), ["children", workdir], STOP_SIGNALS)
     wrong += build_shown()
     wrong += stopped_outside_main(os.path.abspath(__file__), STOP_LINE, "stderr", STOP_SIGNALS)
     for problem in wrong:
@@ -1507,6 +1508,11 @@ def stopped_slip(workdir, source, signum):
 def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
+    if sys.argv[1:2] == ["--self-test-case"] and sys.argv[2:3] == ["children"]:
+        # A case of the self-test, in a process of its own.
+        for problem in children_under_stop(*sys.argv[3:]):
+            print(problem, flush=True)
+        return 0
     here = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
     parser = OneLineParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seed", type=int, help="seed of a new round")

@@ -422,6 +422,26 @@ def stopped_outside_main(script, line, stream, signals):
     return wrong
 
 
+# Bounds on the work of a self-test's case run in a process of its own
+# (seconds of processor time, seconds without moving), far above it.
+CASE_BOUNDS = (120, 30)
+
+
+def case_in_own_process(script, args, signals):
+    """Runs a self-test's case that signals the script's own process in a
+    process of its own (script --self-test-case args), in a session of its
+    own: a stop that comes to the self-test, also from its terminal, is the
+    self-test's (the case's process is ended on the way out), never taken
+    for the case's. What went wrong: the lines the case printed, and a
+    status other than 0."""
+    try:
+        done = run_watched([sys.executable, script, "--self-test-case"] + args, signals, *CASE_BOUNDS, group=True,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    except subprocess.TimeoutExpired as given_up:
+        return ["no end (it %s)" % given_up.watch.why()]
+    return done.stdout.splitlines() + (["status %d" % done.returncode] if done.returncode else [])
+
+
 def signal_to_send(signals):
     """The first of SIGTERM, SIGINT and SIGHUP among the signals that is
     not ignored here (a background job ignores SIGINT), or None."""
