@@ -3,7 +3,7 @@
 
     scripts/soak.py --program build/tovrik [--frames N] [--images N] [--seed S]
     scripts/soak.py --program build/tovrik --fixed [--frames N]
-    scripts/soak.py --play --program build/tovrik --frames N [--seed S]
+    scripts/soak.py --play --program build-test/tovrik --frames N [--seed S]
 
 The default set is --images seeded random images (random PRG and CHR, valid
 headers for mappers 0, 1, 4 and 66 in turn). --fixed runs a zero-filled, an
@@ -12,8 +12,9 @@ words the game starts by (its per-bank table at $C51F and the interrupt
 vectors) in each PRG bank, so the game's routines run on the rest.
 
 --play runs the boot image of the tests (written by the tovrik_boot_image
-tool of the same build, or --image-writer) in the program's window (SDL's
-dummy video driver, software renderer, turbo), driven by scripts: each
+tool of the same build, or --image-writer: a tree built with the tests,
+such as ./test.sh's build-test, not run.sh's build) in the program's window
+(SDL's dummy video driver, software renderer, turbo), driven by scripts: each
 program run starts from power-on, picks a new game from the start menu and
 plays it for up to 20,000 frames with seeded random pad input to its last
 frame (held directions, mostly right on the way out and mostly left on the
@@ -56,7 +57,8 @@ signal comes) and every program that one started (each program runs in a
 session of its own, ended whole: asked to end, killed if it does not),
 removes its folder (a signal during a removal is taken once it is done),
 ends with "soak stopped by SIGTERM" (the signal's name) and exits with 128 +
-the signal's number. Values it cannot
+the signal's number, from its first line to its last instruction (later
+signals are ignored while it ends). Values it cannot
 keep to (--frames past the program's --smoke, a play soak's --frames too
 few for its in-play check, a --timeout below 1 second, a --seed too long
 for an image's file name, a --shot-interval too long for the distinct-frame
