@@ -94,8 +94,8 @@ import tracemalloc
 
 import progress
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, case_in_own_process, child, job_in_own_group, run_watched, signal_to_send, start_cut_by,
-                          still_running, stop_signals_blocked, stop_taken, stopped_outside_main,
+from stop_signals import (Stopped, case_in_own_process, child, job_in_own_group, run_watched, signal_to_send,
+                          start_cut_by, still_running, stop_signals_blocked, stop_taken, stopped_outside_main,
                           undone_on_exit, unstopped)
 
 PRG_BANK = 16384
@@ -1031,7 +1031,8 @@ def self_test():
         for what, problems in (("as a program starts", case_in_own_process(os.path.abspath(__file__), starts,
                                                                            STOP_SIGNALS)),
                                ("as the soak waits for a program", stop_in_wait(waiting)),
-                               ("outside its main", stopped_outside_main(os.path.abspath(__file__), STOP_LINE, "stdout", STOP_SIGNALS))):
+                               ("outside its main", stopped_outside_main(os.path.abspath(__file__), STOP_LINE,
+                                                                         "stdout", STOP_SIGNALS))):
             if problems:
                 wrong += 1
                 print("wrong end for a stop %s: %s" % (what, "; ".join(problems)))
