@@ -67,8 +67,8 @@ import time
 
 import progress
 from script_args import OneLineParser, printable
-from stop_signals import (case_in_own_process, child, hold, job_in_own_group, run_child, run_watched, signal_to_send,
-                          start_cut_by, still_running, stop_signals_blocked, stop_taken,
+from stop_signals import (case_in_own_process, child, hold, job_in_own_group, run_child, run_watched,
+                          signal_to_send, start_cut_by, still_running, stop_signals_blocked, stop_taken,
                           stopped_outside_main)
 
 FLAGS = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
