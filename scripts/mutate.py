@@ -36,13 +36,16 @@ refused at start with one line and status 2. It is not part of the test
 suites: a round takes about half a minute a line.
 """
 
-# The stop signals end a round with its stop line from here on
-# (early_stop); it takes them its own way from stop_on_signals on, before
-# it changes a file.
-import early_stop
+# The stop signals are held from this line on, before anything is loaded,
+# and end a round with its stop line from then to its last instruction
+# (early_stop).
+import _signal
+STOP_SIGNALS = (_signal.SIGHUP, _signal.SIGINT, _signal.SIGQUIT, _signal.SIGTERM)
+HELD = _signal.pthread_sigmask(_signal.SIG_BLOCK, STOP_SIGNALS)
+import early_stop  # noqa: E402
 
 STOP_LINE = "stopped by %s; every file is restored"
-early_stop.say(STOP_LINE, "stderr")
+early_stop.take(STOP_SIGNALS, HELD, STOP_LINE, "stderr")
 
 
 import argparse
@@ -64,9 +67,9 @@ import time
 
 import progress
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, child, hold, job_in_own_group, run_child, run_watched, signal_to_send,
-                          start_cut_by, still_running, stop_on_signals, stop_signals_blocked, stop_taken,
-                          stopped_while_loading)
+from stop_signals import (case_in_own_process, child, hold, job_in_own_group, run_child, run_watched,
+                          signal_to_send, start_cut_by, still_running, stop_signals_blocked, stop_taken,
+                          stopped_outside_main)
 
 FLAGS = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG", "-DTOVRIK_BUILD_BENCH=OFF"]
@@ -850,9 +853,6 @@ def show(rows, judgements, root, out):
 
 # --- Stop signals -------------------------------------------------------------
 
-STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM)
-
-
 class Slipped:
     """The one file that holds a slip, with its text before the slip."""
 
@@ -1318,9 +1318,10 @@ def self_test():
             problems = stopped_slip(workdir, source, signum)
             if problems:
                 wrong.append("%s: %s" % (signal.Signals(signum).name, "; ".join(problems)))
-        wrong += children_under_stop(workdir)
+        # They signal the script's own process: in a process of their own.
+        wrong += case_in_own_process(os.path.abspath(__file__), ["children", workdir], STOP_SIGNALS)
     wrong += build_shown()
-    wrong += stopped_while_loading(os.path.abspath(__file__), STOP_LINE)
+    wrong += stopped_outside_main(os.path.abspath(__file__), STOP_LINE, "stderr", STOP_SIGNALS)
     for problem in wrong:
         print(problem)
     print("%d wrong" % len(wrong) if wrong else "every case as expected")
@@ -1507,6 +1508,11 @@ def stopped_slip(workdir, source, signum):
 def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
+    if sys.argv[1:2] == ["--self-test-case"] and sys.argv[2:3] == ["children"]:
+        # A case of the self-test, in a process of its own.
+        for problem in children_under_stop(*sys.argv[3:]):
+            print(problem, flush=True)
+        return 0
     here = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
     parser = OneLineParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seed", type=int, help="seed of a new round")
@@ -1577,7 +1583,6 @@ def main():
     slipped = Slipped()
     work = None
     try:
-        stop_on_signals(STOP_SIGNALS)
         # A stop that comes as the folder is made is taken once it is
         # named here, to be removed.
         before = hold(STOP_SIGNALS)
@@ -1595,10 +1600,6 @@ def main():
         run(["cmake", "--build", build, "-j", str(args.jobs), "--target"] + TEST_TARGETS)
         show(rows, judgements, root, args.out)
         return 0
-    except Stopped as stop:
-        slipped.restore()
-        print(STOP_LINE % signal.Signals(stop.signum).name, file=sys.stderr, flush=True)
-        return 128 + stop.signum
     finally:
         slipped.restore()
         if work is not None:
@@ -1606,4 +1607,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    early_stop.run(main)

@@ -28,25 +28,28 @@ class Movement:
     for how long none of them has moved (used processor time, run or waited
     for a processor). A wait gives up by it, not by the time it takes: a
     busy machine keeps a process waiting for a processor (state R), and
-    that counts as moving."""
+    that counts as moving (add()). The time is clock's (seconds)."""
 
-    def __init__(self):
+    def __init__(self, clock=time.monotonic):
+        self.clock = clock
         self.ticks, self.used = {}, 0
-        self.moved_at = time.monotonic()
+        self.moved_at = clock()
 
     def read(self, stats):
         """Takes a read of a set of processes ({pid: fields} as
         process_stats gives them): one that is new there moves."""
         ticks = {pid: int(f[11]) + int(f[12]) for pid, f in stats.items() if len(f) > 12}
         grown = sum(max(0, t - self.ticks.get(pid, t)) for pid, t in ticks.items())
-        self.add(grown, bool(set(ticks) - set(self.ticks)) or any(f[:1] == [b"R"] for f in stats.values()))
+        self.add(grown, [f[0].decode() for f in stats.values() if f], bool(set(ticks) - set(self.ticks)))
         self.ticks = ticks
 
-    def add(self, ticks, running):
+    def add(self, ticks, states, new=False):
         """Takes the work done since the last read (ticks of processor
-        time) and whether a process ran or waited for a processor."""
-        if ticks or running:
-            self.moved_at = time.monotonic()
+        time), the states of the processes read and whether one is new
+        there. They moved if they worked, one is new, or one runs or waits
+        for a processor (state R)."""
+        if ticks or new or "R" in states:
+            self.moved_at = self.clock()
         self.used += ticks
 
     def seconds(self):
@@ -58,7 +61,7 @@ class Movement:
         none of them moved for idle_seconds (cpu_seconds without it) on
         end."""
         idle = cpu_seconds if idle_seconds is None else idle_seconds
-        return self.seconds() > cpu_seconds or time.monotonic() - self.moved_at > idle
+        return self.seconds() > cpu_seconds or self.clock() - self.moved_at > idle
 
 
 def stat_fields(pid):
@@ -141,14 +144,16 @@ def grown(before, now):
     return sum(max(0, ticks - base.get(p, 0)) for p, (_, _, ticks) in now.items())
 
 
-def end_tree(pid):
+def end_tree(pid, known=()):
     """Kills pid and every process below it, also those in sessions of
-    their own. Each is stopped first, the new ones of each read too, so
-    that none starts another the kill misses (the children of a killed
-    process go to init, out of the tree's reach); then all are killed."""
+    their own; known is the last read of them (tree()), whose processes
+    the kernel's lists of children may miss. Each is stopped first, the new
+    ones of each read too, so that none starts another the kill misses (the
+    children of a killed process go to init, out of the tree's reach);
+    then all are killed."""
     seen = set()
     for _ in range(100):
-        new = set(tree(pid)) - seen
+        new = set(tree(pid, seen | set(known))) - seen
         if not new:
             break
         for p in new:
@@ -167,23 +172,23 @@ def end_tree(pid):
 class Watch:
     """A program (pid and the processes below it) against its limits from
     now on: cpu_seconds of processor time, idle_seconds on end without
-    moving (the module's rule)."""
+    moving (the module's rule). The time is clock's (seconds)."""
 
-    def __init__(self, pid, cpu_seconds, idle_seconds):
-        self.pid, self.cpu_seconds, self.idle_seconds = pid, cpu_seconds, idle_seconds
+    def __init__(self, pid, cpu_seconds, idle_seconds, clock=time.monotonic):
+        self.pid, self.cpu_seconds, self.idle_seconds, self.clock = pid, cpu_seconds, idle_seconds, clock
         self.procs = tree(pid)
-        self.movement = Movement()
-        self.read_at = time.monotonic()
+        self.movement = Movement(clock)
+        self.read_at = clock()
         self.given_up = False
 
     def spent(self):
         """Whether a limit is spent (read at most every READ_INTERVAL)."""
-        now = time.monotonic()
+        now = self.clock()
         if self.given_up or now - self.read_at < READ_INTERVAL:
             return self.given_up
         self.read_at = now
         procs = tree(self.pid, self.procs)
-        self.movement.add(grown(self.procs, procs), any(state == "R" for _, state, _ in procs.values()))
+        self.movement.add(grown(self.procs, procs), [state for _, state, _ in procs.values()])
         self.procs = procs
         self.given_up = self.movement.spent(self.cpu_seconds, self.idle_seconds)
         return self.given_up
@@ -198,8 +203,9 @@ class Watch:
         return "did nothing for %d s" % self.idle_seconds
 
     def end(self):
-        """Ends the program: every process of it (end_tree)."""
-        end_tree(self.pid)
+        """Ends the program: every process of it (end_tree), those of the
+        last read too."""
+        end_tree(self.pid, self.procs)
 
 
 def communicate(proc, cpu_seconds, idle_seconds):

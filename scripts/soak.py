@@ -3,7 +3,7 @@
 
     scripts/soak.py --program build/tovrik [--frames N] [--images N] [--seed S]
     scripts/soak.py --program build/tovrik --fixed [--frames N]
-    scripts/soak.py --play --program build/tovrik --frames N [--seed S]
+    scripts/soak.py --play --program build-test/tovrik --frames N [--seed S]
 
 The default set is --images seeded random images (random PRG and CHR, valid
 headers for mappers 0, 1, 4 and 66 in turn). --fixed runs a zero-filled, an
@@ -12,8 +12,9 @@ words the game starts by (its per-bank table at $C51F and the interrupt
 vectors) in each PRG bank, so the game's routines run on the rest.
 
 --play runs the boot image of the tests (written by the tovrik_boot_image
-tool of the same build, or --image-writer) in the program's window (SDL's
-dummy video driver, software renderer, turbo), driven by scripts: each
+tool of the same build, or --image-writer: a tree built with the tests,
+such as ./test.sh's build-test, not run.sh's build) in the program's window
+(SDL's dummy video driver, software renderer, turbo), driven by scripts: each
 program run starts from power-on, picks a new game from the start menu and
 plays it for up to 20,000 frames with seeded random pad input to its last
 frame (held directions, mostly right on the way out and mostly left on the
@@ -56,19 +57,24 @@ signal comes) and every program that one started (each program runs in a
 session of its own, ended whole: asked to end, killed if it does not),
 removes its folder (a signal during a removal is taken once it is done),
 ends with "soak stopped by SIGTERM" (the signal's name) and exits with 128 +
-the signal's number. Values it cannot
+the signal's number, from its first line to its last instruction (later
+signals are ignored while it ends). Values it cannot
 keep to (--frames past the program's --smoke, a play soak's --frames too
 few for its in-play check, a --timeout below 1 second, a --seed too long
 for an image's file name, a --shot-interval too long for the distinct-frame
 check) are refused at start with one line and status 2.
 """
 
-# The stop signals end a soak with its stop line from here on (early_stop);
-# it takes them its own way from stop_on_signals on.
-import early_stop
+# The stop signals are held from this line on, before anything is loaded,
+# and end a soak with its stop line from then to its last instruction
+# (early_stop).
+import _signal
+STOP_SIGNALS = (_signal.SIGHUP, _signal.SIGINT, _signal.SIGTERM)
+HELD = _signal.pthread_sigmask(_signal.SIG_BLOCK, STOP_SIGNALS)
+import early_stop  # noqa: E402
 
 STOP_LINE = "soak stopped by %s"
-early_stop.say(STOP_LINE, "stdout")
+early_stop.take(STOP_SIGNALS, HELD, STOP_LINE, "stdout")
 
 
 import argparse
@@ -88,8 +94,8 @@ import tracemalloc
 
 import progress
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, child, job_in_own_group, run_watched, signal_to_send, start_cut_by,
-                          still_running, stop_on_signals, stop_signals_blocked, stop_taken, stopped_while_loading,
+from stop_signals import (Stopped, case_in_own_process, child, job_in_own_group, run_watched, signal_to_send,
+                          start_cut_by, still_running, stop_signals_blocked, stop_taken, stopped_outside_main,
                           undone_on_exit, unstopped)
 
 PRG_BANK = 16384
@@ -627,12 +633,17 @@ SELF_TEST_CASES = (
 # A stand-in that waits to be stopped. With $SOAK_STAND_IN_PID it first
 # starts a job in a process group of its own, whose starter ends at once (the
 # job is left to init), and writes its own process id and the job's there.
-WAITING_BODY = """if [ -n "$SOAK_STAND_IN_PID" ]; then "$SOAK_STAND_IN_PYTHON" - <<'END'
+# With $SOAK_STAND_IN_AGAIN (a signal's name), asked to end (SIGTERM), it
+# sends that signal to the soak as the soak ends it, and ends.
+WAITING_BODY = """[ -z "$SOAK_STAND_IN_AGAIN" ] || trap 'kill -s "$SOAK_STAND_IN_AGAIN" $PPID; exit 143' TERM
+if [ -n "$SOAK_STAND_IN_PID" ]; then "$SOAK_STAND_IN_PYTHON" - <<'END'
 """ + job_in_own_group("""with open(os.environ["SOAK_STAND_IN_PID"], "w") as f:
     f.write("%d %d\\n" % (os.getppid(), pid))
 """) + """END
 fi
-exec sleep 60"""
+[ -n "$SOAK_STAND_IN_AGAIN" ] || exec sleep 60
+sleep 60 &
+wait"""
 
 
 def dump_text(ram):
@@ -751,25 +762,30 @@ WHOLE_SOAK_CASES = (
      "soak.py: error: argument --frames: expected one argument"),
 )
 # Soaks stopped by a signal while their program runs: (what, options (the
-# waiting stand-in is the program), signal).
+# waiting stand-in is the program), signal, the signal the program sends
+# the soak as the soak ends it, or None).
 STOPPED_SOAK_CASES = (
-    ("a soak of images, SIGTERM", [], signal.SIGTERM),
-    ("a play soak, SIGINT", ["--play", "--frames", "112", "--image-writer", "/bin/true"], signal.SIGINT),
+    ("a soak of images, SIGTERM", [], signal.SIGTERM, None),
+    ("a play soak, SIGINT", ["--play", "--frames", "112", "--image-writer", "/bin/true"], signal.SIGINT, None),
+    # A later signal is ignored while the soak ends.
+    ("a soak of images, SIGTERM, then SIGINT as it ends", [], signal.SIGTERM, signal.SIGINT),
 )
 
 
-def stopped_soak(workdir, program, options, signum):
+def stopped_soak(workdir, program, options, signum, again):
     """Runs a soak on the waiting stand-in and stops it: what it did wrong
     (a run left behind, its folder left, a wrong last line or status)."""
-    tmp = os.path.join(workdir, "tmp-%d" % signum)
+    tmp = os.path.join(workdir, "tmp-%d-%s" % (signum, again))
     os.mkdir(tmp)
-    pid_file = os.path.join(workdir, "stand-in-%d.pid" % signum)
-    env = dict(os.environ, TMPDIR=tmp, SOAK_STAND_IN_PID=pid_file, SOAK_STAND_IN_PYTHON=sys.executable)
+    pid_file = os.path.join(workdir, "stand-in-%d-%s.pid" % (signum, again))
+    env = dict(os.environ, TMPDIR=tmp, SOAK_STAND_IN_PID=pid_file, SOAK_STAND_IN_PYTHON=sys.executable,
+               SOAK_STAND_IN_AGAIN=signal.Signals(again).name[3:] if again else "")
     command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", "60", "--program", program]
-    # The soak takes the signal also where the self-test ignores it (a
+    # The soak takes the signals also where the self-test ignores them (a
     # background job's SIGINT).
     soak = subprocess.Popen(command + options, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, preexec_fn=lambda: signal.signal(signum, signal.SIG_DFL))
+                            stderr=subprocess.STDOUT,
+                            preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in (signum, again) if s])
     # Bounds on the soak's work, not on the time it takes on a busy machine.
     pids = ""
     watch = progress.Watch(soak.pid, RUN_LIMIT, HANG_LIMIT)
@@ -1001,19 +1017,22 @@ def self_test():
             wrong += 1
             print("wrong status for a refusal without a stderr: %s" % status)
         waiting = stand_in("waiting", WAITING_BODY)
-        for what, options, signum in STOPPED_SOAK_CASES:
-            problems = stopped_soak(workdir, waiting, options, signum)
+        for what, options, signum, again in STOPPED_SOAK_CASES:
+            problems = stopped_soak(workdir, waiting, options, signum, again)
             if problems:
                 wrong += 1
                 print("wrong end for %s: %s" % (what, "; ".join(problems)))
-        problems = removal_under_stop(workdir)
+        # The cases that signal the soak's own process run in one of their own.
+        problems = case_in_own_process(os.path.abspath(__file__), ["removal", workdir], STOP_SIGNALS)
         if problems:
             wrong += 1
             print("wrong end for a stop during the removal: %s" % "; ".join(problems))
-        for what, problems in (("as a program starts", starts_under_stop(workdir, waiting,
-                                                                           stand_in("writer", ': >"$1"'))),
+        starts = ["starts", workdir, waiting, stand_in("writer", ': >"$1"')]
+        for what, problems in (("as a program starts", case_in_own_process(os.path.abspath(__file__), starts,
+                                                                           STOP_SIGNALS)),
                                ("as the soak waits for a program", stop_in_wait(waiting)),
-                               ("as the soak loads", stopped_while_loading(os.path.abspath(__file__), STOP_LINE))):
+                               ("outside its main", stopped_outside_main(os.path.abspath(__file__), STOP_LINE,
+                                                                         "stdout", STOP_SIGNALS))):
             if problems:
                 wrong += 1
                 print("wrong end for a stop %s: %s" % (what, "; ".join(problems)))
@@ -1036,9 +1055,18 @@ def self_test():
     return 1 if wrong else 0
 
 
+# The self-test's cases that signal the soak's own process, each run in a
+# process of its own (soak.py --self-test-case NAME ARGS...).
+SELF_TEST_CASES_OWN_PROCESS = {"removal": removal_under_stop, "starts": starts_under_stop}
+
+
 def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
+    if sys.argv[1:2] == ["--self-test-case"]:
+        for problem in SELF_TEST_CASES_OWN_PROCESS[sys.argv[2]](*sys.argv[3:]):
+            print(problem, flush=True)
+        return 0
     parser = OneLineParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True, help="the program to run (tovrik or a test build of it)")
     parser.add_argument("--frames", type=int, default=100000, help="headless frames per image, 1-%d" % FRAMES_MAX)
@@ -1090,12 +1118,7 @@ def main():
         args.image_writer = os.path.abspath(args.image_writer)
         if not runnable(args.image_writer):
             parser.error("cannot run the image writer %s" % printable(args.image_writer))
-    try:
-        stop_on_signals(STOP_SIGNALS)
-        return play(args) if args.play else soak_images(args)
-    except Stopped as stop:
-        print(STOP_LINE % signal.Signals(stop.signum).name, flush=True)
-        return 128 + stop.signum
+    return play(args) if args.play else soak_images(args)
 
 
 def most_shot_interval(frames):
@@ -1107,9 +1130,6 @@ def most_shot_interval(frames):
 def runnable(path):
     """A file the soak can run (a folder is not)."""
     return os.path.isfile(path) and os.access(path, os.X_OK)
-
-
-STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGTERM)
 
 
 def remove_path(path):
@@ -1150,4 +1170,4 @@ def soak_images(args):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    early_stop.run(main)

@@ -15,15 +15,8 @@ import subprocess
 import sys
 import time
 
+from early_stop import Stopped  # noqa: F401 (the scripts' one Stopped)
 from progress import Movement, children, communicate, process_stats, stat_fields
-
-
-class Stopped(BaseException):
-    """A stop signal came: its number in signum."""
-
-    def __init__(self, signum):
-        super().__init__(signum)
-        self.signum = signum
 
 
 def stop_on_signals(signals):
@@ -319,65 +312,128 @@ def still_running(pids, wait=10):
 
 
 # Runs a script (its path, then its arguments) as the interpreter runs it,
-# with a signal (its number first) sent to itself as the script starts to
-# import the module named next.
-LOADING_CUT = """import importlib.abc, os, runpy, sys
-signum, module, script = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-
-
-class Cut(importlib.abc.MetaPathFinder):
-    def find_spec(self, name, path, target=None):
-        if name == module:
-            sys.meta_path.remove(self)
-            os.kill(os.getpid(), signum)
-        return None
-
-
-sys.meta_path.insert(0, Cut())
+# with a signal (its number first) sent to itself at the point named next:
+# "import M" as the script starts to import the module M, "end" as its
+# main() is done (its output written, the interpreter about to end), "exit"
+# at the last check before the process ends (the stop signals held).
+STOP_CUT = """import importlib.abc, os, runpy, sys
+signum, where, script = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 sys.argv, sys.path[0] = sys.argv[3:], os.path.dirname(script)
+
+
+def cut():
+    os.kill(os.getpid(), signum)
+
+
+if where.startswith("import "):
+    class Cut(importlib.abc.MetaPathFinder):
+        def find_spec(self, name, path, target=None):
+            if name == where[len("import "):]:
+                sys.meta_path.remove(self)
+                cut()
+            return None
+
+    sys.meta_path.insert(0, Cut())
+else:
+    import _signal
+    import early_stop
+    run, sigpending = early_stop.run, _signal.sigpending
+
+    def main_then_cut(main):
+        try:
+            return main()
+        finally:
+            cut()
+
+    def cut_then_sigpending():
+        cut()
+        return sigpending()
+
+    if where == "end":
+        early_stop.run = lambda main: run(lambda: main_then_cut(main))
+    else:
+        _signal.sigpending = cut_then_sigpending
 runpy.run_path(script, run_name="__main__")
 """
-# (the signal, the module at whose import it comes, whether it is ignored
-# as the script starts (a background job's SIGINT, nohup's SIGHUP), whether
-# the script stops)
-LOADING_CASES = (
-    (signal.SIGINT, "argparse", False, True),  # the first import after the script's first lines
-    (signal.SIGTERM, "argparse", False, True),
-    (signal.SIGHUP, "stop_signals", False, True),  # the project's own modules
-    (signal.SIGINT, "argparse", True, False),
-    (signal.SIGHUP, "argparse", True, False),
+# (the signal, where it comes, whether it is ignored as the script starts (a
+# background job's SIGINT, nohup's SIGHUP)); the script stops on one not
+# ignored. A script that does not stop refuses its empty command line
+# (status 2); one cut at its end is run with --help (status 0).
+STOP_CUT_CASES = (
+    (signal.SIGINT, "import early_stop", False),  # the module that takes them, as it loads
+    (signal.SIGTERM, "import early_stop", False),
+    (signal.SIGINT, "import argparse", False),  # the first import after it
+    (signal.SIGTERM, "import argparse", False),
+    (signal.SIGHUP, "import stop_signals", False),  # the project's own modules
+    (signal.SIGTERM, "end", False),
+    (signal.SIGINT, "end", False),
+    (signal.SIGHUP, "exit", False),
+    (signal.SIGTERM, "exit", False),
+    (signal.SIGINT, "import argparse", True),
+    (signal.SIGHUP, "import argparse", True),
 )
-
-
 # Bounds on a script's work as it loads and refuses its empty command line
 # (seconds of processor time, seconds without moving), far above it.
 LOADING_BOUNDS = (60, 30)
 
 
-def stopped_while_loading(script, line):
-    """A stop signal while a script loads its modules, the script run
-    without arguments (which it refuses with status 2): what went wrong (a
-    traceback, a status other than 128 + the signal's number, no stop line
-    (line, with %s for the signal's name), a signal ignored at the start
-    taken)."""
+def stopped_outside_main(script, line, stream, signals):
+    """A stop signal while a script loads its modules or once its main() is
+    done, each of the script's signals among them: what went wrong (a
+    traceback, a status other than 128 + the signal's number, the stop line
+    (line, with %s for the signal's name) not the last of its stream
+    ("stdout" or "stderr") or on the other one, a signal ignored at the
+    start taken)."""
     wrong = []
-    for signum, module, ignored, stops in LOADING_CASES:
+    cases = STOP_CUT_CASES + tuple((s, where, False) for s in signals if s not in (signal.SIGHUP, signal.SIGINT,
+                                                                                 signal.SIGTERM)
+                                   for where in ("import argparse", "end"))
+    for signum, where, ignored in cases:
         name = signal.Signals(signum).name
-        what = "a %s at the import of %s%s" % (name, module, " (ignored)" if ignored else "")
+        what = "a %s %s%s" % (name, "at the import of " + where.split()[1] if "import" in where else
+                              "at the %s of a run" % where, " (ignored)" if ignored else "")
         with subprocess.Popen(
-                [sys.executable, "-c", LOADING_CUT, str(signum), module, script], stdin=subprocess.DEVNULL,
-                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                [sys.executable, "-c", STOP_CUT, str(signum), where, script] + ([] if "import" in where else
+                                                                                 ["--help"]),
+                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                 preexec_fn=lambda: signal.signal(signum, signal.SIG_IGN if ignored else signal.SIG_DFL)) \
                 as started:
             try:
-                out = communicate(started, *LOADING_BOUNDS)[0][0]
+                out = dict(zip(("stdout", "stderr"), communicate(started, *LOADING_BOUNDS)[0]))
             except subprocess.TimeoutExpired as given_up:  # every process of it killed
                 wrong.append("%s: no end (it %s)" % (what, given_up.watch.why()))
                 continue
-        want = (128 + signum, line % name + "\n") if stops else (2, None)
-        if started.returncode != want[0] or (stops and out != want[1]) or "Traceback" in out:
-            wrong.append("%s: status %d, %r" % (what, started.returncode, out[-300:]))
+        other = "stderr" if stream == "stdout" else "stdout"
+        said = line % name + "\n"
+        if ignored:
+            good = started.returncode == 2 and said not in out[stream] + out[other]
+        else:
+            good = started.returncode == 128 + signum and out[stream].endswith(said) and said not in out[other] \
+                and out[stream].count(said) == 1 and (out[stream] == said or "import" not in where)
+        if not good or "Traceback" in out["stderr"] or "Exception" in out["stderr"]:
+            wrong.append("%s: status %d, stdout %r, stderr %r" % (what, started.returncode, out["stdout"][-200:],
+                                                                  out["stderr"][-300:]))
     return wrong
+
+
+# Bounds on the work of a self-test's case run in a process of its own
+# (seconds of processor time, seconds without moving), far above it.
+CASE_BOUNDS = (120, 30)
+
+
+def case_in_own_process(script, args, signals):
+    """Runs a self-test's case that signals the script's own process in a
+    process of its own (script --self-test-case args), in a session of its
+    own: a stop that comes to the self-test, also from its terminal, is the
+    self-test's (the case's process is ended on the way out), never taken
+    for the case's. What went wrong: the lines the case printed, and a
+    status other than 0."""
+    try:
+        done = run_watched([sys.executable, script, "--self-test-case"] + args, signals, *CASE_BOUNDS, group=True,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    except subprocess.TimeoutExpired as given_up:
+        return ["no end (it %s)" % given_up.watch.why()]
+    return done.stdout.splitlines() + (["status %d" % done.returncode] if done.returncode else [])
 
 
 def signal_to_send(signals):

@@ -6,7 +6,13 @@ for its processor time, or given up as not moving. A program given up has
 no process left running afterwards, also one in a session of its own.
 
 Each stand-in appends the pids of its processes to the file $WATCH_PIDS.
-The two watches watch two copies of a stand-in side by side."""
+The two watches watch two copies of a stand-in side by side. A row may have
+the watches read lists of children that show each process only the first
+time (as a list can miss one while a sibling ends): they find it from then
+on by their last read, and end it by it.
+
+The scripts' watch's parts on a clock of the test's own follow: how often it
+reads, and which processes move."""
 
 import argparse
 import os
@@ -99,9 +105,10 @@ def stand_in(name):
 
 
 def table(tool, here):
-    """(what, command, cpu_seconds, idle_seconds, verdict)."""
+    """(what, command, cpu_seconds, idle_seconds, verdict, whether each
+    process is listed only once)."""
     python = "%s %s --stand-in " % (shlex.quote(sys.executable), shlex.quote(here))
-    return [
+    rows = [
         ("work in the process group", RECORD + "while :; do :; done", 1, 3, "cpu"),
         ("work in a child's own session",
          RECORD + "setsid -w sh -c '" + RECORD + "while :; do :; done'", 1, 3, "cpu"),
@@ -116,12 +123,26 @@ def table(tool, here):
         ("asleep past the idle time", RECORD + "exec sleep 1000", 5, 3, "idle"),
         ("asleep past its processor time, not past the idle time", RECORD + "exec sleep 2", 1, 5, "ended 0"),
     ]
+    return [row + (False,) for row in rows] + [
+        ("work in a child's own session, listed once",
+         RECORD + "setsid -w sh -c '" + RECORD + "while :; do :; done'", 1, 3, "cpu", True),
+    ]
 
 
 def scripts_verdict(cpu, idle, command):
     """The scripts' watch on a command, as the tool gives the tests': its
     verdict on stdout."""
+    import progress
     from stop_signals import run_watched
+    if os.environ.get("WATCH_LISTED_ONCE"):
+        listed, children = set(), progress.children
+
+        def children_listed_once(pid):
+            found = [p for p in children(pid) if p not in listed]
+            listed.update(found)
+            return found
+
+        progress.children = children_listed_once
     try:
         done = run_watched(command, (), cpu, idle, group=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     except subprocess.TimeoutExpired as given_up:
@@ -148,6 +169,7 @@ def main():
     here = os.path.abspath(__file__)
     with tempfile.TemporaryDirectory(prefix="tovrik-watch-") as workdir:
         wrong = check(args.tool, args.scripts, here, workdir)
+    wrong += parts_wrong()
     for line in wrong:
         print("FAILED: " + line)
     return 1 if wrong else 0
@@ -159,7 +181,7 @@ def check(tool, scripts, here, workdir):
     from stop_signals import still_running
 
     wrong = []
-    for k, (what, command, cpu, idle, verdict) in enumerate(table(os.path.abspath(tool), here)):
+    for k, (what, command, cpu, idle, verdict, once) in enumerate(table(os.path.abspath(tool), here)):
         watchers = {"tests": [tool, str(cpu), str(idle)],
                     "scripts": [sys.executable, here, "--scripts", scripts, "--scripts-watch", str(cpu), str(idle)]}
         pid_files, started = {}, {}
@@ -167,7 +189,8 @@ def check(tool, scripts, here, workdir):
             pid_files[who] = os.path.join(workdir, "%d-%s.pids" % (k, who))
             open(pid_files[who], "w").close()
             started[who] = subprocess.Popen(watcher + ["/bin/sh", "-c", command],
-                                            env=dict(os.environ, WATCH_PIDS=pid_files[who]),
+                                            env=dict(os.environ, WATCH_PIDS=pid_files[who],
+                                                     **({"WATCH_LISTED_ONCE": "1"} if once else {})),
                                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
         verdicts = {}
         for who, watcher in started.items():
@@ -192,6 +215,56 @@ def check(tool, scripts, here, workdir):
             if left:
                 wrong.append("%s: %d process(es) of it still run after the %s' watch" % (what, len(left), who))
         print("%s: %s" % (what, verdicts))
+    return wrong
+
+
+class Clock:
+    """A clock of the test's own: seconds, set by the test."""
+
+    def __init__(self):
+        self.now = 0.0
+
+    def __call__(self):
+        return self.now
+
+
+def parts_wrong():
+    """The scripts' watch on a clock of the test's own, with its reads of
+    /proc stood in for: what went wrong."""
+    import progress
+    wrong = []
+    # A Watch reads the processes every quarter second, not more often.
+    clock, reads = Clock(), []
+
+    def tree(pid, known=()):
+        reads.append(clock.now)
+        return {pid: (1, "S", 0)}
+
+    real_tree, progress.tree = progress.tree, tree
+    try:
+        watch = progress.Watch(1, 60, 60, clock)
+        for clock.now in (0.1, 0.2, 0.25, 0.3, 0.45, 0.5, 0.6, 0.75):
+            watch.spent()
+        if reads != [0.0, 0.25, 0.5, 0.75]:
+            wrong.append("the watch read its processes at %s s, not every quarter second" % reads)
+        # A process that waits for a processor (state R) moves, one asleep
+        # does not: as a Watch reads it, and as Movement.read (end_session,
+        # still_running) reads it. Idle time 3 s, read until 4 s.
+        for state, spent in (("R", False), ("S", True)):
+            progress.tree = lambda pid, known=(): {pid: (1, state, 0)}
+            clock.now = 0.0
+            watch, movement = progress.Watch(1, 60, 3, clock), progress.Movement(clock)
+            movement.read({1: [state.encode()] + [b"0"] * 20})
+            for step in range(1, 17):
+                clock.now = step / 4
+                movement.read({1: [state.encode()] + [b"0"] * 20})
+                watch.spent()
+            for who, given in (("a Watch", watch.spent()), ("Movement.read", movement.spent(60, 3))):
+                if given != spent:
+                    wrong.append("%s: a process in state %s for 4 s, no processor time: %s" % (
+                        who, state, "given up" if given else "moving"))
+    finally:
+        progress.tree = real_tree
     return wrong
 
 

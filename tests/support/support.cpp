@@ -402,6 +402,10 @@ bool read_stat(const char* path, StatLine* line) {
 
 namespace {
 
+// list_children_once(): the processes the lists have shown.
+bool g_list_once = false;
+std::set<int> g_listed;
+
 // The processes p started that are not reaped yet, as the kernel lists them
 // for each of its threads.
 void children_of(int p, std::vector<int>* out) {
@@ -425,7 +429,8 @@ void children_of(int p, std::vector<int>* out) {
             char* end = nullptr;
             const long child = std::strtol(at, &end, 10);
             if (end == at) break;
-            out->push_back(static_cast<int>(child));
+            if (!g_list_once || g_listed.insert(static_cast<int>(child)).second)
+                out->push_back(static_cast<int>(child));
             at = end;
         }
     }
@@ -433,6 +438,8 @@ void children_of(int p, std::vector<int>* out) {
 }
 
 }  // namespace
+
+void list_children_once() { g_list_once = true; }
 
 std::map<int, ProcessCount> process_tree(int pid, const std::map<int, ProcessCount>& known) {
     // Only the program's processes and those of known are read: reading
@@ -483,21 +490,24 @@ uint64_t work_grown(const std::map<int, ProcessCount>& before, const std::map<in
     return work;
 }
 
-void end_tree(int pid) {
+void end_tree(int pid, const std::map<int, ProcessCount>& known) {
     // Each is stopped first, the new ones of each read too, so that none
     // starts another the kill misses (the children of a killed process go
-    // to init, out of the tree's reach); then all are killed.
-    std::set<int> seen;
+    // to init, out of the tree's reach); then all are killed. Each read
+    // looks up those of known and those seen, as the watch's reads do.
+    std::map<int, ProcessCount> seen = known;
+    std::set<int> stopped;
     for (int round = 0; round < 100; ++round) {
         bool found = false;
-        for (const auto& [p, count] : process_tree(pid)) {
-            if (!seen.insert(p).second) continue;
+        for (const auto& [p, count] : process_tree(pid, seen)) {
+            seen.emplace(p, count);
+            if (!stopped.insert(p).second) continue;
             found = true;
             kill(p, SIGSTOP);
         }
         if (!found) break;
     }
-    for (const int p : seen) kill(p, SIGKILL);
+    for (const int p : stopped) kill(p, SIGKILL);
 }
 
 namespace {
@@ -543,6 +553,7 @@ int wait_process(const OwnedProcess& process, Budget budget) {
     ProgressWatch watch(process.pid, budget);
     while (process.running()) {
         if (watch.spent()) {
+            watch.end();
             process.kill_and_reap();
             return -1;
         }
@@ -673,12 +684,14 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     for (auto& fd : fds)
         if (fd.fd >= 0) close(fd.fd);
     if (given_up) {
+        watch.end();
         child.kill_and_reap();
         return result;
     }
     // Both outputs closed: the end is near, within the same budget.
     while (child.running()) {
         if (watch.spent()) {
+            watch.end();
             child.kill_and_reap();
             return result;
         }

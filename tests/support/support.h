@@ -190,8 +190,13 @@ std::map<int, ProcessCount> process_tree(int pid, const std::map<int, ProcessCou
 // it had counted.
 uint64_t work_grown(const std::map<int, ProcessCount>& before, const std::map<int, ProcessCount>& now);
 // Kills pid and every process below it (SIGKILL), also those in sessions of
-// their own; pid is left to be reaped.
-void end_tree(int pid);
+// their own; known is the last read of them (process_tree), whose processes
+// the kernel's lists may miss. pid is left to be reaped.
+void end_tree(int pid, const std::map<int, ProcessCount>& known = {});
+// For the watch test: from now on each process appears in the kernel's
+// lists of children only the first time a read finds it there, as with a
+// list that misses one while a sibling ends.
+void list_children_once();
 
 // Watches a program (pid and every process below it; also the test process
 // itself) against a budget from the moment it is made.
@@ -205,6 +210,9 @@ public:
     bool over_cpu() const;
     // What was spent, for a test's message.
     std::string why() const;
+    // Kills every process of the program (end_tree), those of its last read
+    // too; the program is left to be reaped.
+    void end() const { end_tree(pid_, procs_); }
 
 private:
     static constexpr int64_t kReadIntervalNs = 250000000;

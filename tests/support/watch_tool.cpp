@@ -5,6 +5,8 @@
 //
 // prints "ended STATUS" when the program ended by itself, "cpu" or "idle"
 // when it was given up (it and every process below it are then killed).
+// With WATCH_LISTED_ONCE set, each process appears in the kernel's lists of
+// children only the first time the watch reads it there.
 //
 //   tovrik_watch_verdict --vfork-stand-in
 //
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s CPU_SECONDS IDLE_SECONDS PROGRAM [ARGS...]\n", argv[0]);
         return 2;
     }
+    // The watch test's stand-in of a list of children that misses a process.
+    if (std::getenv("WATCH_LISTED_ONCE")) testsupport::list_children_once();
     const testsupport::Budget budget{.cpu_seconds = std::atoi(argv[1]), .idle_seconds = std::atoi(argv[2])};
     const std::vector<std::string> args(argv + 4, argv + argc);
     char cwd[4096];
@@ -62,6 +66,7 @@ int main(int argc, char** argv) {
     testsupport::ProgressWatch watch(p.pid, budget);
     while (p.running()) {
         if (watch.spent()) {
+            watch.end();
             p.kill_and_reap();
             std::printf("%s\n", watch.over_cpu() ? "cpu" : "idle");
             return 0;
