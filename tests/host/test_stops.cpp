@@ -349,9 +349,9 @@ int64_t monotonic_ns() {
 }
 
 // A stop signal that comes while the last output waits for a reader who
-// takes it slowly, in small reads spread over the first 0.6 s after the
-// signal, with the run's own thread counting the second: the run does not
-// end before the reader's last byte. Judged from below only, as a busy
+// takes it slowly, in reads spread over the first 0.6 s after the signal,
+// with the run's own thread counting the second: the run does not end
+// before the reader's last byte. Judged from below only, as a busy
 // machine makes a run later, never earlier: the second counts from the
 // signal, sent after the test read the clock, so a run whose output was cut
 // (status 1, its line) ended no sooner than a second after that reading;
@@ -365,12 +365,11 @@ TEST(StopRuns, AReaderTakingTheLastOutputWithinTheSecondIsNotCutShort) {
     };
     const Case cases[] = {
         {"report on stdout", {"--smoke", "600", "--smoke-interval", "2"}, true,
-         "[Runner] Not written whole within a second of the stop: stdout\n"},
+         "[Smoke] Not written whole within a second of the stop: stdout\n"},
         {"report to a named pipe", {"--smoke", "20", "--smoke-output", "p"}, false,
          "[Smoke] Not written whole within a second of the stop: p\n"},
     };
-    constexpr int64_t READING_NS = 600000000, SECOND_NS = 1000000000;
-    constexpr size_t READ_BYTES = 512;
+    constexpr int64_t READING_NS = 600000000, SECOND_NS = 1000000000, STEPS = 12;
     for (const Case& c : cases) {
         TempDir dir;
         testsupport::game_image().write(dir.file("game.nes"));
@@ -390,21 +389,24 @@ TEST(StopRuns, AReaderTakingTheLastOutputWithinTheSecondIsNotCutShort) {
         args.back() = c.args.back();
         const Child run = start(dir.path(), args, c.on_stdout ? "p" : "out.txt");
         EXPECT_TRUE(wait_until(run.pid, [&] { return held_in_pipe_write(run); })) << c.what;
-        // What the reader is to get: the filler or the start's lines, then
-        // the report; read in steps spread evenly over the reading time.
-        const size_t steps = (report.size() + 4096) / READ_BYTES + 1;
+        // What the pipe carries: the start's lines or the filler, then the
+        // report. The run is let go once the reader has taken all but the
+        // page the pipe holds: that much is read in even steps over the
+        // reading time, the rest at once after it.
+        const size_t carried = report.size() + (c.on_stdout ? 0 : 4096);
+        const size_t step_bytes = carried > 4096 + STEPS ? (carried - 4096) / STEPS : 1;
         const int64_t sent = monotonic_ns();
         kill(run.pid, SIGTERM);
         std::string got;
         bool end = false;
-        for (size_t step = 1; step <= steps && !end; ++step) {
-            const int64_t at = sent + READING_NS * static_cast<int64_t>(step) / static_cast<int64_t>(steps);
+        for (int64_t step = 1; step <= STEPS && !end; ++step) {
+            const int64_t at = sent + READING_NS * step / STEPS;
             const timespec until{static_cast<time_t>(at / SECOND_NS), static_cast<long>(at % SECOND_NS)};
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
             }
-            char buffer[READ_BYTES];
-            const ssize_t n = read(reader, buffer, sizeof buffer);
-            if (n > 0) got.append(buffer, static_cast<size_t>(n));
+            std::vector<char> buffer(step_bytes);
+            const ssize_t n = read(reader, buffer.data(), buffer.size());
+            if (n > 0) got.append(buffer.data(), static_cast<size_t>(n));
             end = n == 0;
         }
         got += read_to_end(run.pid, reader);
@@ -1356,6 +1358,8 @@ void check_until_the_timer_signal() {
     sigfillset(&all_but_timer);
     sigdelset(&all_but_timer, timer_signal());
     sigsuspend(&all_but_timer);
+    // Let through again, as the check found it.
+    pthread_sigmask(SIG_UNBLOCK, &timer, nullptr);
     std::fputs("checked\n", stderr);
 }
 
