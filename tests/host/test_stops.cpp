@@ -341,6 +341,95 @@ TEST(StopRuns, AStopWhileTheLastOutputWaitsForItsReaderCutsNothing) {
     }
 }
 
+// The time on CLOCK_MONOTONIC, the clock a stop's second is counted on, in
+// nanoseconds.
+int64_t monotonic_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A stop signal that comes while the last output waits for a reader who
+// takes it slowly, in reads spread over the first 0.6 s after the signal,
+// with the run's own thread counting the second: the run does not end
+// before the reader's last byte. Judged from below only, as a busy
+// machine makes a run later, never earlier: the second counts from the
+// signal, sent after the test read the clock, so a run whose output was cut
+// (status 1, its line) ended no sooner than a second after that reading;
+// one that was not cut gives every byte and the status it would have had.
+TEST(StopRuns, AReaderTakingTheLastOutputWithinTheSecondIsNotCutShort) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // after the image
+        bool on_stdout;
+        const char* cut;  // the line of a run whose output was cut
+    };
+    const Case cases[] = {
+        {"report on stdout", {"--smoke", "600", "--smoke-interval", "2"}, true,
+         "[Smoke] Not written whole within a second of the stop: stdout\n"},
+        {"report to a named pipe", {"--smoke", "20", "--smoke-output", "p"}, false,
+         "[Smoke] Not written whole within a second of the stop: p\n"},
+    };
+    constexpr int64_t READING_NS = 600000000, SECOND_NS = 1000000000, STEPS = 12;
+    for (const Case& c : cases) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        std::vector<std::string> args = {"game.nes"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (!c.on_stdout) args.back() = "report.json";
+        ASSERT_EQ(wait_end(start(dir.path(), args)), 0) << c.what;
+        const std::string report = testsupport::read_file(dir.file(c.on_stdout ? "out.txt" : "report.json"));
+        const std::string err = testsupport::read_file(dir.file("err.txt"));
+        ASSERT_NE(report.find("\"frames_run\""), std::string::npos) << c.what;
+
+        ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
+        const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+        if (!c.on_stdout) fill_pipe(dir.file("p"));
+        args.back() = c.args.back();
+        const Child run = start(dir.path(), args, c.on_stdout ? "p" : "out.txt");
+        EXPECT_TRUE(wait_until(run.pid, [&] { return held_in_pipe_write(run); })) << c.what;
+        // What the pipe carries: the start's lines or the filler, then the
+        // report. The run is let go once the reader has taken all but the
+        // page the pipe holds: that much is read in even steps over the
+        // reading time, the rest at once after it.
+        const size_t carried = report.size() + (c.on_stdout ? 0 : 4096);
+        const size_t step_bytes = carried > 4096 + STEPS ? (carried - 4096) / STEPS : 1;
+        const int64_t sent = monotonic_ns();
+        kill(run.pid, SIGTERM);
+        std::string got;
+        bool end = false;
+        for (int64_t step = 1; step <= STEPS && !end; ++step) {
+            const int64_t at = sent + READING_NS * step / STEPS;
+            const timespec until{static_cast<time_t>(at / SECOND_NS), static_cast<long>(at % SECOND_NS)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+            }
+            std::vector<char> buffer(step_bytes);
+            const ssize_t n = read(reader, buffer.data(), buffer.size());
+            if (n > 0) got.append(buffer.data(), static_cast<size_t>(n));
+            end = n == 0;
+        }
+        got += read_to_end(run.pid, reader);
+        const int64_t ended_by = monotonic_ns();
+        close(reader);
+        const int status = wait_end(run);
+        const std::string head = c.on_stdout ? "{\n" : "{";
+        got.erase(0, got.find(head));
+        const std::string want = report.substr(report.find(head));
+        if (got == want) {
+            EXPECT_EQ(status, 0) << c.what;
+            EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), err) << c.what;
+        } else {
+            EXPECT_GE(ended_by - sent, SECOND_NS)
+                << c.what << ": the run ended " << (ended_by - sent) / 1000000 << " ms after the stop, "
+                << got.size() << " bytes of " << want.size() << " read";
+            EXPECT_EQ(status, 1) << c.what;
+            EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), c.cut) << c.what;
+        }
+    }
+}
+
 // A stop signal that was ignored when the program started (nohup's SIGHUP,
 // the SIGINT of a shell's background job, here a shell's trap) stays
 // ignored: the run goes on after it, and a stop signal it catches still
@@ -1338,6 +1427,84 @@ TEST(StopSignals, TheStopsSecondEndsOneSecondAfterTheStop) {
                 _exit(end >= before + 1000000000 && end <= after + 1000000000 ? 0 : 2);
             },
             ::testing::ExitedWithCode(0), "^$")
+            << c.what;
+    }
+}
+
+// The realtime signal the stop's timer is on: the one whose handler takes
+// the signal's details; 0 for none.
+int timer_signal() {
+    for (int signal = SIGRTMAX; signal >= SIGRTMIN; --signal) {
+        struct sigaction now {};
+        if (sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO)) return signal;
+    }
+    return 0;
+}
+
+// The thread that counts the stop's second: this process's one other
+// thread; 0 for none.
+pid_t counting_thread() {
+    pid_t found = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task"))
+        if (const pid_t tid = std::stoi(task.path().filename().string()); tid != getpid()) found = tid;
+    return found;
+}
+
+pid_t the_counting_thread = 0;
+
+// Exit checks that stop the run, then wait until the stop's second is over,
+// and say so: until the thread (the_counting_thread) that counts it is gone,
+// or until the timer's signal has come, which is taken only in the wait,
+// however soon it comes.
+void check_until_the_thread_is_gone() {
+    raise(SIGTERM);
+    const std::string task = "/proc/self/task/" + std::to_string(the_counting_thread);
+    if (!wait_until(getpid(), [&] { return !fs::exists(task); })) _exit(5);
+    std::fputs("checked\n", stderr);
+}
+
+void check_until_the_timer_signal() {
+    sigset_t timer, all_but_timer;
+    sigemptyset(&timer);
+    sigaddset(&timer, timer_signal());
+    pthread_sigmask(SIG_BLOCK, &timer, nullptr);
+    raise(SIGTERM);
+    sigfillset(&all_but_timer);
+    sigdelset(&all_but_timer, timer_signal());
+    sigsuspend(&all_but_timer);
+    // Let through again, as the check found it.
+    pthread_sigmask(SIG_UNBLOCK, &timer, nullptr);
+    std::fputs("checked\n", stderr);
+}
+
+// A stop's second that is over while the exit's last check (a sanitizer
+// build's leak check) runs ends the run only once the check is done: counted
+// by the thread, and by the timer of a run that can make no thread, whose
+// handler then returns to the check. The stop comes in the check, which
+// waits until the counter has ended the second, then says so; the run then
+// ends with 1 (its streams not checked, no line of its own).
+TEST(StopSignals, ASecondOverWhileTheExitCheckRunsEndsTheRunOnceItIsDone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* what;
+        bool no_thread;
+    };
+    const Case cases[] = {
+        {"counted by the thread", false},
+        {"counted by the timer, no thread", true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.no_thread && !limit_holds(dir, false)) continue;
+        EXPECT_EXIT(
+            {
+                if (c.no_thread && !limit_threads(false)) _exit(3);
+                host_catch_stop_signals();
+                if (c.no_thread ? timer_signal() == 0 : (the_counting_thread = counting_thread()) == 0) _exit(4);
+                host_run_exit_check(c.no_thread ? check_until_the_timer_signal : check_until_the_thread_is_gone);
+                _exit(99);
+            },
+            ::testing::ExitedWithCode(1), "^checked\n$")
             << c.what;
     }
 }

@@ -430,34 +430,99 @@ TEST(WindowRunner, WithoutAnAudioDeviceTheGameRunsOn) {
     }
 }
 
-// A window run whose SDL video cannot start, or whose renderer cannot be
-// made (a display of 8-bit colour), ends with 1 after one line, before any
-// file is written.
+// The top-level windows an X display maps while it is watched (by a
+// connection of the test's own that takes the root window's structure
+// events).
+class MapWatch {
+public:
+    explicit MapWatch(const std::string& display) : x_(XOpenDisplay(display.c_str())) {
+        if (!x_) return;
+        XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
+        XSync(x_, False);
+    }
+    ~MapWatch() {
+        if (x_) XCloseDisplay(x_);
+    }
+    bool watching() const { return x_ != nullptr; }
+    // The windows mapped so far: the round trip brings every event of the
+    // requests the server took before it (SDL waits for its window to be
+    // mapped before it goes on).
+    int mapped() {
+        XSync(x_, False);
+        while (XPending(x_) > 0) {
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.type == MapNotify) maps_ += 1;
+        }
+        return maps_;
+    }
+
+private:
+    Display* x_;
+    int maps_ = 0;
+};
+
+// A window run whose SDL video cannot start, or whose renderer or texture
+// cannot be made (a display of 8-bit colour, a renderer out of texture
+// memory), ends with 1 after one line, before any file is written; so does
+// one whose recording cannot be made once its window is. The window is made
+// hidden and shown only once the game starts: on an X display, none of them
+// shows one.
 TEST(WindowRunner, StartUpFailuresExitWithOne) {
     TempDir dir;
     window_image().write(dir.file("game.nes"));
+    testsupport::write_file(dir.file("s.txt"), "WAIT 5\nEXIT 0\n");
     // The program beside its bindings, the image named in rom.cfg with a
     // line end to rewrite: a run that ends at once changes neither.
     ASSERT_EQ(symlink(program.c_str(), dir.file("prog").c_str()), 0);
-    // A display of 8-bit colour, which no renderer of SDL's draws on.
-    std::optional<OwnDisplay> eight_bit;
-    if (std::filesystem::exists(XVFB)) eight_bit.emplace(std::vector<std::string>{"-screen", "0", "640x480x8"});
+    // The loader splits LD_PRELOAD at spaces: the library goes by a link.
+    ASSERT_EQ(symlink(TOVRIK_FAIL_TEXTURE_PATH, dir.file("fail_texture.so").c_str()), 0);
+    // Displays of the test's own: one of 8-bit colour, which no renderer of
+    // SDL's draws on, and a usual one.
+    std::optional<OwnDisplay> eight_bit, usual;
+    if (std::filesystem::exists(XVFB)) {
+        eight_bit.emplace(std::vector<std::string>{"-screen", "0", "640x480x8"});
+        usual.emplace();
+    }
     ASSERT_TRUE(!eight_bit || !eight_bit->display.empty()) << "Xvfb did not start";
+    ASSERT_TRUE(!usual || !usual->display.empty()) << "Xvfb did not start";
     struct Case {
         std::vector<std::string> env;
+        std::vector<std::string> args;
         const char* message;
+        std::string display = "";  // the X display the run is on, "" for none
     };
-    // SDL's error text quotes the driver name as any outside text.
+    // SDL's error text quotes the driver name as any outside text. The
+    // script would end a run that went on.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
     std::vector<Case> cases = {
-        {{"SDL_VIDEODRIVER=no-such-driver"}, "SDL_Init: no-such-driver not available\n"},
-        {{"SDL_VIDEODRIVER=bogus\x1B[31mRED\\"}, "SDL_Init: bogus\\x1B[31mRED\\\\ not available\n"},
+        {{"SDL_VIDEODRIVER=no-such-driver"}, {}, "SDL_Init: no-such-driver not available\n"},
+        {{"SDL_VIDEODRIVER=bogus\x1B[31mRED\\"}, {}, "SDL_Init: bogus\\x1B[31mRED\\\\ not available\n"},
+        {{"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy",
+          "LD_PRELOAD=./fail_texture.so",
+          // The sanitizer's runtime comes after a preloaded library.
+          "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"},
+         {"--script", "s.txt"},
+         "SDL_CreateTexture: Out of texture memory\n"},
     };
     if (eight_bit)
         cases.push_back({{"DISPLAY=" + eight_bit->display, "SDL_AUDIODRIVER=dummy"},
-                         "SDL_CreateRenderer: Couldn't find matching render driver\n"});
+                         {},
+                         "SDL_CreateRenderer: Couldn't find matching render driver\n",
+                         eight_bit->display});
+    if (usual)
+        cases.push_back({{"DISPLAY=" + usual->display, "SDL_AUDIODRIVER=dummy"},
+                         {"--script", "s.txt", "--record", "no/such/dir/r.txt"},
+                         "[Record] Cannot open for write: no/such/dir/r.txt\n",
+                         usual->display});
     for (const Case& c : cases) {
         testsupport::write_file(dir.file("rom.cfg"), "game.nes\r\n");
-        Child game = testsupport::start_process(dir.file("prog"), {}, dir.path(), game_env(c.env),
+        std::optional<MapWatch> watch;
+        if (!c.display.empty()) {
+            watch.emplace(c.display);
+            ASSERT_TRUE(watch->watching()) << c.display;
+        }
+        Child game = testsupport::start_process(dir.file("prog"), c.args, dir.path(), game_env(c.env),
                                                 dir.file("out.txt"), dir.file("err.txt"));
         EXPECT_EQ(wait_exit(game, {.cpu_seconds = 30}), 1) << c.message;
         const std::string err = testsupport::read_file(game.err_path);
@@ -466,6 +531,9 @@ TEST(WindowRunner, StartUpFailuresExitWithOne) {
         EXPECT_EQ(testsupport::read_file(game.out_path).find("Starting main game loop"), std::string::npos);
         EXPECT_EQ(testsupport::read_file(dir.file("rom.cfg")), "game.nes\r\n") << c.message;
         EXPECT_FALSE(std::filesystem::exists(dir.file("keybinds.ini"))) << c.message;
+        if (watch) {
+            EXPECT_EQ(watch->mapped(), 0) << c.message << ": a window was shown";
+        }
     }
 }
 

@@ -1012,6 +1012,49 @@ TEST(SideDoors, OnlyTheNamesTheRecordingMakesAreItsCopies) {
     guarded_paths.recording = nullptr;
 }
 
+// A file the run keeps that cannot be told apart from others (the script in
+// a folder the user may not search; a copy of the recording that leads
+// there) makes every output it guards refuse any regular file, which may be
+// it, naming the cause; an output it does not guard is judged on the other
+// kept files alone. As root, whom permissions do not stop, the child runs
+// as "nobody".
+TEST(SideDoors, AKeptFileThatCannotBeToldApartHoldsOnlyTheOutputsItGuards) {
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    fs::create_directory("sub");
+    testsupport::write_file("sub/s.txt", "");
+    ASSERT_EQ(chmod("sub", 0), 0);
+    ASSERT_EQ(symlink("sub/s.txt", "r.txt.1.sav"), 0);
+    testsupport::write_file("other.txt", "");
+    const std::string untold = "Refusing to write over what may be a file the run keeps (";
+    const std::string denied = ": Permission denied)";
+    const struct {
+        const char* script;
+        const char* recording;
+        int guard;
+        std::string refusal;
+    } cases[] = {
+        {"sub/s.txt", nullptr, GUARD_ALL, untold + "cannot look up the script (sub/s.txt)" + denied},
+        {"sub/s.txt", nullptr, GUARD_ALL & ~GUARD_SCRIPT, ""},
+        {nullptr, "r.txt", GUARD_ALL, untold + "cannot list the recording's folder for its copies (r.txt)" + denied},
+        {nullptr, "r.txt", GUARD_ALL & ~GUARD_RECORDING_COPIES, ""},
+    };
+    const bool root = geteuid() == 0;
+    for (const auto& c : cases) {
+        const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
+            if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+            guarded_paths = GuardedPaths{};
+            guarded_paths.script = c.script;
+            guarded_paths.recording = c.recording;
+            std::fputs(kept_file_refusal("other.txt", c.guard).c_str(), stderr);
+            return 0;
+        });
+        EXPECT_EQ(child.status, 0) << c.guard;
+        EXPECT_EQ(child.err, c.refusal) << c.guard;
+    }
+    ASSERT_EQ(chmod("sub", 0755), 0);
+}
+
 // An output that reaches a file the run keeps through a descriptor, of
 // another process (/proc/<pid>/fd/N) or one the caller handed over
 // (/dev/fd/N), is refused as the file named by its path is, with nothing
@@ -1208,10 +1251,11 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
     const std::string no_display =
         "SDL_Init: no window can be shown: no display is set (DISPLAY, WAYLAND_DISPLAY; SDL's video driver: "
         "offscreen): set a display, run under xvfb-run, or use --smoke for a run without a window\n";
-    // The image on a failing disk (the library goes by a link in the folder:
-    // the loader splits LD_PRELOAD at spaces), which reads of it fail.
-    const auto failing_reads = [](const std::string& which) {
-        return "LD_PRELOAD=./fail.so FAIL_READ_NAME=game.nes FAIL_READ_WHICH=" + which +
+    // The image or rom.cfg (name) on a failing disk (the library goes by a
+    // link in the folder: the loader splits LD_PRELOAD at spaces), which
+    // reads of it fail.
+    const auto failing_reads = [](const std::string& name, const std::string& which) {
+        return "LD_PRELOAD=./fail.so FAIL_READ_NAME=" + name + " FAIL_READ_WHICH=" + which +
                " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ./prog --smoke 5";
     };
     const std::string unread = "[Runner] Cannot read the ROM image (game.nes): Input/output error\n";
@@ -1263,10 +1307,15 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         at_once("./prog --smoke 5", "[Launcher] ROM: C:\n", "Cannot open C:\n", "C:\r\n"),
         at_once("env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ./prog", loaded, no_display),
         // A read of the image that fails, whichever it is: the last, every
-        // one past the header's, the header's (no "Not an iNES ROM" then).
-        at_once(failing_reads("end"), header, unread),
-        at_once(failing_reads("past-start"), header, unread),
-        at_once(failing_reads("all"), "[Launcher] ROM: game.nes\n", unread),
+        // one past the header's, the header's (no "Not an iNES ROM" then);
+        // the last of an image with CHR banks (the boot image), its CHR
+        // read.
+        at_once(failing_reads("game.nes", "end"), header, unread),
+        at_once(failing_reads("game.nes", "past-start"), header, unread),
+        at_once(failing_reads("game.nes", "all"), "[Launcher] ROM: game.nes\n", unread),
+        {failing_reads("game.nes", "end"), 1,
+         "[Launcher] ROM: game.nes\n[Runner] ROM: 8 PRG banks x 16KB, 1 CHR banks x 8KB, Mapper 1\n", unread, "",
+         "game.nes\r\n", false, "\"$BOOT_IMAGE\" game.nes"},
         // rom.cfg or the recording's folder that cannot be read (no
         // descriptor left to read it with): the image, or a copy of the
         // recording, may be any regular file, so only a pipe takes the line.
@@ -1288,6 +1337,11 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         cfg_refused("mkdir rom.cfg", "not a regular file", "./prog --smoke 5 >/dev/null"),
         {"./prog --smoke 5 2>>notes.txt", 1, "[Launcher] Cannot read rom.cfg: not a regular file\n", "", "", nullptr,
          true, "mkfifo rom.cfg"},
+        // A read of rom.cfg that fails is the cause, whatever came before
+        // it: nothing, or the first part of a line longer than one read.
+        cfg_refused("echo game.nes >rom.cfg", "Input/output error", failing_reads("rom.cfg", "all")),
+        cfg_refused("head -c 9000 /dev/zero | tr '\\000' a >rom.cfg", "Input/output error",
+                    failing_reads("rom.cfg", "past-start")),
         // A path of 1 MiB is taken (it then cannot be opened), with or
         // without a carriage return before its line end.
         {"./prog --smoke 5", 1, "[Launcher] ROM: " + mib + "\n", "Cannot open " + mib + "\n", "", nullptr, true,
@@ -1352,7 +1406,13 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, (dir + "/prog").c_str()), 0);
         ASSERT_EQ(symlink(TOVRIK_FAIL_READ_PATH, (dir + "/fail.so").c_str()), 0);
         if (!c.setup.empty()) {
-            ASSERT_EQ(testsupport::run_process("/bin/sh", {"-c", c.setup}, dir).status, 0) << c.setup;
+            // $BOOT_IMAGE writes the boot image, which has CHR banks, to the
+            // file it is given.
+            ASSERT_EQ(testsupport::run_process("/bin/sh", {"-c", c.setup}, dir,
+                                               {std::string("BOOT_IMAGE=") + TOVRIK_BOOT_IMAGE_PATH})
+                          .status,
+                      0)
+                << c.setup;
         }
         auto before = testsupport::tree_snapshot(dir);
         const ShellRun r = run_in_shell(dir, c.run + "\necho $? >status\n");
