@@ -64,8 +64,9 @@ TempSlot temp_slots[4];
 // Removes the slot's entry when it is the file the run made: the same
 // device and inode, never another file put at that name. Before they are
 // known (a named file whose exclusive create has not returned) the entry
-// is taken for the run's while it is an empty regular file. Async-signal-
-// safe.
+// is taken for the run's while it is an empty regular file. A create or a
+// link another thread has under way in the file system as this looks finds
+// nothing yet, and the file it then makes stays. Async-signal-safe.
 void remove_own(const TempSlot& slot) {
     struct stat st;
     if (fstatat(slot.dir, slot.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
