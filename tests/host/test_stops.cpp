@@ -273,27 +273,48 @@ TEST(StopRuns, EveryStopEndsWithTheStatusOfItsLastOutputs) {
     }
 }
 
+// The time on CLOCK_MONOTONIC, the clock a stop's second is counted on, in
+// nanoseconds.
+int64_t monotonic_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // A stop signal that comes while the last output waits for a slow reader
-// cuts nothing: read once the signal is taken, the output arrives byte for
-// byte as in a run that was not stopped, and the run ends with the status it
-// would have had. The pipe holds a page; the report on stdout is longer, the
-// one to a named pipe finds it full. Both runs can make neither a thread nor
-// a timer, so no second ends the stopped one, however slowly the reader here
-// gets its turn (a run's second that cuts its output is pinned by the tests
-// of held runs).
+// cuts nothing. The pipe holds a page; the report on stdout is longer, the
+// one to a named pipe finds it full. A run that can make neither a thread
+// nor a timer has no second to end it, however slowly the reader here gets
+// its turn: read once the signal is taken, the output arrives byte for byte
+// as in a run that was not stopped, and the run ends with the status it
+// would have had (a run's second that cuts its output is pinned by the tests
+// of held runs). With the run's own thread counting the second, a reader
+// who takes the output in reads spread over the first 0.6 s after the
+// signal gets it before the run ends. That is judged from below only, as a
+// busy machine makes a run later, never earlier: the second counts from the
+// signal, sent after the test read the clock, so a run whose output was cut
+// (status 1, its line) ended no sooner than a second after that reading;
+// one that was not cut gives every byte and the status it would have had.
 TEST(StopRuns, AStopWhileTheLastOutputWaitsForItsReaderCutsNothing) {
     struct Case {
         const char* what;
         std::vector<std::string> args;  // after the image
         bool on_stdout;
+        bool counted;     // the run's thread counts the second; else no counter
+        const char* cut;  // the line of a counted run whose output was cut
     };
     const Case cases[] = {
-        {"report on stdout", {"--smoke", "600", "--smoke-interval", "2"}, true},
-        {"report to a named pipe", {"--smoke", "20", "--smoke-output", "p"}, false},
+        {"report on stdout", {"--smoke", "600", "--smoke-interval", "2"}, true, false, nullptr},
+        {"report to a named pipe", {"--smoke", "20", "--smoke-output", "p"}, false, false, nullptr},
+        {"report on stdout, counted", {"--smoke", "600", "--smoke-interval", "2"}, true, true,
+         "[Smoke] Not written whole within a second of the stop: stdout\n"},
+        {"report to a named pipe, counted", {"--smoke", "20", "--smoke-output", "p"}, false, true,
+         "[Smoke] Not written whole within a second of the stop: p\n"},
     };
-    // The program with neither a thread nor a timer, stdout in the file
-    // named.
-    auto start_without_counter = [](const TempDir& dir, const std::vector<std::string>& args, const char* out) {
+    // The program, with neither a thread nor a timer unless counted, stdout
+    // in the file named.
+    auto start_run = [](const TempDir& dir, const std::vector<std::string>& args, const char* out, bool counted) {
+        if (counted) return start(dir.path(), args, out);
         return testsupport::start_process(
             TOVRIK_TESTGAME_PATH, args, dir.path(),
             {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", without_leak_check()},
@@ -301,14 +322,19 @@ TEST(StopRuns, AStopWhileTheLastOutputWaitsForItsReaderCutsNothing) {
                 if (!limit_threads(true)) _exit(125);
             });
     };
+    constexpr int64_t READING_NS = 600000000, SECOND_NS = 1000000000, STEPS = 12;
+    bool skipped = false;
     for (const Case& c : cases) {
         TempDir dir;
-        if (!limit_holds(dir, true)) GTEST_SKIP() << "a limit on processes does not hold a child here";
+        if (!c.counted && !limit_holds(dir, true)) {
+            skipped = true;
+            continue;
+        }
         testsupport::game_image().write(dir.file("game.nes"));
         std::vector<std::string> args = {"game.nes"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         if (!c.on_stdout) args.back() = "report.json";
-        ASSERT_EQ(wait_end(start_without_counter(dir, args, "out.txt")), 0) << c.what;
+        ASSERT_EQ(wait_end(start_run(dir, args, "out.txt", c.counted)), 0) << c.what;
         const std::string report = testsupport::read_file(dir.file(c.on_stdout ? "out.txt" : "report.json"));
         const std::string err = testsupport::read_file(dir.file("err.txt"));
         ASSERT_NE(report.find("\"frames_run\""), std::string::npos) << c.what;
@@ -321,113 +347,58 @@ TEST(StopRuns, AStopWhileTheLastOutputWaitsForItsReaderCutsNothing) {
         ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
         if (!c.on_stdout) fill_pipe(dir.file("p"));
         args.back() = c.args.back();
-        const Child run = start_without_counter(dir, args, c.on_stdout ? "p" : "out.txt");
+        const Child run = start_run(dir, args, c.on_stdout ? "p" : "out.txt", c.counted);
         EXPECT_TRUE(wait_until(run.pid, [&] { return held_in_pipe_write(run); })) << c.what;
-        kill(run.pid, SIGTERM);
-        // Read once the signal is taken: the write it came in is over or
-        // goes on by then.
-        EXPECT_TRUE(
-            wait_until(run.pid, [&] { return signal_mask(run, "ShdPnd") == 0 && signal_mask(run, "SigPnd") == 0; }));
-        std::string got = read_to_end(run.pid, reader);
-        close(reader);
-        EXPECT_EQ(wait_end(run), 0) << c.what;
-        // What stands before the report: the filler, or the lines of the
-        // start (which say whether the keys file was made first).
-        const std::string head = c.on_stdout ? "{\n" : "{";
-        got.erase(0, got.find(head));
-        const std::string want = report.substr(report.find(head));
-        EXPECT_TRUE(got == want) << c.what << ": " << got.size() << " bytes of " << want.size() << "\n" << got;
-        EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), err) << c.what;
-    }
-}
-
-// The time on CLOCK_MONOTONIC, the clock a stop's second is counted on, in
-// nanoseconds.
-int64_t monotonic_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// A stop signal that comes while the last output waits for a reader who
-// takes it slowly, in reads spread over the first 0.6 s after the signal,
-// with the run's own thread counting the second: the run does not end
-// before the reader's last byte. Judged from below only, as a busy
-// machine makes a run later, never earlier: the second counts from the
-// signal, sent after the test read the clock, so a run whose output was cut
-// (status 1, its line) ended no sooner than a second after that reading;
-// one that was not cut gives every byte and the status it would have had.
-TEST(StopRuns, AReaderTakingTheLastOutputWithinTheSecondIsNotCutShort) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> args;  // after the image
-        bool on_stdout;
-        const char* cut;  // the line of a run whose output was cut
-    };
-    const Case cases[] = {
-        {"report on stdout", {"--smoke", "600", "--smoke-interval", "2"}, true,
-         "[Smoke] Not written whole within a second of the stop: stdout\n"},
-        {"report to a named pipe", {"--smoke", "20", "--smoke-output", "p"}, false,
-         "[Smoke] Not written whole within a second of the stop: p\n"},
-    };
-    constexpr int64_t READING_NS = 600000000, SECOND_NS = 1000000000, STEPS = 12;
-    for (const Case& c : cases) {
-        TempDir dir;
-        testsupport::game_image().write(dir.file("game.nes"));
-        std::vector<std::string> args = {"game.nes"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        if (!c.on_stdout) args.back() = "report.json";
-        ASSERT_EQ(wait_end(start(dir.path(), args)), 0) << c.what;
-        const std::string report = testsupport::read_file(dir.file(c.on_stdout ? "out.txt" : "report.json"));
-        const std::string err = testsupport::read_file(dir.file("err.txt"));
-        ASSERT_NE(report.find("\"frames_run\""), std::string::npos) << c.what;
-
-        ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
-        const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(reader, 0);
-        ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
-        if (!c.on_stdout) fill_pipe(dir.file("p"));
-        args.back() = c.args.back();
-        const Child run = start(dir.path(), args, c.on_stdout ? "p" : "out.txt");
-        EXPECT_TRUE(wait_until(run.pid, [&] { return held_in_pipe_write(run); })) << c.what;
-        // What the pipe carries: the start's lines or the filler, then the
-        // report. The run is let go once the reader has taken all but the
-        // page the pipe holds: that much is read in even steps over the
-        // reading time, the rest at once after it.
-        const size_t carried = report.size() + (c.on_stdout ? 0 : 4096);
-        const size_t step_bytes = carried > 4096 + STEPS ? (carried - 4096) / STEPS : 1;
         const int64_t sent = monotonic_ns();
         kill(run.pid, SIGTERM);
         std::string got;
-        bool end = false;
-        for (int64_t step = 1; step <= STEPS && !end; ++step) {
-            const int64_t at = sent + READING_NS * step / STEPS;
-            const timespec until{static_cast<time_t>(at / SECOND_NS), static_cast<long>(at % SECOND_NS)};
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        if (!c.counted) {
+            // Read once the signal is taken: the write it came in is over
+            // or goes on by then.
+            EXPECT_TRUE(wait_until(run.pid, [&] {
+                return signal_mask(run, "ShdPnd") == 0 && signal_mask(run, "SigPnd") == 0;
+            }));
+        } else {
+            // What the pipe carries: the start's lines or the filler, then
+            // the report. The run is let go once the reader has taken all
+            // but the page the pipe holds: that much is read in even steps
+            // over the reading time, the rest at once after it.
+            const size_t carried = report.size() + (c.on_stdout ? 0 : 4096);
+            const size_t step_bytes = carried > 4096 + STEPS ? (carried - 4096) / STEPS : 1;
+            bool end = false;
+            for (int64_t step = 1; step <= STEPS && !end; ++step) {
+                const int64_t at = sent + READING_NS * step / STEPS;
+                const timespec until{static_cast<time_t>(at / SECOND_NS), static_cast<long>(at % SECOND_NS)};
+                while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+                }
+                std::vector<char> buffer(step_bytes);
+                const ssize_t n = read(reader, buffer.data(), buffer.size());
+                if (n > 0) got.append(buffer.data(), static_cast<size_t>(n));
+                end = n == 0;
             }
-            std::vector<char> buffer(step_bytes);
-            const ssize_t n = read(reader, buffer.data(), buffer.size());
-            if (n > 0) got.append(buffer.data(), static_cast<size_t>(n));
-            end = n == 0;
         }
         got += read_to_end(run.pid, reader);
         const int64_t ended_by = monotonic_ns();
         close(reader);
         const int status = wait_end(run);
+        // What stands before the report: the filler, or the lines of the
+        // start (which say whether the keys file was made first).
         const std::string head = c.on_stdout ? "{\n" : "{";
         got.erase(0, got.find(head));
         const std::string want = report.substr(report.find(head));
-        if (got == want) {
-            EXPECT_EQ(status, 0) << c.what;
-            EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), err) << c.what;
-        } else {
+        if (c.counted && got != want) {
             EXPECT_GE(ended_by - sent, SECOND_NS)
                 << c.what << ": the run ended " << (ended_by - sent) / 1000000 << " ms after the stop, "
                 << got.size() << " bytes of " << want.size() << " read";
             EXPECT_EQ(status, 1) << c.what;
             EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), c.cut) << c.what;
+            continue;
         }
+        EXPECT_TRUE(got == want) << c.what << ": " << got.size() << " bytes of " << want.size() << "\n" << got;
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), err) << c.what;
     }
+    if (skipped) GTEST_SKIP() << "a limit on processes does not hold a child here";
 }
 
 // A stop signal that was ignored when the program started (nohup's SIGHUP,
