@@ -159,4 +159,25 @@ TEST(ChildProcesses, AreGivenUpByTheirWorkNotByTheTimeTheyTake) {
     }
 }
 
+// The watch reads a program every quarter second of its clock, not at each
+// question: on a clock of the test's own, asked at these moments, it reads
+// at 0.25, 0.5 and 0.75 s only.
+TEST(ChildProcesses, TheWatchReadsEveryQuarterSecond) {
+    TempDir dir;
+    const testsupport::StartedProcess p = testsupport::start_process("/bin/sh", {"-c", "exec sleep 1000"}, dir.path(),
+                                                                     {}, dir.file("out.txt"), dir.file("err.txt"));
+    int64_t now_ms = 0;
+    testsupport::ProgressWatch watch(p.pid, {.cpu_seconds = 60, .idle_seconds = 60},
+                                     [&] { return now_ms * int64_t{1000000}; });
+    const struct {
+        int64_t at_ms;
+        int reads;
+    } asked[] = {{100, 0}, {200, 0}, {249, 0}, {250, 1}, {300, 1}, {499, 1}, {500, 2}, {600, 2}, {750, 3}, {760, 3}};
+    for (const auto& a : asked) {
+        now_ms = a.at_ms;
+        EXPECT_FALSE(watch.spent()) << a.at_ms << " ms";
+        EXPECT_EQ(watch.reads(), a.reads) << a.at_ms << " ms";
+    }
+}
+
 }  // namespace

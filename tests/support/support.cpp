@@ -516,14 +516,16 @@ const int64_t TICK_NS = 1000000000 / std::max(1L, sysconf(_SC_CLK_TCK));
 
 }  // namespace
 
-ProgressWatch::ProgressWatch(int pid, Budget budget) : pid_(pid), budget_(budget), procs_(process_tree(pid)) {
-    last_read_ns_ = last_moved_ns_ = now_ns();
+ProgressWatch::ProgressWatch(int pid, Budget budget, std::function<int64_t()> clock)
+    : pid_(pid), budget_(budget), clock_(clock ? std::move(clock) : now_ns), procs_(process_tree(pid)) {
+    last_read_ns_ = last_moved_ns_ = clock_();
 }
 
 bool ProgressWatch::spent() {
-    const int64_t now = now_ns();
+    const int64_t now = clock_();
     if (spent_ || now - last_read_ns_ < kReadIntervalNs) return spent_;
     last_read_ns_ = now;
+    ++reads_;
     std::map<int, ProcessCount> procs = process_tree(pid_, procs_);
     const uint64_t work = work_grown(procs_, procs);
     procs_ = std::move(procs);

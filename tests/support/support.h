@@ -202,10 +202,14 @@ void list_children_once();
 // itself) against a budget from the moment it is made.
 class ProgressWatch {
 public:
-    ProgressWatch(int pid, Budget budget);
+    // clock gives the time in nanoseconds (a steady clock when empty): a
+    // test of the watch itself may give one of its own.
+    explicit ProgressWatch(int pid, Budget budget, std::function<int64_t()> clock = {});
     // True once the budget is spent (read at most every 250 ms, as the
     // scripts' watch reads).
     bool spent();
+    // How many reads spent() made.
+    int reads() const { return reads_; }
     // Whether the processor time is what was spent.
     bool over_cpu() const;
     // What was spent, for a test's message.
@@ -218,7 +222,9 @@ private:
     static constexpr int64_t kReadIntervalNs = 250000000;
     int pid_;
     Budget budget_;
+    std::function<int64_t()> clock_;
     std::map<int, ProcessCount> procs_;
+    int reads_ = 0;
     uint64_t used_ticks_ = 0;
     int64_t last_read_ns_ = 0, last_moved_ns_ = 0;
     bool spent_ = false;
