@@ -16,7 +16,7 @@ import sys
 import time
 
 from early_stop import Stopped  # noqa: F401 (the scripts' one Stopped)
-from progress import Movement, children, communicate, process_stats, stat_fields
+from progress import TICKS, Movement, children, communicate, process_stats, stat_fields
 
 
 def stop_on_signals(signals):
@@ -132,12 +132,13 @@ def end(proc, group):
 
 # What end_session gives the programs of a session once asked to end
 # (SIGTERM) to end by themselves (a compiler removes its temporary files)
-# before it asks those left again: this many seconds of processor time, or
-# as long without moving; how many times it asks before it kills those
-# left; and how long it waits, once they are killed, for one that does not
-# move (held in the kernel, as on a hung file system) before it gives up
-# on it. Both count movement (Movement), not the time a busy machine makes
-# a program wait for a processor.
+# before it asks those left again: this many seconds of processor time of
+# one of them (its own, with that of the jobs it reaped), or as long
+# without moving; how many times it asks before it kills those left; and
+# how long it waits, once they are killed, for one that does not move
+# (held in the kernel, as on a hung file system) before it gives up on it.
+# Both count movement (Movement), not the time a busy machine makes a
+# program wait for a processor.
 SESSION_TERM_GRACE = 2
 SESSION_TERM_ROUNDS = 3
 SESSION_END_WAIT = 60
@@ -146,7 +147,9 @@ SESSION_END_WAIT = 60
 def end_session(session, leader_reaped=False):
     """Ends every program of a session, in rounds: each round asks every
     program of it that runs to end (SIGTERM) and then waits until none
-    runs, or until those left have spent SESSION_TERM_GRACE (Movement).
+    runs, or until one of those left has worked SESSION_TERM_GRACE seconds
+    of processor time since (what others used as they ended spends no
+    grace of its), or none has moved for as long (Movement).
     A program that starts while a round waits (the rm of a shell's TERM
     trap, or a child its parent started as the stop came) is asked in the
     next round, so a program's own ending runs undisturbed within the
@@ -167,8 +170,13 @@ def end_session(session, leader_reaped=False):
 def signal_session(session, leader_reaped, signum, each_read, wait):
     """Sends signum to every program of a session that runs, once or (with
     each_read) again at each read, and waits until none runs, or until
-    those left have spent wait seconds (Movement): those left."""
-    movement, sent = Movement(), False
+    those left have spent wait seconds: those left. Asked once, they have
+    spent it once one of them has worked that long (processor time, its
+    own and that of the children it reaped, from its first read on) or
+    none has moved for as long; asked at each read (killed, as one that
+    starts another as it is killed), once they have all moved that long
+    together or none has moved for as long (Movement)."""
+    movement, sent, first = Movement(), False, {}
     while True:
         stats = session_stats(session)
         if leader_reaped and session in stats:
@@ -179,9 +187,20 @@ def signal_session(session, leader_reaped, signum, each_read, wait):
                     os.kill(pid, signum)
             sent = True
         movement.read(stats)
-        if not stats or movement.spent(wait):
+        if each_read:
+            spent = movement.spent(wait)
+        else:
+            worked = [work_ticks(f) - first.setdefault(pid, work_ticks(f)) for pid, f in stats.items()]
+            spent = movement.spent(float("inf"), wait) or max(worked, default=0) > wait * TICKS
+        if not stats or spent:
             return list(stats)
         time.sleep(0.01)
+
+
+def work_ticks(fields):
+    """The processor time of a process and of the children it reaped, in
+    ticks, from its stat_fields (0 where they are cut short)."""
+    return sum(int(t) for t in fields[11:15]) if len(fields) > 14 else 0
 
 
 def session_stats(session):

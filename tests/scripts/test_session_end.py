@@ -5,7 +5,9 @@ also a program born as the stop comes: a program that starts a child every
 2 ms, each child keeping a file that it removes when asked to end
 (SIGTERM), is started in a session of its own and ended ENDS times, each
 time once it has started a few children. No file and no process of it may
-be left.
+be left. A program's grace is its own: one that waits for others of its
+session that work out their ending (more processor time in all than the
+grace, less than it each) is asked once, and ends with its own status.
 
     test_session_end.py SCRIPTS_DIR"""
 
@@ -20,7 +22,11 @@ ENDS = 20
 # The program: its argument is the start of its children's file names. A
 # child born as the stop comes (the fork in flight as the parent is asked)
 # or asked before it sets its own handler (it then has its parent's, which
-# does not end it) is asked again only in a later round.
+# does not end it) is asked again only in a later round. The parent ends by
+# os._exit: the interpreter's own shutdown puts SIGTERM's default action
+# back before it frees its modules, and a later round that asks the parent
+# again there (its grace spent while it was held, as a busy machine can
+# hold it) would end it by the signal instead of its own 143.
 FORKER = r"""import os, signal, sys, time
 stop = False
 def on_term(s, f):
@@ -40,7 +46,44 @@ while not stop:
         time.sleep(60)
         os._exit(0)
     time.sleep(0.002)
-sys.exit(143)
+os._exit(143)
+"""
+
+
+# A program that waits for three others of its session, started before the
+# stop, to work out their ending (a second of processor time each, more
+# than the grace in all): asked once it ends with 143, asked again with
+# 100 plus the times it was asked. Its argument is the file it makes once
+# the other three run with its handler (a signal that comes to a child
+# before the interpreter's own fork returns is lost).
+WAITER = r"""import os, signal, sys, time
+asked = 0
+def on_term(s, f):
+    global asked
+    asked += 1
+signal.signal(signal.SIGTERM, on_term)
+r, w = os.pipe()
+started_r, started_w = os.pipe()
+for _ in range(3):
+    if os.fork() == 0:
+        os.close(r)
+        os.write(started_w, b".")
+        while not asked:
+            time.sleep(0.01)
+        start = time.process_time()
+        while time.process_time() - start < 1.0:
+            pass
+        os._exit(143)
+os.close(w)
+started = b""
+while len(started) < 3:
+    started += os.read(started_r, 3)
+open(sys.argv[1], "w").close()
+while not asked:
+    time.sleep(0.01)
+while os.read(r, 1):
+    pass
+os._exit(143 if asked == 1 else 100 + asked)
 """
 
 
@@ -76,9 +119,18 @@ def main():
             if left or kept or proc.returncode != 143:
                 wrong.append("end %d: status %s, %d process(es) left, %d file(s) left"
                              % (n + 1, proc.returncode, len(left), len(kept)))
+        ready = os.path.join(workdir, "ready")
+        with child([sys.executable, "-c", WAITER, ready], (), group=True) as proc:
+            while not os.path.exists(ready) and proc.poll() is None:
+                time.sleep(0.001)
+        left = session_left(proc.pid)
+        for pid in left:
+            os.kill(pid, 9)
+        if left or proc.returncode != 143:
+            wrong.append("the waiter: status %s, %d process(es) left" % (proc.returncode, len(left)))
     for line in wrong:
         print(line)
-    print("%d of %d ends wrong" % (len(wrong), ENDS) if wrong else "%d ends, nothing left" % ENDS)
+    print("%d of %d ends wrong" % (len(wrong), ENDS + 1) if wrong else "%d ends and the waiter, nothing left" % ENDS)
     return 1 if wrong else 0
 
 
