@@ -75,6 +75,12 @@ def stat_fields(pid):
         return None
 
 
+def work_ticks(fields):
+    """The processor time of a process and of the children it reaped, in
+    ticks, from its stat_fields (0 where they are cut short)."""
+    return sum(int(t) for t in fields[11:15]) if len(fields) > 14 else 0
+
+
 def process_stats():
     """{pid: fields} of every process, as stat_fields gives them."""
     stats = {}
@@ -127,7 +133,7 @@ def tree(pid, known=()):
             parent = int(fields[1])
             if p != pid and parent not in found:
                 continue  # not below pid (any more)
-            found[p] = (parent, fields[0].decode(), sum(int(t) for t in fields[11:15]))
+            found[p] = (parent, fields[0].decode(), work_ticks(fields))
             todo += children(p)
     return found
 

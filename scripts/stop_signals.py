@@ -16,7 +16,7 @@ import sys
 import time
 
 from early_stop import Stopped  # noqa: F401 (the scripts' one Stopped)
-from progress import TICKS, Movement, children, communicate, process_stats, stat_fields
+from progress import TICKS, Movement, children, communicate, process_stats, stat_fields, work_ticks
 
 
 def stop_on_signals(signals):
@@ -190,17 +190,12 @@ def signal_session(session, leader_reaped, signum, each_read, wait):
         if each_read:
             spent = movement.spent(wait)
         else:
-            worked = [work_ticks(f) - first.setdefault(pid, work_ticks(f)) for pid, f in stats.items()]
-            spent = movement.spent(float("inf"), wait) or max(worked, default=0) > wait * TICKS
+            ticks = {pid: work_ticks(f) for pid, f in stats.items()}
+            worked = max((t - first.setdefault(pid, t) for pid, t in ticks.items()), default=0)
+            spent = movement.spent(float("inf"), wait) or worked > wait * TICKS
         if not stats or spent:
             return list(stats)
         time.sleep(0.01)
-
-
-def work_ticks(fields):
-    """The processor time of a process and of the children it reaped, in
-    ticks, from its stat_fields (0 where they are cut short)."""
-    return sum(int(t) for t in fields[11:15]) if len(fields) > 14 else 0
 
 
 def session_stats(session):
