@@ -321,8 +321,8 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
             c.knob,
             "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
         if (c.named) env.push_back("HOLD_NO_TMPFILE=1");
-        const auto r = testsupport::run_process(dir.file("prog"), {"game.nes", "--smoke", "5", "--smoke-output", "r.json"},
-                                                dir.path(), env);
+        const auto r = testsupport::run_process(
+            dir.file("prog"), {"game.nes", "--smoke", "5", "--smoke-output", "r.json"}, dir.path(), env);
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
         EXPECT_EQ(testsupport::read_file(dir.file("r.json")), "old\n") << c.what;
