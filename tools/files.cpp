@@ -197,17 +197,22 @@ int TempFile::create(const char* path) {
         // Named before it exists: a stop during the open finds it.
         publish(temp_);
         const int fd = openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        const int error = errno;
-        struct stat st;
-        if (fd >= 0 && fstat(fd, &st) == 0) {
-            know(st);
-            made_ = named_ = true;
-            return fd;
-        }
+        int error = errno;
         if (fd >= 0) {
-            unlinkat(dir_, temp_.c_str(), 0);
+            struct stat st;
+            if (fstat(fd, &st) == 0) {
+                know(st);
+                made_ = named_ = true;
+                return fd;
+            }
+            // Made but not known: the cause is the fstat's, and the file
+            // goes while it is still the empty one made.
+            error = errno;
+            remove_own(slot());
             close(fd);
         }
+        // Only a name taken already is tried again: any other cause ends
+        // the write.
         if (!unpublish() || error != EEXIST) {
             errno = error;
             return -1;
@@ -249,14 +254,18 @@ bool TempFile::put_in_place() {
 // bits, as a file written in place keeps them (root gives it back to its
 // owner, a user may give it a group of theirs). Where the group cannot be
 // kept, the group's bits are left out rather than given to another group.
-void keep_owner_and_mode(int fd, const struct stat& old) {
+// False, with errno set, when the new file's owner and mode cannot be read:
+// the write then fails rather than leave a file with wider bits than the
+// old one.
+bool keep_owner_and_mode(int fd, const struct stat& old) {
     struct stat now;
-    if (fstat(fd, &now) != 0) return;
+    if (fstat(fd, &now) != 0) return false;
     bool group_kept = now.st_gid == old.st_gid;
     if (!group_kept || now.st_uid != old.st_uid)
         group_kept = fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
     // A file system without modes keeps its own.
     fchmod(fd, old.st_mode & (group_kept ? 0777 : 0707));
+    return true;
 }
 
 // Null after the message (with a tag) and, when it counts, a failure of the run.
@@ -317,8 +326,8 @@ FILE* begin_output(const char* path, const char* tag, int guard, Failure failure
         case OutputVerdict::Action::Replace: {
             errno = 0;
             const int fd = temp->create(path);
-            if (fd >= 0 && verdict.old_present) keep_owner_and_mode(fd, verdict.old);
-            f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+            const bool kept = fd < 0 || !verdict.old_present || keep_owner_and_mode(fd, verdict.old);
+            f = fd >= 0 && kept ? fdopen(fd, "wb") : nullptr;
             if (f) return f;
             // Taken before the clean-up, which may set it (temp's, as the
             // caller's scope ends, removes what was made).

@@ -35,10 +35,15 @@ enum class Failure { Counted, NotCounted };
 // folder lets only the file's owner replace it") or "[tag] Write failed:
 // <path>" on stderr (no message with a null tag: the caller names the file)
 // and a failure of the run counted as failure says; the temporary file is
-// gone and the old file, if any, is unchanged. A write a stop gives up in
-// any of its calls leaves no temporary file either
-// (remove_unfinished_temp_files). A write holds two descriptors while its
-// file is made, the folder's and the file's.
+// gone and the old file, if any, is unchanged. A file replaced whose new
+// copy's owner and mode cannot be read to give it the old one's is not
+// written ("Cannot open for write (<cause>)"), never left with wider bits.
+// A write a stop gives up in any of its calls leaves no temporary file
+// either (remove_unfinished_temp_files), but for a call the kernel itself
+// holds past the stop's second (a frozen file system): a named file's
+// exclusive create, or an unnamed file's link under its temporary name,
+// that returns only then leaves that file, whole, beside the path. A write
+// holds two descriptors while its file is made, the folder's and the file's.
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
                          int guard = GUARD_ALL, Failure failure = Failure::Counted);
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag,

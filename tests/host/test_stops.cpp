@@ -576,7 +576,8 @@ bool held_in_fifo_open(const Child& run) {
 // exclusive create of a named one, once made but before it returns (a file
 // system that makes no unnamed files); an unnamed one once linked in under
 // its name; also the fifth write of a run, after four finished, and a write
-// whose rename failed, held as its temporary file is removed.
+// whose rename failed, held as its temporary file (unnamed, or named and
+// known by its identity, not being empty) is removed.
 TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
     const std::string held =
         "[Runner] The run did not move within a second of the stop: a write to stdout or stderr may be what holds "
@@ -601,6 +602,7 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         const char* hold_temp = nullptr;
         std::vector<std::string> more = {};
         bool fail_rename = false;  // the rename over the path fails
+        bool named = false;        // a file system that makes no unnamed files (always so with "open")
     };
     const Case cases[] = {
         {"a stop pending at exec", true, Case::NO_LIMIT, true, false, nullptr, false, 1, held, nullptr},
@@ -651,6 +653,10 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
          false, 1,
          "[Smoke] Write failed: r.json\n[Smoke] Not written whole within a second of the stop: r.json\n", nullptr,
          "unlink", "r.json.tmp", {"--smoke-output", "r.json"}, true},
+        {"a stop while a failed write's named temporary file is removed", false, Case::NO_LIMIT, false, false,
+         nullptr, false, 1,
+         "[Smoke] Write failed: r.json\n[Smoke] Not written whole within a second of the stop: r.json\n", nullptr,
+         "unlink", "r.json.tmp", {"--smoke-output", "r.json"}, true, true},
     };
     bool skipped = false;
     for (const Case& c : cases) {
@@ -703,7 +709,7 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
             if (c.hold_temp) {
                 env.push_back(std::string("HOLD_TEMP_CALL=") + c.hold_temp_call);
                 env.push_back(std::string("HOLD_TEMP_NAME=") + c.hold_temp);
-                if (std::string(c.hold_temp_call) == "open") env.push_back("HOLD_NO_TMPFILE=1");
+                if (c.named || std::string(c.hold_temp_call) == "open") env.push_back("HOLD_NO_TMPFILE=1");
                 if (c.fail_rename) env.push_back("HOLD_FAIL_RENAME=1");
             }
             env.push_back("HOLD_OPEN_FIFO=" + dir.file("hold"));

@@ -15,7 +15,11 @@
  * that path at the first temporary name the program picks ("<name>.tmp" and
  * more), just before its create or link, as another process racing for the
  * name would. HOLD_FAIL_RENAME set makes every rename from a temporary name
- * fail (EIO), as a failing disk may. Every other call goes straight
+ * fail (EIO), as a failing disk may. HOLD_FAIL_CREATE set to an error's
+ * number makes the first exclusive create of a temporary name fail with
+ * that error, nothing made; HOLD_FAIL_FSTAT set to n makes the n-th fstat
+ * of the last temporary file made (an exclusive create of a temporary name,
+ * or an unnamed file) fail (EIO). Every other call goes straight
  * through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -34,9 +38,15 @@ typedef int (*openat_fn)(int, const char*, int, ...);
 typedef int (*linkat_fn)(int, const char*, int, const char*, int);
 typedef int (*renameat_fn)(int, const char*, int, const char*);
 typedef int (*unlinkat_fn)(int, const char*, int);
+typedef int (*fstat_fn)(int, struct stat*);
+typedef int (*fstat64_fn)(int, struct stat64*);
 
 static int held_once = 0;
 static int planted_once = 0;
+static int create_failed_once = 0;
+/* The last temporary file made, and the fstats of it so far. */
+static int temp_fd = -1;
+static int temp_fstats = 0;
 
 static const char* last_component(const char* path) {
     const char* last = strrchr(path, '/');
@@ -99,10 +109,20 @@ static int opened(int dir, const char* path, int flags, mode_t mode, const char*
         return -1;
     }
     if (is_create(flags)) plant(dir, path);
+    const char* fail_create = getenv("HOLD_FAIL_CREATE");
+    if (fail_create && !create_failed_once && is_create(flags) && strstr(last_component(path), ".tmp")) {
+        create_failed_once = 1;
+        errno = atoi(fail_create);
+        return -1;
+    }
     const int fd = dir == AT_FDCWD && strncmp(symbol, "openat", 6) != 0
                        ? ((open_fn)dlsym(RTLD_NEXT, symbol))(path, flags, mode)
                        : ((openat_fn)dlsym(RTLD_NEXT, symbol))(dir, path, flags, mode);
     const int error = errno;
+    if (fd >= 0 && (is_unnamed(flags) || (is_create(flags) && strstr(last_component(path), ".tmp")))) {
+        temp_fd = fd;
+        temp_fstats = 0;
+    }
     if (fd >= 0 && is_create(flags)) hold_temp("open", path);
     errno = error;
     return fd;
@@ -164,6 +184,22 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
 int unlinkat(int dir, const char* path, int flags) {
     hold_temp("unlink", path);
     return ((unlinkat_fn)dlsym(RTLD_NEXT, "unlinkat"))(dir, path, flags);
+}
+
+/* Whether this fstat of fd is the one HOLD_FAIL_FSTAT fails. */
+static int fstat_fails(int fd) {
+    const char* fail = getenv("HOLD_FAIL_FSTAT");
+    if (!fail || fd != temp_fd || ++temp_fstats != atoi(fail)) return 0;
+    errno = EIO;
+    return 1;
+}
+
+int fstat(int fd, struct stat* st) {
+    return fstat_fails(fd) ? -1 : ((fstat_fn)dlsym(RTLD_NEXT, "fstat"))(fd, st);
+}
+
+int fstat64(int fd, struct stat64* st) {
+    return fstat_fails(fd) ? -1 : ((fstat64_fn)dlsym(RTLD_NEXT, "fstat64"))(fd, st);
 }
 
 /* A writer that goes by paths is held the same way. */

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -160,14 +161,24 @@ TEST(OutputFiles, FailedWritesNameTheFileAndLeaveNothing) {
 }
 
 // A name too long for ".tmp" and six letters after it is cut for the
-// temporary file, between two UTF-8 characters: names of 250 bytes of two-
-// and three-byte characters (and one ASCII letter) where the directory takes
-// 255, so the temporary name is a full entry or one or two bytes short. The
-// names made in the folder are watched (an unnamed file gets its name only
-// once whole).
+// temporary file, between two UTF-8 characters, where the directory takes
+// 255 bytes: names of 250 bytes of two- and three-byte characters (and one
+// ASCII letter), so the temporary name is a full entry or one or two bytes
+// short, and the names at the edge: 245 bytes, kept whole in a full entry,
+// and 246, cut by a byte or back to a character's start. The names made in
+// the folder are watched (an unnamed file gets its name only once whole).
+// With an unnamed temporary file (where the file system makes them) and a
+// named one: the report of a run on a file system that makes none.
 TEST(OutputFiles, LongNamesAreCutBetweenCharactersForTheTemporaryFile) {
     TempDir dir;
     if (pathconf(".", _PC_NAME_MAX) != 255) GTEST_SKIP() << "the cases are for names of at most 255 bytes";
+    testsupport::game_image().write(dir.file("game.nes"));
+    ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::vector<std::string> env = {
+        "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=./hold.so",
+        "HOLD_NO_TMPFILE=1",
+        "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
     auto times = [](const std::string& s, int n) {
         std::string out;
         for (int k = 0; k < n; ++k) out += s;
@@ -182,28 +193,41 @@ TEST(OutputFiles, LongNamesAreCutBetweenCharactersForTheTemporaryFile) {
         {times(three, 83) + "x", 243},
         {"x" + times(three, 83), 244},
         {times(two + three, 50), 245},
+        {std::string(245, 'x'), 245},
+        {std::string(246, 'x'), 245},
+        {times(two, 123), 244},
+        {times(three, 82), 243},
     };
-    for (const auto& c : cases) {
-        ASSERT_EQ(c.name.size(), 250u);
-        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(inotify_add_watch(watch, ".", IN_CREATE), 0);
-        const int written =
-            write_file_replacing(c.name.c_str(), nullptr, [](FILE*) { return true; }, GUARD_ALL, Failure::NotCounted);
-        EXPECT_EQ(written, 1) << c.kept;
-        std::string temp;
-        alignas(inotify_event) char events[8192];
-        const ssize_t n = read(watch, events, sizeof events);
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-            if (event->len > 0 && event->name != c.name) temp = event->name;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    for (const bool named : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string what = std::to_string(c.name.size()) + " bytes, " + std::to_string(c.kept) +
+                                     (named ? " kept, named" : " kept, unnamed");
+            const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(inotify_add_watch(watch, ".", IN_CREATE), 0);
+            if (named) {
+                const auto r = testsupport::run_process(
+                    TOVRIK_TESTGAME_PATH, {"game.nes", "--smoke", "5", "--smoke-output", c.name}, dir.path(), env);
+                EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+            } else {
+                const int written = write_file_replacing(c.name.c_str(), nullptr, [](FILE*) { return true; },
+                                                         GUARD_ALL, Failure::NotCounted);
+                EXPECT_EQ(written, 1) << what;
+            }
+            std::string temp;
+            alignas(inotify_event) char events[8192];
+            const ssize_t n = read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && std::string(event->name).find(".tmp") != std::string::npos) temp = event->name;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+            close(watch);
+            EXPECT_EQ(temp.size(), c.kept + 10) << what << ": " << temp;
+            EXPECT_EQ(temp.substr(0, c.kept + 4), c.name.substr(0, c.kept) + ".tmp") << what;
+            EXPECT_TRUE(fs::is_regular_file(c.name)) << what;
+            fs::remove(c.name);
         }
-        close(watch);
-        EXPECT_EQ(temp.size(), c.kept + 10) << temp;
-        EXPECT_EQ(temp.substr(0, c.kept + 4), c.name.substr(0, c.kept) + ".tmp") << c.kept;
-        EXPECT_TRUE(fs::is_regular_file(c.name)) << c.kept;
-        fs::remove(c.name);
     }
 }
 
@@ -246,6 +270,68 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
             EXPECT_TRUE(fs::is_symlink(entry.symlink_status())) << unnamed << ": " << name;
         }
         EXPECT_EQ(planted, 1) << unnamed;
+    }
+}
+
+// A call of the temporary file that fails ends the write with one line that
+// names its own cause where the path does not show it, the old file as it
+// was (content and mode 0600) and no temporary file left: the exclusive
+// create of a named one (tried once only: a name taken already is the one
+// cause tried again under another name), the fstat that learns which file
+// it made, the fstat that reads the new file's owner and mode to give it the
+// old one's (a file is never left wider than the one it replaces), and the
+// rename over the path, after the report was written. With a named
+// temporary file (a file system that makes no unnamed files) and, where the
+// call is one of both, an unnamed one.
+TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
+    const auto error = [](int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); };
+    const struct {
+        const char* what;
+        bool named;
+        std::string knob;
+        std::string err;
+    } cases[] = {
+        {"no space for the named create", true, error(ENOSPC),
+         "[Smoke] Cannot open for write (No space left on device): r.json\n"},
+        {"no descriptor for the named create", true, error(EMFILE),
+         "[Smoke] Cannot open for write (Too many open files): r.json\n"},
+        {"the named create refused", true, error(EACCES), "[Smoke] Cannot open for write: r.json\n"},
+        {"the fstat after the named create", true, "HOLD_FAIL_FSTAT=1",
+         "[Smoke] Cannot open for write (Input/output error): r.json\n"},
+        {"the fstat of the owner and mode, named", true, "HOLD_FAIL_FSTAT=2",
+         "[Smoke] Cannot open for write (Input/output error): r.json\n"},
+        {"the fstat of the owner and mode, unnamed", false, "HOLD_FAIL_FSTAT=1",
+         "[Smoke] Cannot open for write (Input/output error): r.json\n"},
+        {"the rename, named", true, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed: r.json\n"},
+        {"the rename, unnamed", false, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed: r.json\n"},
+    };
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    for (const auto& c : cases) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        testsupport::write_file(dir.file("r.json"), "old\n");
+        ASSERT_EQ(chmod(dir.file("r.json").c_str(), 0600), 0);
+        // The program beside key bindings it has, so the report's is the
+        // one temporary file of the run.
+        testsupport::write_file(dir.file("keybinds.ini"), "");
+        ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
+        ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
+        std::vector<std::string> env = {
+            "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=./hold.so",
+            c.knob,
+            "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
+        if (c.named) env.push_back("HOLD_NO_TMPFILE=1");
+        const auto r = testsupport::run_process(
+            dir.file("prog"), {"game.nes", "--smoke", "5", "--smoke-output", "r.json"}, dir.path(), env);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_EQ(testsupport::read_file(dir.file("r.json")), "old\n") << c.what;
+        struct stat st;
+        ASSERT_EQ(stat(dir.file("r.json").c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << c.what;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+                << c.what << ": " << entry.path().filename() << " left";
     }
 }
 
