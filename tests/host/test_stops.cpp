@@ -1471,8 +1471,8 @@ TEST(StopSignals, AStopHeldAtItsEndNamesWhatHeldIt) {
 
 // The second counts from the first stop signal: the frame that then ends
 // the run, held in its last flush, leaves it as it is, and leaves the
-// caller's timer alone (here made long, so a second started anew on it
-// shows).
+// caller's timer alone (here made far longer than any run, so a second
+// started anew on it shows however long the run took).
 TEST(StopSignals, TheFrameThatEndsTheRunKeepsTheSecondOfTheSignal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
@@ -1485,7 +1485,7 @@ TEST(StopSignals, TheFrameThatEndsTheRunKeepsTheSecondOfTheSignal) {
             raise(SIGTERM);
             const int64_t second_end = host_stop_second_end_ns();
             itimerval long_second{};
-            long_second.it_value.tv_sec = 100;
+            long_second.it_value.tv_sec = 1000000;
             setitimer(ITIMER_REAL, &long_second, nullptr);
             std::fflush(stdout);
             dup2(full_pipe(), STDOUT_FILENO);
@@ -1493,7 +1493,7 @@ TEST(StopSignals, TheFrameThatEndsTheRunKeepsTheSecondOfTheSignal) {
             std::thread([second_end] {
                 itimerval left{};
                 if (!main_thread_held() || getitimer(ITIMER_REAL, &left) != 0) _exit(3);
-                _exit(left.it_value.tv_sec >= 50 && host_stop_second_end_ns() == second_end ? 0 : 2);
+                _exit(left.it_value.tv_sec > 1 && host_stop_second_end_ns() == second_end ? 0 : 2);
             }).detach();
             frame();
             std::exit(99);
@@ -1657,7 +1657,8 @@ protected:
 
 // Escape and the window closed with the recording going to a FIFO: a reader
 // that left fails its last lines (status 1, after they were tried), a reader
-// that never reads holds them no more than a second.
+// that never reads holds them no more than a second, here ended by the test
+// once the run is held in them.
 TEST_F(StopsInWindow, EscapeAndCloseEndWithTheRecordingsLastLines) {
     auto escape = [] { push_key(SDLK_ESCAPE); };
     auto close_window = [] { push_window_event(SDL_WINDOWEVENT_CLOSE); };
@@ -1678,14 +1679,20 @@ TEST_F(StopsInWindow, EscapeAndCloseEndWithTheRecordingsLastLines) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
+                host_test_hold_stop_second();
                 const int reader = open("p", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
                 testing::internal::CaptureStdout();
                 if (!recorder_start("p")) std::exit(98);
                 if (read_first_line(getpid(), reader) != "# NES input recording\n") std::exit(97);
-                if (c.reader_leaves)
+                if (c.reader_leaves) {
                     close(reader);
-                else
+                } else {
                     fill_pipe("p");
+                    std::thread([] {
+                        if (!main_thread_held()) _exit(3);
+                        host_test_end_stop_second();
+                    }).detach();
+                }
                 frame();
                 c.stop();
                 frame();
