@@ -60,7 +60,7 @@ constexpr testsupport::Budget GUARD = {.cpu_seconds = 20};
 // The runs a case gets to take the path it is about where a machine too
 // slow for a stop's second takes another (each case tells which by a sign);
 // each run that takes it is judged whole.
-constexpr long TRIES = 20;
+constexpr long TRIES = 30;
 
 // Polls until done() holds; false when the process pid (a run, with its
 // group, or this process) spent the guard first.
