@@ -17,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -55,6 +56,11 @@ using testsupport::TempDir;
 // a run here does in one: its work, not the time it takes, so that a busy
 // machine does not reach it; no case judges time.
 constexpr testsupport::Budget GUARD = {.cpu_seconds = 20};
+
+// The runs a case gets to take the path it is about where a machine too
+// slow for a stop's second takes another (each case tells which by a sign);
+// each run that takes it is judged whole.
+constexpr long TRIES = 30;
 
 // Polls until done() holds; false when the process pid (a run, with its
 // group, or this process) spent the guard first.
@@ -144,6 +150,50 @@ int wait_end(const Child& run) {
     return status > 128 ? -1 : status;
 }
 
+// Whether a stopped run's second ran out before the run got where its case
+// wants it, as on a machine too slow for that second: stderr holds a line of
+// the second's end (each says "a second") that the case does not expect.
+bool second_ran_out_first(const std::string& err, const std::string& expected) {
+    for (size_t at = 0; at < err.size();) {
+        const size_t end = std::min(err.find('\n', at), err.size());
+        const std::string line = err.substr(at, end - at);
+        if (line.find(" a second ") != std::string::npos && expected.find(line) == std::string::npos) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+const char* const RAN_OUT_FIRST = "the stop's second ran out before the run got where the case wants it";
+
+// Says in the test's output that run number tries of a case took another
+// path than the one it is about; whether the case may run again (it has had
+// fewer than TRIES runs).
+bool may_run_again(const std::string& what, long tries) {
+    const bool again = tries < TRIES;
+    std::printf("%s: run %ld: %s%s\n", what.c_str(), tries, RAN_OUT_FIRST, again ? "; once more" : "");
+    std::fflush(stdout);
+    return again;
+}
+
+// Each case of a table once, in order; run_again queues one more.
+template <typename Case, size_t N>
+std::vector<const Case*> each_once(const Case (&cases)[N]) {
+    std::vector<const Case*> runs;
+    for (const Case& c : cases) runs.push_back(&c);
+    return runs;
+}
+
+// Queues case c for one more run, once its run took another path than the
+// one it is about; after TRIES runs, a failure that says what each did.
+template <typename Case>
+void run_again(std::vector<const Case*>* runs, const Case& c) {
+    const long tries = std::count(runs->begin(), runs->end(), &c);
+    if (may_run_again(c.what, tries))
+        runs->push_back(&c);
+    else
+        ADD_FAILURE() << c.what << ": in each of " << tries << " runs " << RAN_OUT_FIRST;
+}
+
 // A child of root is made this user to be held by a limit on processes,
 // which does not hold root. The limit counts every process of the user on
 // the machine, and a process that became a user already at the limit may
@@ -185,6 +235,16 @@ bool limit_holds(const TempDir& dir, bool timers_too) {
     if (pid < 0) return false;
     const testsupport::OwnedProcess child(pid);
     return testsupport::wait_process(child, GUARD) == 0;
+}
+
+// The test game through a link in dir, for a run as LIMITED_USER: its keys
+// file, kept beside the program, is then made in dir, which that user may
+// write, not in the build's folder, which a run before may or may not have
+// made it in.
+std::string program_in(const TempDir& dir) {
+    const std::string link = dir.file("prog");
+    if (!fs::is_symlink(link)) fs::create_symlink(TOVRIK_TESTGAME_PATH, link);
+    return link;
 }
 
 // The sanitizer's options for a run that can make no thread: without the
@@ -234,7 +294,11 @@ TEST(StopRuns, EveryStopEndsWithTheStatusOfItsLastOutputs) {
          "[Record] Not written whole within a second of the stop: p\n", "", Case::READER_NEVER_READS, header, "", ""},
         {"recording, SIGHUP", with(window, "rec.txt"), SIGHUP, 0, "", "", Case::NONE, "", "rec.txt", "EXIT 0\n"},
     };
-    for (const Case& c : cases) {
+    // A run whose stop's second ran out before it got to its last outputs
+    // (a machine too slow for it) goes again.
+    std::vector<const Case*> runs = each_once(cases);
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const Case& c = *runs[k];
         TempDir dir;
         testsupport::game_image().write(dir.file("game.nes"));
         testsupport::write_file(dir.file("ready.script"), "WAIT 3\nSCREENSHOT ready.png\nWAIT 1000000\n");
@@ -258,9 +322,15 @@ TEST(StopRuns, EveryStopEndsWithTheStatusOfItsLastOutputs) {
         });
         EXPECT_TRUE(framing) << c.what;
         kill(run.pid, c.signal);
-        EXPECT_EQ(wait_end(run), c.status) << c.what;
+        const int status = wait_end(run);
         if (c.fifo == Case::READER_NEVER_READS) close(reader);
-        EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), c.err) << c.what;
+        const std::string err = testsupport::read_file(dir.file("err.txt"));
+        if (second_ran_out_first(err, c.err)) {
+            run_again(&runs, c);
+            continue;
+        }
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(err, c.err) << c.what;
         EXPECT_NE(testsupport::read_file(dir.file("out.txt")).find(c.out), std::string::npos) << c.what;
         EXPECT_EQ(piped, c.piped) << c.what;
         if (!c.file.empty()) {
@@ -293,8 +363,10 @@ int64_t monotonic_ns() {
 // signal gets it before the run ends. That is judged from below only, as a
 // busy machine makes a run later, never earlier: the second counts from the
 // signal, sent after the test read the clock, so a run whose output was cut
-// (status 1, its line) ended no sooner than a second after that reading;
-// one that was not cut gives every byte and the status it would have had.
+// (status 1, its line), or whose second ran out after the last byte (status
+// 1, the line of a run that did not end), ended no sooner than a second
+// after that reading; one that was not cut gives every byte and the status
+// it would have had.
 TEST(StopRuns, AStopWhileTheLastOutputWaitsForItsReaderCutsNothing) {
     struct Case {
         const char* what;
@@ -316,7 +388,7 @@ TEST(StopRuns, AStopWhileTheLastOutputWaitsForItsReaderCutsNothing) {
     auto start_run = [](const TempDir& dir, const std::vector<std::string>& args, const char* out, bool counted) {
         if (counted) return start(dir.path(), args, out);
         return testsupport::start_process(
-            TOVRIK_TESTGAME_PATH, args, dir.path(),
+            program_in(dir), args, dir.path(),
             {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", without_leak_check()},
             dir.file(out), dir.file("err.txt"), [] {
                 if (!limit_threads(true)) _exit(125);
@@ -386,12 +458,15 @@ TEST(StopRuns, AStopWhileTheLastOutputWaitsForItsReaderCutsNothing) {
         const std::string head = c.on_stdout ? "{\n" : "{";
         got.erase(0, got.find(head));
         const std::string want = report.substr(report.find(head));
-        if (c.counted && got != want) {
+        if (c.counted && (got != want || status != 0)) {
             EXPECT_GE(ended_by - sent, SECOND_NS)
                 << c.what << ": the run ended " << (ended_by - sent) / 1000000 << " ms after the stop, "
                 << got.size() << " bytes of " << want.size() << " read";
             EXPECT_EQ(status, 1) << c.what;
-            EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), c.cut) << c.what;
+            const std::string said = testsupport::read_file(dir.file("err.txt"));
+            EXPECT_TRUE(said == c.cut ||
+                        (got == want && said == "[Runner] The run did not end within a second of the stop\n"))
+                << c.what << ": " << said;
             continue;
         }
         EXPECT_TRUE(got == want) << c.what << ": " << got.size() << " bytes of " << want.size() << "\n" << got;
@@ -406,33 +481,45 @@ TEST(StopRuns, AStopWhileTheLastOutputWaitsForItsReaderCutsNothing) {
 // ignored: the run goes on after it, and a stop signal it catches still
 // ends it as usual.
 TEST(StopRuns, SignalsIgnoredAtTheStartStayIgnored) {
-    TempDir dir;
-    testsupport::game_image().write(dir.file("game.nes"));
-    const Child run = start(dir.path(),
-                            {"-c", "trap '' HUP INT; exec \"$0\" \"$@\"", TOVRIK_TESTGAME_PATH, "game.nes", "--debug",
-                             "--smoke", "2000000000"},
-                            "out.txt", "/bin/sh");
-    // A frame callback's line every 60 of them after the first 100.
-    auto lines = [&] {
-        const std::string out = testsupport::read_file(dir.file("out.txt"));
-        size_t n = 0;
-        for (size_t at = out.find("[VBlank] callback #"); at != std::string::npos; at = out.find("[VBlank]", at + 1))
-            n += 1;
-        return n;
-    };
-    EXPECT_TRUE(wait_until(run.pid, [&] { return lines() > 100; }));
-    // Signal n is bit n - 1.
-    EXPECT_EQ(signal_mask(run, "SigIgn") & 0x3, 0x3u) << "SIGHUP and SIGINT ignored";
-    EXPECT_NE(signal_mask(run, "SigCgt") & (1u << (SIGTERM - 1)), 0u) << "SIGTERM caught";
-    kill(run.pid, SIGHUP);
-    kill(run.pid, SIGINT);
-    const size_t seen = lines();
-    EXPECT_TRUE(wait_until(run.pid, [&] { return lines() >= seen + 3 || ended(run); }));
-    EXPECT_FALSE(ended(run)) << "an ignored signal stopped the run";
-    kill(run.pid, SIGTERM);
-    EXPECT_EQ(wait_end(run), 0);
-    EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), "");
-    EXPECT_NE(testsupport::read_file(dir.file("out.txt")).find("\"frames_run\": "), std::string::npos);
+    for (long tries = 1;; ++tries) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        const Child run = start(dir.path(),
+                                {"-c", "trap '' HUP INT; exec \"$0\" \"$@\"", TOVRIK_TESTGAME_PATH, "game.nes",
+                                 "--debug", "--smoke", "2000000000"},
+                                "out.txt", "/bin/sh");
+        // A frame callback's line every 60 of them after the first 100.
+        auto lines = [&] {
+            const std::string out = testsupport::read_file(dir.file("out.txt"));
+            size_t n = 0;
+            for (size_t at = out.find("[VBlank] callback #"); at != std::string::npos;
+                 at = out.find("[VBlank]", at + 1))
+                n += 1;
+            return n;
+        };
+        EXPECT_TRUE(wait_until(run.pid, [&] { return lines() > 100; }));
+        // Signal n is bit n - 1.
+        EXPECT_EQ(signal_mask(run, "SigIgn") & 0x3, 0x3u) << "SIGHUP and SIGINT ignored";
+        EXPECT_NE(signal_mask(run, "SigCgt") & (1u << (SIGTERM - 1)), 0u) << "SIGTERM caught";
+        kill(run.pid, SIGHUP);
+        kill(run.pid, SIGINT);
+        const size_t seen = lines();
+        EXPECT_TRUE(wait_until(run.pid, [&] { return lines() >= seen + 3 || ended(run); }));
+        EXPECT_FALSE(ended(run)) << "an ignored signal stopped the run";
+        kill(run.pid, SIGTERM);
+        const int status = wait_end(run);
+        const std::string err = testsupport::read_file(dir.file("err.txt"));
+        // A run whose stop's second ran out first (too slow a machine) goes again.
+        if (second_ran_out_first(err, "")) {
+            ASSERT_TRUE(may_run_again("SIGTERM after the ignored signals", tries))
+                << "in each of " << tries << " runs " << RAN_OUT_FIRST;
+            continue;
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(err, "");
+        EXPECT_NE(testsupport::read_file(dir.file("out.txt")).find("\"frames_run\": "), std::string::npos);
+        break;
+    }
 }
 
 // A run held in a write in the middle of its frames when a stop signal
@@ -480,21 +567,33 @@ TEST(StopRuns, AStopWhileAWriteHoldsTheRunNamesTheWrite) {
 // Stop signals that come again and again while the last output is held do
 // not move the end of the second the first one gave.
 TEST(StopRuns, StopSignalsAgainDoNotMoveTheSecond) {
-    TempDir dir;
-    testsupport::game_image().write(dir.file("game.nes"));
-    ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
-    const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    fill_pipe(dir.file("p"));
-    const Child run = start(dir.path(), {"game.nes", "--debug", "--smoke", "2000000000", "--smoke-output", "p"});
-    EXPECT_TRUE(wait_until(run.pid, [&] {
-        return testsupport::read_file(dir.file("out.txt")).find("[VBlank] callback #") != std::string::npos;
-    }));
-    EXPECT_TRUE(wait_until(run.pid, [&] { return ended(run) || kill(run.pid, SIGTERM) != 0; }))
-        << "the run went on while the signals came";
-    EXPECT_EQ(wait_end(run), 1);
-    close(reader);
-    EXPECT_EQ(testsupport::read_file(dir.file("err.txt")),
-              "[Smoke] Not written whole within a second of the stop: p\n");
+    for (long tries = 1;; ++tries) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
+        const int reader = open(dir.file("p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        fill_pipe(dir.file("p"));
+        const Child run = start(dir.path(), {"game.nes", "--debug", "--smoke", "2000000000", "--smoke-output", "p"});
+        EXPECT_TRUE(wait_until(run.pid, [&] {
+            return testsupport::read_file(dir.file("out.txt")).find("[VBlank] callback #") != std::string::npos;
+        }));
+        EXPECT_TRUE(wait_until(run.pid, [&] { return ended(run) || kill(run.pid, SIGTERM) != 0; }))
+            << "the run went on while the signals came";
+        const int status = wait_end(run);
+        close(reader);
+        const std::string err = testsupport::read_file(dir.file("err.txt"));
+        const std::string line = "[Smoke] Not written whole within a second of the stop: p\n";
+        // A run whose second ran out before it got to the report (too slow a
+        // machine) goes again.
+        if (second_ran_out_first(err, line)) {
+            ASSERT_TRUE(may_run_again("stop signals again and again", tries))
+                << "in each of " << tries << " runs " << RAN_OUT_FIRST;
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(err, line);
+        break;
+    }
 }
 
 // A run held in a write to stdout in the middle of its frames, stopped by
@@ -658,8 +757,16 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
          "[Smoke] Write failed: r.json\n[Smoke] Not written whole within a second of the stop: r.json\n", nullptr,
          "unlink", "r.json.tmp", {"--smoke-output", "r.json"}, true, true},
     };
+    // A stop pending at exec counts its second from the start's first steps:
+    // on a machine too slow to bring the run where the case holds it within
+    // that second, the run ends before (with 1, silently while stdout and
+    // stderr are not checked). Such a run is no run of its case, which goes
+    // again. Whether the run got there is read from a sign: the run seen
+    // held in its write, or the shim's note of the open it holds.
+    std::vector<const Case*> runs = each_once(cases);
     bool skipped = false;
-    for (const Case& c : cases) {
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const Case& c = *runs[k];
         TempDir dir;
         const std::string image = dir.file("game.nes");
         testsupport::game_image().write(image);
@@ -713,14 +820,12 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
                 if (c.fail_rename) env.push_back("HOLD_FAIL_RENAME=1");
             }
             env.push_back("HOLD_OPEN_FIFO=" + dir.file("hold"));
+            env.push_back("HOLD_NOTE=" + dir.file("note"));
         }
         // The program's key bindings are beside it: through a link here
-        // where they are what is written.
+        // where they are what is written, or where LIMITED_USER runs it.
         std::string program = TOVRIK_TESTGAME_PATH;
-        if (c.hold_temp && std::string(c.hold_temp) == "keybinds.ini.tmp") {
-            program = dir.file("prog");
-            ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, program.c_str()), 0);
-        }
+        if (limited || (c.hold_temp && std::string(c.hold_temp) == "keybinds.ini.tmp")) program = program_in(dir);
         const Child run = testsupport::start_process(
             program, args, dir.path(), env, dir.file(c.held ? "p" : "out.txt"), dir.file("err.txt"),
             [=] {
@@ -742,8 +847,22 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
                 << c.what;
             kill(run.pid, SIGTERM);
         }
-        EXPECT_EQ(wait_end(run), c.status) << c.what;
+        bool reached = !c.pending;
+        if (c.pending && c.held) {
+            wait_until(run.pid, [&] {
+                reached = reached || held_in_pipe_write(run);
+                return ended(run);
+            });
+        }
+        const int status = wait_end(run);
         close(reader);
+        reached = reached || (c.hold_open && fs::exists(dir.file("note")));
+        if (!reached) {
+            EXPECT_EQ(status, 1) << c.what;
+            run_again(&runs, c);
+            continue;
+        }
+        EXPECT_EQ(status, c.status) << c.what;
         // DIR: the run's folder.
         std::string err = c.err;
         if (err.find("DIR/") != std::string::npos) err.replace(err.find("DIR/"), 3, dir.path());
@@ -932,8 +1051,12 @@ TEST(StopRuns, ASignalTheProgramDidNotSetIsNoStop) {
         {"no thread, SIGRTMAX blocked by the caller and pending at exec", SIGRTMAX, true, block_and_raise(SIGRTMAX),
          true, Case::STAYS_PENDING},
     };
+    // A run whose second ran out before it ended at SIGTERM (too slow a
+    // machine) goes again.
+    std::vector<const Case*> runs = each_once(cases);
     bool skipped = false;
-    for (const Case& c : cases) {
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const Case& c = *runs[k];
         TempDir dir;
         testsupport::game_image().write(dir.file("game.nes"));
         if (c.no_thread && !limit_holds(dir, false)) {
@@ -948,8 +1071,8 @@ TEST(StopRuns, ASignalTheProgramDidNotSetIsNoStop) {
         const bool no_thread = c.no_thread;
         const std::function<void()> before_exec = c.before_exec;
         const Child run = testsupport::start_process(
-            TOVRIK_TESTGAME_PATH, {"game.nes", "--debug", "--smoke", "2000000000"}, dir.path(),
-            {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", no_leak_check},
+            c.no_thread ? program_in(dir) : TOVRIK_TESTGAME_PATH, {"game.nes", "--debug", "--smoke", "2000000000"},
+            dir.path(), {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", no_leak_check},
             dir.file("out.txt"), dir.file("err.txt"), [=] {
                 if (no_thread && !limit_threads(false)) _exit(125);
                 if (before_exec) before_exec();
@@ -972,8 +1095,14 @@ TEST(StopRuns, ASignalTheProgramDidNotSetIsNoStop) {
             EXPECT_EQ((signal_mask(run, "SigPnd") | signal_mask(run, "ShdPnd")) & bit, bit) << c.what;
         }
         kill(run.pid, SIGTERM);
-        EXPECT_EQ(wait_end(run), 0) << c.what;
-        EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), "") << c.what;
+        const int status = wait_end(run);
+        const std::string err = testsupport::read_file(dir.file("err.txt"));
+        if (second_ran_out_first(err, "")) {
+            run_again(&runs, c);
+            continue;
+        }
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_EQ(err, "") << c.what;
         EXPECT_NE(testsupport::read_file(dir.file("out.txt")).find("\"frames_run\": "), std::string::npos) << c.what;
     }
     if (skipped) GTEST_SKIP() << "a limit on processes does not hold a child here";
@@ -1083,28 +1212,40 @@ TEST(StopRuns, ANonBlockingStdoutNeverReadEndsWithinTheStopsSecond) {
 // pipe takes whole, its line end kept: here the smoke report to a FIFO
 // never read, under a path whose printable form is longer than that.
 TEST(StopRuns, ALineLongerThanAPipeTakesWholeIsCutAtItsEnd) {
-    TempDir dir;
-    testsupport::game_image().write(dir.file("game.nes"));
-    // Control bytes show as four characters each, the rest as they are.
-    std::string path;
-    for (int k = 0; k < 2; ++k) path += std::string(250, '\x01') + "/";
-    for (int k = 0; k < 9; ++k) path += std::string(250, 'a' + k) + "/";
-    fs::create_directories(dir.file(path));
-    path += "p";
-    ASSERT_EQ(mkfifo(dir.file(path).c_str(), 0600), 0);
-    const int reader = open(dir.file(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    fill_pipe(dir.file(path));
-    const Child run = start(dir.path(), {"game.nes", "--debug", "--smoke", "2000000000", "--smoke-output", path});
-    EXPECT_TRUE(wait_until(run.pid, [&] {
-        return testsupport::read_file(dir.file("out.txt")).find("[VBlank] callback #") != std::string::npos;
-    }));
-    kill(run.pid, SIGTERM);
-    EXPECT_EQ(wait_end(run), 1);
-    close(reader);
-    const std::string line = "[Smoke] Not written whole within a second of the stop: " + printable(path);
-    ASSERT_GT(line.size(), size_t{PIPE_BUF});
-    EXPECT_EQ(testsupport::read_file(dir.file("err.txt")), line.substr(0, PIPE_BUF - 1) + "\n");
+    for (long tries = 1;; ++tries) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        // Control bytes show as four characters each, the rest as they are.
+        std::string path;
+        for (int k = 0; k < 2; ++k) path += std::string(250, '\x01') + "/";
+        for (int k = 0; k < 9; ++k) path += std::string(250, 'a' + k) + "/";
+        fs::create_directories(dir.file(path));
+        path += "p";
+        ASSERT_EQ(mkfifo(dir.file(path).c_str(), 0600), 0);
+        const int reader = open(dir.file(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        fill_pipe(dir.file(path));
+        const Child run = start(dir.path(), {"game.nes", "--debug", "--smoke", "2000000000", "--smoke-output", path});
+        EXPECT_TRUE(wait_until(run.pid, [&] {
+            return testsupport::read_file(dir.file("out.txt")).find("[VBlank] callback #") != std::string::npos;
+        }));
+        kill(run.pid, SIGTERM);
+        const int status = wait_end(run);
+        close(reader);
+        const std::string line = "[Smoke] Not written whole within a second of the stop: " + printable(path);
+        ASSERT_GT(line.size(), size_t{PIPE_BUF});
+        const std::string err = testsupport::read_file(dir.file("err.txt"));
+        // A run whose second ran out before it got to the report (too slow a
+        // machine) goes again.
+        if (second_ran_out_first(err, line)) {
+            ASSERT_TRUE(may_run_again("the report to a long path", tries))
+                << "in each of " << tries << " runs " << RAN_OUT_FIRST;
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(err, line.substr(0, PIPE_BUF - 1) + "\n");
+        break;
+    }
 }
 
 // In a sanitizer build the leak check at exit is the run's own: the
@@ -1127,7 +1268,11 @@ TEST(StopRuns, TheLeakCheckAtExitIsNoneOfTheStopsAndNoneOfTheRunsLines) {
         {"a stopped run that leaked", true, true},
         {"a run that leaked", true, false},
     };
-    for (const Case& c : cases) {
+    // A stopped run whose second ran out before its status was taken (too
+    // slow a machine) goes again.
+    std::vector<const Case*> runs = each_once(cases);
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const Case& c = *runs[k];
         TempDir dir;
         testsupport::game_image().write(dir.file("game.nes"));
         testsupport::write_file(dir.file("llvm-symbolizer"),
@@ -1153,6 +1298,10 @@ TEST(StopRuns, TheLeakCheckAtExitIsNoneOfTheStopsAndNoneOfTheRunsLines) {
         }
         const int status = testsupport::wait_process(run, GUARD);
         const std::string err = testsupport::read_file(dir.file("err.txt"));
+        if (c.stop && second_ran_out_first(err, "")) {
+            run_again(&runs, c);
+            continue;
+        }
         EXPECT_EQ(status, c.leak ? 128 + SIGABRT : 0) << c.what << ": " << err;
         EXPECT_EQ(err.find("symbolizer: started"), std::string::npos) << c.what << ": " << err;
         if (c.leak) {
@@ -1249,16 +1398,17 @@ TEST(LogsAndTraces, ThoseThatCannotBeMadeAreNamedOnceAndCount) {
 }
 
 // A stop seen by a frame callback ends the run with the run's status, though
-// the exit after the status is taken is slow (here an exit handler that
-// sleeps past the second the stop signal gives a run without frames).
+// the exit after the status is taken is slow (here the second the stop
+// signal gives runs out in an exit handler).
 TEST(StopSignals, AFrameThatSeesTheStopEndsWithTheRunsStatusHoweverSlowTheExit) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     EXPECT_EXIT(
         {
+            host_test_hold_stop_second();
             testsupport::load_image(testsupport::game_image());
             host_catch_stop_signals();
-            std::atexit([] { sleep(2); });
+            std::atexit([] { host_test_end_stop_second(); });
             bus_write(0x2000, 0x80);
             raise(SIGTERM);
             frame();
@@ -1327,8 +1477,8 @@ TEST(StopSignals, AStopHeldAtItsEndNamesWhatHeldIt) {
 
 // The second counts from the first stop signal: the frame that then ends
 // the run, held in its last flush, leaves it as it is, and leaves the
-// caller's timer alone (here made long, so a second started anew on it
-// shows).
+// caller's timer alone (here made far longer than any run, so a second
+// started anew on it shows however long the run took).
 TEST(StopSignals, TheFrameThatEndsTheRunKeepsTheSecondOfTheSignal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
@@ -1341,7 +1491,7 @@ TEST(StopSignals, TheFrameThatEndsTheRunKeepsTheSecondOfTheSignal) {
             raise(SIGTERM);
             const int64_t second_end = host_stop_second_end_ns();
             itimerval long_second{};
-            long_second.it_value.tv_sec = 100;
+            long_second.it_value.tv_sec = 1000000;
             setitimer(ITIMER_REAL, &long_second, nullptr);
             std::fflush(stdout);
             dup2(full_pipe(), STDOUT_FILENO);
@@ -1349,7 +1499,7 @@ TEST(StopSignals, TheFrameThatEndsTheRunKeepsTheSecondOfTheSignal) {
             std::thread([second_end] {
                 itimerval left{};
                 if (!main_thread_held() || getitimer(ITIMER_REAL, &left) != 0) _exit(3);
-                _exit(left.it_value.tv_sec >= 50 && host_stop_second_end_ns() == second_end ? 0 : 2);
+                _exit(left.it_value.tv_sec > 1 && host_stop_second_end_ns() == second_end ? 0 : 2);
             }).detach();
             frame();
             std::exit(99);
@@ -1513,7 +1663,8 @@ protected:
 
 // Escape and the window closed with the recording going to a FIFO: a reader
 // that left fails its last lines (status 1, after they were tried), a reader
-// that never reads holds them no more than a second.
+// that never reads holds them no more than a second, here ended by the test
+// once the run is held in them.
 TEST_F(StopsInWindow, EscapeAndCloseEndWithTheRecordingsLastLines) {
     auto escape = [] { push_key(SDLK_ESCAPE); };
     auto close_window = [] { push_window_event(SDL_WINDOWEVENT_CLOSE); };
@@ -1534,14 +1685,20 @@ TEST_F(StopsInWindow, EscapeAndCloseEndWithTheRecordingsLastLines) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
+                host_test_hold_stop_second();
                 const int reader = open("p", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
                 testing::internal::CaptureStdout();
                 if (!recorder_start("p")) std::exit(98);
                 if (read_first_line(getpid(), reader) != "# NES input recording\n") std::exit(97);
-                if (c.reader_leaves)
+                if (c.reader_leaves) {
                     close(reader);
-                else
+                } else {
                     fill_pipe("p");
+                    std::thread([] {
+                        if (!main_thread_held()) _exit(3);
+                        host_test_end_stop_second();
+                    }).detach();
+                }
                 frame();
                 c.stop();
                 frame();

@@ -8,8 +8,10 @@
  * - HOLD_TEMP_CALL ("open", "link", "rename" or "unlink") with
  *   HOLD_TEMP_NAME: once made, the exclusive create of a file whose name
  *   begins with that name, the link that gives a file such a name, or the
- *   rename from one; before it is made, the removal of one. Before the wait
- *   the shim writes the name to the file HOLD_NOTE, when set.
+ *   rename from one; before it is made, the removal of one.
+ * Before the wait the shim writes the held file's name to the file
+ * HOLD_NOTE, when set: a sign, still there once the run has ended, that the
+ * run got that far.
  * HOLD_NO_TMPFILE set makes every open of an unnamed file (O_TMPFILE) fail
  * as a file system that has none fails it. HOLD_PLANT set puts a link to
  * that path at the first temporary name the program picks ("<name>.tmp" and
@@ -64,9 +66,22 @@ static void hold(void) {
     if (fd >= 0) close(fd);
 }
 
+/* The name of the file about to be held, into HOLD_NOTE. */
+static void note(const char* name) {
+    const char* note = getenv("HOLD_NOTE");
+    if (held_once || !note) return;
+    FILE* f = fopen(note, "w");
+    if (f) {
+        fputs(name, f);
+        fclose(f);
+    }
+}
+
 static void hold_if_named(const char* path) {
     const char* name = getenv("HOLD_OPEN_NAME");
-    if (name && path && strcmp(last_component(path), name) == 0) hold();
+    if (!name || !path || strcmp(last_component(path), name) != 0) return;
+    note(name);
+    hold();
 }
 
 /* Holds when call and the temporary's name match. */
@@ -76,14 +91,7 @@ static void hold_temp(const char* call, const char* path) {
     if (held_once || !want_call || !start || strcmp(call, want_call) != 0 || !path) return;
     const char* name = last_component(path);
     if (strncmp(name, start, strlen(start)) != 0) return;
-    const char* note = getenv("HOLD_NOTE");
-    if (note) {
-        FILE* f = fopen(note, "w");
-        if (f) {
-            fputs(name, f);
-            fclose(f);
-        }
-    }
+    note(name);
     hold();
 }
 
