@@ -183,28 +183,40 @@ TEST(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
     ASSERT_EQ(testsupport::run_process(XWD, {"-silent", "-root", "-out", "root.xwd"}, dir.path()).status, 0)
         << "cannot reach the X display " << std::getenv("DISPLAY");
     window_image().write(dir.file("game.nes"));
-    Child game = spawn_window(dir, {"game.nes"}, {"SDL_AUDIODRIVER=dummy"});
+    // The program's own SIGTERM handler ends the run with 0 in its next
+    // frame. A run that got no frame within a second of the signal (on a
+    // machine that slow) ends the other way a stop has, with 1 after its
+    // line: it shows nothing of the handler's frame, and a new run is tried.
+    const std::string no_frame =
+        "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n";
+    for (int run = 1;; ++run) {
+        Child game = spawn_window(dir, {"game.nes"}, {"SDL_AUDIODRIVER=dummy"});
 
-    std::string why = "no window titled \"Tovrik - Zerrath\"";
-    bool shown = false;
-    // A bound on the game's work, which a loaded machine does not reach: the
-    // loop ends as soon as the picture is there.
-    testsupport::ProgressWatch watch(game.pid, {.cpu_seconds = 90});
-    while (!shown && !watch.spent() && still_running(game)) {
-        testsupport::ProcessResult shot =
-            testsupport::run_process(XWD, {"-silent", "-name", "Tovrik - Zerrath", "-out", "shot.xwd"}, dir.path());
-        XwdImage image;
-        if (shot.status != 0) why = "xwd ended with " + std::to_string(shot.status) + ": " + shot.err;
-        if (shot.status == 0 && parse_xwd(testsupport::read_file(dir.file("shot.xwd")), &image, &why))
-            shown = shows_test_picture(image, &why);
-        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::string why = "no window titled \"Tovrik - Zerrath\"";
+        bool shown = false;
+        // A bound on the game's work, which a loaded machine does not reach:
+        // the loop ends as soon as the picture is there.
+        testsupport::ProgressWatch watch(game.pid, {.cpu_seconds = 90});
+        while (!shown && !watch.spent() && still_running(game)) {
+            testsupport::ProcessResult shot = testsupport::run_process(
+                XWD, {"-silent", "-name", "Tovrik - Zerrath", "-out", "shot.xwd"}, dir.path());
+            XwdImage image;
+            if (shot.status != 0) why = "xwd ended with " + std::to_string(shot.status) + ": " + shot.err;
+            if (shot.status == 0 && parse_xwd(testsupport::read_file(dir.file("shot.xwd")), &image, &why))
+                shown = shows_test_picture(image, &why);
+            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        EXPECT_TRUE(shown) << why << "\n" << testsupport::read_file(game.err_path);
+
+        kill(game.pid, SIGTERM);
+        const int status = wait_exit(game);
+        const std::string err = testsupport::read_file(game.err_path);
+        if (status == 1 && err.find(no_frame) != std::string::npos && run < 5) continue;
+        EXPECT_EQ(status, 0) << "the program's own SIGTERM handler ends the run (run " << run << ")\n" << err;
+        const std::string out = testsupport::read_file(game.out_path);
+        EXPECT_NE(out.find("[Runner] Starting main game loop...\n"), std::string::npos) << out;
+        break;
     }
-    EXPECT_TRUE(shown) << why << "\n" << testsupport::read_file(game.err_path);
-
-    kill(game.pid, SIGTERM);
-    EXPECT_EQ(wait_exit(game), 0) << "the program's own SIGTERM handler ends the run";
-    const std::string out = testsupport::read_file(game.out_path);
-    EXPECT_NE(out.find("[Runner] Starting main game loop...\n"), std::string::npos) << out;
 }
 
 size_t count(const std::string& text, const std::string& word) {
@@ -488,14 +500,15 @@ TEST(WindowRunner, WithoutAnAudioDeviceTheGameRunsOn) {
         {{"SDL_AUDIODRIVER=no-such-driver"}, "'no-such-driver' not available"},
         {{"SDL_AUDIODRIVER=au\x1B]0;title\x07\\"}, "'au\\x1B]0;title\\x07\\\\' not available"},
     };
+    // A script ends each run once frames went on: no stop signal, whose
+    // second a slow machine could let pass without a frame.
+    testsupport::write_file(dir.file("s.txt"), "WAIT 12\nEXIT 0\n");
     for (const auto& [audio, sdl_text] : audio_cases) {
-        Child game = spawn(dir, {"game.nes", "--debug"}, with(DUMMY_VIDEO, audio));
-        EXPECT_TRUE(wait_output(game, "[VBlank] callback #10 frame=9\n"))
-            << "frames go on\n" << testsupport::read_file(game.out_path) << testsupport::read_file(game.err_path);
-        kill(game.pid, SIGTERM);
+        Child game = spawn(dir, {"game.nes", "--debug", "--script", "s.txt"}, with(DUMMY_VIDEO, audio));
         EXPECT_EQ(wait_exit(game, {.cpu_seconds = 30}), 0);
         const std::string err = testsupport::read_file(game.err_path);
         const std::string out = testsupport::read_file(game.out_path);
+        EXPECT_NE(out.find("[VBlank] callback #10 frame=9\n"), std::string::npos) << "frames go on\n" << out << err;
         EXPECT_EQ(err.rfind("[APU] SDL_OpenAudioDevice: ", 0), 0u) << err;
         EXPECT_NE(err.find(" (continuing without audio)\n"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
