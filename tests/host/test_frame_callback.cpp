@@ -28,6 +28,7 @@
 #include "runtime/palette.h"
 #include "runtime/ppu.h"
 #include "tests/host/window_events.h"
+#include "tests/support/stop_second.h"
 #include "tests/support/support.h"
 #include "tools/recorder.h"
 #include "tools/savestate.h"
@@ -224,12 +225,22 @@ TEST_F(FrameCallbackHost, DiskAudioHoldsTheToneAndNeverRunsFarAhead) {
     open_window();
     ASSERT_NE(host_video.audio_device, 0u);
     start_tone(true);
+    // Frames until 45 of them queued the tone: a frame that finds at most
+    // 8819 bytes queued queues 1470 more, and the device only takes from
+    // the queue, so one seen so just before it does. A device slow to play
+    // (a loaded machine) only makes for more frames.
     uint32_t most = 0;
-    for (int k = 0; k < 45; ++k) {
+    int toned = 0;
+    for (int k = 0; toned < 45 && k < 45 * 40; ++k) {
+        toned += queued() <= 8819u;
         frame();
         most = std::max(most, queued());
     }
+    ASSERT_EQ(toned, 45) << "the device took nothing from the queue";
     EXPECT_LE(most, 8819u + 1470u);
+    // The device plays what is queued, to the file, before it closes.
+    for (int k = 0; queued() > 0 && k < 3000; ++k) SDL_Delay(10);
+    ASSERT_EQ(queued(), 0u);
     host_video_reset_for_tests();  // closes the device and its file
     const std::string raw = testsupport::read_file(dir_->file("audio.raw"));
     ASSERT_GT(raw.size(), 20000u);
@@ -238,8 +249,8 @@ TEST_F(FrameCallbackHost, DiskAudioHoldsTheToneAndNeverRunsFarAhead) {
         const int16_t s = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8);
         if (s > 2000 || s < -2000) loud += 1;
     }
-    // 45 frames generate 33075 samples; at most 5145 of them can still be
-    // queued when the device closes, and half of a square wave is high.
+    // 45 frames generate 33075 samples, all of them played, and half of a
+    // square wave is high.
     EXPECT_GT(loud, 10000) << "the tone reaches the file";
 }
 
@@ -276,6 +287,9 @@ TEST_F(FrameCallbackHost, EveryStopEndsWithTheSameStatus) {
         for (size_t k = 0; k < std::size(stops); ++k) {
             EXPECT_EXIT(
                 {
+                    // The next frame ends the run however long it takes:
+                    // no clock ends the stop's second first.
+                    host_test_hold_stop_second();
                     if (c.script) script_load("t.script");
                     frame();
                     stops[k]();
@@ -492,6 +506,9 @@ TEST_F(FrameCallbackHost, StopWhileAStateWaitsEndsWithOneAndNamesTheFile) {
                                         : "C:/temp/quicksave\\.sav waited for the main loop: not saved";
         EXPECT_EXIT(
             {
+                // The stop's frame comes however late: no clock ends the
+                // stop's second first.
+                host_test_hold_stop_second();
                 for (int k = 0; k < 3; ++k) frame();
                 if (c.load) {
                     savestate_write("s.sav");

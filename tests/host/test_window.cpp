@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -182,28 +183,40 @@ TEST(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
     ASSERT_EQ(testsupport::run_process(XWD, {"-silent", "-root", "-out", "root.xwd"}, dir.path()).status, 0)
         << "cannot reach the X display " << std::getenv("DISPLAY");
     window_image().write(dir.file("game.nes"));
-    Child game = spawn_window(dir, {"game.nes"}, {"SDL_AUDIODRIVER=dummy"});
+    // The program's own SIGTERM handler ends the run with 0 in its next
+    // frame. A run that got no frame within a second of the signal (on a
+    // machine that slow) ends the other way a stop has, with 1 after its
+    // line: it shows nothing of the handler's frame, and a new run is tried.
+    const std::string no_frame =
+        "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n";
+    for (int run = 1;; ++run) {
+        Child game = spawn_window(dir, {"game.nes"}, {"SDL_AUDIODRIVER=dummy"});
 
-    std::string why = "no window titled \"Tovrik - Zerrath\"";
-    bool shown = false;
-    // A bound on the game's work, which a loaded machine does not reach: the
-    // loop ends as soon as the picture is there.
-    testsupport::ProgressWatch watch(game.pid, {.cpu_seconds = 90});
-    while (!shown && !watch.spent() && still_running(game)) {
-        testsupport::ProcessResult shot =
-            testsupport::run_process(XWD, {"-silent", "-name", "Tovrik - Zerrath", "-out", "shot.xwd"}, dir.path());
-        XwdImage image;
-        if (shot.status != 0) why = "xwd ended with " + std::to_string(shot.status) + ": " + shot.err;
-        if (shot.status == 0 && parse_xwd(testsupport::read_file(dir.file("shot.xwd")), &image, &why))
-            shown = shows_test_picture(image, &why);
-        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::string why = "no window titled \"Tovrik - Zerrath\"";
+        bool shown = false;
+        // A bound on the game's work, which a loaded machine does not reach:
+        // the loop ends as soon as the picture is there.
+        testsupport::ProgressWatch watch(game.pid, {.cpu_seconds = 90});
+        while (!shown && !watch.spent() && still_running(game)) {
+            testsupport::ProcessResult shot = testsupport::run_process(
+                XWD, {"-silent", "-name", "Tovrik - Zerrath", "-out", "shot.xwd"}, dir.path());
+            XwdImage image;
+            if (shot.status != 0) why = "xwd ended with " + std::to_string(shot.status) + ": " + shot.err;
+            if (shot.status == 0 && parse_xwd(testsupport::read_file(dir.file("shot.xwd")), &image, &why))
+                shown = shows_test_picture(image, &why);
+            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        EXPECT_TRUE(shown) << why << "\n" << testsupport::read_file(game.err_path);
+
+        kill(game.pid, SIGTERM);
+        const int status = wait_exit(game);
+        const std::string err = testsupport::read_file(game.err_path);
+        if (status == 1 && err.find(no_frame) != std::string::npos && run < 5) continue;
+        EXPECT_EQ(status, 0) << "the program's own SIGTERM handler ends the run (run " << run << ")\n" << err;
+        const std::string out = testsupport::read_file(game.out_path);
+        EXPECT_NE(out.find("[Runner] Starting main game loop...\n"), std::string::npos) << out;
+        break;
     }
-    EXPECT_TRUE(shown) << why << "\n" << testsupport::read_file(game.err_path);
-
-    kill(game.pid, SIGTERM);
-    EXPECT_EQ(wait_exit(game), 0) << "the program's own SIGTERM handler ends the run";
-    const std::string out = testsupport::read_file(game.out_path);
-    EXPECT_NE(out.find("[Runner] Starting main game loop...\n"), std::string::npos) << out;
 }
 
 size_t count(const std::string& text, const std::string& word) {
@@ -304,40 +317,45 @@ protected:
     Child game_{};
 };
 
-// Keys held on the X server (keydown, a pause, keyup), so that it sends its
-// auto-repeats: a held F6 saves once; Return pressed with Alt (let go of
-// Alt before Return, then in the usual order) toggles fullscreen and never
-// holds Start in the recording; Return alone afterwards does, once.
-TEST_F(OwnDisplayWindow, HeldKeysActOnceAndAltReturnHoldsNoStart) {
-    ASSERT_TRUE(start({"--record", "rec.txt"})) << err();
-    const std::string window = find_window("Tovrik - Zerrath");
-    ASSERT_FALSE(window.empty());
-    ASSERT_EQ(xdotool({"windowfocus", "--sync", window}).status, 0);
-    // The pauses only hold keys (X repeats a key held past 660 ms, 25 times
-    // a second); what is checked are the lines the run wrote.
-    const std::vector<std::string> keys = {
-        "keydown", "F6", "sleep", "2", "keyup", "F6", "sleep", "0.3",
-        "keydown", "Alt_L", "sleep", "0.2", "keydown", "Return", "sleep", "1.2",
-        "keyup", "Alt_L", "sleep", "1.2", "keyup", "Return", "sleep", "0.3",
-        // Back to the window, in the usual order.
-        "keydown", "Alt_L", "keydown", "Return", "sleep", "0.3", "keyup", "Return", "keyup", "Alt_L", "sleep", "0.3",
-        "keydown", "Return", "sleep", "0.3", "keyup", "Return",
-    };
-    const testsupport::ProcessResult pressed = xdotool(keys);
-    EXPECT_EQ(pressed.status, 0) << pressed.err;
-    // The recorder writes each change at once: the last release is there
-    // once the run has taken every key before it.
-    const std::string rec = dir_.file("rec.txt");
-    until([&] { return testsupport::read_file(rec).find("RELEASE START\n") != std::string::npos; });
-    kill(game_.pid, SIGTERM);
-    EXPECT_EQ(wait_exit(game_), 0);
-    const std::string out = testsupport::read_file(game_.out_path);
-    const std::string lines = testsupport::read_file(rec);
-    EXPECT_EQ(count(out, "[SaveState] Saved to C:/temp/quicksave.sav"), 1u) << out;
-    EXPECT_EQ(count(lines, "HOLD START\n"), 1u) << lines;
-    EXPECT_EQ(count(lines, "RELEASE START\n"), 1u) << lines;
-    EXPECT_EQ(count(lines, "\nHOLD "), 1u) << lines;
-}
+// The key presses an X display delivers to a window, as a client of the
+// test's own sees them (any client may take a window's key events), and
+// where the keyboard focus is. X's auto-repeats of a held key come as more
+// presses.
+class KeyWatch {
+public:
+    KeyWatch(const std::string& display, const std::string& window)
+        : x_(XOpenDisplay(display.c_str())), window_(std::stoul(window)) {
+        if (!x_) return;
+        XSelectInput(x_, window_, KeyPressMask);
+        XSync(x_, False);
+    }
+    ~KeyWatch() {
+        if (x_) XCloseDisplay(x_);
+    }
+    bool watching() const { return x_ != nullptr; }
+    // Presses of the key (its X name, such as "F6") so far: the round trip
+    // brings every event of the requests the server took before it.
+    int presses(const char* key) {
+        XSync(x_, False);
+        while (XPending(x_) > 0) {
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.type == KeyPress) presses_[e.xkey.keycode] += 1;
+        }
+        return presses_[XKeysymToKeycode(x_, XStringToKeysym(key))];
+    }
+    bool focused() {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x_, &focus, &revert);
+        return focus == window_;
+    }
+
+private:
+    Display* x_;
+    Window window_;
+    std::map<unsigned, int> presses_;
+};
 
 // What a window manager sends when its close button is pressed (times
 // times: a double click sends two): a WM_DELETE_WINDOW message to the
@@ -356,6 +374,75 @@ bool request_close(const std::string& display, const std::string& window, int ti
     for (int k = 0; k < times; ++k) sent = XSendEvent(x, e.xclient.window, False, NoEventMask, &e) != 0 && sent;
     XCloseDisplay(x);  // flushes the request
     return sent;
+}
+
+// Keys held on the X server, so that it sends its auto-repeats: a held F6
+// saves once; Return pressed with Alt (let go of Alt before Return, then in
+// the usual order) toggles fullscreen and never holds Start in the
+// recording; Return alone afterwards does, once. No step rests on time: each
+// key is held until the run shows what the step needs (the save, repeats,
+// frames that saw the keys held), and every step waits for the window to
+// have the keyboard focus.
+TEST_F(OwnDisplayWindow, HeldKeysActOnceAndAltReturnHoldsNoStart) {
+    ASSERT_TRUE(start({"--record", "rec.txt"})) << err();
+    const std::string window = find_window("Tovrik - Zerrath");
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", window}).status, 0);
+    KeyWatch keys(x_->display, window);
+    ASSERT_TRUE(keys.watching());
+    const std::string rec = dir_.file("rec.txt");
+    auto recorded = [&](const std::string& line) { return count(testsupport::read_file(rec), line + "\n"); };
+    auto press = [&](const std::vector<std::string>& words) {
+        if (!until([&] { return keys.focused(); })) return false;
+        const testsupport::ProcessResult pressed = xdotool(words);
+        EXPECT_EQ(pressed.status, 0) << pressed.err;
+        return pressed.status == 0;
+    };
+    // Two more auto-repeats of the key held.
+    auto repeats = [&](const char* key) {
+        const int seen = keys.presses(key);
+        return until([&] { return keys.presses(key) >= seen + 2; });
+    };
+    // A frame that saw the keys held: Right pressed beside them reaches
+    // the recording, as does its release.
+    auto frame_sees_held_keys = [&] {
+        const size_t held = recorded("HOLD RIGHT");
+        return press({"keydown", "Right"}) && until([&] { return recorded("HOLD RIGHT") > held; }) &&
+               press({"keyup", "Right"}) && until([&] { return recorded("RELEASE RIGHT") > held; });
+    };
+    const std::string saved = "[SaveState] Saved to C:/temp/quicksave.sav";
+    auto saves = [&] { return count(testsupport::read_file(game_.out_path), saved); };
+
+    // F6 held past the save, through repeats the run takes after it.
+    ASSERT_TRUE(press({"keydown", "F6"}));
+    ASSERT_TRUE(until([&] { return saves() > 0; })) << err();
+    ASSERT_TRUE(repeats("F6"));
+    ASSERT_TRUE(press({"keyup", "F6"}));
+    // Alt and Return, Return repeated, frames with both held and with
+    // Return alone held.
+    ASSERT_TRUE(press({"keydown", "Alt_L", "keydown", "Return"}));
+    ASSERT_TRUE(repeats("Return"));
+    ASSERT_TRUE(frame_sees_held_keys()) << testsupport::read_file(rec);
+    ASSERT_TRUE(press({"keyup", "Alt_L"}));
+    ASSERT_TRUE(frame_sees_held_keys()) << testsupport::read_file(rec);
+    ASSERT_TRUE(press({"keyup", "Return"}));
+    // Back to the window, in the usual order.
+    ASSERT_TRUE(press({"keydown", "Alt_L", "keydown", "Return", "keyup", "Return", "keyup", "Alt_L"}));
+    // Return alone, held until a frame saw it.
+    ASSERT_TRUE(press({"keydown", "Return"}));
+    ASSERT_TRUE(until([&] { return recorded("HOLD START") > 0; })) << testsupport::read_file(rec);
+    ASSERT_TRUE(press({"keyup", "Return"}));
+    ASSERT_TRUE(until([&] { return recorded("RELEASE START") > 0; })) << testsupport::read_file(rec);
+    // Ended as the window manager's close button ends it: in a frame, with
+    // no second that a slow machine could let pass first.
+    ASSERT_TRUE(request_close(x_->display, window));
+    EXPECT_EQ(wait_exit(game_), 0) << err();
+    const std::string lines = testsupport::read_file(rec);
+    EXPECT_EQ(saves(), 1u) << testsupport::read_file(game_.out_path);
+    EXPECT_EQ(count(lines, "HOLD START\n"), 1u) << lines;
+    EXPECT_EQ(count(lines, "RELEASE START\n"), 1u) << lines;
+    EXPECT_EQ(count(lines, "HOLD RIGHT\n"), 2u) << lines;
+    EXPECT_EQ(count(lines, "\nHOLD "), 3u) << lines;
 }
 
 // The number of the last "[VBlank] callback #N" line of a --debug run's stdout.
@@ -413,14 +500,15 @@ TEST(WindowRunner, WithoutAnAudioDeviceTheGameRunsOn) {
         {{"SDL_AUDIODRIVER=no-such-driver"}, "'no-such-driver' not available"},
         {{"SDL_AUDIODRIVER=au\x1B]0;title\x07\\"}, "'au\\x1B]0;title\\x07\\\\' not available"},
     };
+    // A script ends each run once frames went on: no stop signal, whose
+    // second a slow machine could let pass without a frame.
+    testsupport::write_file(dir.file("s.txt"), "WAIT 12\nEXIT 0\n");
     for (const auto& [audio, sdl_text] : audio_cases) {
-        Child game = spawn(dir, {"game.nes", "--debug"}, with(DUMMY_VIDEO, audio));
-        EXPECT_TRUE(wait_output(game, "[VBlank] callback #10 frame=9\n"))
-            << "frames go on\n" << testsupport::read_file(game.out_path) << testsupport::read_file(game.err_path);
-        kill(game.pid, SIGTERM);
+        Child game = spawn(dir, {"game.nes", "--debug", "--script", "s.txt"}, with(DUMMY_VIDEO, audio));
         EXPECT_EQ(wait_exit(game, {.cpu_seconds = 30}), 0);
         const std::string err = testsupport::read_file(game.err_path);
         const std::string out = testsupport::read_file(game.out_path);
+        EXPECT_NE(out.find("[VBlank] callback #10 frame=9\n"), std::string::npos) << "frames go on\n" << out << err;
         EXPECT_EQ(err.rfind("[APU] SDL_OpenAudioDevice: ", 0), 0u) << err;
         EXPECT_NE(err.find(" (continuing without audio)\n"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
