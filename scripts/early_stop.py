@@ -64,15 +64,21 @@ def ignored(signum, frame):
 
 
 def _stopped(signum, frame):
-    for s in _signals:  # the ones after it, while the script ends
-        if _signal.getsignal(s) is _stopped:
-            _signal.signal(s, ignored)
-    _unblocked_streams()
+    _taken()
     if _running:
         raise Stopped(signum)
     import os
     say(signum)
     os._exit(128 + signum)
+
+
+def _taken():
+    """A stop is taken: the signals after it are ignored while the script
+    ends, and its streams never block (_unblocked_streams)."""
+    for s in _signals:
+        if _signal.getsignal(s) is _stopped:
+            _signal.signal(s, ignored)
+    _unblocked_streams()
 
 
 def _unblocked_streams():
@@ -138,8 +144,8 @@ def run(main):
             if status is None and stopped is None:
                 status = _status(main)
             if not ended:
-                ended = True
                 _run_last()
+                ended = True
             if stopped is not None:
                 say(stopped)
                 status = 128 + stopped
@@ -148,6 +154,7 @@ def run(main):
             _signal.pthread_sigmask(_signal.SIG_BLOCK, _signals)
             came = [s for s in _signals if s in _signal.sigpending() and _signal.getsignal(s) is _stopped]
             if came and stopped is None:
+                _taken()
                 stopped = came[0]
                 continue
             os._exit(status & 0xFF)

@@ -1447,6 +1447,9 @@ echo 'x.cpp:1: warning: a line of its own'
 """
 
 
+END_MARK = "<end of the build>"
+
+
 def build_shown():
     """A build's progress on a terminal (one line written over) and on a
     file (a line each tenth of the steps): what went wrong."""
@@ -1466,11 +1469,16 @@ def build_shown():
                                  % (where, done.returncode, len(lines)))
             log.seek(0)
             shown = log.read().split("\n")
+            # A mark after it: the terminal hands what was written over on
+            # its own time, and all of it has come once the mark has.
+            terminal.write(END_MARK)
+            terminal.flush()
         # What the terminal shows: one line, written over at each step.
         text = b""
-        while select.select([master], [], [], 0)[0]:
+        while END_MARK.encode() not in text:
+            select.select([master], [], [])
             text += os.read(master, 65536)
-        text = text.decode()
+        text = text.decode().split(END_MARK)[0]
     finally:
         os.close(master)
         os.close(slave)
