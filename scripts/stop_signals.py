@@ -141,12 +141,12 @@ def end(proc, group):
 # for a processor at the second, however those times are spread (a program
 # that starts a child moves by the child's work, not by its start: one
 # that starts short children without end runs out of it all the same);
-# how many times it
-# asks before it kills those left; and how long it waits, once they are
-# killed, for one that does not move (held in the kernel, as on a hung
-# file system) before it gives up on it. Both count work and movement
-# (Movement), never the time a busy machine makes a program wait for a
-# processor, which counts as moving.
+# how many times it asks before it kills those left; and how long it
+# waits, once they are killed, for one that does not move (held in the
+# kernel, as on a hung file system) before it gives up on it. Neither
+# counts the time a busy machine makes a program wait for a processor,
+# which counts as moving (Movement): a slow machine never cuts a program's
+# ending short.
 SESSION_TERM_GRACE = 2
 SESSION_TERM_ROUNDS = 3
 SESSION_END_WAIT = 60
