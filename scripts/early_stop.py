@@ -31,6 +31,7 @@ NAMES = {_signal.SIGHUP: "SIGHUP", _signal.SIGINT: "SIGINT", _signal.SIGQUIT: "S
 _signals = ()  # the script's stop signals
 _line = None  # (the line with %s for the signal's name, "stdout" or "stderr")
 _running = False  # run() has begun: a stop is raised as Stopped
+_last = []  # what run() does last (last())
 
 
 class Stopped(BaseException):
@@ -54,21 +55,51 @@ def take(signals, held, line, stream):
     _signal.pthread_sigmask(_signal.SIG_SETMASK, held)
 
 
-def _ignored(signum, frame):
-    """A stop signal after the first, while the script ends. (A handler
-    of its own, not SIG_IGN: one that came with the first, before the
-    first was handled, is then let go without a word.)"""
+def ignored(signum, frame):
+    """The handler of a stop signal after the first, while the script
+    ends: the scripts' one way to ignore a later stop. (A handler of its
+    own, not SIG_IGN: one that came with the first, before the first was
+    handled, is then let go without a word, where the interpreter would
+    write that it ignored it.)"""
 
 
 def _stopped(signum, frame):
-    for s in _signals:  # the ones after it, while the script ends
-        if _signal.getsignal(s) is _stopped:
-            _signal.signal(s, _ignored)
+    _taken()
     if _running:
         raise Stopped(signum)
     import os
     say(signum)
     os._exit(128 + signum)
+
+
+def _taken():
+    """A stop is taken: the signals after it are ignored while the script
+    ends, and its streams never block (_unblocked_streams)."""
+    for s in _signals:
+        if _signal.getsignal(s) is _stopped:
+            _signal.signal(s, ignored)
+    _unblocked_streams()
+
+
+def _unblocked_streams():
+    """Once a stop is taken, a write to stdout or stderr never waits (a
+    full pipe nobody reads, a terminal held by ^S): what it cannot take at
+    once is dropped, the stop line too. Each is put on an open file of its
+    own made not to block (the one the caller handed over, shared with
+    others, stays as it was), or, where it cannot be opened again (a
+    socket), is left as it is."""
+    import os
+    import stat
+    for fd in (1, 2):
+        try:
+            mode = os.fstat(fd).st_mode
+            if not (stat.S_ISFIFO(mode) or stat.S_ISCHR(mode)):
+                continue  # a file: a write to it does not wait for a reader
+            again = os.open("/proc/self/fd/%d" % fd, os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
+        except OSError:
+            continue  # closed, a pipe nobody reads any more (a write fails at once), a socket
+        os.dup2(again, fd)
+        os.close(again)
 
 
 def say(signum):
@@ -83,6 +114,14 @@ def say(signum):
         pass
 
 
+def last(action):
+    """Has run() do action last, once main() is done or stopped, with the
+    stop signals held (a stop that comes meanwhile is taken after it), before
+    the stop line."""
+    if action not in _last:
+        _last.append(action)
+
+
 def run(main):
     """Runs main(), the script's work, and ends the process with its
     status: what it returns or gives sys.exit() (a text is written to
@@ -90,30 +129,47 @@ def run(main):
     script's output cannot be written out at the end (as the interpreter
     does). A stop that main() lets through, or one that comes once it is
     done, before the process ends, ends it with the stop line and 128 + the
-    signal's number instead. The last check is made with the stop signals
-    held: one that came by then is taken, none comes after it."""
+    signal's number instead (also where its output cannot be written out).
+    What last() was given runs once main() is done or stopped. The last
+    check is made with the stop signals held: one that came by then is
+    taken, none comes after it."""
     global _running
     import os
     import sys
     _running = True
     status = stopped = None
+    ended = False
     while True:
         try:
+            if status is None and stopped is None:
+                status = _status(main)
+            if not ended:
+                _run_last()
+                ended = True
             if stopped is not None:
                 say(stopped)
                 status = 128 + stopped
-            elif status is None:
-                status = _status(main)
             if not all([_flushed(sys.stdout), _flushed(sys.stderr)]) and stopped is None:
                 status = 120
             _signal.pthread_sigmask(_signal.SIG_BLOCK, _signals)
             came = [s for s in _signals if s in _signal.sigpending() and _signal.getsignal(s) is _stopped]
             if came and stopped is None:
+                _taken()
                 stopped = came[0]
                 continue
             os._exit(status & 0xFF)
         except Stopped as stop:  # the only one: the signals are ignored from here on
             stopped = stop.signum
+
+
+def _run_last():
+    """Runs what last() was given, with the stop signals held."""
+    before = _signal.pthread_sigmask(_signal.SIG_BLOCK, _signals)
+    try:
+        for action in _last:
+            action()
+    finally:
+        _signal.pthread_sigmask(_signal.SIG_SETMASK, before)
 
 
 def _status(main):

@@ -49,8 +49,10 @@ early_stop.take(STOP_SIGNALS, HELD, STOP_LINE, "stderr")
 
 
 import argparse
+import builtins
 import contextlib
 import glob
+import io
 import itertools
 import json
 import os
@@ -60,6 +62,7 @@ import re
 import select
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -67,9 +70,9 @@ import time
 
 import progress
 from script_args import OneLineParser, printable
-from stop_signals import (case_in_own_process, child, hold, job_in_own_group, run_child, run_watched,
-                          signal_to_send, start_cut_by, still_running, stop_signals_blocked, stop_taken,
-                          stopped_outside_main)
+from stop_signals import (case_in_own_process, child, drained, full_pipe, hold, job_in_own_group, run_child,
+                          run_watched, signal_to_send, start_cut_by, still_running, stop_signals_blocked, stop_taken,
+                          stopped_outside_main, unstopped)
 
 FLAGS = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG", "-DTOVRIK_BUILD_BENCH=OFF"]
@@ -861,14 +864,35 @@ class Slipped:
 
     def apply(self, path, original, changed):
         self.path, self.text = path, original
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(changed)
+        write_whole(path, changed)
 
     def restore(self):
-        if self.path is not None:
-            with open(self.path, "w", encoding="utf-8") as f:
-                f.write(self.text)
-            self.path = None
+        """Puts the text before the slip back, whole: a stop signal that
+        comes meanwhile is taken once it is back."""
+        def put_back():
+            if self.path is not None:
+                write_whole(self.path, self.text)
+                self.path = None
+
+        unstopped(STOP_SIGNALS, put_back)
+
+
+def write_whole(path, text):
+    """Makes text the file's content: written to a new file in its folder,
+    with its mode, that then takes its place, so that the file holds its
+    old text or the new one whole, never a part (a full disk, a kill). The
+    new file is removed where that fails."""
+    path = os.path.realpath(path)
+    fd, new = tempfile.mkstemp(prefix="." + os.path.basename(path) + ".", dir=os.path.dirname(path))
+    try:
+        with os.fdopen(fd, "w", encoding="utf-8") as f:
+            f.write(text)
+        os.chmod(new, stat.S_IMODE(os.stat(path).st_mode))
+        os.replace(new, path)
+    except BaseException:
+        with contextlib.suppress(OSError):
+            os.remove(new)
+        raise
 
 
 # --- A round ------------------------------------------------------------------
@@ -1314,12 +1338,14 @@ def self_test():
                 continue
             if done.returncode != 2 or done.stdout != "mutate.py: error: %s\n" % line.replace("WORK", work):
                 wrong.append("%s: status %d, %r" % (" ".join(options), done.returncode, done.stdout))
-        for signum in SIGNALS_SENT:
-            problems = stopped_slip(workdir, source, signum)
+        for signum, full in [(s, False) for s in SIGNALS_SENT] + [(signal.SIGTERM, True)]:
+            problems = stopped_slip(workdir, source, signum, full)
             if problems:
-                wrong.append("%s: %s" % (signal.Signals(signum).name, "; ".join(problems)))
+                wrong.append("%s%s: %s" % (signal.Signals(signum).name, ", stderr on a full pipe" if full else "",
+                                           "; ".join(problems)))
         # They signal the script's own process: in a process of their own.
-        wrong += case_in_own_process(os.path.abspath(__file__), ["children", workdir], STOP_SIGNALS)
+        for case in SELF_TEST_CASES_OWN_PROCESS:
+            wrong += case_in_own_process(os.path.abspath(__file__), [case, workdir], STOP_SIGNALS)
     wrong += build_shown()
     wrong += stopped_outside_main(os.path.abspath(__file__), STOP_LINE, "stderr", STOP_SIGNALS)
     for problem in wrong:
@@ -1421,6 +1447,9 @@ echo 'x.cpp:1: warning: a line of its own'
 """
 
 
+END_MARK = "<end of the build>"
+
+
 def build_shown():
     """A build's progress on a terminal (one line written over) and on a
     file (a line each tenth of the steps): what went wrong."""
@@ -1440,11 +1469,16 @@ def build_shown():
                                  % (where, done.returncode, len(lines)))
             log.seek(0)
             shown = log.read().split("\n")
+            # A mark after it: the terminal hands what was written over on
+            # its own time, and all of it has come once the mark has.
+            terminal.write(END_MARK)
+            terminal.flush()
         # What the terminal shows: one line, written over at each step.
         text = b""
-        while select.select([master], [], [], 0)[0]:
+        while END_MARK.encode() not in text:
+            select.select([master], [], [])
             text += os.read(master, 65536)
-        text = text.decode()
+        text = text.decode().split(END_MARK)[0]
     finally:
         os.close(master)
         os.close(slave)
@@ -1470,16 +1504,23 @@ def first_line(proc, cpu_seconds, idle_seconds):
     return got.split(b"\n")[0].decode("utf-8", "replace") if b"\n" in got else ""
 
 
-def stopped_slip(workdir, source, signum):
+def stopped_slip(workdir, source, signum, full=False):
     """Makes a slip in a child, stops the child with a signal: what it did
-    wrong (the line left slipped, a wrong status)."""
+    wrong (the line left slipped, a wrong status, no end). With full, the
+    child's stderr, where its stop line goes, is a full pipe that nobody
+    reads until the child has ended: the line is dropped."""
     with open(source, encoding="utf-8") as f:
         before = f.read()
     wrong = []
-    child = subprocess.Popen(
-        [sys.executable, os.path.abspath(__file__), "--root", workdir, "--hold-slip", source, "7", "lda -> ldx"],
-        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-        preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in STOP_SIGNALS])
+    r, w = full_pipe() if full else (None, None)
+    try:
+        child = subprocess.Popen(
+            [sys.executable, os.path.abspath(__file__), "--root", workdir, "--hold-slip", source, "7", "lda -> ldx"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=w if full else subprocess.STDOUT, text=True,
+            preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in STOP_SIGNALS])
+    finally:
+        if w is not None:
+            os.close(w)
     try:
         if first_line(child, *SELF_TEST_BOUNDS) != "slipped":
             wrong.append("the child did not slip the line")
@@ -1495,6 +1536,8 @@ def stopped_slip(workdir, source, signum):
         if child.poll() is None:
             child.kill()
             child.wait()
+        if r is not None and "Traceback" in drained(r):
+            wrong.append("a traceback")
     with open(source, encoding="utf-8") as f:
         if f.read() != before:
             wrong.append("the slipped line is left in the file")
@@ -1505,12 +1548,55 @@ def stopped_slip(workdir, source, signum):
     return wrong
 
 
+def restore_under_stop(workdir):
+    """A stop signal that comes as a slipped file is restored, once the
+    restore has opened a file to write (the old text may be cut from it
+    then): what went wrong (the file not restored whole, the stop not taken
+    after it)."""
+    signum = signal_to_send(STOP_SIGNALS)
+    if signum is None:
+        return []
+    source = os.path.join(workdir, "restored.cpp")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(SUMMARY_SOURCE)
+    slipped = Slipped()
+    slipped.apply(source, SUMMARY_SOURCE, SUMMARY_SOURCE.replace("lda_", "ldx_", 1))
+    real_open = builtins.open
+
+    def open_cut(file, mode="r", *args, **kwargs):
+        opened = real_open(file, mode, *args, **kwargs)
+        if "w" in mode:
+            os.kill(os.getpid(), signum)
+        return opened
+
+    builtins.open = io.open = open_cut
+    try:
+        taken = stop_taken(STOP_SIGNALS, slipped.restore)
+    finally:
+        builtins.open = io.open = real_open
+    wrong = []
+    with open(source, encoding="utf-8") as f:
+        text = f.read()
+    if text != SUMMARY_SOURCE:
+        wrong.append("a stop as the file is restored leaves it %s" % (
+            "slipped" if text == SUMMARY_SOURCE.replace("lda_", "ldx_", 1) else "cut (%d of %d bytes)"
+            % (len(text), len(SUMMARY_SOURCE))))
+    if taken != signum:
+        wrong.append("a stop as the file is restored was not taken after it")
+    return wrong
+
+
+# The self-test's cases that signal the script's own process, each run in a
+# process of its own (mutate.py --self-test-case NAME WORKDIR).
+SELF_TEST_CASES_OWN_PROCESS = {"children": children_under_stop, "restore": restore_under_stop}
+
+
 def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
-    if sys.argv[1:2] == ["--self-test-case"] and sys.argv[2:3] == ["children"]:
+    if sys.argv[1:2] == ["--self-test-case"] and sys.argv[2:3] in ([case] for case in SELF_TEST_CASES_OWN_PROCESS):
         # A case of the self-test, in a process of its own.
-        for problem in children_under_stop(*sys.argv[3:]):
+        for problem in SELF_TEST_CASES_OWN_PROCESS[sys.argv[2]](*sys.argv[3:]):
             print(problem, flush=True)
         return 0
     here = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))

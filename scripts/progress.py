@@ -32,25 +32,32 @@ class Movement:
 
     def __init__(self, clock=time.monotonic):
         self.clock = clock
-        self.ticks, self.used = {}, 0
+        self.procs, self.used = None, 0
         self.moved_at = clock()
 
-    def read(self, stats):
+    def read(self, stats, births=True):
         """Takes a read of a set of processes ({pid: fields} as
-        process_stats gives them): one that is new there moves."""
-        ticks = {pid: int(f[11]) + int(f[12]) for pid, f in stats.items() if len(f) > 12}
-        grown = sum(max(0, t - self.ticks.get(pid, t)) for pid, t in ticks.items())
-        self.add(grown, [f[0].decode() for f in stats.values() if f], bool(set(ticks) - set(self.ticks)))
-        self.ticks = ticks
+        process_stats gives them): their work since the last read as
+        grown() counts it (a process reaped by one of them keeps what it
+        had counted; one new there counts all its work), and, with births,
+        one that is new there moves. Whether they moved."""
+        procs = {pid: reading(f) for pid, f in stats.items() if len(f) > 14}
+        work = grown(self.procs, procs) if self.procs is not None else 0
+        moved = self.add(work, [f[0].decode() for f in stats.values() if f],
+                         births and (self.procs is None or bool(set(procs) - set(self.procs))))
+        self.procs = procs
+        return moved
 
     def add(self, ticks, states, new=False):
         """Takes the work done since the last read (ticks of processor
         time), the states of the processes read and whether one is new
         there. They moved if they worked, one is new, or one runs or waits
-        for a processor (state R)."""
-        if ticks or new or "R" in states:
+        for a processor (state R). Whether they moved."""
+        moved = bool(ticks or new or "R" in states)
+        if moved:
             self.moved_at = self.clock()
         self.used += ticks
+        return moved
 
     def seconds(self):
         """The processor time used so far, in seconds."""
@@ -76,9 +83,18 @@ def stat_fields(pid):
 
 
 def work_ticks(fields):
-    """The processor time of a process and of the children it reaped, in
-    ticks, from its stat_fields (0 where they are cut short)."""
+    """The work of a process, from its stat_fields, in ticks: its own
+    processor time (stat's fields 14 and 15) with that of the children it
+    reaped (16 and 17); 0 where they are cut short. Every wait on
+    processes counts a process's work by it (a Watch's tree, Movement, a
+    session's stop)."""
     return sum(int(t) for t in fields[11:15]) if len(fields) > 14 else 0
+
+
+def reading(fields):
+    """(parent, state, work_ticks) of a process from its stat_fields, as
+    tree() and Movement.read keep it."""
+    return int(fields[1]), fields[0].decode(), work_ticks(fields)
 
 
 def process_stats():
@@ -133,7 +149,7 @@ def tree(pid, known=()):
             parent = int(fields[1])
             if p != pid and parent not in found:
                 continue  # not below pid (any more)
-            found[p] = (parent, fields[0].decode(), work_ticks(fields))
+            found[p] = reading(fields)
             todo += children(p)
     return found
 

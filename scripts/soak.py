@@ -54,15 +54,19 @@ or "soak failed: N failures" (the runs that failed, or the problems a play
 soak found), and exits with 0 or 1 to match. A soak stopped by SIGHUP,
 SIGINT or SIGTERM ends the program it runs (also one it is starting as the
 signal comes) and every program that one started (each program runs in a
-session of its own, ended whole: asked to end, killed if it does not),
-removes its folder (a signal during a removal is taken once it is done),
-ends with "soak stopped by SIGTERM" (the signal's name) and exits with 128 +
-the signal's number, from its first line to its last instruction (later
-signals are ignored while it ends). Values it cannot
-keep to (--frames past the program's --smoke, a play soak's --frames too
-few for its in-play check, a --timeout below 1 second, a --seed too long
-for an image's file name, a --shot-interval too long for the distinct-frame
-check) are refused at start with one line and status 2.
+session of its own, ended whole: asked to end, killed if it does not; one
+that ignores SIGTERM is killed at once), removes its folder (a signal during
+a removal is taken once it is done), ends with "soak stopped by SIGTERM"
+(the signal's name, dropped where stdout cannot take it at once) and exits
+with 128 + the signal's number, from its first line to its last
+instruction (later signals are ignored while it ends). At its end, stopped
+or not, every program still below it is ended the same way (a job that
+started a session of its own too). Values it cannot keep to (--frames past
+the program's --smoke, a play soak's --frames too few for its in-play
+check, a --timeout below 1 second, a --seed too long for an image's file
+name, a --shot-interval too long for the distinct-frame check, a program
+the kernel cannot run, found as its first run starts) are refused with one
+line and status 2.
 """
 
 # The stop signals are held from this line on, before anything is loaded,
@@ -94,9 +98,9 @@ import tracemalloc
 
 import progress
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, case_in_own_process, child, job_in_own_group, run_watched, signal_to_send,
-                          start_cut_by, still_running, stop_signals_blocked, stop_taken, stopped_outside_main,
-                          undone_on_exit, unstopped)
+from stop_signals import (Stopped, case_in_own_process, child, drained, full_pipe, job_in_own_group, run_watched,
+                          signal_to_send, start_cut_by, still_running, stop_signals_blocked, stop_taken,
+                          stopped_outside_main, stops_together, undone_on_exit, unstopped)
 
 PRG_BANK = 16384
 CHR_BANK = 8192
@@ -176,6 +180,22 @@ def image_set(args):
         yield image_name(seed, mapper), with_start_words(random_image(seed, mapper))
 
 
+class CannotRun(Exception):
+    """A program the soak cannot run: its exec failed (a file that is no
+    program, a script whose interpreter is missing)."""
+
+
+def run_program(command, *args, **kwargs):
+    """run_watched for a program the soak runs: CannotRun, with the line
+    that says so, where its exec fails."""
+    try:
+        return run_watched(command, *args, **kwargs)
+    except OSError as failed:
+        if failed.filename != command[0]:
+            raise
+        raise CannotRun("cannot run %s: %s" % (printable(command[0]), failed.strerror)) from None
+
+
 def run_one(args, name, image, workdir):
     """The verdict of one run; its image and folder are removed after it."""
     path = os.path.join(workdir, name + ".nes")
@@ -195,7 +215,7 @@ def judge_one(args, path, rundir):
     command = [args.program, path, "--smoke", str(args.frames), "--smoke-output", report]
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
     try:
-        done = run_watched(command, STOP_SIGNALS, args.timeout, args.timeout, group=True, cwd=rundir, env=env,
+        done = run_program(command, STOP_SIGNALS, args.timeout, args.timeout, group=True, cwd=rundir, env=env,
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     except subprocess.TimeoutExpired as hang:
         err = (hang.stderr or b"").decode("utf-8", "replace")
@@ -509,7 +529,7 @@ def play_in(args, workdir):
     """Plays the boot image; the number of problems found."""
     image = os.path.join(workdir, "boot.nes")
     try:
-        made = run_watched([args.image_writer, image], STOP_SIGNALS, args.timeout, args.timeout, group=True,
+        made = run_program([args.image_writer, image], STOP_SIGNALS, args.timeout, args.timeout, group=True,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     except subprocess.TimeoutExpired as hang:
         print("FAILED: %s wrote no image: no end (it %s)" % (args.image_writer, hang.watch.why()))
@@ -549,7 +569,7 @@ def play_in(args, workdir):
         command = [args.program, image, "--script", script]
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
             try:
-                done = run_watched(command, STOP_SIGNALS, args.timeout - used, args.timeout, group=True,
+                done = run_program(command, STOP_SIGNALS, args.timeout - used, args.timeout, group=True,
                                    cwd=workdir,
                                    env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
                 status = done.returncode
@@ -724,10 +744,15 @@ RUN_SELF_TEST_CASES = (
 )
 
 
-# Whole soaks of stand-in programs (the bodies of SELF_TEST_CASES by index):
-# (what, options, exit status, last line).
+# Whole soaks of stand-in programs (the bodies of SELF_TEST_CASES by index,
+# or by name: "no program", a file that the kernel cannot run, "leaves", a
+# program that passes and leaves a job running in a session of its own):
+# (what, options, exit status, last line (with %s for the folder of the
+# stand-ins)). No job of a program outlives the soak.
 WHOLE_SOAK_CASES = (
     ("two runs that pass", ["--images", "2", "--program", 0], 0, "soak passed: 0 failures"),
+    ("a run that leaves a job in a session of its own", ["--images", "1", "--program", "leaves"], 0,
+     "soak passed: 0 failures"),
     ("two runs that fail", ["--images", "2", "--program", 2], 1, "soak failed: 2 failures"),
     ("a play soak without its image, kept", ["--play", "--keep", "--frames", "112", "--program", 0,
                                              "--image-writer", 2], 1,
@@ -760,32 +785,66 @@ WHOLE_SOAK_CASES = (
      "distinct ones: take at most 750"),
     ("an option without its value", ["--program", 0, "--frames"], 2,
      "soak.py: error: argument --frames: expected one argument"),
+    # A program the kernel cannot run is refused as its first run starts,
+    # the same way.
+    ("a program that is no program", ["--images", "1", "--program", "no program"], 2,
+     "soak.py: error: cannot run %s/no program: Exec format error"),
+    ("an image writer that is no program", ["--play", "--frames", "112", "--program", 0, "--image-writer",
+                                            "no program"], 2,
+     "soak.py: error: cannot run %s/no program: Exec format error"),
 )
+# The stand-in "leaves": it passes, and leaves a job in a session of its
+# own, which writes its process id to the file $SOAK_STAND_IN_LEFT once it
+# is there; the stand-in ends once it is written.
+LEAVES_BODY = (REPORT + '"$3" >"$5"; setsid sh -c \'echo $$ >"$0"; exec sleep 60\' "$SOAK_STAND_IN_LEFT" '
+               '</dev/null >/dev/null 2>&1 & until [ -s "$SOAK_STAND_IN_LEFT" ]; do sleep 0.01; done; exit 0')
 # Soaks stopped by a signal while their program runs: (what, options (the
 # waiting stand-in is the program), signal, the signal the program sends
-# the soak as the soak ends it, or None).
+# the soak as the soak ends it, or None, where the soak's stdout and stderr
+# go ("read": a pipe the self-test reads; "full": a pipe that is full, read
+# only once the soak has ended, where the stop line is dropped; "gone": a
+# pipe whose reader has gone), whether the program's job is in a session
+# of its own).
 STOPPED_SOAK_CASES = (
-    ("a soak of images, SIGTERM", [], signal.SIGTERM, None),
-    ("a play soak, SIGINT", ["--play", "--frames", "112", "--image-writer", "/bin/true"], signal.SIGINT, None),
+    ("a soak of images, SIGTERM", [], signal.SIGTERM, None, "read", False),
+    ("a play soak, SIGINT", ["--play", "--frames", "112", "--image-writer", "/bin/true"], signal.SIGINT, None,
+     "read", False),
     # A later signal is ignored while the soak ends.
-    ("a soak of images, SIGTERM, then SIGINT as it ends", [], signal.SIGTERM, signal.SIGINT),
+    ("a soak of images, SIGTERM, then SIGINT as it ends", [], signal.SIGTERM, signal.SIGINT, "read", False),
+    ("a soak of images on a full pipe, SIGTERM", [], signal.SIGTERM, None, "full", False),
+    ("a soak of images whose reader has gone, SIGTERM", [], signal.SIGTERM, None, "gone", False),
+    ("a soak of images, its job in a session of its own, SIGTERM", [], signal.SIGTERM, None, "read", True),
 )
 
 
-def stopped_soak(workdir, program, options, signum, again):
+def stopped_soak(workdir, program, options, signum, again, streams, session):
     """Runs a soak on the waiting stand-in and stops it: what it did wrong
-    (a run left behind, its folder left, a wrong last line or status)."""
-    tmp = os.path.join(workdir, "tmp-%d-%s" % (signum, again))
+    (a run or a job left behind, its folder left, a wrong last line or
+    status)."""
+    tmp = os.path.join(workdir, "tmp-%d-%s-%s-%s" % (signum, again, streams, session))
     os.mkdir(tmp)
-    pid_file = os.path.join(workdir, "stand-in-%d-%s.pid" % (signum, again))
+    pid_file = tmp + ".pid"
     env = dict(os.environ, TMPDIR=tmp, SOAK_STAND_IN_PID=pid_file, SOAK_STAND_IN_PYTHON=sys.executable,
                SOAK_STAND_IN_AGAIN=signal.Signals(again).name[3:] if again else "")
+    if session:
+        env["STAND_IN_SESSION"] = "1"
     command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", "60", "--program", program]
-    # The soak takes the signals also where the self-test ignores them (a
-    # background job's SIGINT).
-    soak = subprocess.Popen(command + options, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT,
-                            preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in (signum, again) if s])
+    r = w = None
+    if streams == "full":
+        r, w = full_pipe()
+    elif streams == "gone":
+        r, w = os.pipe()
+        os.close(r)
+        r = None
+    try:
+        # The soak takes the signals also where the self-test ignores them
+        # (a background job's SIGINT).
+        soak = subprocess.Popen(command + options, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE if w is None else w, stderr=subprocess.STDOUT,
+                                preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in (signum, again) if s])
+    finally:
+        if w is not None:
+            os.close(w)
     # Bounds on the soak's work, not on the time it takes on a busy machine.
     pids = ""
     watch = progress.Watch(soak.pid, RUN_LIMIT, HANG_LIMIT)
@@ -798,10 +857,11 @@ def stopped_soak(workdir, program, options, signum, again):
         time.sleep(0.05)
     soak.send_signal(signum)
     try:
-        out = progress.communicate(soak, RUN_LIMIT, HANG_LIMIT)[0][0].decode("utf-8", "replace")
+        out = progress.communicate(soak, RUN_LIMIT, HANG_LIMIT)[0][0]
     except subprocess.TimeoutExpired as hang:
         soak.kill()
-        out = soak.communicate()[0].decode("utf-8", "replace") + "\nno end: it %s" % hang.watch.why()
+        out = (soak.communicate()[0] or b"") + b"\nno end: it " + hang.watch.why().encode()
+    out = (out or b"").decode("utf-8", "replace") if r is None else drained(r)
     wrong = []
     if not pids.endswith("\n"):
         wrong.append("the program never started")
@@ -814,8 +874,10 @@ def stopped_soak(workdir, program, options, signum, again):
     if os.listdir(tmp):
         wrong.append("left %s" % os.listdir(tmp))
     last = STOP_LINE % signal.Signals(signum).name
-    if soak.returncode != 128 + signum or out.splitlines()[-1:] != [last]:
-        wrong.append("status %d, %s" % (soak.returncode, out.splitlines()[-1:] or "no output"))
+    if soak.returncode != 128 + signum or (streams == "read" and out.splitlines()[-1:] != [last]) or \
+            "Traceback" in out or "no end" in out:
+        wrong.append("status %d, %s" % (soak.returncode, [line[-200:] for line in out.splitlines()[-1:]] or
+                                         "no output"))
     return wrong
 
 
@@ -989,12 +1051,19 @@ def self_test():
             if result.startswith("ok") != passes:
                 wrong += 1
                 print("wrong verdict for %r: %s" % (body, result))
+        named = {"leaves": stand_in("leaves", LEAVES_BODY), "no program": os.path.join(workdir, "no program")}
+        with open(named["no program"], "w") as f:
+            f.write("no program\n")
+        os.chmod(named["no program"], 0o755)
+        left_file = os.path.join(workdir, "left.pids")
         for what, options, status, last in WHOLE_SOAK_CASES:
             command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", str(RUN_LIMIT)] + \
-                [programs[o] if isinstance(o, int) else o for o in options]
+                [programs[o] if isinstance(o, int) else named.get(o, o) for o in options]
+            open(left_file, "w").close()
             try:
                 done = run_watched(command, (), RUN_LIMIT, HANG_LIMIT, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                   env=dict(os.environ, SOAK_STAND_IN_LEFT=left_file))
             except subprocess.TimeoutExpired as hang:
                 wrong += 1
                 print("wrong verdict for %s: no end (it %s)" % (what, hang.watch.why()))
@@ -1003,9 +1072,17 @@ def self_test():
             for line in lines:
                 if line.startswith("kept "):
                     shutil.rmtree(line[len("kept "):], ignore_errors=True)
-            if done.returncode != status or not lines or lines[-1] != last or (status == 2 and len(lines) != 1):
+            if done.returncode != status or not lines or lines[-1] != last.replace("%s", workdir) or \
+                    (status == 2 and len(lines) != 1):
                 wrong += 1
                 print("wrong verdict for %s: status %d, %s" % (what, done.returncode, lines[-1:] or "no output"))
+            with open(left_file) as f:
+                left = still_running([int(pid) for pid in f.read().split()], wait=0)
+            for pid in left:
+                os.kill(pid, signal.SIGKILL)
+            if left:
+                wrong += 1
+                print("wrong end for %s: %d job(s) of its program still run" % (what, len(left)))
         # A refusal ends with status 2 also without a stderr to write to.
         try:
             status = run_watched(["/bin/sh", "-c", 'exec "$@" 2>&-', "sh", sys.executable,
@@ -1017,8 +1094,8 @@ def self_test():
             wrong += 1
             print("wrong status for a refusal without a stderr: %s" % status)
         waiting = stand_in("waiting", WAITING_BODY)
-        for what, options, signum, again in STOPPED_SOAK_CASES:
-            problems = stopped_soak(workdir, waiting, options, signum, again)
+        for what, options, signum, again, streams, session in STOPPED_SOAK_CASES:
+            problems = stopped_soak(workdir, waiting, options, signum, again, streams, session)
             if problems:
                 wrong += 1
                 print("wrong end for %s: %s" % (what, "; ".join(problems)))
@@ -1030,6 +1107,8 @@ def self_test():
         starts = ["starts", workdir, waiting, stand_in("writer", ': >"$1"')]
         for what, problems in (("as a program starts", case_in_own_process(os.path.abspath(__file__), starts,
                                                                            STOP_SIGNALS)),
+                               ("that comes with another", case_in_own_process(os.path.abspath(__file__),
+                                                                               ["together"], STOP_SIGNALS)),
                                ("as the soak waits for a program", stop_in_wait(waiting)),
                                ("outside its main", stopped_outside_main(os.path.abspath(__file__), STOP_LINE,
                                                                          "stdout", STOP_SIGNALS))):
@@ -1057,7 +1136,8 @@ def self_test():
 
 # The self-test's cases that signal the soak's own process, each run in a
 # process of its own (soak.py --self-test-case NAME ARGS...).
-SELF_TEST_CASES_OWN_PROCESS = {"removal": removal_under_stop, "starts": starts_under_stop}
+SELF_TEST_CASES_OWN_PROCESS = {"removal": removal_under_stop, "starts": starts_under_stop,
+                               "together": lambda: stops_together(STOP_SIGNALS)}
 
 
 def main():
@@ -1118,7 +1198,10 @@ def main():
         args.image_writer = os.path.abspath(args.image_writer)
         if not runnable(args.image_writer):
             parser.error("cannot run the image writer %s" % printable(args.image_writer))
-    return play(args) if args.play else soak_images(args)
+    try:
+        return play(args) if args.play else soak_images(args)
+    except CannotRun as refused:  # refused as the first run starts, its folder removed
+        parser.error(str(refused))
 
 
 def most_shot_interval(frames):

@@ -15,18 +15,20 @@ import subprocess
 import sys
 import time
 
+import early_stop
 from early_stop import Stopped  # noqa: F401 (the scripts' one Stopped)
 from progress import TICKS, Movement, children, communicate, process_stats, stat_fields, work_ticks
 
 
 def stop_on_signals(signals):
     """Turns the first of the signals into Stopped; the ones after it are
-    ignored while the script cleans up. A signal ignored at the start (a
-    background job's SIGINT, nohup's SIGHUP) stays ignored."""
+    ignored while the script cleans up (early_stop.ignored). A signal
+    ignored at the start (a background job's SIGINT, nohup's SIGHUP) stays
+    ignored."""
     def stop(signum, frame):
         for s in signals:
             if signal.getsignal(s) is stop:
-                signal.signal(s, signal.SIG_IGN)
+                signal.signal(s, early_stop.ignored)
         raise Stopped(signum)
 
     for s in signals:
@@ -132,82 +134,142 @@ def end(proc, group):
 
 # What end_session gives the programs of a session once asked to end
 # (SIGTERM) to end by themselves (a compiler removes its temporary files)
-# before it asks those left again: this many seconds of processor time of
-# one of them (its own, with that of the jobs it reaped), or as long
-# without moving; how many times it asks before it kills those left; and
-# how long it waits, once they are killed, for one that does not move
-# (held in the kernel, as on a hung file system) before it gives up on it.
-# Both count movement (Movement), not the time a busy machine makes a
-# program wait for a processor.
+# before it asks those left again: until one of them has worked this many
+# seconds of processor time (its own, with that of the jobs it reaped), or
+# all of them together have spent as long asleep: the time between two
+# reads of them in which none used processor time and none runs or waits
+# for a processor at the second, however those times are spread (a program
+# that starts a child moves by the child's work, not by its start: one
+# that starts short children without end runs out of it all the same);
+# how many times it asks before it kills those left; and how long it
+# waits, once they are killed, for one that does not move (held in the
+# kernel, as on a hung file system) before it gives up on it. Neither
+# counts the time a busy machine makes a program wait for a processor,
+# which counts as moving (Movement): a slow machine never cuts a program's
+# ending short.
 SESSION_TERM_GRACE = 2
 SESSION_TERM_ROUNDS = 3
 SESSION_END_WAIT = 60
 
 
 def end_session(session, leader_reaped=False):
-    """Ends every program of a session, in rounds: each round asks every
-    program of it that runs to end (SIGTERM) and then waits until none
-    runs, or until one of those left has worked SESSION_TERM_GRACE seconds
-    of processor time since (what others used as they ended spends no
-    grace of its), or none has moved for as long (Movement).
-    A program that starts while a round waits (the rm of a shell's TERM
-    trap, or a child its parent started as the stop came) is asked in the
-    next round, so a program's own ending runs undisturbed within the
-    grace; one asked before that runs still (its signal lost at an exec,
-    or taken late) is asked again. After SESSION_TERM_ROUNDS rounds it
-    kills those left, again and again (a program that starts one as it is
-    killed), until none runs: a zombie has ended. It returns the programs
-    still left once the killed ones have spent SESSION_END_WAIT. A session
-    keeps its leader's number from being taken while any program of it
-    runs; once the leader is reaped, a program that has the number is a
-    new session's leader, and the old session has ended."""
-    for _ in range(SESSION_TERM_ROUNDS):
-        if not signal_session(session, leader_reaped, signal.SIGTERM, False, SESSION_TERM_GRACE):
-            return []
-    return signal_session(session, leader_reaped, signal.SIGKILL, True, SESSION_END_WAIT)
-
-
-def signal_session(session, leader_reaped, signum, each_read, wait):
-    """Sends signum to every program of a session that runs, once or (with
-    each_read) again at each read, and waits until none runs, or until
-    those left have spent wait seconds: those left. Asked once, they have
-    spent it once one of them has worked that long (processor time, its
-    own and that of the children it reaped, from its first read on) or
-    none has moved for as long; asked at each read (killed, as one that
-    starts another as it is killed), once they have all moved that long
-    together or none has moved for as long (Movement)."""
-    movement, sent, first = Movement(), False, {}
-    while True:
+    """Ends every program of a session (end_programs). A session keeps its
+    leader's number from being taken while any program of it runs; once
+    the leader is reaped, a program that has the number is a new session's
+    leader, and the old session has ended."""
+    def read():
         stats = session_stats(session)
-        if leader_reaped and session in stats:
+        return None if leader_reaped and session in stats else stats
+
+    return end_programs(read)
+
+
+def end_below():
+    """Ends every program still running below this process, whatever its
+    session (a job that started a session of its own and was left to this
+    subreaper), as end_session ends a session's programs: the scripts' last
+    act (early_stop.run)."""
+    if children(os.getpid()):
+        end_programs(lambda: session_stats(None))
+
+
+def end_programs(read):
+    """Ends the programs read() gives ({pid: fields}, or None once they
+    have ended for good), in rounds: each round asks every one of them
+    that runs to end (SIGTERM) and then waits until none runs, or until
+    one of those left has worked SESSION_TERM_GRACE seconds of processor
+    time since (what others used as they ended spends no grace of its), or
+    all have spent as long asleep in all (SESSION_TERM_GRACE).
+    A program that ignores SIGTERM cannot take the ask: it is killed as it
+    is found, with no grace. A program that starts while a round waits
+    (the rm of a shell's TERM trap, or a child its parent started as the
+    stop came) is asked in the next round, so a program's own ending runs
+    undisturbed within the grace; one asked before that runs still (its
+    signal lost at an exec, or taken late) is asked again. After
+    SESSION_TERM_ROUNDS rounds it kills those left, again and again (a
+    program that starts one as it is killed), until none runs: a zombie has
+    ended. It returns the programs still left once the killed ones have
+    spent SESSION_END_WAIT."""
+    for _ in range(SESSION_TERM_ROUNDS):
+        if not ask_round(read):
             return []
-        if not sent or each_read:
-            for pid in stats:
-                with contextlib.suppress(OSError):  # ended meanwhile, or not ours to end
-                    os.kill(pid, signum)
-            sent = True
-        movement.read(stats)
-        if each_read:
-            spent = movement.spent(wait)
-        else:
-            ticks = {pid: work_ticks(f) for pid, f in stats.items()}
-            worked = max((t - first.setdefault(pid, t) for pid, t in ticks.items()), default=0)
-            spent = movement.spent(float("inf"), wait) or worked > wait * TICKS
-        if not stats or spent:
+    return kill_round(read)
+
+
+def ask_round(read):
+    """Asks every program read() gives to end (SIGTERM), once, and waits
+    until none runs, or until those left have spent the grace
+    (end_programs): those left. A program that ignores SIGTERM is killed
+    at each read."""
+    movement, first, sent = Movement(), {}, False
+    idle, read_at = 0.0, time.monotonic()
+    while True:
+        stats = read()
+        if stats is None:
+            return []
+        for pid in stats:
+            with contextlib.suppress(OSError):  # ended meanwhile, or not ours to end
+                if ignores(pid, signal.SIGTERM):
+                    os.kill(pid, signal.SIGKILL)
+                elif not sent:
+                    os.kill(pid, signal.SIGTERM)
+        sent = True
+        moved = movement.read(stats, births=False)
+        now = time.monotonic()
+        idle += 0 if moved else now - read_at
+        read_at = now
+        ticks = {pid: work_ticks(f) for pid, f in stats.items()}
+        worked = max((t - first.setdefault(pid, t) for pid, t in ticks.items()), default=0)
+        if not stats or idle > SESSION_TERM_GRACE or worked > SESSION_TERM_GRACE * TICKS:
             return list(stats)
         time.sleep(0.01)
 
 
+def kill_round(read):
+    """Kills every program read() gives, again at each read (one that
+    starts another as it is killed), and waits until none runs, or until
+    those left have all moved SESSION_END_WAIT seconds together or none has
+    moved for as long (Movement): those left."""
+    movement = Movement()
+    while True:
+        stats = read()
+        if stats is None:
+            return []
+        for pid in stats:
+            with contextlib.suppress(OSError):  # ended meanwhile, or not ours to end
+                os.kill(pid, signal.SIGKILL)
+        movement.read(stats)
+        if not stats or movement.spent(SESSION_END_WAIT):
+            return list(stats)
+        time.sleep(0.01)
+
+
+def ignores(pid, signum):
+    """Whether a process ignores the signal (SigIgn in its
+    /proc/<pid>/status): one sent to it is lost. One that blocks it
+    (SigBlk) takes it once it unblocks it, as these scripts do while they
+    remove a folder."""
+    try:
+        with open("/proc/%d/status" % pid, "rb") as f:
+            for line in f:
+                if line.startswith(b"SigIgn:"):
+                    return bool(int(line.split()[1], 16) & (1 << (signum - 1)))
+    except (OSError, ValueError, IndexError):
+        pass  # ended meanwhile
+    return False
+
+
 def session_stats(session):
-    """process_stats of the programs of a session that have not ended (not
-    zombies). Once this process is a subreaper, they are all below it,
-    and only the processes below it are read (another's read can wait for
-    a busy machine to schedule that one); a job of the session that ended
-    after its parent left it here is reaped (the leader is left to its
-    Popen). A process that a program reaps as it is read can hide a
-    sibling from the kernel's list of children: a read that finds none is
-    taken only when the next one finds none too."""
-    if not SUBREAPER:
+    """process_stats of the programs of a session (None: of every
+    session) that have not ended (not zombies). Once this process is a
+    subreaper, they are all below it, and only the processes below it are
+    read (another's read can wait for a busy machine to schedule that
+    one); a job of the session that ended after its parent left it here is
+    reaped (the leader is left to its Popen). A process that a program
+    reaps as it is read can hide a sibling from the kernel's list of
+    children: a read that finds none is taken only when the next one finds
+    none too."""
+    if not SUBREAPER and session is not None:
         return {pid: fields for pid, fields in process_stats().items()
                 if len(fields) > 3 and int(fields[3]) == session and fields[0] not in (b"Z", b"X")}
     for _ in range(2):
@@ -218,17 +280,22 @@ def session_stats(session):
             seen.add(pid)
             if fields is None or len(fields) <= 3:
                 continue  # ended meanwhile
-            if int(fields[3]) == session and fields[0] in (b"Z", b"X"):
-                if pid != session and int(fields[1]) == os.getpid():
+            ours = session is None or int(fields[3]) == session
+            if ours and fields[0] in (b"Z", b"X"):
+                if pid != session and int(fields[1]) == os.getpid() and session is not None:
                     with contextlib.suppress(ChildProcessError):
                         os.waitpid(pid, os.WNOHANG)
                 continue
-            if int(fields[3]) == session:
+            if ours:
                 found[pid] = fields
             todo += children(pid)
         if found:
             break
     return found
+
+
+# A script's last act ends what is left below it (early_stop.run).
+early_stop.last(end_below)
 
 
 # prctl's option that makes the processes left by their parents below this
@@ -272,17 +339,25 @@ def run_watched(command, signals, cpu_seconds, idle_seconds, group=False, **pope
 
 def job_in_own_group(record):
     """Python code that starts "sleep 60" as a build tool starts a job, in a
-    process group of its own, and ends at once (the job is left to init),
-    with record (code that writes pid, the job's id, somewhere) run last."""
+    process group of its own (with $STAND_IN_SESSION set, in a session of
+    its own, as setsid starts one), and ends at once (the job is left to
+    init, or to a subreaper above it) once the job has run its exec, with
+    record (code that writes pid, the job's id, somewhere) run last."""
     return """import os
+r, w = os.pipe()
 pid = os.fork()
 if pid == 0:
-    os.setpgid(0, 0)
+    if os.environ.get("STAND_IN_SESSION"):
+        os.setsid()
+    else:
+        os.setpgid(0, 0)
     os.execvp("sleep", ["sleep", "60"])
+os.close(w)
+os.read(r, 1)  # nothing: the job's end of the pipe closes at its exec
 try:
     os.setpgid(pid, pid)
 except OSError:
-    pass  # the job has run its exec, in its own group
+    pass  # the job has run its exec, in its own group or session
 """ + record
 
 
@@ -329,7 +404,11 @@ def still_running(pids, wait=10):
 # with a signal (its number first) sent to itself at the point named next:
 # "import M" as the script starts to import the module M, "end" as its
 # main() is done (its output written, the interpreter about to end), "exit"
-# at the last check before the process ends (the stop signals held).
+# at the last check before the process ends (the stop signals held),
+# "said" as main() is stood in for by one that writes a line to stdout and
+# returns (the line left in stdout's buffer). Or,
+# with signal 0, main() stood in for by one that ends otherwise: "exits"
+# gives sys.exit() a text, "crashes" raises an exception.
 STOP_CUT = """import importlib.abc, os, runpy, sys
 signum, where, script = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 sys.argv, sys.path[0] = sys.argv[3:], os.path.dirname(script)
@@ -363,69 +442,144 @@ else:
         cut()
         return sigpending()
 
+    def crash():
+        raise RuntimeError("a crash")
+
     if where == "end":
         early_stop.run = lambda main: run(lambda: main_then_cut(main))
+    elif where == "said":
+        early_stop.run = lambda main: run(lambda: main_then_cut(lambda: print("a line")))
+    elif where == "exits":
+        early_stop.run = lambda main: run(lambda: sys.exit("a text of sys.exit"))
+    elif where == "crashes":
+        early_stop.run = lambda main: run(crash)
     else:
         _signal.sigpending = cut_then_sigpending
 runpy.run_path(script, run_name="__main__")
 """
 # (the signal, where it comes, whether it is ignored as the script starts (a
-# background job's SIGINT, nohup's SIGHUP)); the script stops on one not
+# background job's SIGINT, nohup's SIGHUP), where stdout and stderr go: to
+# pipes the self-test reads, stdout to a pipe whose reader has gone, or
+# both to one pipe that is full, never read); the script stops on one not
 # ignored. A script that does not stop refuses its empty command line
 # (status 2); one cut at its end is run with --help (status 0).
 STOP_CUT_CASES = (
-    (signal.SIGINT, "import early_stop", False),  # the module that takes them, as it loads
-    (signal.SIGTERM, "import early_stop", False),
-    (signal.SIGINT, "import argparse", False),  # the first import after it
-    (signal.SIGTERM, "import argparse", False),
-    (signal.SIGHUP, "import stop_signals", False),  # the project's own modules
-    (signal.SIGTERM, "end", False),
-    (signal.SIGINT, "end", False),
-    (signal.SIGHUP, "exit", False),
-    (signal.SIGTERM, "exit", False),
-    (signal.SIGINT, "import argparse", True),
-    (signal.SIGHUP, "import argparse", True),
+    (signal.SIGINT, "import early_stop", False, "read"),  # the module that takes them, as it loads
+    (signal.SIGTERM, "import early_stop", False, "read"),
+    (signal.SIGINT, "import argparse", False, "read"),  # the first import after it
+    (signal.SIGTERM, "import argparse", False, "read"),
+    (signal.SIGHUP, "import stop_signals", False, "read"),  # the project's own modules
+    (signal.SIGTERM, "end", False, "read"),
+    (signal.SIGINT, "end", False, "read"),
+    (signal.SIGHUP, "exit", False, "read"),
+    (signal.SIGTERM, "exit", False, "read"),
+    (signal.SIGINT, "import argparse", True, "read"),
+    (signal.SIGHUP, "import argparse", True, "read"),
+    # The stop line is dropped where no one reads: the stop ends all the
+    # same, with its status (its main() blocks on a full pipe itself: a
+    # stop that comes as it runs is the scripts' own cases').
+    (signal.SIGTERM, "import argparse", False, "full"),
+    (signal.SIGTERM, "said", False, "gone"),
+    # main()'s other ways out: a text to stderr and status 1, as the
+    # interpreter does; a traceback and 1.
+    (0, "exits", False, "read"),
+    (0, "crashes", False, "read"),
 )
 # Bounds on a script's work as it loads and refuses its empty command line
 # (seconds of processor time, seconds without moving), far above it.
 LOADING_BOUNDS = (60, 30)
 
 
+def full_pipe():
+    """A pipe (read end, write end) whose buffer is full: a write to it
+    waits until it is read."""
+    r, w = os.pipe()
+    os.set_blocking(w, False)
+    with contextlib.suppress(BlockingIOError):
+        while True:
+            os.write(w, b"." * 65536)
+    os.set_blocking(w, True)
+    return r, w
+
+
+def drained(r):
+    """What a pipe holds once its writers are gone, as text; it is closed."""
+    with os.fdopen(r, "rb") as f:
+        return f.read().decode("utf-8", "replace")
+
+
 def stopped_outside_main(script, line, stream, signals):
     """A stop signal while a script loads its modules or once its main() is
-    done, each of the script's signals among them: what went wrong (a
-    traceback, a status other than 128 + the signal's number, the stop line
-    (line, with %s for the signal's name) not the last of its stream
-    ("stdout" or "stderr") or on the other one, a signal ignored at the
-    start taken)."""
+    done, each of the script's signals among them, and main()'s other ways
+    out: what went wrong (a traceback, a status other than 128 + the
+    signal's number, the stop line (line, with %s for the signal's name)
+    not the last of its stream ("stdout" or "stderr") or on the other one,
+    a signal ignored at the start taken, a stop that waits for a reader, a
+    text of sys.exit() not on stderr, a status other than 1 for those)."""
     wrong = []
-    cases = STOP_CUT_CASES + tuple((s, where, False) for s in signals if s not in (signal.SIGHUP, signal.SIGINT,
-                                                                                 signal.SIGTERM)
-                                   for where in ("import argparse", "end"))
-    for signum, where, ignored in cases:
-        name = signal.Signals(signum).name
-        what = "a %s %s%s" % (name, "at the import of " + where.split()[1] if "import" in where else
-                              "at the %s of a run" % where, " (ignored)" if ignored else "")
-        with subprocess.Popen(
-                [sys.executable, "-c", STOP_CUT, str(signum), where, script] + ([] if "import" in where else
-                                                                                 ["--help"]),
-                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                preexec_fn=lambda: signal.signal(signum, signal.SIG_IGN if ignored else signal.SIG_DFL)) \
-                as started:
-            try:
-                out = dict(zip(("stdout", "stderr"), communicate(started, *LOADING_BOUNDS)[0]))
-            except subprocess.TimeoutExpired as given_up:  # every process of it killed
-                wrong.append("%s: no end (it %s)" % (what, given_up.watch.why()))
-                continue
-        other = "stderr" if stream == "stdout" else "stdout"
-        said = line % name + "\n"
-        if ignored:
-            good = started.returncode == 2 and said not in out[stream] + out[other]
+    cases = STOP_CUT_CASES + tuple((s, where, False, "read") for s in signals if s not in (
+        signal.SIGHUP, signal.SIGINT, signal.SIGTERM) for where in ("import argparse", "end"))
+    other = "stderr" if stream == "stdout" else "stdout"
+    for signum, where, ignored, streams in cases:
+        name = signal.Signals(signum).name if signum else ""
+        if not signum:
+            what = "main() that %s" % where
         else:
-            good = started.returncode == 128 + signum and out[stream].endswith(said) and said not in out[other] \
+            what = "a %s %s%s%s" % (name, "at the import of " + where.split()[1] if "import" in where else
+                                    "once main() has written a line" if where == "said" else
+                                    "at the %s of a run" % where, " (ignored)" if ignored else "",
+                                    {"read": "", "full": ", stdout and stderr on a full pipe",
+                                     "gone": ", stdout's reader gone"}[streams])
+        r = w = None
+        if streams == "full":
+            r, w = full_pipe()
+            outputs = dict(stdout=w, stderr=w)
+        elif streams == "gone":
+            r, w = os.pipe()
+            os.close(r)
+            r = None
+            outputs = dict(stdout=w, stderr=subprocess.PIPE)
+        else:
+            outputs = dict(stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            with subprocess.Popen(
+                    [sys.executable, "-c", STOP_CUT, str(signum), where, script] +
+                    ([] if "import" in where else ["--help"]), stdin=subprocess.DEVNULL, text=True,
+                    env={k: v for k, v in os.environ.items() if k != "PYTHONUNBUFFERED"},  # stdout buffered
+                    preexec_fn=lambda: signal.signal(signum, signal.SIG_IGN if ignored else signal.SIG_DFL)
+                    if signum else None, **outputs) as started:
+                if w is not None:
+                    os.close(w)
+                    w = None
+                try:
+                    got = communicate(started, *LOADING_BOUNDS)[0]
+                except subprocess.TimeoutExpired as given_up:  # every process of it killed
+                    wrong.append("%s: no end (it %s)" % (what, given_up.watch.why()))
+                    continue
+        finally:
+            if w is not None:
+                os.close(w)
+            if r is not None:
+                got = (drained(r), "")
+        out = dict(zip(("stdout", "stderr"), (text or "" for text in got)))
+        said = (line % name + "\n") if signum else None
+        status = started.returncode
+        if not signum:
+            good = status == 1 and not out["stdout"] and (
+                out["stderr"] == "a text of sys.exit\n" if where == "exits" else
+                out["stderr"].startswith("Traceback") and out["stderr"].endswith("RuntimeError: a crash\n"))
+        elif ignored:
+            good = status == 2 and said not in out[stream] + out[other]
+        elif streams == "full":
+            good = status == 128 + signum
+        elif streams == "gone":
+            good = status == 128 + signum and out["stderr"] == (said if stream == "stderr" else "")
+        else:
+            good = status == 128 + signum and out[stream].endswith(said) and said not in out[other] \
                 and out[stream].count(said) == 1 and (out[stream] == said or "import" not in where)
-        if not good or "Traceback" in out["stderr"] or "Exception" in out["stderr"]:
-            wrong.append("%s: status %d, stdout %r, stderr %r" % (what, started.returncode, out["stdout"][-200:],
+        if not good or (signum and ("Traceback" in out["stderr"] + out["stdout"] or
+                                    "Exception" in out["stderr"] + out["stdout"])):
+            wrong.append("%s: status %d, stdout %r, stderr %r" % (what, status, out["stdout"][-200:],
                                                                   out["stderr"][-300:]))
     return wrong
 
@@ -470,6 +624,28 @@ def stop_taken(signals, action):
         for s, handler in saved.items():
             signal.signal(s, handler)
     return None
+
+
+def stops_together(signals):
+    """Two of the signals (the first two of SIGTERM, SIGINT and SIGHUP
+    that are not ignored here) that come together, as stop_taken takes
+    them: what went wrong (the stop not taken). Run in a process of its
+    own (case_in_own_process), whose stderr shows a word the interpreter
+    writes about the second, as it does for a signal that finds its
+    handler set to SIG_IGN after it came."""
+    sent = [s for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+            if s in signals and signal.getsignal(s) != signal.SIG_IGN][:2]
+    if len(sent) < 2:
+        return []
+
+    def both():
+        before = hold(sent)
+        for s in sent:
+            os.kill(os.getpid(), s)
+        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+
+    taken = stop_taken(signals, both)
+    return [] if taken in sent else ["two stop signals together: the stop was not taken"]
 
 
 def stop_signals_blocked(signals):

@@ -8,11 +8,14 @@ time once it has started a few children. No file and no process of it may
 be left. A program's grace is its own: one that waits for others of its
 session that work out their ending (more processor time in all than the
 grace, less than it each) is asked once, and ends with its own status.
+Programs that never end when asked are ended all the same, each in a
+session of its own, started and ended as the scripts do (STUBBORN).
 
     test_session_end.py SCRIPTS_DIR"""
 
 import glob
 import os
+import signal
 import sys
 import tempfile
 import time
@@ -87,6 +90,49 @@ os._exit(143 if asked == 1 else 100 + asked)
 """
 
 
+# Programs that do not end when asked (SIGTERM), each started with a file
+# name it makes once it runs, and what their stop must do: (what, the
+# program (sh), whether it may be asked). Each starts a short child every
+# 0.2 s (sleep 0.2), 200 in all, and then ends by itself with status 0:
+# a stop that counts a child's start as the program's movement gives it
+# grace without end, and the program outlasts it. One that ignores SIGTERM
+# cannot take the ask: it is killed as it is found, never asked.
+STUBBORN = (
+    ("a program that ignores SIGTERM", 'trap "" TERM; : >"$0"; i=0; '
+     'while [ $i -lt 200 ]; do sleep 0.2; i=$((i + 1)); done', False),
+    ("a program that takes SIGTERM and goes on", 'trap : TERM; : >"$0"; i=0; '
+     'while [ $i -lt 200 ]; do sleep 0.2; i=$((i + 1)); done', True),
+)
+
+
+def stubborn_wrong(workdir):
+    """The STUBBORN programs' stops: what went wrong (a program not ended by
+    its stop, one that ignores SIGTERM asked, a process left)."""
+    from stop_signals import child
+    wrong = []
+    for k, (what, body, asked) in enumerate(STUBBORN):
+        ready = os.path.join(workdir, "stubborn%d" % k)
+        sent, kill = [], os.kill
+
+        def kill_seen(pid, signum):
+            sent.append((pid, signum))
+            kill(pid, signum)
+
+        with child(["/bin/sh", "-c", body, ready], (), group=True) as proc:
+            while not os.path.exists(ready) and proc.poll() is None:
+                time.sleep(0.001)
+            os.kill = kill_seen
+        os.kill = kill
+        left = session_left(proc.pid)
+        for pid in left:
+            os.kill(pid, 9)
+        term = sum(1 for pid, signum in sent if pid == proc.pid and signum == signal.SIGTERM)
+        if proc.returncode != -signal.SIGKILL or left or (term and not asked):
+            wrong.append("%s: status %s (not ended by its stop), asked %d time(s), %d process(es) left"
+                         % (what, proc.returncode, term, len(left)))
+    return wrong
+
+
 def session_left(session):
     """The processes of a session that have not ended (not zombies)."""
     from progress import process_stats
@@ -128,9 +174,11 @@ def main():
             os.kill(pid, 9)
         if left or proc.returncode != 143:
             wrong.append("the waiter: status %s, %d process(es) left" % (proc.returncode, len(left)))
+        wrong += stubborn_wrong(workdir)
     for line in wrong:
         print(line)
-    print("%d of %d ends wrong" % (len(wrong), ENDS + 1) if wrong else "%d ends and the waiter, nothing left" % ENDS)
+    print("%d of %d ends wrong" % (len(wrong), ENDS + 1 + len(STUBBORN)) if wrong else
+          "%d ends, the waiter and %d programs that do not end when asked, nothing left" % (ENDS, len(STUBBORN)))
     return 1 if wrong else 0
 
 
