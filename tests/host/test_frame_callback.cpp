@@ -875,11 +875,19 @@ TEST(StopSignals, EndARunThatSeesNoFrameCallback) {
             host_standard_streams_checked();
             ppu_regs.ctrl = 0x00;
             (void)!write(ready[1], "r", 1);
+            // No clock ends the second: the run ends it itself once the
+            // game has run on past the stop, however long the machine took
+            // to give it that time.
+            host_test_hold_stop_second();
             // A game that runs on with NMI off, each stretch of it within
             // the work bound, so that only the signal ends it.
+            uint64_t passes_at_stop = 0;
             for (;;) {
                 cpu_add_cycles(100);
                 work_bound_mark();
+                if (!host_stop_signalled()) continue;
+                if (passes_at_stop == 0) passes_at_stop = cpu_budget_passes() + 1;
+                if (cpu_budget_passes() > passes_at_stop) host_test_end_stop_second();
             }
         }
         const testsupport::OwnedProcess run(pid);
