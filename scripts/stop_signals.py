@@ -203,10 +203,7 @@ def ask_round(read):
     at each read."""
     movement, first, sent = Movement(), {}, False
     idle, read_at = 0.0, time.monotonic()
-    while True:
-        stats = read()
-        if stats is None:
-            return []
+    for stats in each_read(read):
         for pid in stats:
             with contextlib.suppress(OSError):  # ended meanwhile, or not ours to end
                 if ignores(pid, signal.SIGTERM):
@@ -222,7 +219,7 @@ def ask_round(read):
         worked = max((t - first.setdefault(pid, t) for pid, t in ticks.items()), default=0)
         if not stats or idle > SESSION_TERM_GRACE or worked > SESSION_TERM_GRACE * TICKS:
             return list(stats)
-        time.sleep(0.01)
+    return []
 
 
 def kill_round(read):
@@ -231,16 +228,24 @@ def kill_round(read):
     those left have all moved SESSION_END_WAIT seconds together or none has
     moved for as long (Movement): those left."""
     movement = Movement()
-    while True:
-        stats = read()
-        if stats is None:
-            return []
+    for stats in each_read(read):
         for pid in stats:
             with contextlib.suppress(OSError):  # ended meanwhile, or not ours to end
                 os.kill(pid, signal.SIGKILL)
         movement.read(stats)
         if not stats or movement.spent(SESSION_END_WAIT):
             return list(stats)
+    return []
+
+
+def each_read(read):
+    """What read() gives ({pid: fields}), read again every 10 ms, until it
+    gives None (the programs have ended for good)."""
+    while True:
+        stats = read()
+        if stats is None:
+            return
+        yield stats
         time.sleep(0.01)
 
 
