@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "host/host.h"
@@ -50,9 +51,12 @@ int smoke_write_report() {
         if (target.kind == OutputKind::Descriptor && target.fd == STDOUT_FILENO) return 0;
     }
     const OutputBeingWritten writing("Smoke", "stdout");
-    const bool ok = put_report(stdout) && std::fflush(stdout) == 0;
+    bool ok = put_report(stdout);
+    // The cause of the first call that failed, kept past the flush.
+    const int error = ok ? 0 : errno;
+    ok = std::fflush(stdout) == 0 && ok;
     if (!ok) {
-        std::fprintf(stderr, "[Smoke] Write failed: stdout\n");
+        report_write_failed("Smoke", "stdout", error ? error : errno);
         run_failures += 1;
     }
     return ok && !smoke_state.output ? 1 : 0;

@@ -68,20 +68,32 @@ FILE* diag_open_output(const char* path, bool append, int* reported) {
         return nullptr;
     }
     if (!append && ftruncate(fd, 0) != 0) {
+        const int error = errno;
         close(fd);
-        diag_output_failed(path, reported);
+        diag_output_failed(path, reported, error);
         return nullptr;
     }
     FILE* f = fdopen(fd, append ? "a" : "w");
     if (!f) {
+        const int error = errno;
         close(fd);
-        diag_output_failed(path, reported);
+        diag_output_failed(path, reported, error);
     }
     return f;
 }
 
-void diag_output_failed(const char* path, int* reported) {
-    report_once(reported, "Write failed: ", path);
+void diag_output_failed(const char* path, int* reported, int error) {
+    if (*reported) return;
+    *reported = 1;
+    report_write_failed("runtime", path, error);
+    run_failures += 1;
+}
+
+void report_write_failed(const char* tag, const char* path, int error) {
+    if (error)
+        std::fprintf(stderr, "[%s] Write failed (%s): %s\n", tag, std::strerror(error), printable(path).c_str());
+    else
+        std::fprintf(stderr, "[%s] Write failed: %s\n", tag, printable(path).c_str());
 }
 
 namespace {
@@ -163,7 +175,8 @@ void stack_check_fail(uint16_t call_site, uint8_t expected_s) {
     if (bail_log.file && bail_log.records >= BAIL_TRACE_LIMIT) {
         // Failed checks are normal play: a long session would grow the file
         // without end.
-        if (std::fclose(bail_log.file) != 0) diag_output_failed(BAIL_TRACE_PATH, &bail_log.failure_reported);
+        if (std::fclose(bail_log.file) != 0)
+            diag_output_failed(BAIL_TRACE_PATH, &bail_log.failure_reported, errno);
         bail_log.file = nullptr;
         std::fprintf(stderr, "[runtime] bail_trace.log holds %d records; no more are written this run\n",
                      BAIL_TRACE_LIMIT);
@@ -182,7 +195,7 @@ void bail_log_flush() {
         return;
     bail_log.unflushed = 0;
     if (bail_log.file && std::fflush(bail_log.file) != 0)
-        diag_output_failed(BAIL_TRACE_PATH, &bail_log.failure_reported);
+        diag_output_failed(BAIL_TRACE_PATH, &bail_log.failure_reported, errno);
 }
 
 void watchdog_reset() {

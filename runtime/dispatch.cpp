@@ -2,6 +2,7 @@
 // current PRG bank, and reports the addresses that have none.
 #include "runtime/dispatch.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -187,7 +188,9 @@ void dispatch_miss(uint16_t addr) {
         if (FILE* f = diag_open_output(path, true, &misses.log_failure_reported)) {
             const bool ok = std::fprintf(f, "extra_func %d 0x%04X  # target=%s A=%02X X=%02X Y=%02X call_site=$%04X\n",
                                          bank, addr, cls, cpu.a, cpu.x, cpu.y, call_site) > 0;
-            if (std::fclose(f) != 0 || !ok) diag_output_failed(path, &misses.log_failure_reported);
+            const int error = ok ? 0 : errno;
+            if (std::fclose(f) != 0 || !ok)
+                diag_output_failed(path, &misses.log_failure_reported, ok ? errno : error);
         }
         std::printf("[Dispatch] NEW miss logged: extra_func %d 0x%04X (frame %llu) target=%s\n", bank, addr,
                     static_cast<unsigned long long>(frame_timing.frame_counter), cls);

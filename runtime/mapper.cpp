@@ -8,6 +8,7 @@
 // image.
 #include "runtime/mapper.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -85,7 +86,7 @@ __attribute__((format(printf, 1, 2))) void trace_row(const char* fmt, ...) {
     va_start(args, fmt);
     std::vfprintf(f, fmt, args);
     va_end(args);
-    if (std::fflush(f) != 0) diag_output_failed(TRACE_PATH, &trace_failure_reported);
+    if (std::fflush(f) != 0) diag_output_failed(TRACE_PATH, &trace_failure_reported, errno);
 }
 
 void run_chr_hook(const ChrSwitchRecord* record) {
@@ -324,7 +325,7 @@ void mapper_init(const uint8_t* prg, int prg_banks16, int mapper, int vertical_m
     m.trace_file = diag_open_output(TRACE_PATH, false, &trace_failure_reported);
     if (m.trace_file) {
         std::fputs("EVENT,bank,PC,FRAME\n", m.trace_file);
-        if (std::fflush(m.trace_file) != 0) diag_output_failed(TRACE_PATH, &trace_failure_reported);
+        if (std::fflush(m.trace_file) != 0) diag_output_failed(TRACE_PATH, &trace_failure_reported, errno);
     }
     std::printf("[Mapper] Init: %d PRG banks, Mapper %d\n", prg_banks16, mapper);
 }

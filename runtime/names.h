@@ -57,8 +57,14 @@ inline int run_exit_status(int status) { return status == 0 && run_failures != 0
 // directory is not there: the traces are written only where "C:/temp" is.
 FILE* diag_open_output(const char* path, bool append, int* reported);
 // A write to such a file failed: one line on stderr the first time for that
-// file (*reported is its flag) and a failure counted.
-void diag_output_failed(const char* path, int* reported);
+// file (*reported is its flag) and a failure counted. error is errno as the
+// call that failed left it (0 when none says).
+void diag_output_failed(const char* path, int* reported, int error);
+// The one line of an output whose write, flush, close or rename failed, on
+// stderr: "[tag] Write failed (<cause>): <path>" ("[Smoke] Write failed (No
+// space left on device): r.json"), where error is errno as the call that
+// failed left it; "[tag] Write failed: <path>" when it is 0 (no call says).
+void report_write_failed(const char* tag, const char* path, int error);
 
 // Records that "bail_trace.log" takes per run; later failures are not written.
 constexpr int BAIL_TRACE_LIMIT = 10000;

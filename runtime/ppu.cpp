@@ -3,6 +3,7 @@
 // trace and the diagnostic traps.
 #include "runtime/ppu.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "runtime/cpu.h"
@@ -79,7 +80,7 @@ static unsigned long long frame_number() {
 
 // Rows reach the file at once; a failed write is reported once.
 static void trace_flush() {
-    if (std::fflush(ppu_trace.file) != 0) diag_output_failed(PPU_TRACE_PATH, &ppu_trace.failure_reported);
+    if (std::fflush(ppu_trace.file) != 0) diag_output_failed(PPU_TRACE_PATH, &ppu_trace.failure_reported, errno);
 }
 
 void ppu_trace_open() {

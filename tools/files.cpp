@@ -36,6 +36,9 @@ namespace {
 constexpr int TEMP_NAME_TRIES = 100;
 // ".tmp" and the unique ending of a temporary name.
 constexpr size_t TEMP_SUFFIX = 4 + 6;
+// The bits a temporary file is made with: only its owner opens it until it
+// is written whole and given the bits it is to have.
+constexpr mode_t TEMP_BITS = 0600;
 
 // The temporary files of the writes under way, which a run given up at a
 // stop removes as it ends. A write takes a slot before its file exists and
@@ -77,10 +80,11 @@ void remove_own(const TempSlot& slot) {
 
 // The temporary file of one write, beside its path: made unnamed where the
 // file system allows (linked in under its temporary name only once whole),
-// else under a unique name created exclusively; renamed over the path in
-// the same folder, held open from the start. Its slot is taken before the
-// file exists and given back on every way out, after a file left unfinished
-// is removed.
+// else under a unique name created exclusively; either way with bits only
+// its owner may open, given the bits it is to have once written; renamed
+// over the path in the same folder, held open from the start. Its slot is
+// taken before the file exists and given back on every way out, after a
+// file left unfinished is removed.
 class TempFile {
 public:
     TempFile() = default;
@@ -92,6 +96,15 @@ public:
     int create(const char* path);
     // True once create made the file.
     bool made() const { return made_; }
+    // The permission bits the file is to have once written; bounded when it
+    // replaces a file whose bits they are, which it may never pass.
+    void will_have(mode_t bits, bool bounded) {
+        bits_ = bits;
+        bounded_ = bounded;
+    }
+    // Gives the written file, through fd, still open, the bits it is to
+    // have. False, with errno set, when it cannot have them.
+    bool give_bits(int fd) const;
     // Gives the whole file its temporary name, through fd, still open (one
     // made with a name keeps it).
     bool name(int fd);
@@ -115,6 +128,8 @@ private:
     std::string final_;   // the path's name in the folder
     size_t keep_ = 0;     // bytes of final_ the temporary name keeps
     std::string temp_;    // the temporary name
+    mode_t bits_ = TEMP_BITS;
+    bool bounded_ = false;
 };
 
 TempFile::~TempFile() {
@@ -185,7 +200,7 @@ int TempFile::create(const char* path) {
     // An unnamed file is linked in through /proc; without it, or where the
     // file system makes no unnamed files, the file is made with its name.
     if (access("/proc/self/fd", X_OK) == 0) {
-        const int fd = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        const int fd = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, TEMP_BITS);
         if (fd >= 0) {
             made_ = true;
             return fd;
@@ -196,7 +211,8 @@ int TempFile::create(const char* path) {
         temp_ = next_name();
         // Named before it exists: a stop during the open finds it.
         publish(temp_);
-        const int fd = openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd =
+            openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, TEMP_BITS);
         int error = errno;
         if (fd >= 0) {
             struct stat st;
@@ -220,6 +236,23 @@ int TempFile::create(const char* path) {
     }
     errno = EEXIST;
     return -1;
+}
+
+// A file system without modes gives every file bits of its own, whatever
+// its create asked (here more than the owner's, which the create never
+// asks) and may refuse to change them: the file then has what any file made
+// there has, which stands, but never more than the bits of a file it
+// replaces. Any other failure fails the write.
+bool TempFile::give_bits(int fd) const {
+    if (fchmod(fd, bits_) == 0) return true;
+    const int error = errno;
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    const mode_t has = st.st_mode & 07777;
+    const bool own_bits = (has & ~TEMP_BITS) != 0 && !(bounded_ && (has & ~bits_) != 0);
+    if (has == bits_ || own_bits) return true;
+    errno = error;
+    return false;
 }
 
 bool TempFile::name(int fd) {
@@ -250,22 +283,43 @@ bool TempFile::put_in_place() {
     return true;
 }
 
-// The new file that replaces old takes its owner, group and permission
-// bits, as a file written in place keeps them (root gives it back to its
-// owner, a user may give it a group of theirs). Where the group cannot be
-// kept, the group's bits are left out rather than given to another group.
-// False, with errno set, when the new file's owner and mode cannot be read:
-// the write then fails rather than leave a file with wider bits than the
-// old one.
-bool keep_owner_and_mode(int fd, const struct stat& old) {
+// The new file that replaces old takes its owner and group, as a file
+// written in place keeps them (root gives it back to its owner, a user may
+// give it a group of theirs). The permission bits it is to have once
+// written: the old one's, but for the group's where the group cannot be
+// kept, which are left out rather than given to another group. -1, with
+// errno set, when the new file's owner cannot be read: the write then fails
+// rather than leave a file with wider bits than the old one.
+int keep_owner(int fd, const struct stat& old) {
     struct stat now;
-    if (fstat(fd, &now) != 0) return false;
+    if (fstat(fd, &now) != 0) return -1;
     bool group_kept = now.st_gid == old.st_gid;
     if (!group_kept || now.st_uid != old.st_uid)
         group_kept = fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
-    // A file system without modes keeps its own.
-    fchmod(fd, old.st_mode & (group_kept ? 0777 : 0707));
-    return true;
+    return static_cast<int>(old.st_mode & (group_kept ? 0777 : 0707));
+}
+
+// The bits a new file takes: what the umask leaves of 0666. Read without
+// changing it, as another thread may be making a file; where /proc cannot
+// tell, it is set to the narrowest and back, which only narrows a file made
+// meanwhile.
+mode_t new_file_bits() {
+    mode_t mask = 0;
+    bool read = false;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!read && std::fgets(line, sizeof line, status)) {
+            unsigned value = 0;
+            read = std::sscanf(line, "Umask: %o", &value) == 1;
+            mask = static_cast<mode_t>(value);
+        }
+        std::fclose(status);
+    }
+    if (!read) {
+        mask = umask(0777);
+        umask(mask);
+    }
+    return 0666 & ~mask;
 }
 
 // Null after the message (with a tag) and, when it counts, a failure of the run.
@@ -273,6 +327,14 @@ FILE* refuse(const char* tag, const char* what, const char* path, Failure failur
     if (tag) std::fprintf(stderr, "[%s] %s: %s\n", tag, what, printable(path).c_str());
     if (failure == Failure::Counted) run_failures += 1;
     return nullptr;
+}
+
+// 0 after "[tag] Write failed (<cause>): <path>" (with a tag) and, when it
+// counts, a failure of the run.
+int write_failed(const char* tag, const char* path, int error, Failure failure) {
+    if (tag) report_write_failed(tag, path, error);
+    if (failure == Failure::Counted) run_failures += 1;
+    return 0;
 }
 
 // The words of a file that cannot be made: with the cause where the path
@@ -326,9 +388,14 @@ FILE* begin_output(const char* path, const char* tag, int guard, Failure failure
         case OutputVerdict::Action::Replace: {
             errno = 0;
             const int fd = temp->create(path);
-            const bool kept = fd < 0 || !verdict.old_present || keep_owner_and_mode(fd, verdict.old);
-            f = fd >= 0 && kept ? fdopen(fd, "wb") : nullptr;
-            if (f) return f;
+            const int bits = fd < 0                ? -1
+                             : verdict.old_present ? keep_owner(fd, verdict.old)
+                                                   : static_cast<int>(new_file_bits());
+            f = bits >= 0 ? fdopen(fd, "wb") : nullptr;
+            if (f) {
+                temp->will_have(static_cast<mode_t>(bits), verdict.old_present);
+                return f;
+            }
             // Taken before the clean-up, which may set it (temp's, as the
             // caller's scope ends, removes what was made).
             const int error = errno;
@@ -431,27 +498,36 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
     TempFile temp;
     FILE* f = begin_output(path, tag, guard, failure, &temp);
     if (!f) return 0;
-    bool ok = write(f);
-    ok = std::fflush(f) == 0 && ok;
-    // Named while its descriptor is open (an unnamed file is linked in
-    // through it), renamed only once closed: a close that fails leaves the
-    // old file.
-    ok = ok && (!temp.made() || temp.name(fileno(f)));
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && (!temp.made() || temp.put_in_place());
-    if (!ok) {
-        refuse(tag, "Write failed", path, failure);
-        return 0;
-    }
-    return 1;
+    // Each step runs once the ones before went through, but the flush and
+    // the close, which always do; the cause is the first failed call's:
+    // errno is cleared before each step and read after one that failed.
+    bool ok = true;
+    int error = 0;
+    const auto took = [&](bool done) {
+        if (!done && error == 0) error = errno;
+        ok = done && ok;
+        errno = 0;
+    };
+    errno = 0;
+    took(write(f));
+    took(std::fflush(f) == 0);
+    // Named and given its bits while its descriptor is open (an unnamed
+    // file is linked in through it), renamed only once closed: a close that
+    // fails leaves the old file.
+    if (ok && temp.made()) took(temp.name(fileno(f)) && temp.give_bits(fileno(f)));
+    took(std::fclose(f) == 0);
+    if (ok && temp.made()) took(temp.put_in_place());
+    return ok ? 1 : write_failed(tag, path, error, failure);
 }
 
 FILE* open_output_stream(const char* path, const char* tag, int guard) {
     TempFile temp;
     FILE* f = begin_output(path, tag, guard, Failure::Counted, &temp);
-    if (f && temp.made() && !(temp.name(fileno(f)) && temp.put_in_place())) {
+    if (f && temp.made() && !(temp.name(fileno(f)) && temp.give_bits(fileno(f)) && temp.put_in_place())) {
+        const int error = errno;
         std::fclose(f);
-        return refuse(tag, "Write failed", path, Failure::Counted);
+        write_failed(tag, path, error, Failure::Counted);
+        return nullptr;
     }
     return f;
 }

@@ -6,6 +6,7 @@
 // callbacks after the one that reached it. So a change the game first saw in
 // frame G is written to run in frame G - 1, and last_frame is the frame in
 // which the replay reaches the next line.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -21,14 +22,14 @@ RecorderState recorder_state;
 
 namespace {
 
-// Notes the first failed write, a failure of the run; the recording goes on
-// as well as it can.
+// Notes the first failed write, a failure of the run, with the cause the
+// call that failed left in errno; the recording goes on as well as it can.
 void check(bool ok) {
     RecorderState& r = recorder_state;
     if (ok || r.write_failed) return;
     r.write_failed = 1;
     run_failures += 1;
-    std::fprintf(stderr, "[Record] Write failed: %s\n", printable(r.path).c_str());
+    report_write_failed("Record", r.path, errno);
 }
 
 void put_line(const char* line) { check(std::fputs(line, recorder_state.file) >= 0); }

@@ -398,8 +398,8 @@ TEST(Smoke, UnwrittenReportFailsTheRun) {
     testsupport::write_file(dir.file("old.json"), "{}\n");
     const Case cases[] = {
         {{"--smoke-output", "no/such/dir/out.json"}, true, "[Smoke] Cannot open for write: no/such/dir/out.json\n"},
-        {{"--smoke-output", "out.json", "ulimit"}, true, "[Smoke] Write failed: out.json\n"},
-        {{"--smoke-output", "/dev/full"}, true, "[Smoke] Write failed: /dev/full\n"},
+        {{"--smoke-output", "out.json", "ulimit"}, true, "[Smoke] Write failed (File too large): out.json\n"},
+        {{"--smoke-output", "/dev/full"}, true, "[Smoke] Write failed (No space left on device): /dev/full\n"},
         // No descriptor left past the recording's and the traces' (a
         // C:/temp folder starts them once the recording, which needs two
         // while it is made, its folder's and its own, took its one): none to
@@ -415,7 +415,7 @@ TEST(Smoke, UnwrittenReportFailsTheRun) {
          "copies (rec.txt): Too many open files): old.json\n"},
         // Refused before the run: no report anywhere.
         {{"--smoke-output", "game.nes"}, false, "[Smoke] Refusing to write over the ROM image: game.nes\n"},
-        {{"stdout full"}, false, "[Smoke] Write failed: stdout\n"},
+        {{"stdout full"}, false, "[Smoke] Write failed (No space left on device): stdout\n"},
     };
     for (const Case& c : cases) {
         // Through a shell, so the last case's stdout can be the full device.

@@ -324,7 +324,7 @@ TEST(StateRequestRuns, SavesAndLoadsOfScriptsAndLoadstate) {
     const Case cases[] = {
         {"a failed save, then a load of its file", "old.sav", "ulimit -f 8; exec " + game + " --script s.txt",
          "SAVE_STATE old.sav\nLOAD_STATE old.sav\nEXIT 0\n", 1,
-         "[SaveState] Write failed: old.sav\n[SaveState] The save to old.sav before this load failed: not loaded\n",
+         "[SaveState] Write failed (File too large): old.sav\n[SaveState] The save to old.sav before this load failed: not loaded\n",
          0x55},
         {"the quick save in a run that loaded it", "C:/temp/quicksave.sav",
          "exec " + game + " --loadstate C:/temp/quicksave.sav --script s.txt",

@@ -280,15 +280,15 @@ TEST(StopRuns, EveryStopEndsWithTheStatusOfItsLastOutputs) {
     };
     const std::string header = "# NES input recording\n";
     const Case cases[] = {
-        {"report to /dev/full, SIGTERM", with(smoke, "/dev/full"), SIGTERM, 1, "[Smoke] Write failed: /dev/full\n",
+        {"report to /dev/full, SIGTERM", with(smoke, "/dev/full"), SIGTERM, 1, "[Smoke] Write failed (No space left on device): /dev/full\n",
          "\"frames_run\": ", Case::NONE, "", "", ""},
-        {"report to /dev/full, SIGHUP", with(smoke, "/dev/full"), SIGHUP, 1, "[Smoke] Write failed: /dev/full\n",
+        {"report to /dev/full, SIGHUP", with(smoke, "/dev/full"), SIGHUP, 1, "[Smoke] Write failed (No space left on device): /dev/full\n",
          "\"frames_run\": ", Case::NONE, "", "", ""},
         {"report to a FIFO never read, SIGTERM", with(smoke, "p"), SIGTERM, 1,
          "[Smoke] Not written whole within a second of the stop: p\n", "", Case::READER_NEVER_READS, "", "", ""},
         {"report to a FIFO never read, SIGHUP", with(smoke, "p"), SIGHUP, 1,
          "[Smoke] Not written whole within a second of the stop: p\n", "", Case::READER_NEVER_READS, "", "", ""},
-        {"recording to a FIFO whose reader left, SIGTERM", with(window, "p"), SIGTERM, 1, "[Record] Write failed: p\n",
+        {"recording to a FIFO whose reader left, SIGTERM", with(window, "p"), SIGTERM, 1, "[Record] Write failed (Broken pipe): p\n",
          "", Case::READER_LEAVES, header, "", ""},
         {"recording to a FIFO never read, SIGTERM", with(window, "p"), SIGTERM, 1,
          "[Record] Not written whole within a second of the stop: p\n", "", Case::READER_NEVER_READS, header, "", ""},
@@ -750,11 +750,11 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
          "shot5.png.tmp", {"--script", "w.script"}},
         {"a stop while a failed write's temporary file is removed", false, Case::NO_LIMIT, false, false, nullptr,
          false, 1,
-         "[Smoke] Write failed: r.json\n[Smoke] Not written whole within a second of the stop: r.json\n", nullptr,
+         "[Smoke] Write failed (Input/output error): r.json\n[Smoke] Not written whole within a second of the stop: r.json\n", nullptr,
          "unlink", "r.json.tmp", {"--smoke-output", "r.json"}, true},
         {"a stop while a failed write's named temporary file is removed", false, Case::NO_LIMIT, false, false,
          nullptr, false, 1,
-         "[Smoke] Write failed: r.json\n[Smoke] Not written whole within a second of the stop: r.json\n", nullptr,
+         "[Smoke] Write failed (Input/output error): r.json\n[Smoke] Not written whole within a second of the stop: r.json\n", nullptr,
          "unlink", "r.json.tmp", {"--smoke-output", "r.json"}, true, true},
     };
     // A stop pending at exec counts its second from the start's first steps:
@@ -973,7 +973,7 @@ TEST(StopRuns, AStdoutWhoseReaderHasGoneEndsNoRunBySigpipe) {
         std::string err;
     };
     const Case cases[] = {
-        {"a smoke run", {"--smoke", "5"}, 1, "[Smoke] Write failed: stdout\n"},
+        {"a smoke run", {"--smoke", "5"}, 1, "[Smoke] Write failed (Broken pipe): stdout\n"},
         {"a script's LOG and DUMP_RAM", {"--script", "log.script"}, 0, ""},
     };
     for (const Case& c : cases) {
@@ -1675,7 +1675,7 @@ TEST_F(StopsInWindow, EscapeAndCloseEndWithTheRecordingsLastLines) {
         const char* err;
     };
     const Case cases[] = {
-        {"Escape, the reader left", escape, true, "^\\[Record\\] Write failed: p\n$"},
+        {"Escape, the reader left", escape, true, "^\\[Record\\] Write failed \\(Broken pipe\\): p\n$"},
         {"Escape, the reader never reads", escape, false,
          "^\\[Record\\] Not written whole within a second of the stop: p\n$"},
         {"window closed, the reader never reads", close_window, false,

@@ -21,8 +21,14 @@
  * number makes the first exclusive create of a temporary name fail with
  * that error, nothing made; HOLD_FAIL_FSTAT set to n makes the n-th fstat
  * of the last temporary file made (an exclusive create of a temporary name,
- * or an unnamed file) fail (EIO). Every other call goes straight
- * through. */
+ * or an unnamed file) fail (EIO). Set to an error's number,
+ * HOLD_FAIL_FCHMOD makes every fchmod of that file fail with it, its bits
+ * unchanged; HOLD_FAIL_WRITE the flush of its stream (where the bytes of a
+ * short output are written), the bytes dropped, as a full or failing disk
+ * fails a write; HOLD_FAIL_CLOSE the close of its stream, closed all the
+ * same. HOLD_TEMP_MODES set to a path appends the mode each temporary file's
+ * create asked for (an octal number, a line) to that file. Every other call
+ * goes straight through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -30,6 +36,7 @@
 #include <limits.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -42,6 +49,9 @@ typedef int (*renameat_fn)(int, const char*, int, const char*);
 typedef int (*unlinkat_fn)(int, const char*, int);
 typedef int (*fstat_fn)(int, struct stat*);
 typedef int (*fstat64_fn)(int, struct stat64*);
+typedef int (*fchmod_fn)(int, mode_t);
+typedef int (*fflush_fn)(FILE*);
+typedef int (*fclose_fn)(FILE*);
 
 static int held_once = 0;
 static int planted_once = 0;
@@ -103,6 +113,22 @@ static void plant(int dir, const char* path) {
     symlinkat(target, dir, path);
 }
 
+/* The error a knob set to an error's number gives; 0 when it is not set. */
+static int knob(const char* name) {
+    const char* value = getenv(name);
+    return value ? atoi(value) : 0;
+}
+
+/* The mode a temporary file's create asked for, a line in HOLD_TEMP_MODES. */
+static void note_mode(mode_t mode) {
+    const char* path = getenv("HOLD_TEMP_MODES");
+    if (!path) return;
+    const int fd = ((open_fn)dlsym(RTLD_NEXT, "open"))(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    dprintf(fd, "%o\n", (unsigned)mode);
+    close(fd);
+}
+
 static int is_create(int flags) { return (flags & O_CREAT) && (flags & O_EXCL); }
 static int is_unnamed(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
 
@@ -130,6 +156,7 @@ static int opened(int dir, const char* path, int flags, mode_t mode, const char*
     if (fd >= 0 && (is_unnamed(flags) || (is_create(flags) && strstr(last_component(path), ".tmp")))) {
         temp_fd = fd;
         temp_fstats = 0;
+        note_mode(mode);
     }
     if (fd >= 0 && is_create(flags)) hold_temp("open", path);
     errno = error;
@@ -214,3 +241,33 @@ int fstat64(int fd, struct stat64* st) {
 int rename(const char* from, const char* to) { return renameat(AT_FDCWD, from, AT_FDCWD, to); }
 
 int unlink(const char* path) { return unlinkat(AT_FDCWD, path, 0); }
+
+int fchmod(int fd, mode_t mode) {
+    const int error = fd == temp_fd ? knob("HOLD_FAIL_FCHMOD") : 0;
+    if (error) {
+        errno = error;
+        return -1;
+    }
+    return ((fchmod_fn)dlsym(RTLD_NEXT, "fchmod"))(fd, mode);
+}
+
+static int temp_stream(FILE* f) { return f && temp_fd >= 0 && fileno(f) == temp_fd; }
+
+int fflush(FILE* f) {
+    const int error = temp_stream(f) ? knob("HOLD_FAIL_WRITE") : 0;
+    if (error) {
+        __fpurge(f);
+        errno = error;
+        return EOF;
+    }
+    return ((fflush_fn)dlsym(RTLD_NEXT, "fflush"))(f);
+}
+
+int fclose(FILE* f) {
+    const int error = temp_stream(f) ? knob("HOLD_FAIL_CLOSE") : 0;
+    if (temp_stream(f)) temp_fd = -1;
+    const int status = ((fclose_fn)dlsym(RTLD_NEXT, "fclose"))(f);
+    if (!error) return status;
+    errno = error;
+    return EOF;
+}

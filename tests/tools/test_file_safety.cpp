@@ -234,8 +234,9 @@ TEST(OutputFiles, LongNamesAreCutBetweenCharactersForTheTemporaryFile) {
 // A script's save and screenshot in a real run land beside links left at
 // their old temporary names, which stay as they were; so does a link another
 // process puts at the save's temporary name just before the run makes it,
-// which the run then leaves for another name. With a named temporary file (a
-// file system that makes no unnamed files) and an unnamed one.
+// which the run then leaves for another name. Each temporary file is made
+// so that only its owner may open it. With a named temporary file (a file
+// system that makes no unnamed files) and an unnamed one.
 TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
     for (const bool unnamed : {true, false}) {
         TempDir dir;
@@ -252,7 +253,7 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
         std::vector<std::string> env = {
             "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=./hold.so",
-            "HOLD_PLANT=" + dir.file("victim.txt"),
+            "HOLD_PLANT=" + dir.file("victim.txt"), "HOLD_TEMP_MODES=" + dir.file("modes.txt"),
             "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
         if (!unnamed) env.push_back("HOLD_NO_TMPFILE=1");
         const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"game.nes", "--script", "run.script"},
@@ -270,26 +271,31 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
             EXPECT_TRUE(fs::is_symlink(entry.symlink_status())) << unnamed << ": " << name;
         }
         EXPECT_EQ(planted, 1) << unnamed;
+        EXPECT_EQ(testsupport::read_file(dir.file("modes.txt")), "600\n600\n") << unnamed;
     }
 }
 
 // A call of the temporary file that fails ends the write with one line that
 // names its own cause where the path does not show it, the old file as it
-// was (content and mode 0600) and no temporary file left: the exclusive
-// create of a named one (tried once only: a name taken already is the one
-// cause tried again under another name), the fstat that learns which file
-// it made, the fstat that reads the new file's owner and mode to give it the
-// old one's (a file is never left wider than the one it replaces), and the
-// rename over the path, after the report was written. With a named
-// temporary file (a file system that makes no unnamed files) and, where the
-// call is one of both, an unnamed one.
+// was (content and mode) and no temporary file left: the exclusive create of
+// a named one (tried once only: a name taken already is the one cause tried
+// again under another name), the fstat that learns which file it made, the
+// fstat that reads the new file's owner and mode to give it the old one's (a
+// file is never left wider than the one it replaces), once the report is
+// written the write (its flush), the fchmod that gives the file the old
+// one's bits, the close and the rename over the path. A failed fchmod of a
+// file that has the old one's bits already fails nothing: the report is
+// written. With a named temporary file (a file system that makes no unnamed
+// files) and, where the call is one of both, an unnamed one.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const auto error = [](int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); };
+    const auto fail = [](const char* call, int e) { return std::string("HOLD_FAIL_") + call + "=" + std::to_string(e); };
     const struct {
         const char* what;
         bool named;
         std::string knob;
-        std::string err;
+        std::string err;  // "": the report is written
+        mode_t mode = 0600;  // the old file's
     } cases[] = {
         {"no space for the named create", true, error(ENOSPC),
          "[Smoke] Cannot open for write (No space left on device): r.json\n"},
@@ -302,15 +308,25 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          "[Smoke] Cannot open for write (Input/output error): r.json\n"},
         {"the fstat of the owner and mode, unnamed", false, "HOLD_FAIL_FSTAT=1",
          "[Smoke] Cannot open for write (Input/output error): r.json\n"},
-        {"the rename, named", true, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed: r.json\n"},
-        {"the rename, unnamed", false, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed: r.json\n"},
+        {"no space for the write", true, fail("WRITE", ENOSPC),
+         "[Smoke] Write failed (No space left on device): r.json\n"},
+        {"the write on a failing disk", false, fail("WRITE", EIO), "[Smoke] Write failed (Input/output error): r.json\n"},
+        {"no quota left for the write", true, fail("WRITE", EDQUOT),
+         "[Smoke] Write failed (Disk quota exceeded): r.json\n"},
+        {"the fchmod, named", true, fail("FCHMOD", EIO), "[Smoke] Write failed (Input/output error): r.json\n", 0644},
+        {"the fchmod, unnamed", false, fail("FCHMOD", EPERM),
+         "[Smoke] Write failed (Operation not permitted): r.json\n", 0644},
+        {"the fchmod of a file with the old one's bits", true, fail("FCHMOD", EPERM), ""},
+        {"the close", true, fail("CLOSE", EIO), "[Smoke] Write failed (Input/output error): r.json\n"},
+        {"the rename, named", true, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
+        {"the rename, unnamed", false, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
     };
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     for (const auto& c : cases) {
         TempDir dir;
         testsupport::game_image().write(dir.file("game.nes"));
         testsupport::write_file(dir.file("r.json"), "old\n");
-        ASSERT_EQ(chmod(dir.file("r.json").c_str(), 0600), 0);
+        ASSERT_EQ(chmod(dir.file("r.json").c_str(), c.mode), 0);
         // The program beside key bindings it has, so the report's is the
         // one temporary file of the run.
         testsupport::write_file(dir.file("keybinds.ini"), "");
@@ -323,12 +339,16 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         if (c.named) env.push_back("HOLD_NO_TMPFILE=1");
         const auto r = testsupport::run_process(
             dir.file("prog"), {"game.nes", "--smoke", "5", "--smoke-output", "r.json"}, dir.path(), env);
-        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
-        EXPECT_EQ(testsupport::read_file(dir.file("r.json")), "old\n") << c.what;
+        const std::string report = testsupport::read_file(dir.file("r.json"));
+        if (c.err.empty())
+            EXPECT_EQ(report.rfind("{\n  \"frames_run\": 5,", 0), 0u) << c.what << ": " << report;
+        else
+            EXPECT_EQ(report, "old\n") << c.what;
         struct stat st;
         ASSERT_EQ(stat(dir.file("r.json").c_str(), &st), 0) << c.what;
-        EXPECT_EQ(st.st_mode & 07777, 0600u) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
         for (const auto& entry : fs::directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
                 << c.what << ": " << entry.path().filename() << " left";
@@ -662,7 +682,7 @@ TEST(OutputFiles, OwnDescriptorsAndClosedStandardStreams) {
         {"descriptor not open", "--smoke 2 --smoke-output /dev/fd/9 9>&- >/dev/null", "", 1,
          "[Smoke] Not an open descriptor: /dev/fd/9\n", {}},
         {"reader of stdout gone", "--smoke 3000 --smoke-interval 1 --smoke-output /dev/stdout", "head -c 10 >head.txt",
-         1, "[Smoke] Write failed: /dev/stdout\n", {{"head.txt", {"[Runner] R"}, true}}},
+         1, "[Smoke] Write failed (Broken pipe): /dev/stdout\n", {{"head.txt", {"[Runner] R"}, true}}},
         {"name of 255 bytes", "--smoke 2 --smoke-output " + longest + " >/dev/null", "", 0, "",
          {{longest, {"{\n", "\"frames_run\": 2,", "  }\n}\n"}, true}}},
     };
@@ -858,7 +878,7 @@ TEST(SideDoors, RomCfgIsNeverWrittenThroughOrCut) {
     testsupport::write_file(dir.file("rom.cfg"), "game.nes\r\n");
     r = testsupport::run_process("/bin/sh", {"-c", "ulimit -f 0; exec ./prog --smoke 1"}, dir.path(), HEADLESS);
     EXPECT_EQ(r.status, 0) << "the program's own file: " << r.err;
-    EXPECT_EQ(r.err, "[Launcher] Write failed: rom.cfg\n");
+    EXPECT_EQ(r.err, "[Launcher] Write failed (File too large): rom.cfg\n");
     EXPECT_NE(r.out.find("\"frames_run\": 1,"), std::string::npos) << "the run goes on";
     EXPECT_EQ(testsupport::read_file(dir.file("rom.cfg")), "game.nes\r\n");
     EXPECT_FALSE(toolstest::temp_left_beside(dir.file("rom.cfg")));
@@ -955,7 +975,7 @@ TEST(SideDoors, FailedLogWriteIsReportedOnce) {
         return run_failures;
     });
     EXPECT_EQ(child.status, 1);
-    EXPECT_EQ(child.err, "[runtime] Write failed: bail_trace.log\n");
+    EXPECT_EQ(child.err, "[runtime] Write failed (File too large): bail_trace.log\n");
 }
 
 // ---- kept files behind descriptors, and modes ------------------------------
@@ -1531,7 +1551,8 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
 // and a file the user may not write is refused as ">" refuses it: one line,
 // nothing written, a failure of the run. Root writes any file, as ">" lets
 // it; a user who is not root does not (as root, the child runs as "nobody").
-// A link at the path is replaced, whatever it leads to.
+// A link at the path is replaced, whatever it leads to. While it is written
+// the new file has only its owner's bits.
 TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
     constexpr int NONE = -1, LINK = -2, REFUSED = -1;
     const struct {
@@ -1571,7 +1592,13 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
                 if (drop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
                 umask(c.umask);
                 run_failures = 0;
-                return write_file_atomically("out.txt", "new", 3, "T") == 1 ? 0 : 10 + run_failures;
+                const auto write = [](FILE* f) {
+                    struct stat st;
+                    if (fstat(fileno(f), &st) == 0 && (st.st_mode & 07777) != 0600)
+                        std::fprintf(stderr, "mode while written: %o\n", st.st_mode & 07777);
+                    return std::fputs("new", f) >= 0;
+                };
+                return write_file_replacing("out.txt", "T", write, GUARD_ALL) == 1 ? 0 : 10 + run_failures;
             });
             const int want = as_root ? c.root : c.user;
             const std::string what = std::to_string(c.mode) + (as_root ? " as root" : " as a user");
@@ -1583,7 +1610,8 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
                 EXPECT_EQ(testsupport::read_file("out.txt"), "old") << what;
                 EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.mode)) << what;
             } else {
-                EXPECT_EQ(child.status, 0) << what << ": " << child.err;
+                EXPECT_EQ(child.status, 0) << what;
+                EXPECT_EQ(child.err, "") << what;
                 EXPECT_TRUE(S_ISREG(st.st_mode)) << what;
                 EXPECT_EQ(testsupport::read_file("out.txt"), "new") << what;
                 EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(want)) << what;
@@ -1841,7 +1869,7 @@ TEST(Inputs, UnreadableKeyBindingsAreLeftAlone) {
         return fs::exists("keybinds.ini") || toolstest::temp_left_beside("keybinds.ini") ? 1 : run_failures;
     });
     EXPECT_EQ(child.status, 0);
-    EXPECT_EQ(child.err, "[Keybinds] Write failed: keybinds.ini\n");
+    EXPECT_EQ(child.err, "[Keybinds] Write failed (File too large): keybinds.ini\n");
     keybinds_reset_for_tests();
 }
 

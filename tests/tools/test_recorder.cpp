@@ -153,10 +153,11 @@ TEST(Recorder, LoadLinesReadBackAsTheCopiesPaths) {
 }
 
 // A recording that stops taking writes is named once and fails the run.
+// The limit holds the line (and the header) but not the recording.
 TEST(Recorder, FailedWriteIsReportedOnceAndCounted) {
     TempDir dir;
     const std::string path = dir.file("rec.txt");
-    const auto child = toolstest::run_with_file_limit(64, dir.file("err.txt"), [&] {
+    const auto child = toolstest::run_with_file_limit(path.size() + 64, dir.file("err.txt"), [&] {
         if (!std::freopen("/dev/null", "w", stdout)) return 125;
         diag_reset_for_tests();
         if (!recorder_start(path.c_str())) return 126;
@@ -165,7 +166,7 @@ TEST(Recorder, FailedWriteIsReportedOnceAndCounted) {
         return run_failures;
     });
     EXPECT_EQ(child.status, 1);
-    EXPECT_EQ(child.err, "[Record] Write failed: " + path + "\n");
+    EXPECT_EQ(child.err, "[Record] Write failed (File too large): " + path + "\n");
 }
 
 TEST(Recorder, PlaybackGivesThePadBytesAtTheStatedFrames) {

@@ -338,7 +338,7 @@ TEST_F(SaveState, FailedWriteKeepsTheOldFileAndLeavesNoTemp) {
     const auto child = toolstest::run_with_file_limit(4096, path("err.txt"),
                                                       [&] { return savestate_write(p.c_str()); });
     EXPECT_EQ(child.status, 0);
-    EXPECT_EQ(child.err, "[SaveState] Write failed: " + p + "\n");
+    EXPECT_EQ(child.err, "[SaveState] Write failed (File too large): " + p + "\n");
     EXPECT_EQ(testsupport::read_file(p), old);
     EXPECT_FALSE(toolstest::temp_left_beside(p));
 
