@@ -238,11 +238,12 @@ int TempFile::create(const char* path) {
     return -1;
 }
 
-// A file system without modes gives every file bits of its own, whatever
-// its create asked (here more than the owner's, which the create never
-// asks) and may refuse to change them: the file then has what any file made
-// there has, which stands, but never more than the bits of a file it
-// replaces. Any other failure fails the write.
+// Given only once the file is written: made with its owner's bits alone, it
+// was no one else's to open until then. A file system without modes gives
+// every file bits of its own (more than the owner's its create asked) and
+// may refuse to change them: the file then has what any file made there
+// has, which stands unless it passes the bits of the file it replaces. Any
+// other failure fails the write.
 bool TempFile::give_bits(int fd) const {
     if (fchmod(fd, bits_) == 0) return true;
     const int error = errno;
