@@ -289,12 +289,14 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
 // files) and, where the call is one of both, an unnamed one.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const auto error = [](int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); };
-    const auto fail = [](const char* call, int e) { return std::string("HOLD_FAIL_") + call + "=" + std::to_string(e); };
+    const auto fail = [](const char* call, int e) {
+        return std::string("HOLD_FAIL_") + call + "=" + std::to_string(e);
+    };
     const struct {
         const char* what;
         bool named;
         std::string knob;
-        std::string err;  // "": the report is written
+        std::string err;     // "": the report is written
         mode_t mode = 0600;  // the old file's
     } cases[] = {
         {"no space for the named create", true, error(ENOSPC),
@@ -310,7 +312,8 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          "[Smoke] Cannot open for write (Input/output error): r.json\n"},
         {"no space for the write", true, fail("WRITE", ENOSPC),
          "[Smoke] Write failed (No space left on device): r.json\n"},
-        {"the write on a failing disk", false, fail("WRITE", EIO), "[Smoke] Write failed (Input/output error): r.json\n"},
+        {"the write on a failing disk", false, fail("WRITE", EIO),
+         "[Smoke] Write failed (Input/output error): r.json\n"},
         {"no quota left for the write", true, fail("WRITE", EDQUOT),
          "[Smoke] Write failed (Disk quota exceeded): r.json\n"},
         {"the fchmod, named", true, fail("FCHMOD", EIO), "[Smoke] Write failed (Input/output error): r.json\n", 0644},
