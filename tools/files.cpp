@@ -9,6 +9,7 @@
 // fails counts as a failure of the run unless its writer says otherwise.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +23,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "runtime/names.h"
 #include "runtime/printable.h"
@@ -110,6 +112,9 @@ public:
     bool name(int fd);
     // Renames the file over the path: the write is done.
     bool put_in_place();
+    // The bits a new file at the path takes, as a create asking 0666 there
+    // gives them.
+    mode_t new_file_bits() const;
 
 private:
     TempSlot& slot() const { return temp_slots[slot_]; }
@@ -121,6 +126,7 @@ private:
     // The next unique name to try.
     std::string next_name();
 
+    std::string dir_path_;  // the folder as the path names it
     int dir_ = -1;
     int slot_ = -1;
     bool made_ = false;
@@ -179,6 +185,7 @@ int TempFile::create(const char* path) {
     const size_t slash = whole.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
     final_ = whole.substr(slash == std::string::npos ? 0 : slash + 1);
+    dir_path_ = dir;
     dir_ = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir_ < 0) return -1;
     for (int k = 0; k < static_cast<int>(std::size(temp_slots)) && slot_ < 0; ++k) {
@@ -300,11 +307,10 @@ int keep_owner(int fd, const struct stat& old) {
     return static_cast<int>(old.st_mode & (group_kept ? 0777 : 0707));
 }
 
-// The bits a new file takes: what the umask leaves of 0666. Read without
-// changing it, as another thread may be making a file; where /proc cannot
-// tell, it is set to the narrowest and back, which only narrows a file made
-// meanwhile.
-mode_t new_file_bits() {
+// What the umask leaves of 0666. Read without changing it, as another
+// thread may be making a file; where /proc cannot tell, it is set to the
+// narrowest and back, which only narrows a file made meanwhile.
+mode_t umask_bits() {
     mode_t mask = 0;
     bool read = false;
     if (FILE* status = std::fopen("/proc/self/status", "re")) {
@@ -321,6 +327,42 @@ mode_t new_file_bits() {
         umask(mask);
     }
     return 0666 & ~mask;
+}
+
+// The folder's default ACL, in acl: its size, or -1 with errno set (ENODATA
+// where the folder has none).
+ssize_t default_acl(const char* folder, std::vector<unsigned char>* acl) {
+    const char* const name = "system.posix_acl_default";
+    ssize_t size = getxattr(folder, name, nullptr, 0);
+    if (size <= 0) return size;
+    acl->resize(static_cast<size_t>(size));
+    return getxattr(folder, name, acl->data(), acl->size());
+}
+
+// A default ACL of the folder takes the umask's place: its owner's, group's
+// (or mask's) and others' entries bound the bits. Read through the folder's
+// descriptor, or by its path where /proc is not there; an ACL that cannot be
+// read leaves the file its owner's bits alone.
+mode_t TempFile::new_file_bits() const {
+    char proc[32];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", dir_);
+    std::vector<unsigned char> acl;
+    ssize_t size = default_acl(proc, &acl);
+    if (size < 0 && errno == ENOENT) size = default_acl(dir_path_.c_str(), &acl);
+    if (size < 0 && (errno == ENODATA || errno == EOPNOTSUPP)) return umask_bits();
+    if (size < 4) return TEMP_BITS;
+    // Entries of 8 bytes after the version, little-endian: tag, permissions, id.
+    mode_t owner = 0, group = 0, mask = 0, other = 0;
+    bool masked = false;
+    for (size_t at = 4; at + 8 <= static_cast<size_t>(size); at += 8) {
+        const unsigned tag = acl[at] | acl[at + 1] << 8;
+        const mode_t perm = acl[at + 2] & 7;
+        if (tag == 0x01) owner = perm;
+        if (tag == 0x04) group = perm;
+        if (tag == 0x10) mask = perm, masked = true;
+        if (tag == 0x20) other = perm;
+    }
+    return 0666 & (owner << 6 | (masked ? mask : group) << 3 | other);
 }
 
 // Null after the message (with a tag) and, when it counts, a failure of the run.
@@ -391,7 +433,7 @@ FILE* begin_output(const char* path, const char* tag, int guard, Failure failure
             const int fd = temp->create(path);
             const int bits = fd < 0                ? -1
                              : verdict.old_present ? keep_owner(fd, verdict.old)
-                                                   : static_cast<int>(new_file_bits());
+                                                   : static_cast<int>(temp->new_file_bits());
             f = bits >= 0 ? fdopen(fd, "wb") : nullptr;
             if (f) {
                 temp->will_have(static_cast<mode_t>(bits), verdict.old_present);

@@ -7,6 +7,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -1554,19 +1555,20 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
 // and a file the user may not write is refused as ">" refuses it: one line,
 // nothing written, a failure of the run. Root writes any file, as ">" lets
 // it; a user who is not root does not (as root, the child runs as "nobody").
-// A link at the path is replaced, whatever it leads to. While it is written
-// the new file has only its owner's bits.
+// A link at the path is replaced, whatever it leads to. A default ACL of
+// the folder takes the umask's place for a new file, as for one ">" makes.
+// While it is written the new file has only its owner's bits.
 TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
-    constexpr int NONE = -1, LINK = -2, REFUSED = -1;
+    constexpr int NONE = -1, LINK = -2, ACL = -3, REFUSED = -1;
     const struct {
-        int mode;  // the old file's, or NONE or LINK (to a file of 0444)
+        int mode;  // the old file's, or NONE, LINK (to a file of 0444) or ACL (none, the folder's owner rw, group r)
         mode_t umask;
         int user;  // the new file's mode as a user who is not root, or REFUSED
         int root;  // as root
     } cases[] = {
         {NONE, 022, 0644, 0644}, {NONE, 077, 0600, 0600}, {0600, 022, 0600, 0600}, {0640, 077, 0640, 0640},
         {0755, 022, 0755, 0755}, {0200, 022, 0200, 0200}, {0444, 022, REFUSED, 0444}, {0400, 077, REFUSED, 0400},
-        {LINK, 022, 0644, 0644},
+        {LINK, 022, 0644, 0644}, {ACL, 022, 0640, 0640}, {ACL, 077, 0640, 0640},
         // The set-user and set-group bits are never given to the new file.
         {04755, 022, 0755, 0755}, {02775, 002, 0775, 0775},
     };
@@ -1576,11 +1578,21 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
         for (const auto& c : cases) {
             TempDir dir;
             ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+            if (c.mode == ACL) {
+                // Version 2, then tag, permissions and id of each entry: the
+                // owner, the group, others.
+                const unsigned char acl[] = {2, 0, 0, 0, 1, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+                                             4, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+                if (setxattr(dir.path().c_str(), "system.posix_acl_default", acl, sizeof acl, 0) != 0) {
+                    ASSERT_EQ(errno, EOPNOTSUPP) << "a folder that takes no ACL";
+                    continue;
+                }
+            }
             if (c.mode == LINK) {
                 testsupport::write_file("ro.txt", "old");
                 ASSERT_EQ(chmod("ro.txt", 0444), 0);
                 ASSERT_EQ(symlink("ro.txt", "out.txt"), 0);
-            } else if (c.mode != NONE) {
+            } else if (c.mode >= 0) {
                 testsupport::write_file("out.txt", "old");
             }
             const bool drop = root && !as_root;
