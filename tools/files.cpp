@@ -246,20 +246,20 @@ int TempFile::create(const char* path) {
 }
 
 // Given only once the file is written: made with its owner's bits alone, it
-// was no one else's to open until then. A file system without modes gives
-// every file bits of its own (more than the owner's its create asked) and
-// may refuse to change them: the file then has what any file made there
-// has, which stands unless it passes the bits of the file it replaces. Any
-// other failure fails the write.
+// was no one else's to open until then. The bits are read back, as a file
+// system may take a change it does not make. One without modes gives every
+// file bits of its own (more than the owner's its create asked) and may
+// refuse to change them: the file then has what any file made there has,
+// which stands unless it passes the bits of the file it replaces. Any other
+// file that does not have its bits fails the write.
 bool TempFile::give_bits(int fd) const {
-    if (fchmod(fd, bits_) == 0) return true;
-    const int error = errno;
+    const int error = fchmod(fd, bits_) == 0 ? 0 : errno;
     struct stat st;
     if (fstat(fd, &st) != 0) return false;
     const mode_t has = st.st_mode & 07777;
     const bool own_bits = (has & ~TEMP_BITS) != 0 && !(bounded_ && (has & ~bits_) != 0);
     if (has == bits_ || own_bits) return true;
-    errno = error;
+    errno = error != 0 ? error : EPERM;
     return false;
 }
 
