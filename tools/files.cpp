@@ -359,7 +359,10 @@ mode_t TempFile::new_file_bits() const {
         const mode_t perm = acl[at + 2] & 7;
         if (tag == 0x01) owner = perm;
         if (tag == 0x04) group = perm;
-        if (tag == 0x10) mask = perm, masked = true;
+        if (tag == 0x10) {
+            mask = perm;
+            masked = true;
+        }
         if (tag == 0x20) other = perm;
     }
     return 0666 & (owner << 6 | (masked ? mask : group) << 3 | other);
