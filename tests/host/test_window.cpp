@@ -84,8 +84,8 @@ std::vector<std::string> game_env(const std::vector<std::string>& own) {
     return env;
 }
 
-// Started with server given when the run shows a window (on the display
-// env names, or on the test's own).
+// server: the X server the run shows its window on (testsupport::x_server),
+// 0 for a run with none.
 Child spawn(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env,
             int server = 0) {
     static int serial = 0;

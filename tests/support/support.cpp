@@ -516,10 +516,6 @@ namespace {
 
 const int64_t TICK_NS = 1000000000 / std::max(1L, sysconf(_SC_CLK_TCK));
 
-}  // namespace
-
-namespace {
-
 bool any_running(const std::map<int, ProcessCount>& procs) {
     return std::any_of(procs.begin(), procs.end(), [](const auto& p) { return p.second.state == 'R'; });
 }
@@ -589,7 +585,8 @@ int x_server(const std::vector<std::string>& env) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path + (abstract ? 1 : 0), path.data(), path.size());
-        const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
+        const socklen_t size =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + (abstract ? 1 : 0) + path.size());
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return 0;
         ucred peer{};
