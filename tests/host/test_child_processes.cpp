@@ -127,7 +127,9 @@ TEST(ChildProcesses, EndWithTheTestThatStartedThem) {
 // by the time it takes (a busy machine makes that long): once its group has
 // used its processor time, the commands it runs included, or once it has
 // done nothing for a while (blocked for good). A program that takes longer
-// than its processor time allows, and works meanwhile, ends by itself.
+// than its processor time allows, and works meanwhile, ends by itself, and
+// so does one that waits on a process that moves (as an X client waits on
+// its server), however long it stands still itself.
 TEST(ChildProcesses, AreGivenUpByTheirWorkNotByTheTimeTheyTake) {
     struct Case {
         const char* what;
@@ -135,6 +137,13 @@ TEST(ChildProcesses, AreGivenUpByTheirWorkNotByTheTimeTheyTake) {
         testsupport::Budget budget;
         std::string given_up;  // what why() says; empty: ends by itself
     };
+    TempDir dir;
+    // What a program waits on: one that always runs or waits for a
+    // processor, one that never moves.
+    const testsupport::StartedProcess moving = testsupport::start_process(
+        "/bin/sh", {"-c", "while :; do :; done"}, dir.path(), {}, "/dev/null", "/dev/null");
+    const testsupport::StartedProcess still =
+        testsupport::start_process("/bin/sleep", {"1000"}, dir.path(), {}, "/dev/null", "/dev/null");
     const Case cases[] = {
         {"asleep for 3 s, a second of processor time allowed", "sleep 3", {.cpu_seconds = 1}, ""},
         {"spinning", "while :; do :; done", {.cpu_seconds = 1, .idle_seconds = 5}, "processor time, over its 1 s"},
@@ -143,8 +152,15 @@ TEST(ChildProcesses, AreGivenUpByTheirWorkNotByTheTimeTheyTake) {
          {.cpu_seconds = 1, .idle_seconds = 5},
          "processor time, over its 1 s"},
         {"blocked for good", "exec sleep 1000", {.cpu_seconds = 60, .idle_seconds = 1}, "did not move for 1 s"},
+        {"asleep for 3 s, waiting on a process that moves",
+         "sleep 3",
+         {.cpu_seconds = 60, .idle_seconds = 1, .waits_on = moving.pid},
+         ""},
+        {"asleep, waiting on a process that stands still",
+         "exec sleep 1000",
+         {.cpu_seconds = 60, .idle_seconds = 1, .waits_on = still.pid},
+         "did not move for 1 s"},
     };
-    TempDir dir;
     for (const Case& c : cases) {
         const testsupport::StartedProcess p = testsupport::start_process("/bin/sh", {"-c", c.command}, dir.path(), {},
                                                                          dir.file("out.txt"), dir.file("err.txt"));

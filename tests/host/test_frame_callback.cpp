@@ -238,8 +238,14 @@ TEST_F(FrameCallbackHost, DiskAudioHoldsTheToneAndNeverRunsFarAhead) {
     }
     ASSERT_EQ(toned, 45) << "the device took nothing from the queue";
     EXPECT_LE(most, 8819u + 1470u);
-    // The device plays what is queued, to the file, before it closes.
-    for (int k = 0; queued() > 0 && k < 3000; ++k) SDL_Delay(10);
+    // The device plays what is queued, to the file, before it closes:
+    // waited for while it takes from the queue, however slowly a busy
+    // machine lets it.
+    for (uint32_t k = 0, left = queued(); left > 0 && k < 3000; ++k) {
+        SDL_Delay(10);
+        if (queued() < left) k = 0;
+        left = queued();
+    }
     ASSERT_EQ(queued(), 0u);
     host_video_reset_for_tests();  // closes the device and its file
     const std::string raw = testsupport::read_file(dir_->file("audio.raw"));

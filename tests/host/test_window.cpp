@@ -62,7 +62,18 @@ testsupport::InesBuilder window_image() {
 }
 
 // A running copy of the program; output goes to files in the directory.
-using Child = testsupport::StartedProcess;
+// One on an X display waits on its server: every bound on it counts the
+// server's movement as its own (a busy machine may keep the server from
+// answering for long).
+struct Child : testsupport::StartedProcess {
+    int server = 0;  // testsupport::x_server(), 0 for none
+};
+
+// The budget of the child: the given one, counting its server's movement.
+testsupport::Budget bounds(const Child& c, testsupport::Budget budget = {}) {
+    budget.waits_on = c.server;
+    return budget;
+}
 
 // The environment a test gives the game: the test's SDL settings alone (as
 // every started program gets them) and no Wayland display, so that the game
@@ -73,22 +84,28 @@ std::vector<std::string> game_env(const std::vector<std::string>& own) {
     return env;
 }
 
-Child spawn(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// server: the X server the run shows its window on (testsupport::x_server),
+// 0 for a run with none.
+Child spawn(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env,
+            int server = 0) {
     static int serial = 0;
     serial += 1;
     const std::string name = "child" + std::to_string(serial);
-    return testsupport::start_process(program, args, dir.path(), game_env(env), dir.file(name + ".out"),
-                                      dir.file(name + ".err"));
+    return {testsupport::start_process(program, args, dir.path(), game_env(env), dir.file(name + ".out"),
+                                       dir.file(name + ".err")),
+            server};
 }
 
 // Bounds on the child's work (testsupport::Budget), never on the time it
 // takes: a game in a window on a loaded machine takes long to start.
-int wait_exit(const Child& c, testsupport::Budget budget = {}) { return testsupport::wait_process(c, budget); }
+int wait_exit(const Child& c, testsupport::Budget budget = {}) {
+    return testsupport::wait_process(c, bounds(c, budget));
+}
 
 // Waits until the child's stdout holds the text; false once it has ended or
 // spent the budget.
 bool wait_output(const Child& c, const std::string& text, testsupport::Budget budget = {}) {
-    testsupport::ProgressWatch watch(c.pid, budget);
+    testsupport::ProgressWatch watch(c.pid, bounds(c, budget));
     while (!watch.spent()) {
         if (testsupport::read_file(c.out_path).find(text) != std::string::npos) return true;
         if (!c.running()) return false;
@@ -106,7 +123,7 @@ bool still_running(const Child& c) { return c.running(); }
 // can be shown, and such a start is tried again, three starts in all.
 Child spawn_window(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env) {
     for (int start = 1;; ++start) {
-        Child game = spawn(dir, args, env);
+        Child game = spawn(dir, args, env, testsupport::x_server(game_env(env)));
         if (start == 3 || wait_output(game, "[Runner] Starting main game loop...\n", {.cpu_seconds = 90}) || game.running() ||
             testsupport::read_file(game.err_path).find("no window can be shown") == std::string::npos)
             return game;
@@ -180,7 +197,10 @@ TEST(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (test.sh runs the suite under Xvfb)";
     ASSERT_TRUE(std::filesystem::exists(XWD)) << "xwd is missing (scripts/install-deps.sh installs x11-apps)";
     TempDir dir;
-    ASSERT_EQ(testsupport::run_process(XWD, {"-silent", "-root", "-out", "root.xwd"}, dir.path()).status, 0)
+    const testsupport::Budget xwd_bounds = {.waits_on = testsupport::x_server()};
+    ASSERT_EQ(testsupport::run_process(XWD, {"-silent", "-root", "-out", "root.xwd"}, dir.path(), {}, xwd_bounds)
+                  .status,
+              0)
         << "cannot reach the X display " << std::getenv("DISPLAY");
     window_image().write(dir.file("game.nes"));
     // The program's own SIGTERM handler ends the run with 0 in its next
@@ -196,10 +216,10 @@ TEST(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
         bool shown = false;
         // A bound on the game's work, which a loaded machine does not reach:
         // the loop ends as soon as the picture is there.
-        testsupport::ProgressWatch watch(game.pid, {.cpu_seconds = 90});
+        testsupport::ProgressWatch watch(game.pid, bounds(game, {.cpu_seconds = 90}));
         while (!shown && !watch.spent() && still_running(game)) {
             testsupport::ProcessResult shot = testsupport::run_process(
-                XWD, {"-silent", "-name", "Tovrik - Zerrath", "-out", "shot.xwd"}, dir.path());
+                XWD, {"-silent", "-name", "Tovrik - Zerrath", "-out", "shot.xwd"}, dir.path(), {}, xwd_bounds);
             XwdImage image;
             if (shot.status != 0) why = "xwd ended with " + std::to_string(shot.status) + ": " + shot.err;
             if (shot.status == 0 && parse_xwd(testsupport::read_file(dir.file("shot.xwd")), &image, &why))
@@ -281,6 +301,9 @@ protected:
         x_.emplace();
         ASSERT_FALSE(x_->display.empty()) << "Xvfb did not start";
         env_ = {"DISPLAY=" + x_->display};
+        // The server whose movement the bounds on its clients count.
+        server_ = testsupport::x_server(env_);
+        ASSERT_EQ(server_, x_->server.pid) << x_->display;
         window_image().write(dir_.file("game.nes"));
     }
     // Starts the game with the options; false when its main loop did not start.
@@ -291,7 +314,7 @@ protected:
         return wait_output(game_, "[Runner] Starting main game loop...\n", {.cpu_seconds = 90});
     }
     testsupport::ProcessResult xdotool(const std::vector<std::string>& args) {
-        return testsupport::run_process(XDOTOOL, args, dir_.path(), env_);
+        return testsupport::run_process(XDOTOOL, args, dir_.path(), env_, {.waits_on = server_});
     }
     // The first window whose name matches the pattern (waiting for one when
     // sync is set); empty when there is none.
@@ -305,13 +328,14 @@ protected:
     // Polls until done() holds, the game ends or spends a budget far above
     // a normal run's; whether it holds.
     bool until(const std::function<bool()>& done) {
-        testsupport::ProgressWatch watch(game_.pid, {});
+        testsupport::ProgressWatch watch(game_.pid, bounds(game_));
         while (!done() && !watch.spent() && still_running(game_))
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return done();
     }
 
     std::optional<OwnDisplay> x_;
+    int server_ = 0;
     std::vector<std::string> env_;
     TempDir dir_;
     Child game_{};
@@ -610,8 +634,9 @@ TEST(WindowRunner, StartUpFailuresExitWithOne) {
             watch.emplace(c.display);
             ASSERT_TRUE(watch->watching()) << c.display;
         }
-        Child game = testsupport::start_process(dir.file("prog"), c.args, dir.path(), game_env(c.env),
-                                                dir.file("out.txt"), dir.file("err.txt"));
+        Child game = {testsupport::start_process(dir.file("prog"), c.args, dir.path(), game_env(c.env),
+                                                 dir.file("out.txt"), dir.file("err.txt")),
+                      c.display.empty() ? 0 : testsupport::x_server(c.env)};
         EXPECT_EQ(wait_exit(game, {.cpu_seconds = 30}), 1) << c.message;
         const std::string err = testsupport::read_file(game.err_path);
         EXPECT_EQ(err, c.message);
@@ -684,7 +709,8 @@ TEST(WindowRunner, NothingToShowTheWindowOnEndsTheRun) {
                          "Authorization required, but no authorization protocol specified\n\n" +
                              unreached(refusing->display)});
     for (const Case& c : cases) {
-        Child game = spawn(dir, {"boot.nes", "--script", "s.txt"}, with(c.env, {"SDL_AUDIODRIVER=dummy"}));
+        Child game = spawn(dir, {"boot.nes", "--script", "s.txt"}, with(c.env, {"SDL_AUDIODRIVER=dummy"}),
+                           testsupport::x_server(c.env));
         const bool plays = c.err.empty();
         EXPECT_EQ(wait_exit(game), plays ? 0 : 1) << c.env[0] << " " << c.env[1] << " " << c.env[2];
         EXPECT_EQ(testsupport::read_file(game.err_path), c.err) << c.env[0] << " " << c.env[1] << " " << c.env[2];

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <dirent.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <signal.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -514,10 +516,15 @@ namespace {
 
 const int64_t TICK_NS = 1000000000 / std::max(1L, sysconf(_SC_CLK_TCK));
 
+bool any_running(const std::map<int, ProcessCount>& procs) {
+    return std::any_of(procs.begin(), procs.end(), [](const auto& p) { return p.second.state == 'R'; });
+}
+
 }  // namespace
 
 ProgressWatch::ProgressWatch(int pid, Budget budget, std::function<int64_t()> clock)
     : pid_(pid), budget_(budget), clock_(clock ? std::move(clock) : now_ns), procs_(process_tree(pid)) {
+    if (budget_.waits_on > 0) waited_on_ = process_tree(budget_.waits_on);
     last_read_ns_ = last_moved_ns_ = clock_();
 }
 
@@ -530,9 +537,13 @@ bool ProgressWatch::spent() {
     const uint64_t work = work_grown(procs_, procs);
     procs_ = std::move(procs);
     used_ticks_ += work;
-    bool running = false;
-    for (const auto& [p, count] : procs_) running = running || count.state == 'R';
-    if (work > 0 || running) last_moved_ns_ = now;
+    bool moved = work > 0 || any_running(procs_);
+    if (budget_.waits_on > 0) {
+        std::map<int, ProcessCount> waited_on = process_tree(budget_.waits_on, waited_on_);
+        moved = moved || work_grown(waited_on_, waited_on) > 0 || any_running(waited_on);
+        waited_on_ = std::move(waited_on);
+    }
+    if (moved) last_moved_ns_ = now;
     spent_ = static_cast<int64_t>(used_ticks_) * TICK_NS > int64_t{budget_.cpu_seconds} * 1000000000 ||
              now - last_moved_ns_ > int64_t{budget_.idle_seconds} * 1000000000;
     return spent_;
@@ -549,6 +560,43 @@ std::string ProgressWatch::why() const {
                std::to_string(budget_.cpu_seconds) + " s";
     if (spent_) return "did not move for " + std::to_string(budget_.idle_seconds) + " s";
     return "used " + std::to_string(used_ms) + " ms of processor time";
+}
+
+int x_server(const std::vector<std::string>& env) {
+    const char* own = std::getenv("DISPLAY");
+    std::string display = own ? own : "";
+    for (const std::string& e : env)
+        if (e.rfind("DISPLAY", 0) == 0 && (e.size() == 7 || e[7] == '='))
+            display = e.size() == 7 ? "" : e.substr(8);
+    // [host]:number[.screen], where no host or "unix" is the local socket.
+    const size_t colon = display.rfind(':');
+    if (colon == std::string::npos) return 0;
+    const std::string host = display.substr(0, colon);
+    if (!host.empty() && host != "unix") return 0;
+    const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    // The server is the process that listens on the display's socket (in
+    // the abstract namespace, or at its path): the peer a connection finds.
+    // The connection is closed before the server reads it, which it takes
+    // as any client that leaves.
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    for (const bool abstract : {true, false}) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + (abstract ? 1 : 0), path.data(), path.size());
+        const socklen_t size =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + (abstract ? 1 : 0) + path.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return 0;
+        ucred peer{};
+        socklen_t peer_size = sizeof peer;
+        const bool found = connect(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0 &&
+                           getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peer_size) == 0 && peer.pid > 0;
+        close(fd);
+        if (found) return peer.pid;
+    }
+    return 0;
 }
 
 int wait_process(const OwnedProcess& process, Budget budget) {

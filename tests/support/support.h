@@ -171,7 +171,21 @@ struct Budget {
     // read, a wait for something that never comes). A program held on
     // purpose (a stop's second) moves again long before it.
     int idle_seconds = 30;
+    // A process the program waits on (0 for none), such as the X server
+    // whose replies an X client waits for: while it or a process below it
+    // works, runs or waits for a processor, the program is not standing
+    // still, however long a busy machine keeps that process from answering.
+    // Its work is its own, never the program's.
+    int waits_on = 0;
 };
+
+// The X server a program started with these environment entries (as
+// start_process takes them) talks to: the process that listens on the
+// local socket of the display a "DISPLAY=" entry names, else of the test
+// process's own DISPLAY. 0 when there is none (no display, one reached over
+// the network). A program that talks to a display waits on its server
+// (Budget::waits_on).
+int x_server(const std::vector<std::string>& env = {});
 
 // One process of a program as a read of /proc finds it: its parent, its
 // state and its processor time with that of the children it reaped (clock
@@ -225,6 +239,7 @@ private:
     std::function<int64_t()> clock_;
     std::map<int, ProcessCount> procs_;
     int reads_ = 0;
+    std::map<int, ProcessCount> waited_on_;  // budget.waits_on's processes
     uint64_t used_ticks_ = 0;
     int64_t last_read_ns_ = 0, last_moved_ns_ = 0;
     bool spent_ = false;
