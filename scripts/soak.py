@@ -647,8 +647,8 @@ SELF_TEST_CASES = (
     (REPORT + '0 >"$5"; exit 0', False),
     ("echo '{' >\"$5\"; exit 0", False),
     (REPORT + "'\"x\"' >\"$5\"; exit 1", False),
-    # The program finds SIGHUP, SIGINT, SIGQUIT and SIGTERM unblocked (the soak holds
-    # them while it starts a program).
+    # The program finds SIGHUP, SIGINT, SIGQUIT and SIGTERM unblocked (the
+    # soak holds them while it starts a program).
     ("while read -r key value; do [ \"$key\" != SigBlk: ] || blocked=$value; done </proc/$$/status; "
      "[ $((0x$blocked & 0x4007)) = 0 ] || exit 2; " + REPORT + '"$3" >"$5"; exit 0', True),
 )
@@ -658,8 +658,8 @@ SELF_TEST_CASES = (
 # With $SOAK_STAND_IN_AGAIN (a signal's name), asked to end (SIGTERM), it
 # sends that signal to the soak as the soak ends it, and ends.
 WAITING_BODY = """[ -z "$SOAK_STAND_IN_AGAIN" ] || trap 'kill -s "$SOAK_STAND_IN_AGAIN" $PPID; exit 143' TERM
-if [ -n "$SOAK_STAND_IN_PID" ]; then "$SOAK_STAND_IN_PYTHON" """ + shlex.quote(JOB_IN_OWN_GROUP) + """ "$SOAK_STAND_IN_PID"
-fi
+[ -z "$SOAK_STAND_IN_PID" ] ||
+  "$SOAK_STAND_IN_PYTHON" """ + shlex.quote(JOB_IN_OWN_GROUP) + """ "$SOAK_STAND_IN_PID"
 [ -n "$SOAK_STAND_IN_AGAIN" ] || exec sleep infinity
 sleep infinity &
 wait"""

@@ -12,7 +12,6 @@ import ctypes
 import os
 import signal
 import subprocess
-import sys
 import time
 
 import early_stop
@@ -157,6 +156,7 @@ def kill(read):
     is left, or those left have spent the grace: those left, named in a
     line (early_stop.tell)."""
     left = wait(read, lambda pid: send(pid, signal.SIGKILL))
+    LEFT.update((pid, fields[19]) for pid, fields in left.items())
     if left:
         early_stop.tell("%d process(es) a kill cannot end, left: %s" % (len(left), ", ".join(
             "%d (state %s)" % (pid, fields[0].decode()) for pid, fields in sorted(left.items()))))
@@ -237,7 +237,8 @@ def below(session, roots=None):
     among them, with the processor time of the children this process
     reaped). Its own are those it started and all below them: a child it
     had as it started (inherited over exec, such as the tee of a shell's
-    process substitution) and what is below that are not. A zombie of the
+    process substitution) and what is below that are not; one a kill could
+    not end, once named, is left out. A zombie of the
     session left to this subreaper is reaped."""
     me = os.getpid()
     running, work, seen = {}, 0, set()
@@ -250,6 +251,8 @@ def below(session, roots=None):
             continue  # ended meanwhile, or not its own
         if roots is None:
             todo += children(pid)
+        if (pid, fields[19]) in LEFT:
+            continue  # named once already
         if session is not None and int(fields[3]) != session:
             continue
         work += work_ticks(fields)
@@ -267,6 +270,8 @@ def below(session, roots=None):
 INHERITED = {(pid, fields[19]) for pid, fields in ((pid, stat_fields(pid)) for pid in children(os.getpid()))
              if fields is not None and len(fields) > 19}
 STARTED = set()
+# The processes a kill could not end ((pid, start time)), named and left.
+LEFT = set()
 
 # A script's last act ends what is left below it (early_stop.run).
 early_stop.last(end_below)

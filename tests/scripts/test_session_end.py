@@ -171,9 +171,9 @@ def stubborn_wrong(workdir):
         term = sum(1 for pid, signum in sent if pid == proc.pid and signum == signal.SIGTERM)
         killed_at_once = sent[:1] == [(proc.pid, signal.SIGKILL)]
         if proc.returncode != status or outlasted or left or (term and not asked) or (at_once and not killed_at_once):
-            wrong.append("%s: status %s, %s, asked %d time(s), %s, %d process(es) left"
+            wrong.append("%s: status %s, %s, asked %d time(s)%s, %d process(es) left"
                          % (what, proc.returncode, "outlasted its stop" if outlasted else "ended by its stop", term,
-                            "killed before the stop's first pause" if killed_at_once else "not killed at once",
+                            ", not killed before the stop's first pause" if at_once and not killed_at_once else "",
                             len(left)))
     return wrong + unending_wrong(workdir, stop_signals)
 
