@@ -178,7 +178,7 @@ def main():
 def check(tool, scripts, here, workdir):
     """What went wrong, one line a fault."""
     import progress
-    from stop_signals import still_running
+    from stop_selftest import still_running
 
     wrong = []
     for k, (what, command, cpu, idle, verdict, once) in enumerate(table(os.path.abspath(tool), here)):
