@@ -1358,19 +1358,22 @@ def self_test():
 # A build or test stand-in: as a compiler does, it keeps a temporary file
 # that it removes when asked to end (SIGTERM), by a program it starts then
 # that works a while (some tenths of a second of processor time) before it
-# removes the file; it starts a program of its own that keeps a file too
-# and removes it on SIGTERM (asked to end, it asks that one too, as a build
-# tool ends the jobs it started: one it started as the stop came is its
-# own to end), and a job in a process group of its own as a build tool
-# starts its jobs, whose starter ends at once (the job is left to init); it
-# writes the process ids to $MUTATE_STAND_IN_PIDS, sends the stop signal
-# named in $MUTATE_STAND_IN_STOP (if any) to the script and waits.
+# removes the file. Before that, it starts a program of its own that keeps
+# a file too and removes it on SIGTERM, and waits for it to be ready;
+# asked to end, it asks that one too, as a build tool ends the jobs it
+# started. Then it starts a job in a process group of its own as a build
+# tool starts its jobs, whose starter ends at once (the job is left to
+# init); it writes the process ids to $MUTATE_STAND_IN_PIDS, sends the stop
+# signal named in $MUTATE_STAND_IN_STOP (if any) to the script and waits.
 STAND_IN = """#!/bin/sh
-trap 'kill $! 2>/dev/null; sh -c "i=0; while [ \\$i -lt 100000 ]; do i=\\$((i + 1)); done; rm -f \\"\\$0\\"" "$MUTATE_STAND_IN_PIDS.$$"
+sh -c 'trap "rm -f \\"\\$0\\"; exit 143" TERM; : >"$0"; sleep infinity & wait' "$MUTATE_STAND_IN_PIDS.own$$" &
+own=$!
+until [ -e "$MUTATE_STAND_IN_PIDS.own$$" ]; do sleep 0.01; done
+trap 'kill $own 2>/dev/null
+      sh -c "i=0; while [ \\$i -lt 100000 ]; do i=\\$((i + 1)); done; rm -f \\"\\$0\\"" "$MUTATE_STAND_IN_PIDS.$$"
       exit 143' TERM
 : >"$MUTATE_STAND_IN_PIDS.$$"
-sh -c 'trap "rm -f \\"\\$0\\"; exit 143" TERM; : >"$0"; sleep infinity & wait' "$MUTATE_STAND_IN_PIDS.own$$" &
-echo $$ $! >>"$MUTATE_STAND_IN_PIDS"
+echo $$ $own >>"$MUTATE_STAND_IN_PIDS"
 "$MUTATE_STAND_IN_PYTHON" """ + shlex.quote(JOB_IN_OWN_GROUP) + """ "$MUTATE_STAND_IN_PIDS"
 [ -z "$MUTATE_STAND_IN_STOP" ] || kill -s "$MUTATE_STAND_IN_STOP" $PPID
 wait

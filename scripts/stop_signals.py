@@ -119,8 +119,8 @@ def end(proc, group):
     proc.__exit__(None, None, None)
 
 
-# The stop's one rule. The programs are asked to end (SIGTERM), each once,
-# and given a grace to end by themselves (a compiler removes its temporary
+# The stop's one rule. The programs are asked to end (SIGTERM), each once
+# (end_programs tells which born later are asked), and given a grace to end by themselves (a compiler removes its temporary
 # files): until they have all ended, or have worked GRACE seconds of
 # processor time together since the ask, or have spent GRACE seconds all
 # asleep. Then every one still there is killed, again at each read, until
@@ -140,22 +140,43 @@ def end_programs(read):
     """Ends the programs that read() gives (below()'s pair, None once they
     have ended for good) by the stop's rule: those left. One that ignores
     SIGTERM cannot take the ask: it is killed at once instead. A program
-    born after the ask is not asked: it is its parent's to end (such as the
-    clean-up a shell's TERM trap starts, which runs undisturbed through the
-    grace), and is killed with the others once the grace is spent."""
+    born after the ask is its parent's to end (such as the clean-up a
+    shell's TERM trap starts, which runs undisturbed through the grace),
+    unless its parent ends without ending it and leaves it to this process:
+    it is asked then. One asked as it starts a new program (between its
+    fork and its exec, where its copy of its parent's handler takes the
+    signal, lost at the exec) is asked again once it runs the new one."""
+    asked, me = {}, os.getpid()
+
+    def ask(pid, fields):
+        running = command_line(pid)
+        if asked.get(pid, b"\0") != running and (pid in asked or int(fields[1]) == me):
+            send(pid, signal.SIGKILL if ignores(pid, signal.SIGTERM) else signal.SIGTERM)
+            asked[pid] = running
+
     got = read()
-    for pid in got[0] if got is not None else ():
-        send(pid, signal.SIGKILL if ignores(pid, signal.SIGTERM) else signal.SIGTERM)
-    if not wait(read, lambda pid: None):
+    for pid, fields in got[0].items() if got is not None else ():
+        asked[pid] = None
+        ask(pid, fields)
+    if not wait(read, ask):
         return {}
     return kill(read)
+
+
+def command_line(pid):
+    """A process's command line (b"" once it has ended)."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read()
+    except OSError:
+        return b""
 
 
 def kill(read):
     """Kills the programs that read() gives, again at each read, until none
     is left, or those left have spent the grace: those left, named in a
     line (early_stop.tell)."""
-    left = wait(read, lambda pid: send(pid, signal.SIGKILL))
+    left = wait(read, lambda pid, fields: send(pid, signal.SIGKILL))
     LEFT.update((pid, fields[19]) for pid, fields in left.items())
     if left:
         early_stop.tell("%d process(es) a kill cannot end, left: %s" % (len(left), ", ".join(
@@ -164,7 +185,8 @@ def kill(read):
 
 
 def wait(read, act):
-    """Reads the programs every 10 ms and acts on each that runs (act(pid))
+    """Reads the programs every 10 ms and acts on each that runs (act(pid,
+    fields))
     until none runs (at two reads on end: a process that another reaps as
     it is read can hide a sibling from the kernel's list of children), or
     they have spent the grace: {pid: fields} of those left."""
@@ -175,8 +197,8 @@ def wait(read, act):
         if got is None:
             return {}
         running, work = got
-        for pid in running:
-            act(pid)
+        for pid, fields in running.items():
+            act(pid, fields)
         if not running and none:
             return {}
         none = not running
