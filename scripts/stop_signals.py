@@ -105,10 +105,11 @@ def end(proc, group):
     killed). It is reaped here, not by Popen.wait: a stop raised in
     Popen's own waiting, just after it took its wait lock, leaves that lock
     taken, and Popen.wait would wait for it for good."""
-    if group:
-        left = end_session(proc.pid, proc.returncode is not None)
-    else:
-        left = kill(lambda: below(None, {proc.pid})) if proc.returncode is None else {}
+    left = end_session(proc.pid, proc.returncode is not None) if group else {}
+    if proc.returncode is None and proc.pid not in left:
+        # Without group, or where the session's reads missed it: it is
+        # killed before it is waited for, never waited for while it runs.
+        left = kill(lambda: below(None, {proc.pid}))
     if proc.returncode is None:
         try:
             proc.returncode = -signal.SIGKILL if proc.pid in left else \
