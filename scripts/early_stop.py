@@ -21,9 +21,11 @@ to clean up yet). From run() on it is raised as Stopped where the script
 is, so that the script cleans up on the way out (kills what it waits for,
 puts back what it changed); a Stopped that main() lets through, or one
 that comes after main() is done, as the process ends, ends it with the
-line. Only the interpreter's own _signal is loaded here."""
+line. Only modules the interpreter has loaded as it starts (_signal, io)
+are loaded here."""
 
 import _signal
+import io
 
 NAMES = {_signal.SIGHUP: "SIGHUP", _signal.SIGINT: "SIGINT", _signal.SIGQUIT: "SIGQUIT",
          _signal.SIGTERM: "SIGTERM"}
@@ -49,6 +51,7 @@ def take(signals, held, line, stream):
     meanwhile ends the script here."""
     global _signals, _line
     _signals, _line = tuple(signals), (line, stream)
+    _socket_streams()
     for s in _signals:
         if _signal.getsignal(s) != _signal.SIG_IGN:
             _signal.signal(s, _stopped)
@@ -83,33 +86,88 @@ def _taken():
 
 def _unblocked_streams():
     """Once a stop is taken, a write to stdout or stderr never waits (a
-    full pipe nobody reads, a terminal held by ^S): what it cannot take at
-    once is dropped, the stop line too. Each is put on an open file of its
-    own made not to block (the one the caller handed over, shared with
-    others, stays as it was), or, where it cannot be opened again (a
-    socket), is left as it is."""
+    full pipe or socket nobody reads, a terminal held by ^S): what it
+    cannot take at once is dropped, the stop line too. A pipe or a terminal
+    is put on an open file of its own made not to block (the one the
+    caller handed over, shared with others, stays as it was); a socket,
+    which cannot be opened again, is written with sends that do not block
+    (_socket_streams)."""
     import os
     import stat
+    global _dont_wait
+    _dont_wait = True
     for fd in (1, 2):
         try:
             mode = os.fstat(fd).st_mode
             if not (stat.S_ISFIFO(mode) or stat.S_ISCHR(mode)):
-                continue  # a file: a write to it does not wait for a reader
+                continue  # a file: a write to it does not wait for a reader; a socket
             again = os.open("/proc/self/fd/%d" % fd, os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
         except OSError:
-            continue  # closed, a pipe nobody reads any more (a write fails at once), a socket
+            continue  # closed, a pipe nobody reads any more (a write fails at once)
         os.dup2(again, fd)
         os.close(again)
 
 
+_dont_wait = False  # a stop is taken: a send to a socket does not wait
+
+
+def _socket_streams():
+    """Puts sys.stdout and sys.stderr, where they are a socket, on sends of
+    their own (_SocketOut), which wait for the reader until a stop is
+    taken and never after."""
+    import os
+    import stat
+    import sys
+    for name, fd in (("stdout", 1), ("stderr", 2)):
+        stream = getattr(sys, name, None)
+        try:
+            if stream is None or stream.fileno() != fd or not stat.S_ISSOCK(os.fstat(fd).st_mode):
+                continue
+        except (OSError, ValueError):
+            continue
+        setattr(sys, name, io.TextIOWrapper(io.BufferedWriter(_SocketOut(fd)), encoding=stream.encoding,
+                                            errors=stream.errors, line_buffering=stream.line_buffering))
+
+
+class _SocketOut(io.RawIOBase):
+    """A stream's writes to a socket (fd): send()s, with MSG_DONTWAIT once
+    a stop is taken (what the socket cannot take at once is dropped)."""
+
+    def __init__(self, fd):
+        import _socket
+        import os
+        super().__init__()
+        self._socket = _socket.socket(fileno=os.dup(fd))
+        self._fd, self._flags = fd, _socket.MSG_NOSIGNAL
+        self._dont_wait = _socket.MSG_DONTWAIT
+
+    def writable(self):
+        return True
+
+    def fileno(self):
+        return self._fd
+
+    def write(self, data):
+        try:
+            return self._socket.send(data, self._flags | (self._dont_wait if _dont_wait else 0))
+        except BlockingIOError:
+            return len(data)  # dropped
+
+
 def say(signum):
     """Writes the script's stop line for the signal."""
+    tell(_line[0] % NAMES[signum])
+
+
+def tell(text):
+    """Writes a line to the stream of the script's stop line (stderr where
+    it has none)."""
     import sys
-    stream = getattr(sys, _line[1], None)
+    stream = getattr(sys, _line[1] if _line else "stderr", None)
     if stream is None:  # closed as the script started
         return
     try:
-        print(_line[0] % NAMES[signum], file=stream, flush=True)
+        print(text, file=stream, flush=True)
     except (OSError, ValueError):  # closed, or a pipe nobody reads
         pass
 

@@ -60,6 +60,7 @@ import pty
 import random
 import re
 import select
+import shlex
 import shutil
 import signal
 import stat
@@ -70,9 +71,9 @@ import time
 
 import progress
 from script_args import OneLineParser, printable
-from stop_signals import (case_in_own_process, child, drained, full_pipe, hold, job_in_own_group, run_child,
-                          run_watched, signal_to_send, start_cut_by, still_running, stop_signals_blocked, stop_taken,
-                          stopped_outside_main, unstopped)
+from stop_selftest import (JOB_IN_OWN_GROUP, case_in_own_process, drained, full_pipe, signal_to_send, start_cut_by,
+                           still_running, stop_signals_blocked, stop_taken, stopped_outside_main)
+from stop_signals import child, hold, run_child, run_watched, unstopped
 
 FLAGS = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG", "-DTOVRIK_BUILD_BENCH=OFF"]
@@ -1338,10 +1339,10 @@ def self_test():
                 continue
             if done.returncode != 2 or done.stdout != "mutate.py: error: %s\n" % line.replace("WORK", work):
                 wrong.append("%s: status %d, %r" % (" ".join(options), done.returncode, done.stdout))
-        for signum, full in [(s, False) for s in SIGNALS_SENT] + [(signal.SIGTERM, True)]:
+        for signum, full in [(s, None) for s in SIGNALS_SENT] + [(signal.SIGTERM, "pipe"), (signal.SIGTERM, "socket")]:
             problems = stopped_slip(workdir, source, signum, full)
             if problems:
-                wrong.append("%s%s: %s" % (signal.Signals(signum).name, ", stderr on a full pipe" if full else "",
+                wrong.append("%s%s: %s" % (signal.Signals(signum).name, ", stderr on a full " + full if full else "",
                                            "; ".join(problems)))
         # They signal the script's own process: in a process of their own.
         for case in SELF_TEST_CASES_OWN_PROCESS:
@@ -1357,22 +1358,23 @@ def self_test():
 # A build or test stand-in: as a compiler does, it keeps a temporary file
 # that it removes when asked to end (SIGTERM), by a program it starts then
 # that works a while (some tenths of a second of processor time) before it
-# removes the file; it starts a program of its own that keeps a file too
-# and removes it on SIGTERM, and a job in a process group of its own as a
-# build tool starts its jobs, whose starter ends at once (the job is left
-# to init); it writes the process ids to $MUTATE_STAND_IN_PIDS, sends the
-# stop signal named in $MUTATE_STAND_IN_STOP (if any) to the script and
-# waits.
+# removes the file. Before that, it starts a program of its own that keeps
+# a file too and removes it on SIGTERM, and waits for it to be ready;
+# asked to end, it asks that one too, as a build tool ends the jobs it
+# started. Then it starts a job in a process group of its own as a build
+# tool starts its jobs, whose starter ends at once (the job is left to
+# init); it writes the process ids to $MUTATE_STAND_IN_PIDS, sends the stop
+# signal named in $MUTATE_STAND_IN_STOP (if any) to the script and waits.
 STAND_IN = """#!/bin/sh
-trap 'sh -c "i=0; while [ \\$i -lt 100000 ]; do i=\\$((i + 1)); done; rm -f \\"\\$0\\"" "$MUTATE_STAND_IN_PIDS.$$"
+sh -c 'trap "rm -f \\"\\$0\\"; exit 143" TERM; : >"$0"; sleep infinity & wait' "$MUTATE_STAND_IN_PIDS.own$$" &
+own=$!
+until [ -e "$MUTATE_STAND_IN_PIDS.own$$" ]; do sleep 0.01; done
+trap 'kill $own 2>/dev/null
+      sh -c "i=0; while [ \\$i -lt 100000 ]; do i=\\$((i + 1)); done; rm -f \\"\\$0\\"" "$MUTATE_STAND_IN_PIDS.$$"
       exit 143' TERM
 : >"$MUTATE_STAND_IN_PIDS.$$"
-sh -c 'trap "rm -f \\"\\$0\\"; exit 143" TERM; : >"$0"; sleep 60 & wait' "$MUTATE_STAND_IN_PIDS.own$$" &
-echo $$ $! >>"$MUTATE_STAND_IN_PIDS"
-"$MUTATE_STAND_IN_PYTHON" - <<'END'
-""" + job_in_own_group("""with open(os.environ["MUTATE_STAND_IN_PIDS"], "a") as f:
-    f.write("%d\\n" % pid)
-""") + """END
+echo $$ $own >>"$MUTATE_STAND_IN_PIDS"
+"$MUTATE_STAND_IN_PYTHON" """ + shlex.quote(JOB_IN_OWN_GROUP) + """ "$MUTATE_STAND_IN_PIDS"
 [ -z "$MUTATE_STAND_IN_STOP" ] || kill -s "$MUTATE_STAND_IN_STOP" $PPID
 wait
 """
@@ -1504,15 +1506,16 @@ def first_line(proc, cpu_seconds, idle_seconds):
     return got.split(b"\n")[0].decode("utf-8", "replace") if b"\n" in got else ""
 
 
-def stopped_slip(workdir, source, signum, full=False):
+def stopped_slip(workdir, source, signum, full=None):
     """Makes a slip in a child, stops the child with a signal: what it did
-    wrong (the line left slipped, a wrong status, no end). With full, the
-    child's stderr, where its stop line goes, is a full pipe that nobody
-    reads until the child has ended: the line is dropped."""
+    wrong (the line left slipped, a wrong status, no end). With full
+    ("pipe" or "socket"), the child's stderr, where its stop line goes, is
+    a full pipe or socket that nobody reads until the child has ended: the
+    line is dropped."""
     with open(source, encoding="utf-8") as f:
         before = f.read()
     wrong = []
-    r, w = full_pipe() if full else (None, None)
+    r, w = full_pipe(full) if full else (None, None)
     try:
         child = subprocess.Popen(
             [sys.executable, os.path.abspath(__file__), "--root", workdir, "--hold-slip", source, "7", "lda -> ldx"],
@@ -1551,14 +1554,15 @@ def stopped_slip(workdir, source, signum, full=False):
 def restore_under_stop(workdir):
     """A stop signal that comes as a slipped file is restored, once the
     restore has opened a file to write (the old text may be cut from it
-    then): what went wrong (the file not restored whole, the stop not taken
-    after it)."""
+    then): what went wrong (the file not restored whole, or without its
+    mode, the stop not taken after it)."""
     signum = signal_to_send(STOP_SIGNALS)
     if signum is None:
         return []
     source = os.path.join(workdir, "restored.cpp")
     with open(source, "w", encoding="utf-8") as f:
         f.write(SUMMARY_SOURCE)
+    os.chmod(source, RESTORED_MODE)
     slipped = Slipped()
     slipped.apply(source, SUMMARY_SOURCE, SUMMARY_SOURCE.replace("lda_", "ldx_", 1))
     real_open = builtins.open
@@ -1583,7 +1587,15 @@ def restore_under_stop(workdir):
             % (len(text), len(SUMMARY_SOURCE))))
     if taken != signum:
         wrong.append("a stop as the file is restored was not taken after it")
+    mode = stat.S_IMODE(os.stat(source).st_mode)
+    if mode != RESTORED_MODE:
+        wrong.append("the restored file has mode %o, not its own %o" % (mode, RESTORED_MODE))
     return wrong
+
+
+# The mode of the file the restore case slips: neither what a new file gets
+# (the umask's) nor what a temporary file gets (600).
+RESTORED_MODE = 0o754
 
 
 # The self-test's cases that signal the script's own process, each run in a

@@ -23,28 +23,28 @@ TICKS = os.sysconf("SC_CLK_TCK")
 
 class Movement:
     """The give-up rule of a wait on processes (Watch follows a program's
-    tree by it, stop_signals' end_session and still_running a set of
-    processes): the processor time they used from the first read on, and
-    for how long none of them has moved (used processor time, run or waited
-    for a processor). A wait gives up by it, not by the time it takes: a
-    busy machine keeps a process waiting for a processor (state R), and
-    that counts as moving (add()). The time is clock's (seconds)."""
+    tree by it, the self-tests' still_running a set of processes): the
+    processor time they used from the first read on, and for how long none
+    of them has moved (used processor time, run or waited for a processor).
+    A wait gives up by it, not by the time it takes: a busy machine keeps a
+    process waiting for a processor (state R), and that counts as moving
+    (add()). The time is clock's (seconds)."""
 
     def __init__(self, clock=time.monotonic):
         self.clock = clock
         self.procs, self.used = None, 0
         self.moved_at = clock()
 
-    def read(self, stats, births=True):
+    def read(self, stats):
         """Takes a read of a set of processes ({pid: fields} as
         process_stats gives them): their work since the last read as
         grown() counts it (a process reaped by one of them keeps what it
-        had counted; one new there counts all its work), and, with births,
-        one that is new there moves. Whether they moved."""
+        had counted; one new there counts all its work), and one that is
+        new there moves. Whether they moved."""
         procs = {pid: reading(f) for pid, f in stats.items() if len(f) > 14}
         work = grown(self.procs, procs) if self.procs is not None else 0
         moved = self.add(work, [f[0].decode() for f in stats.values() if f],
-                         births and (self.procs is None or bool(set(procs) - set(self.procs))))
+                         self.procs is None or bool(set(procs) - set(self.procs)))
         self.procs = procs
         return moved
 
@@ -86,8 +86,8 @@ def work_ticks(fields):
     """The work of a process, from its stat_fields, in ticks: its own
     processor time (stat's fields 14 and 15) with that of the children it
     reaped (16 and 17); 0 where they are cut short. Every wait on
-    processes counts a process's work by it (a Watch's tree, Movement, a
-    session's stop)."""
+    processes counts a process's work by it (a Watch's tree, Movement, the
+    scripts' stop)."""
     return sum(int(t) for t in fields[11:15]) if len(fields) > 14 else 0
 
 

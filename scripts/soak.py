@@ -52,7 +52,7 @@ their first report.
 Every soak ends with its verdict on the last line, "soak passed: 0 failures"
 or "soak failed: N failures" (the runs that failed, or the problems a play
 soak found), and exits with 0 or 1 to match. A soak stopped by SIGHUP,
-SIGINT or SIGTERM ends the program it runs (also one it is starting as the
+SIGINT, SIGQUIT or SIGTERM ends the program it runs (also one it is starting as the
 signal comes) and every program that one started (each program runs in a
 session of its own, ended whole: asked to end, killed if it does not; one
 that ignores SIGTERM is killed at once), removes its folder (a signal during
@@ -73,7 +73,7 @@ line and status 2.
 # and end a soak with its stop line from then to its last instruction
 # (early_stop).
 import _signal
-STOP_SIGNALS = (_signal.SIGHUP, _signal.SIGINT, _signal.SIGTERM)
+STOP_SIGNALS = (_signal.SIGHUP, _signal.SIGINT, _signal.SIGQUIT, _signal.SIGTERM)
 HELD = _signal.pthread_sigmask(_signal.SIG_BLOCK, STOP_SIGNALS)
 import early_stop  # noqa: E402
 
@@ -82,12 +82,14 @@ early_stop.take(STOP_SIGNALS, HELD, STOP_LINE, "stdout")
 
 
 import argparse
+import contextlib
 import glob
 import hashlib
 import json
 import os
 import random
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -98,9 +100,9 @@ import tracemalloc
 
 import progress
 from script_args import OneLineParser, printable
-from stop_signals import (Stopped, case_in_own_process, child, drained, full_pipe, job_in_own_group, run_watched,
-                          signal_to_send, start_cut_by, still_running, stop_signals_blocked, stop_taken,
-                          stopped_outside_main, stops_together, undone_on_exit, unstopped)
+from stop_selftest import (JOB_IN_OWN_GROUP, case_in_own_process, drained, full_pipe, signal_to_send, start_cut_by,
+                           still_running, stop_signals_blocked, stop_taken, stopped_outside_main, stops_together)
+from stop_signals import Stopped, child, run_watched, undone_on_exit, unstopped
 
 PRG_BANK = 16384
 CHR_BANK = 8192
@@ -625,7 +627,7 @@ def play_in(args, workdir):
 # A stand-in that hangs (blocked, using no processor time) is stopped at the
 # limit HANG_LIMIT; the others end by themselves, far below RUN_LIMIT
 # seconds of processor time.
-HANG = "exec sleep 600"
+HANG = "exec sleep infinity"
 HANG_LIMIT, RUN_LIMIT = 10, 120
 # A stand-in's smoke report of N frames: the program is run as
 # "PROGRAM IMAGE --smoke FRAMES --smoke-output REPORT".
@@ -645,10 +647,10 @@ SELF_TEST_CASES = (
     (REPORT + '0 >"$5"; exit 0', False),
     ("echo '{' >\"$5\"; exit 0", False),
     (REPORT + "'\"x\"' >\"$5\"; exit 1", False),
-    # The program finds SIGHUP, SIGINT and SIGTERM unblocked (the soak holds
-    # them while it starts a program).
+    # The program finds SIGHUP, SIGINT, SIGQUIT and SIGTERM unblocked (the
+    # soak holds them while it starts a program).
     ("while read -r key value; do [ \"$key\" != SigBlk: ] || blocked=$value; done </proc/$$/status; "
-     "[ $((0x$blocked & 0x4003)) = 0 ] || exit 2; " + REPORT + '"$3" >"$5"; exit 0', True),
+     "[ $((0x$blocked & 0x4007)) = 0 ] || exit 2; " + REPORT + '"$3" >"$5"; exit 0', True),
 )
 # A stand-in that waits to be stopped. With $SOAK_STAND_IN_PID it first
 # starts a job in a process group of its own, whose starter ends at once (the
@@ -656,13 +658,10 @@ SELF_TEST_CASES = (
 # With $SOAK_STAND_IN_AGAIN (a signal's name), asked to end (SIGTERM), it
 # sends that signal to the soak as the soak ends it, and ends.
 WAITING_BODY = """[ -z "$SOAK_STAND_IN_AGAIN" ] || trap 'kill -s "$SOAK_STAND_IN_AGAIN" $PPID; exit 143' TERM
-if [ -n "$SOAK_STAND_IN_PID" ]; then "$SOAK_STAND_IN_PYTHON" - <<'END'
-""" + job_in_own_group("""with open(os.environ["SOAK_STAND_IN_PID"], "w") as f:
-    f.write("%d %d\\n" % (os.getppid(), pid))
-""") + """END
-fi
-[ -n "$SOAK_STAND_IN_AGAIN" ] || exec sleep 60
-sleep 60 &
+[ -z "$SOAK_STAND_IN_PID" ] ||
+  "$SOAK_STAND_IN_PYTHON" """ + shlex.quote(JOB_IN_OWN_GROUP) + """ "$SOAK_STAND_IN_PID"
+[ -n "$SOAK_STAND_IN_AGAIN" ] || exec sleep infinity
+sleep infinity &
 wait"""
 
 
@@ -796,32 +795,37 @@ WHOLE_SOAK_CASES = (
 # The stand-in "leaves": it passes, and leaves a job in a session of its
 # own, which writes its process id to the file $SOAK_STAND_IN_LEFT once it
 # is there; the stand-in ends once it is written.
-LEAVES_BODY = (REPORT + '"$3" >"$5"; setsid sh -c \'echo $$ >"$0"; exec sleep 60\' "$SOAK_STAND_IN_LEFT" '
+LEAVES_BODY = (REPORT + '"$3" >"$5"; setsid sh -c \'echo $$ >"$0"; exec sleep infinity\' "$SOAK_STAND_IN_LEFT" '
                '</dev/null >/dev/null 2>&1 & until [ -s "$SOAK_STAND_IN_LEFT" ]; do sleep 0.01; done; exit 0')
 # Soaks stopped by a signal while their program runs: (what, options (the
 # waiting stand-in is the program), signal, the signal the program sends
 # the soak as the soak ends it, or None, where the soak's stdout and stderr
 # go ("read": a pipe the self-test reads; "full": a pipe that is full, read
-# only once the soak has ended, where the stop line is dropped; "gone": a
-# pipe whose reader has gone), whether the program's job is in a session
-# of its own).
+# only once the soak has ended, where the stop line is dropped; "socket":
+# a socket likewise; "gone": a pipe whose reader has gone), whether the
+# program's job is in a session of its own, whether the soak has a child
+# as it starts (a shell's job inherited over exec), which it must leave
+# alone: not ask it, kill it, nor wait for it).
 STOPPED_SOAK_CASES = (
-    ("a soak of images, SIGTERM", [], signal.SIGTERM, None, "read", False),
+    ("a soak of images, SIGTERM", [], signal.SIGTERM, None, "read", False, False),
     ("a play soak, SIGINT", ["--play", "--frames", "112", "--image-writer", "/bin/true"], signal.SIGINT, None,
-     "read", False),
+     "read", False, False),
+    ("a soak of images, SIGQUIT", [], signal.SIGQUIT, None, "read", False, False),
     # A later signal is ignored while the soak ends.
-    ("a soak of images, SIGTERM, then SIGINT as it ends", [], signal.SIGTERM, signal.SIGINT, "read", False),
-    ("a soak of images on a full pipe, SIGTERM", [], signal.SIGTERM, None, "full", False),
-    ("a soak of images whose reader has gone, SIGTERM", [], signal.SIGTERM, None, "gone", False),
-    ("a soak of images, its job in a session of its own, SIGTERM", [], signal.SIGTERM, None, "read", True),
+    ("a soak of images, SIGTERM, then SIGINT as it ends", [], signal.SIGTERM, signal.SIGINT, "read", False, False),
+    ("a soak of images on a full pipe, SIGTERM", [], signal.SIGTERM, None, "full", False, False),
+    ("a soak of images on a full socket, SIGTERM", [], signal.SIGTERM, None, "socket", False, False),
+    ("a soak of images whose reader has gone, SIGTERM", [], signal.SIGTERM, None, "gone", False, False),
+    ("a soak of images, its job in a session of its own, SIGTERM", [], signal.SIGTERM, None, "read", True, False),
+    ("a soak of images with a child of its starter's, SIGTERM", [], signal.SIGTERM, None, "read", False, True),
 )
 
 
-def stopped_soak(workdir, program, options, signum, again, streams, session):
+def stopped_soak(workdir, program, options, signum, again, streams, session, inherits):
     """Runs a soak on the waiting stand-in and stops it: what it did wrong
     (a run or a job left behind, its folder left, a wrong last line or
     status)."""
-    tmp = os.path.join(workdir, "tmp-%d-%s-%s-%s" % (signum, again, streams, session))
+    tmp = os.path.join(workdir, "tmp-%d-%s-%s-%s-%s" % (signum, again, streams, session, inherits))
     os.mkdir(tmp)
     pid_file = tmp + ".pid"
     env = dict(os.environ, TMPDIR=tmp, SOAK_STAND_IN_PID=pid_file, SOAK_STAND_IN_PYTHON=sys.executable,
@@ -829,9 +833,13 @@ def stopped_soak(workdir, program, options, signum, again, streams, session):
     if session:
         env["STAND_IN_SESSION"] = "1"
     command = [sys.executable, os.path.abspath(__file__), "--frames", "1", "--timeout", "60", "--program", program]
+    inherited = tmp + ".inherited"
+    if inherits:
+        command = ["/bin/sh", "-c", 'sleep infinity </dev/null >/dev/null 2>&1 & echo $! >"$0"; exec "$@"',
+                   inherited] + command
     r = w = None
-    if streams == "full":
-        r, w = full_pipe()
+    if streams in ("full", "socket"):
+        r, w = full_pipe("socket" if streams == "socket" else "pipe")
     elif streams == "gone":
         r, w = os.pipe()
         os.close(r)
@@ -873,6 +881,15 @@ def stopped_soak(workdir, program, options, signum, again, streams, session):
             wrong.append("%d program(s) still run" % len(left))
     if os.listdir(tmp):
         wrong.append("left %s" % os.listdir(tmp))
+    if inherits:
+        with open(inherited) as f:
+            pid = int(f.read())
+        if still_running([pid], wait=0):
+            os.kill(pid, signal.SIGKILL)
+            with contextlib.suppress(ChildProcessError):  # left to init, or to this subreaper
+                os.waitpid(pid, 0)
+        else:
+            wrong.append("the child it had as it started was ended")
     last = STOP_LINE % signal.Signals(signum).name
     if soak.returncode != 128 + signum or (streams == "read" and out.splitlines()[-1:] != [last]) or \
             "Traceback" in out or "no end" in out:
@@ -1094,8 +1111,8 @@ def self_test():
             wrong += 1
             print("wrong status for a refusal without a stderr: %s" % status)
         waiting = stand_in("waiting", WAITING_BODY)
-        for what, options, signum, again, streams, session in STOPPED_SOAK_CASES:
-            problems = stopped_soak(workdir, waiting, options, signum, again, streams, session)
+        for what, options, signum, again, streams, session, inherits in STOPPED_SOAK_CASES:
+            problems = stopped_soak(workdir, waiting, options, signum, again, streams, session, inherits)
             if problems:
                 wrong += 1
                 print("wrong end for %s: %s" % (what, "; ".join(problems)))

@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
 """A session's stop (scripts/stop_signals.py, end with group) asks every
-program of the session to end and gives it its grace before it kills one,
-also a program born as the stop comes: a program that starts a child every
-2 ms, each child keeping a file that it removes when asked to end
-(SIGTERM), is started in a session of its own and ended ENDS times, each
-time once it has started a few children. No file and no process of it may
-be left. A program's grace is its own: one that waits for others of its
-session that work out their ending (more processor time in all than the
-grace, less than it each) is asked once, and ends with its own status.
-Programs that never end when asked are ended all the same, each in a
-session of its own, started and ended as the scripts do (STUBBORN).
+program of the session to end and gives them their grace before it kills
+one: a program that starts a child every 2 ms, each child keeping a file
+that it removes when asked to end (SIGTERM), is started in a session of its
+own and ended ENDS times, each time once it has started a few children. No
+file and no process of it may be left. A program that waits for others of
+its session to work out their ending (less processor time in all than the
+grace) is asked once, and ends with its own status. Programs that never end
+when asked are ended all the same, each in a session of its own, started
+and ended as the scripts do (STUBBORN); and one that the kill cannot end is
+named and left, not waited for.
 
     test_session_end.py SCRIPTS_DIR"""
 
+import contextlib
 import glob
 import os
 import signal
@@ -22,40 +23,49 @@ import time
 
 ENDS = 20
 
-# The program: its argument is the start of its children's file names. A
-# child born as the stop comes (the fork in flight as the parent is asked)
-# or asked before it sets its own handler (it then has its parent's, which
-# does not end it) is asked again only in a later round. The parent ends by
+# The program: its argument is the start of its children's file names. It
+# holds SIGTERM while it forks, so that each child sets its own handler
+# before it takes one; asked to end, it asks the children it started too
+# (one born as the stop came is its own to end) and ends with 143, by
 # os._exit: the interpreter's own shutdown puts SIGTERM's default action
-# back before it frees its modules, and a later round that asks the parent
-# again there (its grace spent while it was held, as a busy machine can
-# hold it) would end it by the signal instead of its own 143.
+# back before it frees its modules.
 FORKER = r"""import os, signal, sys, time
 stop = False
 def on_term(s, f):
     global stop
     stop = True
 signal.signal(signal.SIGTERM, on_term)
+started = []
 while not stop:
-    if os.fork() == 0:
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+    pid = os.fork()
+    if pid == 0:
         path = "%s.%d" % (sys.argv[1], os.getpid())
         def bye(s, f):
             try:
                 os.remove(path)
-            finally:  # asked before it made the file
+            finally:  # asked before it made the file, or again
                 os._exit(143)
         signal.signal(signal.SIGTERM, bye)
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
         open(path, "w").close()
-        time.sleep(60)
-        os._exit(0)
+        while True:
+            signal.pause()
+    started.append(pid)
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
     time.sleep(0.002)
+for pid in started:
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except OSError:
+        pass  # ended
 os._exit(143)
 """
 
 
 # A program that waits for three others of its session, started before the
-# stop, to work out their ending (a second of processor time each, more
-# than the grace in all): asked once it ends with 143, asked again with
+# stop, to work out their ending (0.4 s of processor time each, less than
+# the grace in all): asked once it ends with 143, asked again with
 # 100 plus the times it was asked. Its argument is the file it makes once
 # the other three run with its handler (a signal that comes to a child
 # before the interpreter's own fork returns is lost).
@@ -74,7 +84,7 @@ for _ in range(3):
         while not asked:
             time.sleep(0.01)
         start = time.process_time()
-        while time.process_time() - start < 1.0:
+        while time.process_time() - start < 0.4:
             pass
         os._exit(143)
 os.close(w)
@@ -90,46 +100,136 @@ os._exit(143 if asked == 1 else 100 + asked)
 """
 
 
+# Work that moves from process to process: each process works 0.1 s of
+# processor time, forks and exits (with "blocks", SIGTERM blocked; with
+# "catches", caught and let go), or, with "unreaped", works in a worker its
+# parent waits for by a pipe and never reaps. Its first argument is its
+# file, where it appends "outlasted" if it reaches its 100th process (10 s
+# of work, far past the grace) by itself.
+MOVER = r"""import os, signal, sys, time
+how = sys.argv[2]
+if how == "catches":
+    signal.signal(signal.SIGTERM, lambda s, f: None)
+else:
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+open(sys.argv[1], "w").close()
+for _ in range(100):
+    r, w = os.pipe()
+    pid = os.fork()
+    if how == "unreaped" and pid:
+        os.close(w)
+        os.read(r, 1)  # nothing: the worker's end closes as it exits
+        continue
+    if pid:
+        os._exit(0)
+    start = time.process_time()
+    while time.process_time() - start < 0.1:
+        pass
+    if how == "unreaped":
+        os._exit(0)
+with open(sys.argv[1], "a") as f:
+    f.write("outlasted")
+os._exit(0)
+"""
+
 # Programs that do not end when asked (SIGTERM), each started with a file
-# name it makes once it runs, and what their stop must do: (what, the
-# program (sh), whether it may be asked). Each starts a short child every
-# 0.2 s (sleep 0.2), 200 in all, and then ends by itself with status 0:
-# a stop that counts a child's start as the program's movement gives it
-# grace without end, and the program outlasts it. One that ignores SIGTERM
-# cannot take the ask: it is killed as it is found, never asked.
+# name it makes once it runs: (what, the program, its status once its stop
+# ends it, whether it may be asked, whether it must be killed before the
+# stop's first pause). None ends by its own clock: the shell ones end with
+# status 0 once they were asked 3 times (a stop that asks again and again
+# lets them outlast it), or never; the MOVER ones note when they outlast
+# the stop.
+SH_ASKED_THRICE = 'n=0; trap \'n=$((n + 1)); [ $n -lt 3 ] || exit 0\' TERM; : >"$0"; while :; do sleep 0.2; done'
 STUBBORN = (
-    ("a program that ignores SIGTERM", 'trap "" TERM; : >"$0"; i=0; '
-     'while [ $i -lt 200 ]; do sleep 0.2; i=$((i + 1)); done', False),
-    ("a program that takes SIGTERM and goes on", 'trap : TERM; : >"$0"; i=0; '
-     'while [ $i -lt 200 ]; do sleep 0.2; i=$((i + 1)); done', True),
+    ("a program that ignores SIGTERM", ["/bin/sh", "-c", 'trap "" TERM; : >"$0"; while :; do sleep 0.2; done'],
+     -signal.SIGKILL, False, True),
+    ("a program that takes SIGTERM and goes on", ["/bin/sh", "-c", SH_ASKED_THRICE], -signal.SIGKILL, True,
+     False),
+    ("work that moves from process to process, SIGTERM blocked", [sys.executable, "-c", MOVER, "blocks"], 0, True,
+     False),
+    ("work that moves from process to process, SIGTERM caught", [sys.executable, "-c", MOVER, "catches"], 0, True,
+     False),
+    ("work in workers never reaped", [sys.executable, "-c", MOVER, "unreaped"], -signal.SIGKILL, True, False),
 )
 
 
 def stubborn_wrong(workdir):
-    """The STUBBORN programs' stops: what went wrong (a program not ended by
-    its stop, one that ignores SIGTERM asked, a process left)."""
-    from stop_signals import child
+    """The STUBBORN programs' stops: what went wrong (a program not ended
+    by its stop or outlasting it, one that ignores SIGTERM asked or not
+    killed at once, a process left)."""
+    import stop_signals
     wrong = []
-    for k, (what, body, asked) in enumerate(STUBBORN):
+    for k, (what, command, status, asked, at_once) in enumerate(STUBBORN):
         ready = os.path.join(workdir, "stubborn%d" % k)
-        sent, kill = [], os.kill
-
-        def kill_seen(pid, signum):
-            sent.append((pid, signum))
-            kill(pid, signum)
-
-        with child(["/bin/sh", "-c", body, ready], (), group=True) as proc:
-            while not os.path.exists(ready) and proc.poll() is None:
-                time.sleep(0.001)
-            os.kill = kill_seen
-        os.kill = kill
+        with stopped(command[:3] + [ready] + command[3:], ready) as (proc, sent):
+            pass
         left = session_left(proc.pid)
         for pid in left:
             os.kill(pid, 9)
+        with open(ready) as f:
+            outlasted = f.read()
         term = sum(1 for pid, signum in sent if pid == proc.pid and signum == signal.SIGTERM)
-        if proc.returncode != -signal.SIGKILL or left or (term and not asked):
-            wrong.append("%s: status %s (not ended by its stop), asked %d time(s), %d process(es) left"
-                         % (what, proc.returncode, term, len(left)))
+        killed_at_once = sent[:1] == [(proc.pid, signal.SIGKILL)]
+        if proc.returncode != status or outlasted or left or (term and not asked) or (at_once and not killed_at_once):
+            wrong.append("%s: status %s, %s, asked %d time(s)%s, %d process(es) left"
+                         % (what, proc.returncode, "outlasted its stop" if outlasted else "ended by its stop", term,
+                            ", not killed before the stop's first pause" if at_once and not killed_at_once else "",
+                            len(left)))
+    return wrong + unending_wrong(workdir, stop_signals)
+
+
+@contextlib.contextmanager
+def stopped(command, ready):
+    """Starts a command in a session of its own, as the scripts start a
+    program, and ends it as they end one once it has made the file ready:
+    (the child, the signals the stop sent as (pid, signal), with (0, 0)
+    for each of its pauses)."""
+    import stop_signals
+    sent, kill, sleep = [], os.kill, stop_signals.time.sleep
+
+    def kill_seen(pid, signum):
+        sent.append((pid, signum))
+        kill(pid, signum)
+
+    def sleep_seen(seconds):
+        sent.append((0, 0))
+        sleep(seconds)
+
+    try:
+        with stop_signals.child(command, (), group=True) as proc:
+            while not os.path.exists(ready) and proc.poll() is None:
+                time.sleep(0.001)
+            os.kill, stop_signals.time.sleep = kill_seen, sleep_seen
+            yield proc, sent
+    finally:
+        os.kill, stop_signals.time.sleep = kill, sleep
+
+
+def unending_wrong(workdir, stop_signals):
+    """A program that the kill cannot end (one the stop reads in state D,
+    held in the kernel, whose kills are lost): what went wrong (the stop
+    waits for it, or does not name it)."""
+    ready = os.path.join(workdir, "unending")
+    told, tell, read = [], stop_signals.early_stop.tell, stop_signals.stat_fields
+    held = []
+
+    def held_in_kernel(pid):
+        fields = read(pid)
+        return [b"D"] + fields[1:] if fields and pid in held else fields
+
+    stop_signals.early_stop.tell, stop_signals.stat_fields = told.append, held_in_kernel
+    try:
+        with stopped(["/bin/sh", "-c", 'trap "" TERM; : >"$0"; exec sleep infinity', ready], ready) as (proc, sent):
+            held.append(proc.pid)
+            real = os.kill
+            os.kill = lambda pid, signum: None if pid in held and signum == signal.SIGKILL else real(pid, signum)
+    finally:
+        stop_signals.early_stop.tell, stop_signals.stat_fields = tell, read
+    wrong = []
+    os.kill(proc.pid, signal.SIGKILL)
+    os.waitpid(proc.pid, 0)
+    if not (len(told) == 1 and ("%d (state D)" % proc.pid) in told[0]):
+        wrong.append("a program the kill cannot end: named in %r" % told)
     return wrong
 
 
@@ -177,8 +277,9 @@ def main():
         wrong += stubborn_wrong(workdir)
     for line in wrong:
         print(line)
-    print("%d of %d ends wrong" % (len(wrong), ENDS + 1 + len(STUBBORN)) if wrong else
-          "%d ends, the waiter and %d programs that do not end when asked, nothing left" % (ENDS, len(STUBBORN)))
+    print("%d of %d ends wrong" % (len(wrong), ENDS + 2 + len(STUBBORN)) if wrong else
+          "%d ends, the waiter, %d programs that do not end when asked and one the kill cannot end, nothing left"
+          % (ENDS, len(STUBBORN)))
     return 1 if wrong else 0
 
 

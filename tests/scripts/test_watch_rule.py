@@ -178,7 +178,7 @@ def main():
 def check(tool, scripts, here, workdir):
     """What went wrong, one line a fault."""
     import progress
-    from stop_signals import still_running
+    from stop_selftest import still_running
 
     wrong = []
     for k, (what, command, cpu, idle, verdict, once) in enumerate(table(os.path.abspath(tool), here)):
@@ -248,8 +248,8 @@ def parts_wrong():
         if reads != [0.0, 0.25, 0.5, 0.75]:
             wrong.append("the watch read its processes at %s s, not every quarter second" % reads)
         # A process that waits for a processor (state R) moves, one asleep
-        # does not: as a Watch reads it, and as Movement.read (end_session,
-        # still_running) reads it. Idle time 3 s, read until 4 s.
+        # does not: as a Watch reads it, and as Movement.read (the
+        # self-tests' still_running) reads it. Idle time 3 s, read until 4 s.
         for state, spent in (("R", False), ("S", True)):
             progress.tree = lambda pid, known=(): {pid: (1, state, 0)}
             clock.now = 0.0
