@@ -38,9 +38,15 @@ namespace {
 constexpr int TEMP_NAME_TRIES = 100;
 // ".tmp" and the unique ending of a temporary name.
 constexpr size_t TEMP_SUFFIX = 4 + 6;
-// The bits a temporary file is made with: only its owner opens it until it
-// is written whole and given the bits it is to have.
+// The bits a temporary file others could open is made with: only its owner
+// opens it until it is written whole and given the bits it is to have.
 constexpr mode_t TEMP_BITS = 0600;
+// The bits a create asks for a new file, as ">" does.
+constexpr mode_t CREATE_BITS = 0666;
+// The extended attributes that hold a file's access ACL and a folder's
+// default ACL.
+constexpr const char* ACCESS_ACL = "system.posix_acl_access";
+constexpr const char* DEFAULT_ACL = "system.posix_acl_default";
 
 // The temporary files of the writes under way, which a run given up at a
 // stop removes as it ends. A write takes a slot before its file exists and
@@ -82,41 +88,48 @@ void remove_own(const TempSlot& slot) {
 
 // The temporary file of one write, beside its path: made unnamed where the
 // file system allows (linked in under its temporary name only once whole),
-// else under a unique name created exclusively; either way with bits only
-// its owner may open, given the bits it is to have once written; renamed
-// over the path in the same folder, held open from the start. Its slot is
-// taken before the file exists and given back on every way out, after a
-// file left unfinished is removed.
+// else under a unique name created exclusively; renamed over the path in the
+// same folder, held open from the start. One that others could open (a named
+// file, or one that replaces a file) is made with bits only its owner may
+// open, given the bits it is to have once written; an unnamed new file, which
+// no one else can open, is made as a create there makes a file, with the
+// bits it keeps. Its slot is taken before the file exists and given back on
+// every way out, after a file left unfinished is removed.
 class TempFile {
 public:
     TempFile() = default;
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
-    // The new file's descriptor; -1 with errno set (0 when no slot is free)
-    // when it cannot be made.
-    int create(const char* path);
+    // The new file's descriptor, for a file that replaces one at the path or
+    // a new one; -1 with errno set (0 when no slot is free) when it cannot be
+    // made.
+    int create(const char* path, bool replaces);
     // True once create made the file.
     bool made() const { return made_; }
-    // The permission bits the file is to have once written; bounded when it
-    // replaces a file whose bits they are, which it may never pass.
-    void will_have(mode_t bits, bool bounded) {
-        bits_ = bits;
-        bounded_ = bounded;
-    }
-    // Gives the written file, through fd, still open, the bits it is to
-    // have. False, with errno set, when it cannot have them.
+    // What the file, fd, is to have once written: the owner (keep_owner),
+    // bits and access ACL of the file old at path that it replaces, whose
+    // bits it may never pass. False, with errno set, when they cannot be
+    // read.
+    bool keeps(int fd, const char* path, const struct stat& old);
+    // What a new file, fd, is to have once written: new_file_bits. False,
+    // with errno set, when they cannot be read.
+    bool is_new(int fd);
+    // Gives the written file, through fd, still open, the access ACL and
+    // bits it is to have. False, with errno set, when it cannot have them.
     bool give_bits(int fd) const;
     // Gives the whole file its temporary name, through fd, still open (one
     // made with a name keeps it).
     bool name(int fd);
     // Renames the file over the path: the write is done.
     bool put_in_place();
-    // The bits a new file at the path takes, as a create asking 0666 there
-    // gives them.
-    mode_t new_file_bits() const;
 
 private:
+    // The bits a new file at the path takes; -1 with errno set when they
+    // cannot be read.
+    int new_file_bits(int fd) const;
+    // What a default ACL of the folder leaves of 0666.
+    mode_t default_acl_bits() const;
     TempSlot& slot() const { return temp_slots[slot_]; }
     // The slot named (the file may be there now) and back to taken, which
     // fails once the remover took it.
@@ -135,7 +148,9 @@ private:
     size_t keep_ = 0;     // bytes of final_ the temporary name keeps
     std::string temp_;    // the temporary name
     mode_t bits_ = TEMP_BITS;
-    bool bounded_ = false;
+    bool bounded_ = false;     // bits_ are the old file's, which it may never pass
+    bool replaces_ = false;    // acl_ is the access ACL it is to have
+    std::vector<unsigned char> acl_;  // empty for none
 };
 
 TempFile::~TempFile() {
@@ -180,7 +195,7 @@ std::string TempFile::next_name() {
 // name is "<name>.tmp" and six letters, with <name> cut short (never inside
 // a UTF-8 character) where that would pass the longest name the folder
 // takes, so a temporary file fits wherever the final name does.
-int TempFile::create(const char* path) {
+int TempFile::create(const char* path, bool replaces) {
     const std::string whole = path;
     const size_t slash = whole.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
@@ -206,8 +221,11 @@ int TempFile::create(const char* path) {
     }
     // An unnamed file is linked in through /proc; without it, or where the
     // file system makes no unnamed files, the file is made with its name.
+    // No one else can open an unnamed file (but through /proc, which takes
+    // the rights to trace the process): a new one is made as a create asking
+    // 0666 there makes it, with the bits (and ACL) it is to keep.
     if (access("/proc/self/fd", X_OK) == 0) {
-        const int fd = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, TEMP_BITS);
+        const int fd = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, replaces ? TEMP_BITS : CREATE_BITS);
         if (fd >= 0) {
             made_ = true;
             return fd;
@@ -246,13 +264,22 @@ int TempFile::create(const char* path) {
 }
 
 // Given only once the file is written: made with its owner's bits alone, it
-// was no one else's to open until then. The bits are read back, as a file
-// system may take a change it does not make. One without modes gives every
-// file bits of its own (more than the owner's its create asked) and may
-// refuse to change them: the file then has what any file made there has,
-// which stands unless it passes the bits of the file it replaces. Any other
-// file that does not have its bits fails the write.
+// was no one else's to open until then (an unnamed new file was no one's).
+// A file that replaces one gets its access ACL first, or loses the one the
+// kernel gave it from a default ACL of the folder where the old file had
+// none, so no one gains access; the bits then set the ACL's owner, mask and
+// others entries (a group not kept loses its own). A file system without
+// ACLs has nothing to take away; one that cannot be given the old file's
+// ACL fails the write. The bits are read back, as a file system may take a
+// change it does not make. One without modes gives every file bits of its
+// own (more than the owner's its create asked) and may refuse to change
+// them: the file then has what any file made there has, which stands unless
+// it passes the bits of the file it replaces. Any other file that does not
+// have its bits fails the write.
 bool TempFile::give_bits(int fd) const {
+    if (replaces_ && !acl_.empty() && fsetxattr(fd, ACCESS_ACL, acl_.data(), acl_.size(), 0) != 0) return false;
+    if (replaces_ && acl_.empty() && fremovexattr(fd, ACCESS_ACL) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
+        return false;
     const int error = fchmod(fd, bits_) == 0 ? 0 : errno;
     struct stat st;
     if (fstat(fd, &st) != 0) return false;
@@ -307,6 +334,28 @@ int keep_owner(int fd, const struct stat& old) {
     return static_cast<int>(old.st_mode & (group_kept ? 0777 : 0707));
 }
 
+// The ACL name holds on the file at path (the link itself where follow is
+// false), in acl: empty where it has none or the file system keeps none.
+// False, with errno set, when it cannot be read.
+bool read_acl(const char* path, const char* name, bool follow, std::vector<unsigned char>* acl) {
+    const auto get = follow ? getxattr : lgetxattr;
+    for (;;) {
+        ssize_t size = get(path, name, nullptr, 0);
+        if (size > 0) {
+            acl->resize(static_cast<size_t>(size));
+            size = get(path, name, acl->data(), acl->size());
+        }
+        if (size >= 0) {
+            acl->resize(static_cast<size_t>(size));
+            return true;
+        }
+        acl->clear();
+        if (errno == ENODATA || errno == EOPNOTSUPP) return true;
+        // ERANGE: it grew between the two reads.
+        if (errno != ERANGE) return false;
+    }
+}
+
 // What the umask leaves of 0666. Read without changing it, as another
 // thread may be making a file; where /proc cannot tell, it is set to the
 // narrowest and back, which only narrows a file made meanwhile.
@@ -326,35 +375,54 @@ mode_t umask_bits() {
         mask = umask(0777);
         umask(mask);
     }
-    return 0666 & ~mask;
+    return CREATE_BITS & ~mask;
 }
 
-// The folder's default ACL, in acl: its size, or -1 with errno set (ENODATA
-// where the folder has none).
-ssize_t default_acl(const char* folder, std::vector<unsigned char>* acl) {
-    const char* const name = "system.posix_acl_default";
-    ssize_t size = getxattr(folder, name, nullptr, 0);
-    if (size <= 0) return size;
-    acl->resize(static_cast<size_t>(size));
-    return getxattr(folder, name, acl->data(), acl->size());
+// The old file's owner and bits (keep_owner) and its access ACL, read
+// without following a link put at the path meanwhile.
+bool TempFile::keeps(int fd, const char* path, const struct stat& old) {
+    const int bits = keep_owner(fd, old);
+    if (bits < 0 || !read_acl(path, ACCESS_ACL, false, &acl_)) return false;
+    bits_ = static_cast<mode_t>(bits);
+    bounded_ = replaces_ = true;
+    return true;
 }
 
-// A default ACL of the folder takes the umask's place: its owner's, group's
-// (or mask's) and others' entries bound the bits. Read through the folder's
+bool TempFile::is_new(int fd) {
+    const int bits = new_file_bits(fd);
+    if (bits < 0) return false;
+    bits_ = static_cast<mode_t>(bits);
+    return true;
+}
+
+// An unnamed file was made as a create asking 0666 there makes one: it has
+// the bits (and access ACL) that create gives, whether the file system
+// applied the umask, a default ACL of the folder or, below FUSE, both. A
+// named one was made with its owner's bits alone, which show nothing of
+// the others': it takes what both the umask and a default ACL of the folder
+// leave, never more than a create there gives.
+int TempFile::new_file_bits(int fd) const {
+    if (named_) return static_cast<int>(umask_bits() & default_acl_bits());
+    struct stat st;
+    return fstat(fd, &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
+
+// The owner's, group's (or mask's) and others' entries of the folder's
+// default ACL; all of 0666 where it has none. Read through the folder's
 // descriptor, or by its path where /proc is not there; an ACL that cannot be
-// read leaves the file its owner's bits alone.
-mode_t TempFile::new_file_bits() const {
+// read leaves the owner's bits alone.
+mode_t TempFile::default_acl_bits() const {
     char proc[32];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", dir_);
     std::vector<unsigned char> acl;
-    ssize_t size = default_acl(proc, &acl);
-    if (size < 0 && errno == ENOENT) size = default_acl(dir_path_.c_str(), &acl);
-    if (size < 0 && (errno == ENODATA || errno == EOPNOTSUPP)) return umask_bits();
-    if (size < 4) return TEMP_BITS;
+    bool read = read_acl(proc, DEFAULT_ACL, true, &acl);
+    if (!read && errno == ENOENT) read = read_acl(dir_path_.c_str(), DEFAULT_ACL, true, &acl);
+    if (!read) return TEMP_BITS;
+    if (acl.empty()) return CREATE_BITS;
     // Entries of 8 bytes after the version, little-endian: tag, permissions, id.
     mode_t owner = 0, group = 0, mask = 0, other = 0;
     bool masked = false;
-    for (size_t at = 4; at + 8 <= static_cast<size_t>(size); at += 8) {
+    for (size_t at = 4; at + 8 <= acl.size(); at += 8) {
         const unsigned tag = acl[at] | acl[at + 1] << 8;
         const mode_t perm = acl[at + 2] & 7;
         if (tag == 0x01) owner = perm;
@@ -365,7 +433,7 @@ mode_t TempFile::new_file_bits() const {
         }
         if (tag == 0x20) other = perm;
     }
-    return 0666 & (owner << 6 | (masked ? mask : group) << 3 | other);
+    return CREATE_BITS & (owner << 6 | (masked ? mask : group) << 3 | other);
 }
 
 // Null after the message (with a tag) and, when it counts, a failure of the run.
@@ -381,27 +449,6 @@ int write_failed(const char* tag, const char* path, int error, Failure failure) 
     if (tag) report_write_failed(tag, path, error);
     if (failure == Failure::Counted) run_failures += 1;
     return 0;
-}
-
-// The words of a file that cannot be made: with the cause where the path
-// does not show it (no descriptor or memory left, a failed disk); a folder
-// that is not there or may not be written shows in the path.
-std::string cannot_open_for_write(int error) {
-    switch (error) {
-        case 0:
-        case ENOENT:
-        case ENOTDIR:
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case ELOOP:
-        case ENAMETOOLONG:
-        case EEXIST:
-            return "Cannot open for write";
-        default:
-            return std::string("Cannot open for write (") + std::strerror(error) + ")";
-    }
 }
 
 // The first step of every output: the verdict on it, acted on. A device, a
@@ -433,15 +480,11 @@ FILE* begin_output(const char* path, const char* tag, int guard, Failure failure
             break;
         case OutputVerdict::Action::Replace: {
             errno = 0;
-            const int fd = temp->create(path);
-            const int bits = fd < 0                ? -1
-                             : verdict.old_present ? keep_owner(fd, verdict.old)
-                                                   : static_cast<int>(temp->new_file_bits());
-            f = bits >= 0 ? fdopen(fd, "wb") : nullptr;
-            if (f) {
-                temp->will_have(static_cast<mode_t>(bits), verdict.old_present);
-                return f;
-            }
+            const int fd = temp->create(path, verdict.old_present);
+            const bool known =
+                fd >= 0 && (verdict.old_present ? temp->keeps(fd, path, verdict.old) : temp->is_new(fd));
+            f = known ? fdopen(fd, "wb") : nullptr;
+            if (f) return f;
             // Taken before the clean-up, which may set it (temp's, as the
             // caller's scope ends, removes what was made).
             const int error = errno;
@@ -450,8 +493,9 @@ FILE* begin_output(const char* path, const char* tag, int guard, Failure failure
         }
     }
     if (!f) {
+        const int error = errno;
         close(verdict.fd);
-        return refuse(tag, "Cannot open for write", path, failure);
+        return refuse(tag, cannot_open_for_write(error).c_str(), path, failure);
     }
     return f;
 }

@@ -307,7 +307,7 @@ OutputVerdict stream_verdict(const char* path, int which) {
     struct stat st;
     const bool pipe = stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
     const int fd = open(path, O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return refused(pipe && errno == ENXIO ? "No reader on the pipe" : "Cannot open for write");
+    if (fd < 0) return refused(pipe && errno == ENXIO ? "No reader on the pipe" : cannot_open_for_write(errno));
     // Another process's descriptor may be open on a file the run keeps.
     return write_through(fd, OutputVerdict::Action::Stream, which);
 }
@@ -320,7 +320,7 @@ OutputVerdict stream_verdict(const char* path, int which) {
 // is written, so the copy is what is checked.
 OutputVerdict descriptor_verdict(int fd, int which) {
     const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (copy < 0) return refused(errno == EBADF ? "Not an open descriptor" : "Cannot open for write");
+    if (copy < 0) return refused(errno == EBADF ? "Not an open descriptor" : cannot_open_for_write(errno));
     if (!caller_descriptor(fd, copy)) {
         close(copy);
         return refused("Not a descriptor the caller opened");
@@ -329,8 +329,10 @@ OutputVerdict descriptor_verdict(int fd, int which) {
     if (v.action == OutputVerdict::Action::Refuse) return v;
     const int flags = fcntl(copy, F_GETFL);
     if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) {
+        // Open for reading only: a write through it fails as this.
+        const int error = flags == -1 ? errno : EBADF;
         close(copy);
-        return refused("Cannot open for write");
+        return refused(cannot_open_for_write(error));
     }
     return v;
 }
@@ -359,7 +361,7 @@ OutputVerdict file_verdict(const char* path, int which) {
     // whatever it leads to.
     if (present && S_ISREG(own.st_mode) && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 &&
         (errno == EACCES || errno == EPERM || errno == EROFS))
-        return refused("Cannot open for write");
+        return refused(cannot_open_for_write(errno));
     // A folder with the sticky bit (/tmp, a shared folder) lets no one else
     // rename over its owner's entry: refused before anything is written.
     if (present && sticky_folder_keeps(path, own)) return refused("The folder lets only the file's owner replace it");
@@ -372,6 +374,11 @@ OutputVerdict file_verdict(const char* path, int which) {
 
 }  // namespace
 
+std::string cannot_open_for_write(int error) {
+    if (error == 0) return "Cannot open for write";
+    return std::string("Cannot open for write (") + std::strerror(error) + ")";
+}
+
 OutputVerdict output_verdict(const char* path, int guard) {
     const OutputTarget target = output_target(path);
     switch (target.kind) {
@@ -380,7 +387,7 @@ OutputVerdict output_verdict(const char* path, int guard) {
         case OutputKind::ClosedDescriptor:
             return refused("Not an open descriptor");
         case OutputKind::GoneProcessEntry:
-            return refused("Cannot open for write");
+            return refused(cannot_open_for_write(ENOENT));
         case OutputKind::Stream:
             return stream_verdict(path, guard);
         case OutputKind::File:

@@ -856,7 +856,7 @@ TEST_F(FrameCallbackHost, ScreenshotThatCannotBeWrittenSaysSo) {
             EXPECT_TRUE(std::filesystem::exists(dir_->file(c.path)));
         } else {
             EXPECT_EQ(out.find("[Shot]"), std::string::npos) << "no success line for a failed shot";
-            EXPECT_EQ(err, std::string("[Shot] Cannot open for write: ") + c.path + "\n");
+            EXPECT_EQ(err, std::string("[Shot] Cannot open for write (No such file or directory): ") + c.path + "\n");
         }
     }
     EXPECT_EQ(host_write_screenshot("no/such/dir/shot.png"), 0);

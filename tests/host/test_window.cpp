@@ -625,7 +625,7 @@ TEST(WindowRunner, StartUpFailuresExitWithOne) {
     if (usual)
         cases.push_back({{"DISPLAY=" + usual->display, "SDL_AUDIODRIVER=dummy"},
                          {"--script", "s.txt", "--record", "no/such/dir/r.txt"},
-                         "[Record] Cannot open for write: no/such/dir/r.txt\n",
+                         "[Record] Cannot open for write (No such file or directory): no/such/dir/r.txt\n",
                          usual->display});
     for (const Case& c : cases) {
         testsupport::write_file(dir.file("rom.cfg"), "game.nes\r\n");

@@ -18,15 +18,17 @@
  * more), just before its create or link, as another process racing for the
  * name would. HOLD_FAIL_RENAME set makes every rename from a temporary name
  * fail (EIO), as a failing disk may. HOLD_FAIL_CREATE set to an error's
- * number makes the first exclusive create of a temporary name fail with
- * that error, nothing made; HOLD_FAIL_FSTAT set to n makes the n-th fstat
- * of the last temporary file made (an exclusive create of a temporary name,
- * or an unnamed file) fail (EIO). Set to an error's number,
- * HOLD_FAIL_FCHMOD makes every fchmod of that file fail with it, its bits
- * unchanged; HOLD_FAIL_WRITE the flush of its stream (where the bytes of a
- * short output are written), the bytes dropped, as a full or failing disk
- * fails a write; HOLD_FAIL_CLOSE the close of its stream, closed all the
- * same. HOLD_TEMP_MODES set to a path appends the mode each temporary file's
+ * number makes the first create of a temporary file (an exclusive create of
+ * a temporary name, or an unnamed file) fail with that error, nothing made;
+ * HOLD_FAIL_FSTAT set to n makes the n-th fstat of the last temporary file
+ * made (an exclusive create of a temporary name, or an unnamed file) fail
+ * (EIO). Set to an error's number, HOLD_FAIL_FCHMOD makes every fchmod of
+ * that file fail with it, its bits unchanged; HOLD_FAIL_ACL every change of
+ * its access ACL (fsetxattr, fremovexattr), the ACL unchanged;
+ * HOLD_FAIL_WRITE the flush of its stream (where the bytes of a short output
+ * are written), the bytes dropped, as a full or failing disk fails a write;
+ * HOLD_FAIL_CLOSE the close of its stream, closed all the same.
+ * HOLD_TEMP_MODES set to a path appends the mode each temporary file's
  * create asked for (an octal number, a line) to that file. Every other call
  * goes straight through. */
 #define _GNU_SOURCE
@@ -40,6 +42,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 typedef int (*open_fn)(const char*, int, ...);
@@ -50,6 +53,8 @@ typedef int (*unlinkat_fn)(int, const char*, int);
 typedef int (*fstat_fn)(int, struct stat*);
 typedef int (*fstat64_fn)(int, struct stat64*);
 typedef int (*fchmod_fn)(int, mode_t);
+typedef int (*fsetxattr_fn)(int, const char*, const void*, size_t, int);
+typedef int (*fremovexattr_fn)(int, const char*);
 typedef int (*fflush_fn)(FILE*);
 typedef int (*fclose_fn)(FILE*);
 
@@ -144,7 +149,8 @@ static int opened(int dir, const char* path, int flags, mode_t mode, const char*
     }
     if (is_create(flags)) plant(dir, path);
     const char* fail_create = getenv("HOLD_FAIL_CREATE");
-    if (fail_create && !create_failed_once && is_create(flags) && strstr(last_component(path), ".tmp")) {
+    if (fail_create && !create_failed_once &&
+        (is_unnamed(flags) || (is_create(flags) && strstr(last_component(path), ".tmp")))) {
         create_failed_once = 1;
         errno = atoi(fail_create);
         return -1;
@@ -249,6 +255,23 @@ int fchmod(int fd, mode_t mode) {
         return -1;
     }
     return ((fchmod_fn)dlsym(RTLD_NEXT, "fchmod"))(fd, mode);
+}
+
+/* The error HOLD_FAIL_ACL gives a change of fd's access ACL; 0 for none. */
+static int acl_fails(int fd, const char* name) {
+    const int error = fd == temp_fd && strcmp(name, "system.posix_acl_access") == 0 ? knob("HOLD_FAIL_ACL") : 0;
+    errno = error;
+    return error;
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    if (acl_fails(fd, name)) return -1;
+    return ((fsetxattr_fn)dlsym(RTLD_NEXT, "fsetxattr"))(fd, name, value, size, flags);
+}
+
+int fremovexattr(int fd, const char* name) {
+    if (acl_fails(fd, name)) return -1;
+    return ((fremovexattr_fn)dlsym(RTLD_NEXT, "fremovexattr"))(fd, name);
 }
 
 static int temp_stream(FILE* f) { return f && temp_fd >= 0 && fileno(f) == temp_fd; }

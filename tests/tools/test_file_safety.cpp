@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -54,6 +56,34 @@ std::set<std::string> listing() {
     for (const auto& entry : fs::recursive_directory_iterator("."))
         names.insert(entry.path().lexically_relative(".").string());
     return names;
+}
+
+// An ACL as an extended attribute holds it: a version, then each entry's
+// tag, permissions and id (a named user's or group's, none for the others).
+struct AclEntry {
+    uint16_t tag;
+    uint16_t perm;
+    uint32_t id = static_cast<uint32_t>(ACL_UNDEFINED_ID);
+};
+std::string acl_xattr(std::initializer_list<AclEntry> entries) {
+    std::string bytes;
+    const auto put = [&](uint32_t value, int size) {
+        for (int k = 0; k < size; ++k) bytes += static_cast<char>(value >> (8 * k) & 0xFF);
+    };
+    put(POSIX_ACL_XATTR_VERSION, 4);
+    for (const AclEntry& e : entries) {
+        put(e.tag, 2);
+        put(e.perm, 2);
+        put(e.id, 4);
+    }
+    return bytes;
+}
+
+// The access ACL of the file at path; "" for none.
+std::string acl_of(const std::string& path) {
+    char bytes[1024];
+    const ssize_t size = lgetxattr(path.c_str(), "system.posix_acl_access", bytes, sizeof bytes);
+    return size > 0 ? std::string(bytes, static_cast<size_t>(size)) : std::string();
 }
 
 struct Writer {
@@ -235,14 +265,31 @@ TEST(OutputFiles, LongNamesAreCutBetweenCharactersForTheTemporaryFile) {
 // A script's save and screenshot in a real run land beside links left at
 // their old temporary names, which stay as they were; so does a link another
 // process puts at the save's temporary name just before the run makes it,
-// which the run then leaves for another name. Each temporary file is made
-// so that only its owner may open it. With a named temporary file (a file
-// system that makes no unnamed files) and an unnamed one.
+// which the run then leaves for another name. With a named temporary file (a
+// file system that makes no unnamed files) and an unnamed one. A named file
+// is made so that only its owner may open it, and then takes what both the
+// umask and a default ACL of its folder leave (its mask entry where it has
+// one), never more than a create there gives; an unnamed one, which no one
+// else can open, is made as that create makes a file. The save's folder's
+// ACL gives the group rw but a mask of r; the screenshot's gives everyone
+// rw, which a create there takes whatever the umask (002 here).
 TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
+    const std::string masked =
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 4}, {ACL_OTHER, 4}});
+    const std::string everyone = acl_xattr({{ACL_USER_OBJ, 6}, {ACL_GROUP_OBJ, 6}, {ACL_OTHER, 6}});
+    bool acls = true;
+    const mode_t umask_was = umask(002);
     for (const bool unnamed : {true, false}) {
         TempDir dir;
         testsupport::game_image().write(dir.file("game.nes"));
         fs::create_directories(dir.file("C:/temp"));
+        if (acls &&
+            (setxattr(dir.path().c_str(), "system.posix_acl_default", masked.data(), masked.size(), 0) != 0 ||
+             setxattr(dir.file("C:/temp").c_str(), "system.posix_acl_default", everyone.data(), everyone.size(), 0) !=
+                 0)) {
+            ASSERT_EQ(errno, EOPNOTSUPP);
+            acls = false;
+        }
         testsupport::write_file(dir.file("victim.txt"), "victim");
         ASSERT_EQ(symlink("victim.txt", dir.file("s.sav.tmp").c_str()), 0);
         ASSERT_EQ(symlink("../../victim.txt", dir.file("C:/temp/shot.png.tmp").c_str()), 0);
@@ -272,22 +319,33 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
             EXPECT_TRUE(fs::is_symlink(entry.symlink_status())) << unnamed << ": " << name;
         }
         EXPECT_EQ(planted, 1) << unnamed;
-        EXPECT_EQ(testsupport::read_file(dir.file("modes.txt")), "600\n600\n") << unnamed;
+        EXPECT_EQ(testsupport::read_file(dir.file("modes.txt")), unnamed ? "666\n666\n" : "600\n600\n") << unnamed;
+        if (acls) {
+            struct stat st;
+            ASSERT_EQ(stat(dir.file("s.sav").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0644u) << unnamed;
+            ASSERT_EQ(stat(dir.file("C:/temp/shot.png").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, unnamed ? 0666u : 0664u) << unnamed;
+        }
     }
+    umask(umask_was);
+    if (!acls) GTEST_SKIP() << "the test folder's file system keeps no ACL: the files' modes unchecked";
 }
 
 // A call of the temporary file that fails ends the write with one line that
-// names its own cause where the path does not show it, the old file as it
-// was (content and mode) and no temporary file left: the exclusive create of
-// a named one (tried once only: a name taken already is the one cause tried
-// again under another name), the fstat that learns which file it made, the
-// fstat that reads the new file's owner and mode to give it the old one's (a
-// file is never left wider than the one it replaces), once the report is
-// written the write (its flush), the fchmod that gives the file the old
-// one's bits, the close and the rename over the path. A failed fchmod of a
-// file that has the old one's bits already fails nothing: the report is
-// written. With a named temporary file (a file system that makes no unnamed
-// files) and, where the call is one of both, an unnamed one.
+// names its own cause, the old file as it was (content and mode) and no
+// temporary file left: the create (of a named one tried once only: a name
+// taken already is the one cause tried again under another name; a
+// read-only file system, a folder the user may not write), the fstat that
+// learns which file it made, the fstat that reads the new file's owner and
+// mode to give it the old one's (a file is never left wider than the one it
+// replaces), once the report is written the write (its flush), the removal
+// of the ACL a default ACL of the folder would give the file, the fchmod
+// that gives the file the old one's bits, the close and the rename over the
+// path. A failed fchmod of a file that has the old one's bits already fails
+// nothing, nor does a file system without ACLs: the report is written. With
+// a named temporary file (a file system that makes no unnamed files) and,
+// where the call is one of both, an unnamed one.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const auto error = [](int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); };
     const auto fail = [](const char* call, int e) {
@@ -304,7 +362,10 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          "[Smoke] Cannot open for write (No space left on device): r.json\n"},
         {"no descriptor for the named create", true, error(EMFILE),
          "[Smoke] Cannot open for write (Too many open files): r.json\n"},
-        {"the named create refused", true, error(EACCES), "[Smoke] Cannot open for write: r.json\n"},
+        {"the named create refused", true, error(EACCES),
+         "[Smoke] Cannot open for write (Permission denied): r.json\n"},
+        {"the unnamed create on a read-only file system", false, error(EROFS),
+         "[Smoke] Cannot open for write (Read-only file system): r.json\n"},
         {"the fstat after the named create", true, "HOLD_FAIL_FSTAT=1",
          "[Smoke] Cannot open for write (Input/output error): r.json\n"},
         {"the fstat of the owner and mode, named", true, "HOLD_FAIL_FSTAT=2",
@@ -321,6 +382,8 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {"the fchmod, unnamed", false, fail("FCHMOD", EPERM),
          "[Smoke] Write failed (Operation not permitted): r.json\n", 0644},
         {"the fchmod of a file with the old one's bits", true, fail("FCHMOD", EPERM), ""},
+        {"the ACL's removal", true, fail("ACL", EIO), "[Smoke] Write failed (Input/output error): r.json\n", 0644},
+        {"the ACL's removal on a file system without ACLs", false, fail("ACL", EOPNOTSUPP), "", 0644},
         {"the close", true, fail("CLOSE", EIO), "[Smoke] Write failed (Input/output error): r.json\n"},
         {"the rename, named", true, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
         {"the rename, unnamed", false, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
@@ -606,7 +669,7 @@ TEST(OutputFiles, DevicesPipesAndDescriptorsAreStreams) {
         {{"--smoke", "2", "--record", "/proc/self/fd/1", "--smoke-output", "/dev/fd/1"}, 0, "",
          "# NES input recording\n[Record] Recording to /proc/self/fd/1\n", false, ""},
         // A link to a process that is gone is no file to make: refused, kept.
-        {{"--smoke", "2", "--record", "gone-link"}, 1, "[Record] Cannot open for write: gone-link\n", "", false, ""},
+        {{"--smoke", "2", "--record", "gone-link"}, 1, "[Record] Cannot open for write (No such file or directory): gone-link\n", "", false, ""},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -1386,7 +1449,7 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
     const Case endings[] = {
         at_once("./prog --smoke 5 --record game.nes", loaded, "[Record] Refusing to write over the ROM image: game.nes\n"),
         at_once("./prog --smoke 5 --record /nonexistent/d/r.txt", loaded,
-                "[Record] Cannot open for write: /nonexistent/d/r.txt\n"),
+                "[Record] Cannot open for write (No such file or directory): /nonexistent/d/r.txt\n"),
         at_once("./prog --smoke 5 --record 'bad\"name.txt'", loaded,
                 "[Record] A script line cannot name this path's state copies: bad\"name.txt\n"),
         at_once("./prog --smoke 5 --record ''", loaded, "[Record] Empty file name: \"\"\n"),
@@ -1404,7 +1467,7 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
         at_once("./prog --smoke 5 --smoke-output game.nes --smoke-output r.json", "[Launcher] ROM: game.nes\n",
                 "[Smoke] Refusing to write over the ROM image: game.nes\n"),
         at_once("./prog --smoke 5 --record notes.txt/r.txt", loaded,
-                "[Record] Cannot open for write: notes.txt/r.txt\n"),
+                "[Record] Cannot open for write (Not a directory): notes.txt/r.txt\n"),
         at_once("./prog --smoke 5 --loadstate notes.txt", loaded, "[SaveState] Bad magic in notes.txt\n"),
         // Two endings at once: the first one comes before the recording is
         // made.
@@ -1551,43 +1614,61 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
     }
 }
 
-// A file replaced keeps its permission bits, a new file takes the umask's,
-// and a file the user may not write is refused as ">" refuses it: one line,
-// nothing written, a failure of the run. Root writes any file, as ">" lets
-// it; a user who is not root does not (as root, the child runs as "nobody").
-// A link at the path is replaced, whatever it leads to. A default ACL of
-// the folder takes the umask's place for a new file, as for one ">" makes.
-// While it is written the new file has only its owner's bits.
+// A file replaced keeps its permission bits and its access ACL (none where
+// it had none: a default ACL of the folder gives it no entry), a new file
+// takes what a create there gives (the umask's bits, or a default ACL's
+// with its mask, and that ACL), and a file the user may not write, or a new
+// one in a folder the user may not write, is refused as ">" refuses it: one
+// line that names the cause, nothing written, a failure of the run. Root
+// writes any file, as ">" lets it; a user who is not root does not (as
+// root, the child runs as "nobody"). A link at the path is replaced,
+// whatever it leads to. While it is written, a file that replaces one, or
+// one with a name, has only its owner's bits (an unnamed new file, which no
+// one else can open, has its own). The file writer and the recording's
+// stream alike.
 TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
-    constexpr int NONE = -1, LINK = -2, ACL = -3, REFUSED = -1;
+    constexpr int NONE = -1, LINK = -2, REFUSED = -1;
+    // The folder's default ACL: none; the owner rw, the group r, others
+    // none; or those with the user 65533 rwx and a mask rw.
+    enum FolderAcl { NO_ACL, PLAIN, NAMED };
+    const std::string folder_acls[] = {
+        "",
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_GROUP_OBJ, 4}, {ACL_OTHER, 0}}),
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 7, 65533}, {ACL_GROUP_OBJ, 4}, {ACL_MASK, 6}, {ACL_OTHER, 0}}),
+    };
+    // The old file's access ACL where it has one: the user 65533 r.
+    const std::string old_acl =
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 4}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
     const struct {
-        int mode;  // the old file's, or NONE, LINK (to a file of 0444) or ACL (none, the folder's owner rw, group r)
+        int mode;  // the old file's, or NONE, LINK (to a file of 0444)
         mode_t umask;
         int user;  // the new file's mode as a user who is not root, or REFUSED
         int root;  // as root
+        FolderAcl acl = NO_ACL;
+        bool has_acl = false;   // the old file has old_acl
+        bool stream = false;    // written by the recording's stream
+        mode_t folder = 0777;
     } cases[] = {
         {NONE, 022, 0644, 0644}, {NONE, 077, 0600, 0600}, {0600, 022, 0600, 0600}, {0640, 077, 0640, 0640},
         {0755, 022, 0755, 0755}, {0200, 022, 0200, 0200}, {0444, 022, REFUSED, 0444}, {0400, 077, REFUSED, 0400},
-        {LINK, 022, 0644, 0644}, {ACL, 022, 0640, 0640}, {ACL, 077, 0640, 0640},
+        {LINK, 022, 0644, 0644}, {NONE, 022, 0640, 0640, PLAIN}, {NONE, 077, 0640, 0640, PLAIN},
+        {NONE, 077, 0660, 0660, NAMED}, {0640, 022, 0640, 0640, NAMED}, {0640, 022, 0640, 0640, NAMED, true},
         // The set-user and set-group bits are never given to the new file.
         {04755, 022, 0755, 0755}, {02775, 002, 0775, 0775},
+        {NONE, 022, 0644, 0644, NO_ACL, false, true}, {0640, 022, 0640, 0640, NO_ACL, false, true},
+        {NONE, 022, REFUSED, 0644, NO_ACL, false, false, 0555},
     };
     const bool root = geteuid() == 0;
+    int unchecked = 0;  // rows with an ACL on a file system without ACLs
     for (const bool as_root : {false, true}) {
         if (as_root && !root) continue;
         for (const auto& c : cases) {
+            const std::string what = std::to_string(c.mode) + ", folder ACL " + std::to_string(c.acl) +
+                                     (c.has_acl ? ", old ACL" : "") + (c.stream ? ", recording" : "") +
+                                     ", folder " + std::to_string(c.folder) + (as_root ? " as root" : " as a user");
             TempDir dir;
             ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
-            if (c.mode == ACL) {
-                // Version 2, then tag, permissions and id of each entry: the
-                // owner, the group, others.
-                const unsigned char acl[] = {2, 0, 0, 0, 1, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,
-                                             4, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
-                if (setxattr(dir.path().c_str(), "system.posix_acl_default", acl, sizeof acl, 0) != 0) {
-                    ASSERT_EQ(errno, EOPNOTSUPP) << "a folder that takes no ACL";
-                    continue;
-                }
-            }
+            testsupport::write_file("err.txt", "");
             if (c.mode == LINK) {
                 testsupport::write_file("ro.txt", "old");
                 ASSERT_EQ(chmod("ro.txt", 0444), 0);
@@ -1603,37 +1684,70 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
             if (c.mode >= 0) {
                 ASSERT_EQ(chmod("out.txt", static_cast<mode_t>(c.mode)), 0);
             }
+            // After the old file, which gets none of it.
+            const std::string& folder_acl = folder_acls[c.acl];
+            const bool acl_taken =
+                (folder_acl.empty() || setxattr(".", "system.posix_acl_default", folder_acl.data(),
+                                                 folder_acl.size(), 0) == 0) &&
+                (!c.has_acl || setxattr("out.txt", "system.posix_acl_access", old_acl.data(), old_acl.size(), 0) == 0);
+            if (!acl_taken) {
+                ASSERT_EQ(errno, EOPNOTSUPP) << what;
+                unchecked += 1;
+                continue;
+            }
+            const std::string acl_before = acl_of("out.txt");
+            ASSERT_EQ(chmod(".", c.folder), 0);
             const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
                 if (drop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
                 umask(c.umask);
                 run_failures = 0;
-                const auto write = [](FILE* f) {
+                if (c.stream) {
+                    FILE* f = open_output_stream("out.txt", "T", GUARD_ALL);
+                    if (!f) return 10 + run_failures;
+                    const bool ok = std::fputs("new", f) >= 0;
+                    return std::fclose(f) == 0 && ok ? 0 : 1;
+                }
+                const auto write = [&](FILE* f) {
                     struct stat st;
-                    if (fstat(fileno(f), &st) == 0 && (st.st_mode & 07777) != 0600)
+                    if (fstat(fileno(f), &st) == 0 && (c.mode >= 0 || st.st_nlink > 0) && (st.st_mode & 07777) != 0600)
                         std::fprintf(stderr, "mode while written: %o\n", st.st_mode & 07777);
                     return std::fputs("new", f) >= 0;
                 };
-                return write_file_replacing("out.txt", "T", write, GUARD_ALL) == 1 ? 0 : 10 + run_failures;
+                if (write_file_replacing("out.txt", "T", write, GUARD_ALL) != 1) return 10 + run_failures;
+                // What a create there gives, beside it.
+                const int ref = open("ref.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                return ref >= 0 && close(ref) == 0 ? 0 : 3;
             });
+            ASSERT_EQ(chmod(".", 0777), 0);
             const int want = as_root ? c.root : c.user;
-            const std::string what = std::to_string(c.mode) + (as_root ? " as root" : " as a user");
             struct stat st;
-            ASSERT_EQ(lstat("out.txt", &st), 0) << what;
+            const bool there = lstat("out.txt", &st) == 0;
             if (want == REFUSED) {
                 EXPECT_EQ(child.status, 11) << what << ": " << child.err;
-                EXPECT_EQ(child.err, "[T] Cannot open for write: out.txt\n") << what;
-                EXPECT_EQ(testsupport::read_file("out.txt"), "old") << what;
-                EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.mode)) << what;
+                EXPECT_EQ(child.err, "[T] Cannot open for write (Permission denied): out.txt\n") << what;
+                EXPECT_EQ(there, c.mode >= 0) << what;
+                if (c.mode >= 0) {
+                    EXPECT_EQ(testsupport::read_file("out.txt"), "old") << what;
+                    EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.mode)) << what;
+                }
             } else {
                 EXPECT_EQ(child.status, 0) << what;
                 EXPECT_EQ(child.err, "") << what;
+                ASSERT_TRUE(there) << what;
                 EXPECT_TRUE(S_ISREG(st.st_mode)) << what;
                 EXPECT_EQ(testsupport::read_file("out.txt"), "new") << what;
                 EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(want)) << what;
+                const std::string acl_after = acl_of("out.txt");
+                if (c.mode >= 0) {
+                    EXPECT_TRUE(acl_after == acl_before) << what;
+                } else if (!c.stream) {
+                    EXPECT_TRUE(acl_after == acl_of("ref.txt")) << what;
+                }
             }
             EXPECT_FALSE(toolstest::temp_left_beside("out.txt")) << what;
         }
     }
+    if (unchecked > 0) GTEST_SKIP() << "the test folder's file system keeps no ACL: " << unchecked << " rows unchecked";
 }
 
 // A folder with the sticky bit lets only the owner of an entry (or of the

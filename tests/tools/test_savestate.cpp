@@ -345,7 +345,7 @@ TEST_F(SaveState, FailedWriteKeepsTheOldFileAndLeavesNoTemp) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(savestate_write(path("no/dir/s.sav").c_str()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[SaveState] Cannot open for write: " + path("no/dir/s.sav") + "\n");
+              "[SaveState] Cannot open for write (No such file or directory): " + path("no/dir/s.sav") + "\n");
 }
 
 TEST_F(SaveState, NextFrameCallbackCountsOnFromTheLoadedFrame) {
