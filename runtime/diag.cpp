@@ -33,15 +33,16 @@ void report_once(int* reported, const char* what, const char* path, const char* 
     run_failures += 1;
 }
 
-// A log or trace that cannot be opened is named, unless its directory is not
-// there (the traces below "C:/temp" are written only where it is); the
-// working directory always is, even one deleted while the run goes on.
-void open_failed(const char* path, int* reported) {
+// A log or trace that cannot be opened (error) is named, unless its
+// directory is not there (the traces below "C:/temp" are written only where
+// it is); the working directory always is, even one deleted while the run
+// goes on.
+void open_failed(const char* path, int* reported, int error) {
     const char* slash = std::strrchr(path, '/');
     const std::string dir = slash ? std::string(path, static_cast<size_t>(slash - path)) : ".";
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    report_once(reported, "Cannot open for write: ", path);
+    report_once(reported, (cannot_open_for_write(error) + ": ").c_str(), path);
 }
 
 }  // namespace
@@ -59,12 +60,13 @@ FILE* diag_open_output(const char* path, bool append, int* reported) {
     const bool regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (!regular) {
         // A link at the name, a pipe without a reader, a directory or a device.
-        const bool refuse = fd >= 0 || errno == ELOOP || errno == ENXIO || errno == EISDIR;
+        const int error = errno;
+        const bool refuse = fd >= 0 || error == ELOOP || error == ENXIO || error == EISDIR;
         if (fd >= 0) close(fd);
         if (refuse)
             report_once(reported, "Refusing to write ", path, "not a regular file");
         else
-            open_failed(path, reported);
+            open_failed(path, reported, error);
         return nullptr;
     }
     if (!append && ftruncate(fd, 0) != 0) {
@@ -87,6 +89,11 @@ void diag_output_failed(const char* path, int* reported, int error) {
     *reported = 1;
     report_write_failed("runtime", path, error);
     run_failures += 1;
+}
+
+std::string cannot_open_for_write(int error) {
+    if (error == 0) return "Cannot open for write";
+    return std::string("Cannot open for write (") + std::strerror(error) + ")";
 }
 
 void report_write_failed(const char* tag, const char* path, int error) {

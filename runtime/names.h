@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "runtime/cpu.h"
 
@@ -51,7 +52,8 @@ inline int run_exit_status(int status) { return status == 0 && run_failures != 0
 // the "C:/temp/" traces) opened for writing, emptied unless append. Never
 // through a link at its name and only a regular file that the run may
 // replace (runtime_hooks.output_guarded). Null when it is refused or cannot
-// be opened (a read-only or deleted directory, a full disk): one line on
+// be opened (a read-only or deleted directory, a full disk): one line
+// ("[runtime] Cannot open for write (<cause>): <path>", ...) on
 // stderr the first time for that file (*reported is its flag, shared with
 // diag_output_failed) and a failure counted. Null and silent when the file's
 // directory is not there: the traces are written only where "C:/temp" is.
@@ -65,6 +67,10 @@ void diag_output_failed(const char* path, int* reported, int error);
 // space left on device): r.json"), where error is errno as the call that
 // failed left it; "[tag] Write failed: <path>" when it is 0 (no call says).
 void report_write_failed(const char* tag, const char* path, int error);
+// The words of an output that cannot be opened or made for writing, with
+// error's words for its cause: "Cannot open for write (Read-only file
+// system)"; "Cannot open for write" for 0 (no call says).
+std::string cannot_open_for_write(int error);
 
 // Records that "bail_trace.log" takes per run; later failures are not written.
 constexpr int BAIL_TRACE_LIMIT = 10000;

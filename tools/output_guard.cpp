@@ -22,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include "runtime/names.h"
 #include "runtime/printable.h"
 #include "tools/caller_descriptors.h"
 #include "tools/debug.h"
@@ -373,11 +374,6 @@ OutputVerdict file_verdict(const char* path, int which) {
 }
 
 }  // namespace
-
-std::string cannot_open_for_write(int error) {
-    if (error == 0) return "Cannot open for write";
-    return std::string("Cannot open for write (") + std::strerror(error) + ")";
-}
 
 OutputVerdict output_verdict(const char* path, int guard) {
     const OutputTarget target = output_target(path);

@@ -111,10 +111,6 @@ struct OutputVerdict {
 // anything else that is no regular file, a file the user may not write (as
 // ">" refuses it) and one in a sticky folder that only its owner may replace.
 OutputVerdict output_verdict(const char* path, int guard);
-// The words of an output that cannot be opened or made for writing, with
-// error's words for the cause: "Cannot open for write (Read-only file
-// system)" (none for 0, which gives no cause).
-std::string cannot_open_for_write(int error);
 // The words of a refusal for path as a kept file of guard alone
 // ("Refusing to write over <file>"); empty when it names none: the check
 // made before a run for the outputs it will write then.

@@ -1338,18 +1338,21 @@ testsupport::ProcessResult run_read_only(const TempDir& dir, const std::vector<s
     return testsupport::run_process("/usr/bin/unshare", shell, "/", headless);
 }
 
-// A read-only working directory that holds C:/temp: the traces cannot be
-// made there, each is named once and the run ends with 1, as for a full disk.
+// A read-only working directory that holds C:/temp: the traces and the
+// report cannot be made there, each is named once with its cause (a
+// read-only file system, or a folder the user may not write) and the run
+// ends with 1, as for a full disk; the report goes to stdout.
 TEST(StopRuns, TracesThatCannotBeMadeAreNamedAndCount) {
     TempDir dir;
     testsupport::game_image().write(dir.file("game.nes"));
     fs::create_directories(dir.file("C:/temp"));
-    const auto r = run_read_only(dir, {"game.nes", "--smoke", "5"});
+    const auto r = run_read_only(dir, {"game.nes", "--smoke", "5", "--smoke-output", "r.json"});
     if (r.status == -2) GTEST_SKIP() << "no private mount namespace here";
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err,
-              "[runtime] Cannot open for write: C:/temp/mapper_trace.csv\n"
-              "[runtime] Cannot open for write: C:/temp/ppu_trace.csv\n");
+    const std::string cause = geteuid() == 0 ? "(Read-only file system)" : "(Permission denied)";
+    EXPECT_EQ(r.err, "[runtime] Cannot open for write " + cause + ": C:/temp/mapper_trace.csv\n" +
+                         "[runtime] Cannot open for write " + cause + ": C:/temp/ppu_trace.csv\n" +
+                         "[Smoke] Cannot open for write " + cause + ": r.json\n");
     EXPECT_NE(r.out.find("\"frames_run\": 5,"), std::string::npos) << "the run goes on";
     EXPECT_TRUE(fs::is_empty(dir.file("C:/temp")));
 }
@@ -1390,7 +1393,8 @@ TEST(LogsAndTraces, ThoseThatCannotBeMadeAreNamedOnceAndCount) {
         c.write();
         testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err, c.named ? "[runtime] Cannot open for write: " + std::string(c.name) + "\n" : "") << c.name;
+        const std::string line = "[runtime] Cannot open for write (No such file or directory): " + std::string(c.name);
+        EXPECT_EQ(err, c.named ? line + "\n" : "") << c.name;
         EXPECT_EQ(run_failures, c.named ? 1 : 0) << c.name;
         fs::current_path(dir.path());
     }
