@@ -8,6 +8,7 @@
 // the end they had when they were opened. An output that
 // fails counts as a failure of the run unless its writer says otherwise.
 #include <fcntl.h>
+#include <linux/posix_acl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -148,9 +149,10 @@ private:
     size_t keep_ = 0;     // bytes of final_ the temporary name keeps
     std::string temp_;    // the temporary name
     mode_t bits_ = TEMP_BITS;
-    bool bounded_ = false;     // bits_ are the old file's, which it may never pass
-    bool replaces_ = false;    // acl_ is the access ACL it is to have
-    std::vector<unsigned char> acl_;  // empty for none
+    // It replaces a file: bits_ are that file's, which it may never pass,
+    // and acl_ its access ACL (empty for none).
+    bool replaces_ = false;
+    std::vector<unsigned char> acl_;
 };
 
 TempFile::~TempFile() {
@@ -284,7 +286,7 @@ bool TempFile::give_bits(int fd) const {
     struct stat st;
     if (fstat(fd, &st) != 0) return false;
     const mode_t has = st.st_mode & 07777;
-    const bool own_bits = (has & ~TEMP_BITS) != 0 && !(bounded_ && (has & ~bits_) != 0);
+    const bool own_bits = (has & ~TEMP_BITS) != 0 && !(replaces_ && (has & ~bits_) != 0);
     if (has == bits_ || own_bits) return true;
     errno = error != 0 ? error : EPERM;
     return false;
@@ -384,7 +386,7 @@ bool TempFile::keeps(int fd, const char* path, const struct stat& old) {
     const int bits = keep_owner(fd, old);
     if (bits < 0 || !read_acl(path, ACCESS_ACL, false, &acl_)) return false;
     bits_ = static_cast<mode_t>(bits);
-    bounded_ = replaces_ = true;
+    replaces_ = true;
     return true;
 }
 
@@ -425,13 +427,13 @@ mode_t TempFile::default_acl_bits() const {
     for (size_t at = 4; at + 8 <= acl.size(); at += 8) {
         const unsigned tag = acl[at] | acl[at + 1] << 8;
         const mode_t perm = acl[at + 2] & 7;
-        if (tag == 0x01) owner = perm;
-        if (tag == 0x04) group = perm;
-        if (tag == 0x10) {
+        if (tag == ACL_USER_OBJ) owner = perm;
+        if (tag == ACL_GROUP_OBJ) group = perm;
+        if (tag == ACL_MASK) {
             mask = perm;
             masked = true;
         }
-        if (tag == 0x20) other = perm;
+        if (tag == ACL_OTHER) other = perm;
     }
     return CREATE_BITS & (owner << 6 | (masked ? mask : group) << 3 | other);
 }

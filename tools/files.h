@@ -19,30 +19,33 @@ enum class Failure { Counted, NotCounted };
 // a temporary file in the path's folder, held open from the start: made
 // unnamed where the file system allows and linked in only once whole, else
 // created exclusively (never through a file or link already there); either
-// way under a unique name that fits wherever the path's name fits, with
-// bits that let only its owner open it, then given its own bits once
-// written and renamed over the path in that folder. A file replaced keeps
-// its permission bits (never the set-user and set-group bits) and its owner
-// and group where they may be given, a new one takes the umask's. A device, a
-// pipe or another process's descriptor is written to as a stream, with
-// nothing made or renamed; a descriptor the caller handed over through the
-// copy the verdict made, after stdio's stdout and stderr are flushed, so its
-// bytes and the program's other output land in order.
+// way under a unique name that fits wherever the path's name fits, then
+// renamed over the path in that folder. One that replaces a file, or is made
+// with its name, has bits that let only its owner open it until it is
+// written, then its own. A file replaced keeps its permission bits (never
+// the set-user and set-group bits), its access ACL (none where it had none)
+// and its owner and group where they may be given. A new one gets what a
+// create there gives: an unnamed one is made as that create makes a file; a
+// named one takes what both the umask and a default ACL of the folder leave,
+// never more. A device, a pipe or another process's descriptor is written to
+// as a stream, with nothing made or renamed; a descriptor the caller handed
+// over through the copy the verdict made, after stdio's stdout and stderr
+// are flushed, so its bytes and the program's other output land in order.
 // 1 when the file was written. Otherwise 0, after "[tag] <the verdict's
 // words>: <path>" ("Refusing to write over <file>", "Not a regular file",
 // "No reader on the pipe", "Not an open descriptor", "Not a descriptor the
-// caller opened", "Cannot open for write", with its cause where the path
-// does not show it ("Cannot open for write (Too many open files)"), "The
-// folder lets only the file's owner replace it") or, for a write, flush,
-// close or rename that failed, "[tag] Write failed (<cause>): <path>"
-// (report_write_failed) on stderr (no message with a null tag: the caller
-// names the file) and a failure of the run counted as failure says; the
-// temporary file is gone and the old file, if any, is unchanged. A file
-// replaced whose new copy's owner cannot be read is not written ("Cannot
-// open for write (<cause>)"); one that cannot be given its bits is not
-// either ("Write failed (<cause>)"), but where the file system keeps bits of
-// its own no wider than the old file's. A file never ends with wider bits
-// than the one it replaces.
+// caller opened", "Cannot open for write (<cause>)" (cannot_open_for_write:
+// "Cannot open for write (Read-only file system)"), "The folder lets only
+// the file's owner replace it") or, for a write, flush, close or rename that
+// failed, "[tag] Write failed (<cause>): <path>" (report_write_failed) on
+// stderr (no message with a null tag: the caller names the file) and a
+// failure of the run counted as failure says; the temporary file is gone and
+// the old file, if any, is unchanged. A file replaced whose new copy's owner
+// or old ACL cannot be read is not written ("Cannot open for write
+// (<cause>)"); one that cannot be given its ACL or bits is not either
+// ("Write failed (<cause>)"), but where the file system keeps bits of its
+// own no wider than the old file's. A file never ends with wider bits than
+// the one it replaces.
 // A write a stop gives up in any of its calls leaves no temporary file
 // either (remove_unfinished_temp_files), but for a call the kernel itself
 // holds past the stop's second (a frozen file system): a named file's
