@@ -397,7 +397,8 @@ TEST(Smoke, UnwrittenReportFailsTheRun) {
     testsupport::write_file(dir.file("keybinds.ini"), "");
     testsupport::write_file(dir.file("old.json"), "{}\n");
     const Case cases[] = {
-        {{"--smoke-output", "no/such/dir/out.json"}, true, "[Smoke] Cannot open for write (No such file or directory): no/such/dir/out.json\n"},
+        {{"--smoke-output", "no/such/dir/out.json"}, true,
+         "[Smoke] Cannot open for write (No such file or directory): no/such/dir/out.json\n"},
         {{"--smoke-output", "out.json", "ulimit"}, true, "[Smoke] Write failed (File too large): out.json\n"},
         {{"--smoke-output", "/dev/full"}, true, "[Smoke] Write failed (No space left on device): /dev/full\n"},
         // No descriptor left past the recording's and the traces' (a

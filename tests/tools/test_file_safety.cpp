@@ -669,7 +669,8 @@ TEST(OutputFiles, DevicesPipesAndDescriptorsAreStreams) {
         {{"--smoke", "2", "--record", "/proc/self/fd/1", "--smoke-output", "/dev/fd/1"}, 0, "",
          "# NES input recording\n[Record] Recording to /proc/self/fd/1\n", false, ""},
         // A link to a process that is gone is no file to make: refused, kept.
-        {{"--smoke", "2", "--record", "gone-link"}, 1, "[Record] Cannot open for write (No such file or directory): gone-link\n", "", false, ""},
+        {{"--smoke", "2", "--record", "gone-link"}, 1,
+         "[Record] Cannot open for write (No such file or directory): gone-link\n", "", false, ""},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -1663,9 +1664,15 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
     for (const bool as_root : {false, true}) {
         if (as_root && !root) continue;
         for (const auto& c : cases) {
-            const std::string what = std::to_string(c.mode) + ", folder ACL " + std::to_string(c.acl) +
-                                     (c.has_acl ? ", old ACL" : "") + (c.stream ? ", recording" : "") +
-                                     ", folder " + std::to_string(c.folder) + (as_root ? " as root" : " as a user");
+            const auto octal = [](int mode) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%o", static_cast<unsigned>(mode));
+                return std::string(text);
+            };
+            const std::string old = c.mode == NONE ? "none" : c.mode == LINK ? "a link" : octal(c.mode);
+            const std::string what = "old " + old + ", folder ACL " + std::to_string(c.acl) +
+                                     (c.has_acl ? ", old ACL" : "") + (c.stream ? ", recording" : "") + ", folder " +
+                                     octal(static_cast<int>(c.folder)) + (as_root ? " as root" : " as a user");
             TempDir dir;
             ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
             testsupport::write_file("err.txt", "");

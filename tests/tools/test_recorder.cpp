@@ -84,7 +84,8 @@ TEST(Recorder, LinesForChangesTurboAndLoads) {
     EXPECT_EQ(recorder_start(dir.file("no/dir/rec.txt").c_str()), 0);
     recorder_frame(1, 0x80, 0);
     recorder_close();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Record] Cannot open for write (No such file or directory): " + dir.file("no/dir/rec.txt") + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[Record] Cannot open for write (No such file or directory): " + dir.file("no/dir/rec.txt") + "\n");
 }
 
 // Whatever the recording is called, the LOAD_STATE line of a kept state

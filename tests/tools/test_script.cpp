@@ -614,14 +614,16 @@ TEST_F(ScriptRun, RefusedWritesAndFailedStepsEndTheRunWithOne) {
         {"TURBO ON\nWRITE_SRAM8 -1 1\n" + after, {}, 1, "[Script] Line 2: address outside 6000-7FFF and 0-1FFF: -1\n"},
         {"TURBO ON\nWRITE_SRAM8 2000 1\n" + after, {}, 1,
          "[Script] Line 2: address outside 6000-7FFF and 0-1FFF: 2000\n"},
-        {"TURBO ON\nSCREENSHOT /no/such/dir/x.png\n" + after, {}, 1, "[Shot] Cannot open for write (No such file or directory): /no/such/dir/x.png\n"},
+        {"TURBO ON\nSCREENSHOT /no/such/dir/x.png\n" + after, {}, 1,
+         "[Shot] Cannot open for write (No such file or directory): /no/such/dir/x.png\n"},
         {"TURBO ON\nLOAD_STATE none.sav\n" + after + "EXIT 0\n", {}, 1, "[SaveState] Cannot open: none.sav\n"},
         {"TURBO ON\nLOAD_STATE none.sav\n" + after + "EXIT 4\n", {}, 4, "[SaveState] Cannot open: none.sav\n"},
         {std::string("TURBO ON\nLOG a\0b\nEXIT 4\n", 23), {}, 4, "[Script] Line 2: NUL byte in the line: dropped\n"},
         {"TURBO ON\nHOLD X\n" + after + "EXIT 5\n", {}, 5,
          "the run will end with status 1, or with the script's non-zero EXIT status\n"},
         {"TURBO ON\n" + after + waits, {}, 1, "holds more than 4096 commands: line 4097 and the rest are ignored"},
-        {"TURBO ON\nEXIT 0\n", {"--record", "no/dir/r.txt"}, 1, "[Record] Cannot open for write (No such file or directory): no/dir/r.txt\n"},
+        {"TURBO ON\nEXIT 0\n", {"--record", "no/dir/r.txt"}, 1,
+         "[Record] Cannot open for write (No such file or directory): no/dir/r.txt\n"},
     };
     const std::string files[] = {"game.nes", "s.sav"};
     for (const Case& c : cases) {
