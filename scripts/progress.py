@@ -71,12 +71,13 @@ class Movement:
         return self.seconds() > cpu_seconds or self.clock() - self.moved_at > idle
 
 
-def stat_fields(pid):
-    """The fields of /proc/<pid>/stat after the name (which may hold any
-    byte), as bytes, from the state on (state, parent, group, session,
-    ...); None once the process has been reaped."""
+def stat_fields(pid, task=None):
+    """The fields of /proc/<pid>/stat (of one of its threads with task)
+    after the name (which may hold any byte), as bytes, from the state on
+    (state, parent, group, session, ...); None once the process has been
+    reaped."""
     try:
-        with open("/proc/%d/stat" % pid, "rb") as f:
+        with open("/proc/%d/stat" % pid if task is None else "/proc/%d/task/%s/stat" % (pid, task), "rb") as f:
             return f.read().rsplit(b")", 1)[1].split()
     except (OSError, IndexError):
         return None
