@@ -86,9 +86,9 @@ def stat_fields(pid, task=None):
 def work_ticks(fields):
     """The work of a process, from its stat_fields, in ticks: its own
     processor time (stat's fields 14 and 15) with that of the children it
-    reaped (16 and 17); 0 where they are cut short. Every wait on
-    processes counts a process's work by it (a Watch's tree, Movement, the
-    scripts' stop)."""
+    reaped (16 and 17); 0 where they are cut short. A Watch's tree and
+    Movement count a process's work by it (the scripts' stop counts each
+    process's own, stop_signals.wait)."""
     return sum(int(t) for t in fields[11:15]) if len(fields) > 14 else 0
 
 

@@ -7,9 +7,12 @@ own and ended ENDS times, each time once it has started a few children. No
 file and no process of it may be left. A program that waits for others of
 its session to work out their ending (less processor time in all than the
 grace) is asked once, and ends with its own status. Programs that never end
-when asked are ended all the same, each in a session of its own, started
-and ended as the scripts do (STUBBORN); and one that the kill cannot end is
-named and left, not waited for.
+when asked, or that are hard to read (work the kernel reaps or another
+session reaps, a main thread that has ended, a stopped program, a new
+title, a child left or asked before its exec), are ended all the same, each
+in a session of its own, started and ended as the scripts do (STUBBORN);
+one that the kill cannot end is named and left, not waited for; and one
+that waits for a processor is never taken as asleep.
 
     test_session_end.py SCRIPTS_DIR"""
 
@@ -25,18 +28,21 @@ ENDS = 20
 
 # The program: its argument is the start of its children's file names. It
 # holds SIGTERM while it forks, so that each child sets its own handler
-# before it takes one, and starts FORKS children at most; asked to end, it
+# before it takes one, and starts 1000 children at most; asked to end, it
 # asks the children it started too (one born as the stop came is its own to
 # end) and ends with 143, by os._exit: the interpreter's own shutdown puts
 # SIGTERM's default action back before it frees its modules.
-FORKER = r"""import os, signal, sys, time
-stop = False
+# The start of a program that notes the ask (SIGTERM) in "asked".
+NOTES_ASK = r"""import os, signal, sys, time
+asked = False
 def on_term(s, f):
-    global stop
-    stop = True
+    global asked
+    asked = True
 signal.signal(signal.SIGTERM, on_term)
-started = []
-while not stop and len(started) < 1000:
+"""
+
+FORKER = NOTES_ASK + r"""started = []
+while not asked and len(started) < 1000:
     signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
     pid = os.fork()
     if pid == 0:
@@ -54,7 +60,7 @@ while not stop and len(started) < 1000:
     started.append(pid)
     signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
     time.sleep(0.002)
-while not stop:
+while not asked:
     time.sleep(0.01)
 for pid in started:
     try:
@@ -156,16 +162,10 @@ ctypes.CDLL(None).pthread_exit(None)
 # own, as the ask ends it. The program takes the ask and goes on: it
 # starts a worker that notes when it outlasts the stop (3 s of work, past
 # the grace however the worker before it is counted).
-OUTSIDE = r"""import os, signal, sys, time
-def busy(seconds):
+OUTSIDE = NOTES_ASK + r"""def busy(seconds):
     start = time.process_time()
     while time.process_time() - start < seconds:
         pass
-asked = False
-def on_term(s, f):
-    global asked
-    asked = True
-signal.signal(signal.SIGTERM, on_term)
 r, w = os.pipe()
 if os.fork() == 0:
     worker = os.fork()
@@ -219,13 +219,7 @@ while True:
 # A program whose child is asked between its fork and its exec (its copy
 # of the parent's handler takes the ask): it then runs a shell that makes
 # "FILE.kept" and removes it when asked. The program waits for it.
-ASKED_BEFORE_EXEC = r"""import os, signal, sys, time
-asked = False
-def on_term(s, f):
-    global asked
-    asked = True
-signal.signal(signal.SIGTERM, on_term)
-pid = os.fork()
+ASKED_BEFORE_EXEC = NOTES_ASK + r"""pid = os.fork()
 if pid == 0:
     while not asked:
         time.sleep(0.01)
