@@ -218,13 +218,19 @@ while True:
 
 # A program whose child is asked between its fork and its exec (its copy
 # of the parent's handler takes the ask): it then runs a shell that makes
-# "FILE.kept" and removes it when asked. The program waits for it.
-ASKED_BEFORE_EXEC = NOTES_ASK + r"""pid = os.fork()
+# "FILE.kept" and removes it when asked. The program waits for it. It makes
+# its file once the child runs with the handler (a signal that comes before
+# the interpreter's own fork returns is lost).
+ASKED_BEFORE_EXEC = NOTES_ASK + r"""r, w = os.pipe()
+pid = os.fork()
 if pid == 0:
+    os.close(w)
     while not asked:
         time.sleep(0.01)
     os.execv("/bin/sh", ["sh", "-c", 'trap \'rm -f "$0"; exit 0\' TERM; : >"$0"; sleep infinity & wait',
                          sys.argv[1] + ".kept"])
+os.close(w)
+os.read(r, 1)  # nothing: the child's end closes as it runs
 open(sys.argv[1], "w").close()
 while not asked:
     time.sleep(0.01)
