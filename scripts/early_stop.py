@@ -33,7 +33,8 @@ NAMES = {_signal.SIGHUP: "SIGHUP", _signal.SIGINT: "SIGINT", _signal.SIGQUIT: "S
 _signals = ()  # the script's stop signals
 _line = None  # (the line with %s for the signal's name, "stdout" or "stderr")
 _running = False  # run() has begun: a stop is raised as Stopped
-_last = []  # what run() does last (last())
+_last = []  # what run() does last (last()), until it has
+_holding = None  # [] while it does: a stop is kept there, raised after it
 
 
 class Stopped(BaseException):
@@ -68,6 +69,9 @@ def ignored(signum, frame):
 
 def _stopped(signum, frame):
     _taken()
+    if _holding is not None:
+        _holding.append(signum)
+        return
     if _running:
         raise Stopped(signum)
     import os
@@ -196,14 +200,11 @@ def run(main):
     import sys
     _running = True
     status = stopped = None
-    ended = False
     while True:
         try:
             if status is None and stopped is None:
                 status = _status(main)
-            if not ended:
-                _run_last()
-                ended = True
+            _run_last()
             if stopped is not None:
                 say(stopped)
                 status = 128 + stopped
@@ -221,13 +222,24 @@ def run(main):
 
 
 def _run_last():
-    """Runs what last() was given, with the stop signals held."""
-    before = _signal.pthread_sigmask(_signal.SIG_BLOCK, _signals)
+    """Runs what last() was given, once, with the stop signals held: a stop
+    that comes meanwhile (or whose handler runs meanwhile, the signal come
+    just before) is raised once it is done."""
+    global _holding
+    _holding = []
     try:
-        for action in _last:
-            action()
+        before = _signal.pthread_sigmask(_signal.SIG_BLOCK, _signals)
+        try:
+            actions = _last[:]
+            del _last[:]
+            for action in actions:
+                action()
+        finally:
+            _signal.pthread_sigmask(_signal.SIG_SETMASK, before)
     finally:
-        _signal.pthread_sigmask(_signal.SIG_SETMASK, before)
+        came, _holding = _holding, None
+    if came:
+        raise Stopped(came[0])
 
 
 def _status(main):

@@ -71,12 +71,13 @@ class Movement:
         return self.seconds() > cpu_seconds or self.clock() - self.moved_at > idle
 
 
-def stat_fields(pid):
-    """The fields of /proc/<pid>/stat after the name (which may hold any
-    byte), as bytes, from the state on (state, parent, group, session,
-    ...); None once the process has been reaped."""
+def stat_fields(pid, task=None):
+    """The fields of /proc/<pid>/stat (of one of its threads with task)
+    after the name (which may hold any byte), as bytes, from the state on
+    (state, parent, group, session, ...); None once the process has been
+    reaped."""
     try:
-        with open("/proc/%d/stat" % pid, "rb") as f:
+        with open("/proc/%d/stat" % pid if task is None else "/proc/%d/task/%s/stat" % (pid, task), "rb") as f:
             return f.read().rsplit(b")", 1)[1].split()
     except (OSError, IndexError):
         return None
@@ -85,9 +86,9 @@ def stat_fields(pid):
 def work_ticks(fields):
     """The work of a process, from its stat_fields, in ticks: its own
     processor time (stat's fields 14 and 15) with that of the children it
-    reaped (16 and 17); 0 where they are cut short. Every wait on
-    processes counts a process's work by it (a Watch's tree, Movement, the
-    scripts' stop)."""
+    reaped (16 and 17); 0 where they are cut short. A Watch's tree and
+    Movement count a process's work by it (the scripts' stop counts each
+    process's own, stop_signals.wait)."""
     return sum(int(t) for t in fields[11:15]) if len(fields) > 14 else 0
 
 

@@ -82,6 +82,7 @@ STOP_CUT_CASES = (
     (signal.SIGINT, "end", False, "read"),
     (signal.SIGHUP, "exit", False, "read"),
     (signal.SIGTERM, "exit", False, "read"),
+    (signal.SIGTERM, "last", False, "read"),  # its last actions run once
     (signal.SIGINT, "import argparse", True, "read"),
     (signal.SIGHUP, "import argparse", True, "read"),
     # The stop line is dropped where no one reads: the stop ends all the
@@ -143,6 +144,7 @@ def stopped_outside_main(script, line, stream, signals):
         else:
             what = "a %s %s%s%s" % (name, "at the import of " + where.split()[1] if "import" in where else
                                     "once main() has written a line" if where == "said" else
+                                    "in a last action" if where == "last" else
                                     "at the %s of a run" % where, " (ignored)" if ignored else "",
                                     {"read": "", "full": ", stdout and stderr on a full pipe",
                                      "socket": ", stdout and stderr on a full socket",
@@ -193,7 +195,8 @@ def stopped_outside_main(script, line, stream, signals):
             good = status == 128 + signum and out["stderr"] == (said if stream == "stderr" else "")
         else:
             good = status == 128 + signum and out[stream].endswith(said) and said not in out[other] \
-                and out[stream].count(said) == 1 and (out[stream] == said or "import" not in where)
+                and out[stream].count(said) == 1 and (out[stream] == said or "import" not in where) \
+                and out["stdout"].count("a last action") == (where == "last")
         if not good or (signum and ("Traceback" in out["stderr"] + out["stdout"] or
                                     "Exception" in out["stderr"] + out["stdout"])):
             wrong.append("%s: status %d, stdout %r, stderr %r" % (what, status, out["stdout"][-200:],

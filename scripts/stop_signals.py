@@ -9,6 +9,7 @@ the child is then ended, so no program outlives the script."""
 
 import contextlib
 import ctypes
+import errno
 import os
 import signal
 import subprocess
@@ -16,7 +17,7 @@ import time
 
 import early_stop
 from early_stop import Stopped  # noqa: F401 (the scripts' one Stopped)
-from progress import TICKS, children, communicate, stat_fields, work_ticks
+from progress import TICKS, children, communicate, stat_fields
 
 
 def hold(signals):
@@ -120,117 +121,161 @@ def end(proc, group):
     proc.__exit__(None, None, None)
 
 
-# The stop's one rule. The programs are asked to end (SIGTERM), each once
-# (end_programs tells which born later are asked), and given a grace to end by themselves (a compiler removes its temporary
-# files): until they have all ended, or have worked GRACE seconds of
-# processor time together since the ask, or have spent GRACE seconds all
-# asleep. Then every one still there is killed, again at each read, until
-# none is left, or those left have spent as much after the kill: they
-# cannot be ended (held in the kernel, as on a hung file system), are
-# named in one line and left, not waited for. The work is that of every
-# process read, a zombie's too, with what this process reaped, so work
-# that moves from process to process by fork and exit counts all the same;
-# asleep is the time between two reads in which that work did not grow and
-# none of them ran or waited for a processor. The time a busy machine
-# keeps them waiting for a processor counts neither way: a slow machine
+# The stop's one rule. The programs are asked to end (SIGTERM, with
+# SIGCONT), each once (end_programs tells which born later are asked), and
+# given a grace to end by themselves (a compiler removes its temporary
+# files): until the reads find none of them, zombies included, or they have
+# worked GRACE seconds of processor time together since the ask, or have
+# spent GRACE seconds all asleep, or BIRTHS processes born since the ask
+# have been read. Then every one still there is killed, again at each
+# read, until none is left, or those left have spent as much after the
+# kill: they cannot be ended (held in the kernel, as on a hung file
+# system), are named in one line and left, not waited for. The work is
+# each process's own processor time (all its threads'), read at every read
+# from the ask or from its birth and kept once it has ended, however it
+# ends and whoever reaps it; what a process does after its last read
+# escapes, and the count of births bounds a grace that such work would make
+# endless. Asleep is the time between two reads in which that work did not
+# grow and no thread of them ran or waited for a processor: a slow machine
 # never cuts a program's ending short.
 GRACE = 2
+BIRTHS = 1000
 
 
 def end_programs(read):
-    """Ends the programs that read() gives (below()'s pair, None once they
-    have ended for good) by the stop's rule: those left. One that ignores
+    """Ends the programs that read() gives (below()'s, None once they have
+    ended for good) by the stop's rule: those left. One that ignores
     SIGTERM cannot take the ask: it is killed at once instead. A program
     born after the ask is its parent's to end (such as the clean-up a
     shell's TERM trap starts, which runs undisturbed through the grace),
     unless its parent ends without ending it and leaves it to this process:
     it is asked then. One asked as it starts a new program (between its
     fork and its exec, where its copy of its parent's handler takes the
-    signal, lost at the exec) is asked again once it runs the new one."""
-    asked, me = {}, os.getpid()
+    signal, lost at the exec) is asked again, once, as its exec shows."""
+    asked, me = {}, os.getpid()  # key: the exec markers it was asked with
 
-    def ask(pid, fields):
-        running = command_line(pid)
-        if asked.get(pid, b"\0") != running and (pid in asked or int(fields[1]) == me):
-            send(pid, signal.SIGKILL if ignores(pid, signal.SIGTERM) else signal.SIGTERM)
-            asked[pid] = running
+    def ask(proc, first=False):
+        before, marker = asked.get(proc.key), exec_marker(proc.fields)
+        if before is None and not first and proc.parent != me:
+            return  # born after the ask: its parent's
+        if before is not None and (len(before) > 1 or None in (before[0], marker) or before[0] == marker):
+            return  # asked, and asked again or not exec'd since
+        send(proc, signal.SIGKILL if ignores(proc.fields, signal.SIGTERM) else signal.SIGTERM)
+        asked[proc.key] = (before or ()) + (marker,)
 
-    got = read()
-    for pid, fields in got[0].items() if got is not None else ():
-        asked[pid] = None
-        ask(pid, fields)
+    for proc in (read() or {}).values():
+        if proc.alive:
+            ask(proc, True)
     if not wait(read, ask):
         return {}
     return kill(read)
 
 
-def command_line(pid):
-    """A process's command line (b"" once it has ended)."""
-    try:
-        with open("/proc/%d/cmdline" % pid, "rb") as f:
-            return f.read()
-    except OSError:
-        return b""
+def exec_marker(fields):
+    """What a process's exec changes and nothing else does (where its code
+    and its stack start: a new program's mapping), or None where the
+    kernel hides it (a main thread that has ended)."""
+    marker = tuple(fields[23:26:2])
+    return None if marker in ((), (b"0", b"0")) else marker
 
 
 def kill(read):
     """Kills the programs that read() gives, again at each read, until none
-    is left, or those left have spent the grace: those left, named in a
-    line (early_stop.tell)."""
-    left = wait(read, lambda pid, fields: send(pid, signal.SIGKILL))
-    LEFT.update((pid, fields[19]) for pid, fields in left.items())
+    is left, or those left have spent the grace: {pid: fields} of those
+    left, named in a line (early_stop.tell)."""
+    left = sorted(wait(read, lambda proc: send(proc, signal.SIGKILL)).values(), key=lambda proc: proc.pid)
+    LEFT.update(proc.key for proc in left)
     if left:
         early_stop.tell("%d process(es) a kill cannot end, left: %s" % (len(left), ", ".join(
-            "%d (state %s)" % (pid, fields[0].decode()) for pid, fields in sorted(left.items()))))
-    return left
+            "%d (state %s)" % (proc.pid, proc.fields[0].decode()) for proc in left)))
+    return {proc.pid: proc.fields for proc in left}
 
 
 def wait(read, act):
-    """Reads the programs every 10 ms and acts on each that runs (act(pid,
-    fields))
-    until none runs (at two reads on end: a process that another reaps as
-    it is read can hide a sibling from the kernel's list of children), or
-    they have spent the grace: {pid: fields} of those left."""
-    first = most = None
+    """Reads the programs every 10 ms and acts on each that runs
+    (act(proc)) until two reads on end find none, zombies included (a
+    process that another reaps as it is read can hide a sibling from the
+    kernel's list of children), or they have spent the grace: {key: proc}
+    of those that run."""
+    since = time.clock_gettime(time.CLOCK_BOOTTIME) * TICKS
+    counted, births, work = {}, 0, 0  # key: [its work at the ask (0 if born since), its work]
     asleep, read_at, none = 0.0, time.monotonic(), False
     while True:
         got = read()
         if got is None:
             return {}
-        running, work = got
-        for pid, fields in running.items():
-            act(pid, fields)
-        if not running and none:
+        running = {key: proc for key, proc in got.items() if proc.alive}
+        for proc in running.values():
+            act(proc)
+        if not got and none:
             return {}
-        none = not running
+        none = not got
+        for key, proc in got.items():
+            ticks = int(proc.fields[11]) + int(proc.fields[12])  # its threads' processor time
+            if key not in counted:
+                births += int(key[1]) >= since
+                counted[key] = [0 if int(key[1]) >= since else ticks, ticks]
+            counted[key][1] = max(ticks, counted[key][1])
+        was, work = work, sum(now - then for then, now in counted.values())
         now = time.monotonic()
-        if most is None:
-            first = most = work
-        elif work <= most and not any(fields[0] == b"R" for fields in running.values()):
+        if work <= was and not any(proc.running for proc in got.values()):
             asleep += now - read_at
-        most, read_at = max(most, work), now
-        if running and (most - first > GRACE * TICKS or asleep > GRACE):
+        read_at = now
+        if got and (work > GRACE * TICKS or asleep > GRACE or births > BIRTHS):
             return running
         time.sleep(0.01)
 
 
-def send(pid, signum):
-    with contextlib.suppress(OSError):  # ended meanwhile
-        os.kill(pid, signum)
+def send(proc, signum):
+    """Sends a process read the signal, and SIGCONT (a stopped one takes
+    it, and cleans up): through the pidfd taken at the read, or where the
+    kernel has none, while its start time shows it is still the one read
+    (the signal never reaches another that took its number)."""
+    for s in (signum, signal.SIGCONT):
+        with contextlib.suppress(OSError):  # ended meanwhile
+            if proc.fd is not None:
+                signal.pidfd_send_signal(proc.fd, s)
+            elif (stat_fields(proc.pid) or [])[19:20] == [proc.key[1]]:
+                os.kill(proc.pid, s)
 
 
-def ignores(pid, signum):
-    """Whether a process ignores the signal (SigIgn in its
-    /proc/<pid>/status): one sent to it is lost. One that blocks it
-    (SigBlk) takes it once it unblocks it."""
-    try:
-        with open("/proc/%d/status" % pid, "rb") as f:
-            for line in f:
-                if line.startswith(b"SigIgn:"):
-                    return bool(int(line.split()[1], 16) & (1 << (signum - 1)))
-    except (OSError, ValueError, IndexError):
-        pass  # ended meanwhile
-    return False
+def ignores(fields, signum):
+    """Whether a process ignores the signal (its stat_fields' mask of
+    ignored signals): one sent to it is lost. One that blocks it takes it
+    once it unblocks it."""
+    return bool(int(fields[30]) & (1 << (signum - 1))) if len(fields) > 30 else False
+
+
+class Proc:
+    """A process as a read found it: pid, key (pid, start time), fields
+    (stat_fields), parent, session, fd (a pidfd taken before the read,
+    None where the kernel has none), alive (one of its threads has not
+    ended: a main thread that ended leaves the process a zombie in its
+    stat while another runs), running (one of its threads runs or waits
+    for a processor)."""
+
+    def __init__(self, pid):
+        try:
+            self.fd = os.pidfd_open(pid)
+        except (OSError, AttributeError) as refused:
+            if getattr(refused, "errno", None) == errno.ESRCH:
+                raise  # reaped
+            self.fd = None
+        self.fields = stat_fields(pid)
+        if self.fields is None or len(self.fields) <= 30:
+            raise ProcessLookupError(pid)
+        self.pid, self.key = pid, (pid, self.fields[19])
+        self.parent, self.session = int(self.fields[1]), int(self.fields[3])
+        states = [self.fields[0]]
+        if states[0] in (b"Z", b"X") or int(self.fields[17]) > 1:
+            with contextlib.suppress(OSError):
+                states = [(stat_fields(pid, task) or [b"X"])[0] for task in os.listdir("/proc/%d/task" % pid)]
+        self.alive = any(state not in (b"Z", b"X") for state in states)
+        self.running = b"R" in states
+
+    def __del__(self):
+        if getattr(self, "fd", None) is not None:
+            os.close(self.fd)
 
 
 def end_session(session, leader_reaped=False):
@@ -240,7 +285,7 @@ def end_session(session, leader_reaped=False):
     a new session's leader, and the old session has ended."""
     def read():
         got = below(session)
-        return None if leader_reaped and session in got[0] else got
+        return None if leader_reaped and any(pid == session for pid, _ in got) else got
 
     return end_programs(read)
 
@@ -249,47 +294,52 @@ def end_below():
     """Ends every program of this process's own still below it, whatever
     its session (a job that started a session of its own and was left to
     this subreaper): the scripts' last act (early_stop.run)."""
-    if below(None)[0]:
+    if below(None):
         end_programs(lambda: below(None))
 
 
 def below(session, roots=None):
     """The processes below this one that are its own, of session only
-    (unless None), from roots (unless None): ({pid: stat_fields} of those
-    that run, their work in ticks: work_ticks of them and of the zombies
-    among them, with the processor time of the children this process
-    reaped). Its own are those it started and all below them: a child it
-    had as it started (inherited over exec, such as the tee of a shell's
-    process substitution) and what is below that are not; one a kill could
-    not end, once named, is left out. A zombie of the
-    session left to this subreaper is reaped."""
+    (unless None), from roots (unless None), zombies included: {key:
+    Proc}. Its own are those it started and all below them, and those left
+    to it (a subreaper) that it did not have as it started (inherited over
+    exec, such as the tee of a shell's process substitution), nor were born
+    before it started or in its own session (an inherited job's, left to
+    it); one a kill could not end, once named, is left out. A zombie left
+    to this subreaper is reaped once read; one it started is end()'s to
+    reap, and counts as ended."""
     me = os.getpid()
-    running, work, seen = {}, 0, set()
+    found, seen = {}, set()
     todo = list(children(me) if roots is None else roots)
     while todo:
         pid = todo.pop()
-        fields = None if pid in seen else stat_fields(pid)
+        if pid in seen:
+            continue
         seen.add(pid)
-        if fields is None or len(fields) <= 19 or (int(fields[1]) == me and (pid, fields[19]) in INHERITED):
-            continue  # ended meanwhile, or not its own
+        try:
+            proc = Proc(pid)
+        except OSError:
+            continue  # ended meanwhile
+        if proc.parent == me and pid not in STARTED and (
+                proc.key in INHERITED or int(proc.key[1]) < BORN or proc.session == os.getsid(0)):
+            continue  # not its own
         if roots is None:
             todo += children(pid)
-        if (pid, fields[19]) in LEFT:
-            continue  # named once already
-        if session is not None and int(fields[3]) != session:
+        if proc.key in LEFT or (session is not None and proc.session != session):
             continue
-        work += work_ticks(fields)
-        if fields[0] not in (b"Z", b"X"):
-            running[pid] = fields
-        elif int(fields[1]) == me and pid not in STARTED:
+        if not proc.alive and proc.parent == me:
+            if pid in STARTED:
+                continue
             with contextlib.suppress(ChildProcessError):
                 os.waitpid(pid, os.WNOHANG)
-    reaped = os.times()
-    return running, work + round((reaped[2] + reaped[3]) * TICKS)
+        found[proc.key] = proc
+    return found
 
 
-# The children this process had as it started ((pid, start time)), not its
-# own, and those it started through child(), reaped by end().
+# When this process started (in a process's start time, ticks since boot),
+# the children it had then ((pid, start time)), not its own, and those it
+# started through child(), reaped by end().
+BORN = int(time.clock_gettime(time.CLOCK_BOOTTIME) * TICKS)
 INHERITED = {(pid, fields[19]) for pid, fields in ((pid, stat_fields(pid)) for pid in children(os.getpid()))
              if fields is not None and len(fields) > 19}
 STARTED = set()

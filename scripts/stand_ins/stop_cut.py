@@ -4,7 +4,9 @@ with a signal (its number first) sent to itself at the point named next:
 main() is done (its output written, the interpreter about to end), "exit"
 at the last check before the process ends (the stop signals held),
 "said" as main() is stood in for by one that writes a line to stdout and
-returns (the line left in stdout's buffer). Or,
+returns (the line left in stdout's buffer), "last" in an action the
+script does last (early_stop.last), which writes "a last action" to
+stdout. Or,
 with signal 0, main() stood in for by one that ends otherwise: "exits"
 gives sys.exit() a text, "crashes" raises an exception.
 
@@ -49,6 +51,8 @@ else:
         early_stop.run = lambda main: run(lambda: main_then_cut(main))
     elif where == "said":
         early_stop.run = lambda main: run(lambda: main_then_cut(lambda: print("a line")))
+    elif where == "last":
+        early_stop.last(lambda: (print("a last action", flush=True), cut()))
     elif where == "exits":
         early_stop.run = lambda main: run(lambda: sys.exit("a text of sys.exit"))
     elif where == "crashes":

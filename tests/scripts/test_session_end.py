@@ -7,9 +7,12 @@ own and ended ENDS times, each time once it has started a few children. No
 file and no process of it may be left. A program that waits for others of
 its session to work out their ending (less processor time in all than the
 grace) is asked once, and ends with its own status. Programs that never end
-when asked are ended all the same, each in a session of its own, started
-and ended as the scripts do (STUBBORN); and one that the kill cannot end is
-named and left, not waited for.
+when asked, or that are hard to read (work the kernel reaps or another
+session reaps, a main thread that has ended, a stopped program, a new
+title, a child left or asked before its exec), are ended all the same, each
+in a session of its own, started and ended as the scripts do (STUBBORN);
+one that the kill cannot end is named and left, not waited for; and one
+that waits for a processor is never taken as asleep.
 
     test_session_end.py SCRIPTS_DIR"""
 
@@ -25,18 +28,21 @@ ENDS = 20
 
 # The program: its argument is the start of its children's file names. It
 # holds SIGTERM while it forks, so that each child sets its own handler
-# before it takes one; asked to end, it asks the children it started too
-# (one born as the stop came is its own to end) and ends with 143, by
-# os._exit: the interpreter's own shutdown puts SIGTERM's default action
-# back before it frees its modules.
-FORKER = r"""import os, signal, sys, time
-stop = False
+# before it takes one, and starts 1000 children at most; asked to end, it
+# asks the children it started too (one born as the stop came is its own to
+# end) and ends with 143, by os._exit: the interpreter's own shutdown puts
+# SIGTERM's default action back before it frees its modules.
+# The start of a program that notes the ask (SIGTERM) in "asked".
+NOTES_ASK = r"""import os, signal, sys, time
+asked = False
 def on_term(s, f):
-    global stop
-    stop = True
+    global asked
+    asked = True
 signal.signal(signal.SIGTERM, on_term)
-started = []
-while not stop:
+"""
+
+FORKER = NOTES_ASK + r"""started = []
+while not asked and len(started) < 1000:
     signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
     pid = os.fork()
     if pid == 0:
@@ -54,6 +60,8 @@ while not stop:
     started.append(pid)
     signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
     time.sleep(0.002)
+while not asked:
+    time.sleep(0.01)
 for pid in started:
     try:
         os.kill(pid, signal.SIGTERM)
@@ -103,7 +111,8 @@ os._exit(143 if asked == 1 else 100 + asked)
 # Work that moves from process to process: each process works 0.1 s of
 # processor time, forks and exits (with "blocks", SIGTERM blocked; with
 # "catches", caught and let go), or, with "unreaped", works in a worker its
-# parent waits for by a pipe and never reaps. Its first argument is its
+# parent waits for by a pipe and never reaps ("kernel": that the kernel
+# reaps, SIGCHLD ignored). Its first argument is its
 # file, where it appends "outlasted" if it reaches its 100th process (10 s
 # of work, far past the grace) by itself.
 MOVER = r"""import os, signal, sys, time
@@ -112,11 +121,13 @@ if how == "catches":
     signal.signal(signal.SIGTERM, lambda s, f: None)
 else:
     signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+if how == "kernel":
+    signal.signal(signal.SIGCHLD, signal.SIG_IGN)
 open(sys.argv[1], "w").close()
 for _ in range(100):
     r, w = os.pipe()
     pid = os.fork()
-    if how == "unreaped" and pid:
+    if how in ("unreaped", "kernel") and pid:
         os.close(w)
         os.read(r, 1)  # nothing: the worker's end closes as it exits
         continue
@@ -125,20 +136,116 @@ for _ in range(100):
     start = time.process_time()
     while time.process_time() - start < 0.1:
         pass
-    if how == "unreaped":
+    if how in ("unreaped", "kernel"):
         os._exit(0)
 with open(sys.argv[1], "a") as f:
     f.write("outlasted")
 os._exit(0)
 """
 
-# Programs that do not end when asked (SIGTERM), each started with a file
-# name it makes once it runs: (what, the program, its status once its stop
-# ends it, whether it may be asked, whether it must be killed before the
-# stop's first pause). None ends by its own clock: the shell ones end with
-# status 0 once they were asked 3 times (a stop that asks again and again
-# lets them outlast it), or never; the MOVER ones note when they outlast
-# the stop.
+# A program whose main thread has ended (pthread_exit) while another
+# thread waits to be asked (its stat reads "Z"): it makes its file once
+# its main thread has ended.
+MAIN_ENDED = r"""import ctypes, os, sys, threading, time
+def other():
+    while open("/proc/self/stat").read().rsplit(")", 1)[1].split()[0] != "Z":
+        time.sleep(0.01)
+    open(sys.argv[1], "w").close()
+    while True:
+        time.sleep(0.2)
+threading.Thread(target=other).start()
+ctypes.CDLL(None).pthread_exit(None)
+"""
+
+# Work reaped outside the session: a worker of the session (1.5 s of work
+# before the stop) is reaped by a parent that moved to a session of its
+# own, as the ask ends it. The program takes the ask and goes on: it
+# starts a worker that notes when it outlasts the stop (3 s of work, past
+# the grace however the worker before it is counted).
+OUTSIDE = NOTES_ASK + r"""def busy(seconds):
+    start = time.process_time()
+    while time.process_time() - start < seconds:
+        pass
+r, w = os.pipe()
+if os.fork() == 0:
+    worker = os.fork()
+    if worker == 0:
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
+        busy(1.5)
+        os.write(w, b".")
+        while True:
+            signal.pause()
+    os.setsid()
+    os.waitpid(worker, 0)
+    os._exit(0)
+os.read(r, 1)
+open(sys.argv[1], "w").close()
+while not asked:
+    time.sleep(0.01)
+worker = os.fork()
+if worker == 0:
+    busy(3)
+    with open(sys.argv[1], "a") as f:
+        f.write("outlasted")
+    os._exit(0)
+os.waitpid(worker, 0)
+os._exit(0)
+"""
+
+# A program that, asked, leaves a child to clean up ("FILE.kept", removed
+# when the child is asked) and ends.
+LEAVES_CHILD = r"""import os, signal, sys
+def on_term(s, f):
+    r, w = os.pipe()
+    if os.fork() == 0:
+        kept = sys.argv[1] + ".kept"
+        def bye(s, f):
+            os.remove(kept)
+            os._exit(0)
+        signal.signal(signal.SIGTERM, bye)
+        open(kept, "w").close()
+        os.close(w)
+        while True:
+            signal.pause()
+    os.close(w)
+    os.read(r, 1)
+    os._exit(0)
+signal.signal(signal.SIGTERM, on_term)
+open(sys.argv[1], "w").close()
+while True:
+    signal.pause()
+"""
+
+# A program whose child is asked between its fork and its exec (its copy
+# of the parent's handler takes the ask): it then runs a shell that makes
+# "FILE.kept" and removes it when asked. The program waits for it. It makes
+# its file once the child runs with the handler (a signal that comes before
+# the interpreter's own fork returns is lost).
+ASKED_BEFORE_EXEC = NOTES_ASK + r"""r, w = os.pipe()
+pid = os.fork()
+if pid == 0:
+    os.close(w)
+    while not asked:
+        time.sleep(0.01)
+    os.execv("/bin/sh", ["sh", "-c", 'trap \'rm -f "$0"; exit 0\' TERM; : >"$0"; sleep infinity & wait',
+                         sys.argv[1] + ".kept"])
+os.close(w)
+os.read(r, 1)  # nothing: the child's end closes as it runs
+open(sys.argv[1], "w").close()
+while not asked:
+    time.sleep(0.01)
+os.waitpid(pid, 0)
+os._exit(0)
+"""
+
+# Programs that do not end when asked (SIGTERM) or are hard to read, each
+# started with a file name it makes once it runs: (what, the program, its
+# status once its stop ends it, whether it may be asked (once at most),
+# whether it must be killed before the stop's first pause). None ends by
+# its own clock: the shell ones end with status 0 once they were asked 3
+# times (a stop that asks again and again lets them outlast it), or never;
+# the MOVER ones and OUTSIDE note when they outlast the stop; a clean-up
+# cut short keeps "FILE.kept".
 SH_ASKED_THRICE = 'n=0; trap \'n=$((n + 1)); [ $n -lt 3 ] || exit 0\' TERM; : >"$0"; while :; do sleep 0.2; done'
 STUBBORN = (
     ("a program that ignores SIGTERM", ["/bin/sh", "-c", 'trap "" TERM; : >"$0"; while :; do sleep 0.2; done'],
@@ -150,13 +257,27 @@ STUBBORN = (
     ("work that moves from process to process, SIGTERM caught", [sys.executable, "-c", MOVER, "catches"], 0, True,
      False),
     ("work in workers never reaped", [sys.executable, "-c", MOVER, "unreaped"], -signal.SIGKILL, True, False),
+    ("work in workers the kernel reaps", [sys.executable, "-c", MOVER, "kernel"], -signal.SIGKILL, True, False),
+    ("work reaped outside the session", [sys.executable, "-c", OUTSIDE], -signal.SIGKILL, True, False),
+    ("a program whose main thread has ended", [sys.executable, "-c", MAIN_ENDED], -signal.SIGTERM, True, False),
+    ("a child whose main thread has ended", ["/bin/sh", "-c", '"$1" -c "$2" "$0" & wait', sys.executable,
+                                             MAIN_ENDED], -signal.SIGTERM, True, False),
+    ("a stopped program that cleans up", ["/bin/sh", "-c", 'trap "exit 0" TERM; (until [ "$(cut -d" " -f3 '
+                                          '/proc/$$/stat)" = T ]; do sleep 0.01; done; : >"$0") & kill -STOP $$'],
+     0, True, False),
+    ("a program that retitles itself as it cleans up",
+     ["perl", "-e", '$SIG{TERM} = sub { $n++; $0 = "cleaning up $n"; exit 0 if $n > 1 }; '
+                    'open(F, ">", $ARGV[0]); close(F); sleep 1 while 1'], -signal.SIGKILL, True, False),
+    ("a child left to clean up", [sys.executable, "-c", LEAVES_CHILD], 0, True, False),
+    ("a child asked between its fork and its exec", [sys.executable, "-c", ASKED_BEFORE_EXEC], 0, True, False),
 )
 
 
 def stubborn_wrong(workdir):
     """The STUBBORN programs' stops: what went wrong (a program not ended
-    by its stop or outlasting it, one that ignores SIGTERM asked or not
-    killed at once, a process left)."""
+    by its stop or outlasting it, one asked more than once, one that
+    ignores SIGTERM asked or not killed at once, a clean-up cut short, a
+    process left)."""
     import stop_signals
     wrong = []
     for k, (what, command, status, asked, at_once) in enumerate(STUBBORN):
@@ -168,14 +289,16 @@ def stubborn_wrong(workdir):
             os.kill(pid, 9)
         with open(ready) as f:
             outlasted = f.read()
+        kept = os.path.exists(ready + ".kept")
         term = sum(1 for pid, signum in sent if pid == proc.pid and signum == signal.SIGTERM)
         killed_at_once = sent[:1] == [(proc.pid, signal.SIGKILL)]
-        if proc.returncode != status or outlasted or left or (term and not asked) or (at_once and not killed_at_once):
-            wrong.append("%s: status %s, %s, asked %d time(s)%s, %d process(es) left"
+        if proc.returncode != status or outlasted or left or kept or term > asked or \
+                (at_once and not killed_at_once):
+            wrong.append("%s: status %s, %s, asked %d time(s)%s%s, %d process(es) left"
                          % (what, proc.returncode, "outlasted its stop" if outlasted else "ended by its stop", term,
                             ", not killed before the stop's first pause" if at_once and not killed_at_once else "",
-                            len(left)))
-    return wrong + unending_wrong(workdir, stop_signals)
+                            ", its clean-up cut short" if kept else "", len(left)))
+    return wrong + unending_wrong(workdir, stop_signals) + waiting_for_processor_wrong(stop_signals)
 
 
 @contextlib.contextmanager
@@ -185,11 +308,11 @@ def stopped(command, ready):
     (the child, the signals the stop sent as (pid, signal), with (0, 0)
     for each of its pauses)."""
     import stop_signals
-    sent, kill, sleep = [], os.kill, stop_signals.time.sleep
+    sent, send, sleep = [], stop_signals.send, stop_signals.time.sleep
 
-    def kill_seen(pid, signum):
-        sent.append((pid, signum))
-        kill(pid, signum)
+    def send_seen(proc, signum):
+        sent.append((proc.pid, signum))
+        send(proc, signum)
 
     def sleep_seen(seconds):
         sent.append((0, 0))
@@ -199,10 +322,10 @@ def stopped(command, ready):
         with stop_signals.child(command, (), group=True) as proc:
             while not os.path.exists(ready) and proc.poll() is None:
                 time.sleep(0.001)
-            os.kill, stop_signals.time.sleep = kill_seen, sleep_seen
+            stop_signals.send, stop_signals.time.sleep = send_seen, sleep_seen
             yield proc, sent
     finally:
-        os.kill, stop_signals.time.sleep = kill, sleep
+        stop_signals.send, stop_signals.time.sleep = send, sleep
 
 
 def unending_wrong(workdir, stop_signals):
@@ -213,16 +336,17 @@ def unending_wrong(workdir, stop_signals):
     told, tell, read = [], stop_signals.early_stop.tell, stop_signals.stat_fields
     held = []
 
-    def held_in_kernel(pid):
-        fields = read(pid)
+    def held_in_kernel(pid, *task):
+        fields = read(pid, *task)
         return [b"D"] + fields[1:] if fields and pid in held else fields
 
     stop_signals.early_stop.tell, stop_signals.stat_fields = told.append, held_in_kernel
     try:
         with stopped(["/bin/sh", "-c", 'trap "" TERM; : >"$0"; exec sleep infinity', ready], ready) as (proc, sent):
             held.append(proc.pid)
-            real = os.kill
-            os.kill = lambda pid, signum: None if pid in held and signum == signal.SIGKILL else real(pid, signum)
+            send = stop_signals.send
+            stop_signals.send = lambda p, signum: None if p.pid in held and signum == signal.SIGKILL else \
+                send(p, signum)
     finally:
         stop_signals.early_stop.tell, stop_signals.stat_fields = tell, read
     wrong = []
@@ -233,11 +357,38 @@ def unending_wrong(workdir, stop_signals):
     return wrong
 
 
+def waiting_for_processor_wrong(stop_signals):
+    """A program that waits for a processor through the grace (read in state
+    R, its work not growing: a busy machine keeps it waiting), read as the
+    stop reads it, its reads a second apart: what went wrong (its waiting
+    taken for sleep, and the program taken as spent)."""
+    class Waiting:
+        pid, key, alive, running = 1, (1, b"0"), True, True
+        fields = [b"R"] + [b"0"] * 40
+
+    reads = [{Waiting.key: Waiting()}] * 5 + [{}, {}]
+    clock = [0.0]
+    monotonic, sleep = stop_signals.time.monotonic, stop_signals.time.sleep
+    stop_signals.time.monotonic, stop_signals.time.sleep = lambda: clock[0], lambda s: clock.__setitem__(0, clock[0] + 1)
+    try:
+        left = stop_signals.wait(lambda: reads.pop(0), lambda proc: None)
+    finally:
+        stop_signals.time.monotonic, stop_signals.time.sleep = monotonic, sleep
+    return ["a program waiting for a processor for 5 s: taken as asleep"] if left else []
+
+
 def session_left(session):
-    """The processes of a session that have not ended (not zombies)."""
+    """The processes of a session that have not ended (one of their threads
+    has not)."""
     from progress import process_stats
-    return [pid for pid, fields in process_stats().items()
-            if len(fields) > 3 and int(fields[3]) == session and fields[0] not in (b"Z", b"X")]
+    from stop_signals import Proc
+    left = []
+    for pid, fields in process_stats().items():
+        if len(fields) > 3 and int(fields[3]) == session:
+            with contextlib.suppress(OSError):  # ended meanwhile
+                if Proc(pid).alive:
+                    left.append(pid)
+    return left
 
 
 def main():
@@ -277,9 +428,9 @@ def main():
         wrong += stubborn_wrong(workdir)
     for line in wrong:
         print(line)
-    print("%d of %d ends wrong" % (len(wrong), ENDS + 2 + len(STUBBORN)) if wrong else
-          "%d ends, the waiter, %d programs that do not end when asked and one the kill cannot end, nothing left"
-          % (ENDS, len(STUBBORN)))
+    print("%d of %d ends wrong" % (len(wrong), ENDS + 3 + len(STUBBORN)) if wrong else
+          "%d ends, the waiter, %d programs that do not end when asked or are hard to read, one the kill cannot "
+          "end and one waiting for a processor, nothing left" % (ENDS, len(STUBBORN)))
     return 1 if wrong else 0
 
 
