@@ -308,7 +308,7 @@ def below(session, roots=None):
     it); one a kill could not end, once named, is left out. A zombie left
     to this subreaper is reaped once read; one it started is end()'s to
     reap, and counts as ended."""
-    me = os.getpid()
+    me, own_session = os.getpid(), os.getsid(0)
     found, seen = {}, set()
     todo = list(children(me) if roots is None else roots)
     while todo:
@@ -321,7 +321,7 @@ def below(session, roots=None):
         except OSError:
             continue  # ended meanwhile
         if proc.parent == me and pid not in STARTED and (
-                proc.key in INHERITED or int(proc.key[1]) < BORN or proc.session == os.getsid(0)):
+                proc.key in INHERITED or int(proc.key[1]) < BORN or proc.session == own_session):
             continue  # not its own
         if roots is None:
             todo += children(pid)
