@@ -75,20 +75,20 @@ def stat_fields(pid, task=None):
     """The fields of /proc/<pid>/stat (of one of its threads with task)
     after the name (which may hold any byte), as bytes, from the state on
     (state, parent, group, session, ...); None once the process has been
-    reaped."""
+    reaped. A read that fails for another cause (no descriptor to be had)
+    raises its OSError."""
     try:
         with open("/proc/%d/stat" % pid if task is None else "/proc/%d/task/%s/stat" % (pid, task), "rb") as f:
             return f.read().rsplit(b")", 1)[1].split()
-    except (OSError, IndexError):
+    except (FileNotFoundError, ProcessLookupError, IndexError):
         return None
 
 
 def work_ticks(fields):
     """The work of a process, from its stat_fields, in ticks: its own
     processor time (stat's fields 14 and 15) with that of the children it
-    reaped (16 and 17); 0 where they are cut short. A Watch's tree and
-    Movement count a process's work by it (the scripts' stop counts each
-    process's own, stop_signals.wait)."""
+    reaped (16 and 17); 0 where they are cut short. A Watch's tree,
+    Movement and the scripts' stop count a process's work by it."""
     return sum(int(t) for t in fields[11:15]) if len(fields) > 14 else 0
 
 
@@ -111,17 +111,18 @@ def process_stats():
 
 def children(pid):
     """The processes pid started that are not reaped yet, as the kernel
-    lists them for each of its threads."""
+    lists them for each of its threads. A read that fails for another
+    cause than an end raises its OSError."""
     found = []
     try:
         tasks = os.listdir("/proc/%d/task" % pid)
-    except OSError:
+    except (FileNotFoundError, ProcessLookupError):
         return found  # ended meanwhile
     for task in tasks:
         try:
             with open("/proc/%d/task/%s/children" % (pid, task), "rb") as f:
                 found += [int(p) for p in f.read().split()]
-        except (OSError, ValueError):
+        except (FileNotFoundError, ProcessLookupError):
             pass  # the thread ended meanwhile
     return found
 
@@ -144,14 +145,14 @@ def tree(pid, known=()):
         todo = [p for p in known if p not in found] + [pid]
         while todo:
             p = todo.pop()
-            fields = None if p in found else stat_fields(p)
-            if fields is None or len(fields) <= 14:
-                continue
-            parent = int(fields[1])
-            if p != pid and parent not in found:
-                continue  # not below pid (any more)
+            try:
+                fields = None if p in found else stat_fields(p)
+                if fields is None or len(fields) <= 14 or (p != pid and int(fields[1]) not in found):
+                    continue  # not below pid (any more)
+                todo += children(p)
+            except OSError:
+                continue  # not read: the next read takes it
             found[p] = reading(fields)
-            todo += children(p)
     return found
 
 

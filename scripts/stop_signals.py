@@ -9,7 +9,6 @@ the child is then ended, so no program outlives the script."""
 
 import contextlib
 import ctypes
-import errno
 import os
 import signal
 import subprocess
@@ -17,7 +16,7 @@ import time
 
 import early_stop
 from early_stop import Stopped  # noqa: F401 (the scripts' one Stopped)
-from progress import TICKS, children, communicate, stat_fields
+from progress import TICKS, children, communicate, grown, reading, stat_fields
 
 
 def hold(signals):
@@ -121,122 +120,157 @@ def end(proc, group):
     proc.__exit__(None, None, None)
 
 
-# The stop's one rule. The programs are asked to end (SIGTERM, with
-# SIGCONT), each once (end_programs tells which born later are asked), and
-# given a grace to end by themselves (a compiler removes its temporary
-# files): until the reads find none of them, zombies included, or they have
-# worked GRACE seconds of processor time together since the ask, or have
-# spent GRACE seconds all asleep, or BIRTHS processes born since the ask
-# have been read. Then every one still there is killed, again at each
-# read, until none is left, or those left have spent as much after the
-# kill: they cannot be ended (held in the kernel, as on a hung file
-# system), are named in one line and left, not waited for. The work is
-# each process's own processor time (all its threads'), read at every read
-# from the ask or from its birth and kept once it has ended, however it
-# ends and whoever reaps it; what a process does after its last read
-# escapes, and the count of births bounds a grace that such work would make
-# endless. Asleep is the time between two reads in which that work did not
-# grow and no thread of them ran or waited for a processor: a slow machine
-# never cuts a program's ending short.
+# The stop's rule; docs/testing.md ("Stopping a soak") says it for users.
+# The programs are asked to end once: SIGTERM, then SIGCONT (a stopped one
+# takes it, and cleans up). A process born after the ask is its parent's
+# to end (the clean-up a shell's TERM trap starts), unless its parent ends
+# without ending it and leaves it here. They then have a grace until the
+# reads find none of them, or they have worked GRACE seconds of processor
+# time or spent GRACE seconds all asleep since the ask (Measure), or LIMIT
+# seconds have passed: the last bound, for work the reads cannot see (a
+# process under a tick that the kernel reaps). Then what is left is killed
+# at each read until nothing is; what a kill cannot end (held in the
+# kernel, state D) is named and left once it has been asleep GRACE seconds,
+# and whatever is there after LIMIT seconds too.
 GRACE = 2
-BIRTHS = 1000
+LIMIT = 20
 
 
-def end_programs(read):
-    """Ends the programs that read() gives (below()'s, None once they have
-    ended for good) by the stop's rule: those left. One that ignores
-    SIGTERM cannot take the ask: it is killed at once instead. A program
-    born after the ask is its parent's to end (such as the clean-up a
-    shell's TERM trap starts, which runs undisturbed through the grace),
-    unless its parent ends without ending it and leaves it to this process:
-    it is asked then. One asked as it starts a new program (between its
-    fork and its exec, where its copy of its parent's handler takes the
-    signal, lost at the exec) is asked again, once, as its exec shows."""
-    asked, me = {}, os.getpid()  # key: the exec markers it was asked with
-
-    def ask(proc, first=False):
-        before, marker = asked.get(proc.key), exec_marker(proc.fields)
-        if before is None and not first and proc.parent != me:
-            return  # born after the ask: its parent's
-        if before is not None and (len(before) > 1 or None in (before[0], marker) or before[0] == marker):
-            return  # asked, and asked again or not exec'd since
-        send(proc, signal.SIGKILL if ignores(proc.fields, signal.SIGTERM) else signal.SIGTERM)
-        asked[proc.key] = (before or ()) + (marker,)
-
-    for proc in (read() or {}).values():
-        if proc.alive:
-            ask(proc, True)
-    if not wait(read, ask):
-        return {}
-    return kill(read)
+def end_programs(read, session=None):
+    """Ends the programs that read() gives (below()'s; None once they have
+    ended for good) by the stop's rule, those of session a process group
+    at a time: {pid: fields} of those left."""
+    me, asked, measure = os.getpid(), None, Measure()
+    for got in reads(read):
+        if got is not None:
+            if asked is None:
+                ask(got.values(), session)
+                asked = set(got)
+            else:
+                left_here = [proc for key, proc in got.items() if proc.parent == me and key not in asked]
+                ask(left_here)
+                asked.update(proc.key for proc in left_here)
+            measure.take(got)
+        if measure.spent() or measure.overdue():
+            break
+    return kill(read, session)
 
 
-def exec_marker(fields):
-    """What a process's exec changes and nothing else does (where its code
-    and its stack start: a new program's mapping), or None where the
-    kernel hides it (a main thread that has ended)."""
-    marker = tuple(fields[23:26:2])
-    return None if marker in ((), (b"0", b"0")) else marker
+def ask(procs, session=None):
+    """Asks the processes read to end (SIGTERM), those of session a process
+    group at a time; one that ignores SIGTERM cannot take the ask and is
+    killed instead."""
+    procs = [proc for proc in procs if proc.alive]
+    send([proc for proc in procs if ignores(proc.fields, signal.SIGTERM)], signal.SIGKILL)
+    send([proc for proc in procs if not ignores(proc.fields, signal.SIGTERM)], signal.SIGTERM, session)
 
 
-def kill(read):
+def kill(read, session=None):
     """Kills the programs that read() gives, again at each read, until none
-    is left, or those left have spent the grace: {pid: fields} of those
-    left, named in a line (early_stop.tell)."""
-    left = sorted(wait(read, lambda proc: send(proc, signal.SIGKILL)).values(), key=lambda proc: proc.pid)
-    LEFT.update(proc.key for proc in left)
+    is left, those of session a process group at a time: {pid: fields} of
+    those the stop's rule leaves, named in a line (early_stop.tell)."""
+    measure, left = Measure(), {}
+    for got in reads(read):
+        if got is not None:
+            left = {proc.pid: proc for proc in got.values() if proc.alive}
+            send(left.values(), signal.SIGKILL, session)
+            measure.take(got)
+        if measure.asleep > GRACE or measure.overdue():
+            break
+    else:
+        return {}
+    LEFT.update(proc.key for proc in left.values())
     if left:
-        early_stop.tell("%d process(es) a kill cannot end, left: %s" % (len(left), ", ".join(
-            "%d (state %s)" % (proc.pid, proc.fields[0].decode()) for proc in left)))
-    return {proc.pid: proc.fields for proc in left}
+        early_stop.tell("%d process(es) the kill could not end, left: %s" % (len(left), ", ".join(
+            "%d (state %s)" % (pid, left[pid].fields[0].decode()) for pid in sorted(left))))
+    return {pid: proc.fields for pid, proc in left.items()}
 
 
-def wait(read, act):
-    """Reads the programs every 10 ms and acts on each that runs
-    (act(proc)) until two reads on end find none, zombies included (a
-    process that another reaps as it is read can hide a sibling from the
-    kernel's list of children), or they have spent the grace: {key: proc}
-    of those that run."""
-    since = time.clock_gettime(time.CLOCK_BOOTTIME) * TICKS
-    counted, births, work = {}, 0, 0  # key: [its work at the ask (0 if born since), its work]
-    asleep, read_at, none = 0.0, time.monotonic(), False
+def reads(read):
+    """The reads of the programs (read()), one every 10 ms, None for one
+    that failed (none of them is taken as ended by it), until read() gives
+    None or two reads on end find none, zombies included (a process that
+    another reaps as it is read can hide a sibling from the kernel's list
+    of children)."""
+    none = False
     while True:
-        got = read()
-        if got is None:
-            return {}
-        running = {key: proc for key, proc in got.items() if proc.alive}
-        for proc in running.values():
-            act(proc)
-        if not got and none:
-            return {}
-        none = not got
-        for key, proc in got.items():
-            ticks = int(proc.fields[11]) + int(proc.fields[12])  # its threads' processor time
-            if key not in counted:
-                births += int(key[1]) >= since
-                counted[key] = [0 if int(key[1]) >= since else ticks, ticks]
-            counted[key][1] = max(ticks, counted[key][1])
-        was, work = work, sum(now - then for then, now in counted.values())
-        now = time.monotonic()
-        if work <= was and not any(proc.running for proc in got.values()):
-            asleep += now - read_at
-        read_at = now
-        if got and (work > GRACE * TICKS or asleep > GRACE or births > BIRTHS):
-            return running
+        try:
+            got = read()
+        except OSError:
+            yield None
+        else:
+            if got is None or (none and not got):
+                return
+            none = not got
+            yield got
         time.sleep(0.01)
 
 
-def send(proc, signum):
-    """Sends a process read the signal, and SIGCONT (a stopped one takes
-    it, and cleans up): through the pidfd taken at the read, or where the
-    kernel has none, while its start time shows it is still the one read
-    (the signal never reaches another that took its number)."""
-    for s in (signum, signal.SIGCONT):
-        with contextlib.suppress(OSError):  # ended meanwhile
-            if proc.fd is not None:
-                signal.pidfd_send_signal(proc.fd, s)
-            elif (stat_fields(proc.pid) or [])[19:20] == [proc.key[1]]:
-                os.kill(proc.pid, s)
+class Measure:
+    """How far the programs got since it was made: their work, in ticks of
+    processor time, and the seconds they spent all asleep. The work is each
+    process's own with that of the children it reaped, this process among
+    them (progress.grown): a process's own time reads 0 until it reaches a
+    tick, while its parent's count of its reaped children adds up exactly.
+    Asleep is the time between two reads in which that work did not grow
+    and no thread of theirs ran or waited for a processor: a busy machine
+    keeps a program waiting, and never cuts its ending short."""
+
+    def __init__(self):
+        self.work, self.asleep, self.procs = 0, 0.0, None
+        self.begun = self.read_at = time.monotonic()
+
+    def take(self, got):
+        """Takes a read ({key: Proc})."""
+        procs = {proc.pid: reading(proc.fields) for proc in got.values()}
+        times = os.times()
+        procs[os.getpid()] = (0, "S", round((times.children_user + times.children_system) * TICKS))
+        grew = grown(self.procs, procs) if self.procs is not None else 0
+        now = time.monotonic()
+        if not grew and not any(proc.running for proc in got.values()):
+            self.asleep += now - self.read_at
+        self.work, self.procs, self.read_at = self.work + grew, procs, now
+
+    def spent(self):
+        """Whether they worked GRACE seconds, or spent GRACE seconds all
+        asleep."""
+        return self.work > GRACE * TICKS or self.asleep > GRACE
+
+    def overdue(self):
+        """Whether LIMIT seconds have passed."""
+        return time.monotonic() - self.begun > LIMIT
+
+
+def send(procs, signum, session=None):
+    """Sends the processes read the signal, then SIGCONT: those of session
+    a process group at a time (a group's signal reaches every member, also
+    one the kernel is forking as it comes), the others one at a time."""
+    groups = {}
+    for proc in procs:
+        if session is not None and proc.session == session:
+            groups.setdefault(proc.group, []).append(proc)
+        else:
+            deliver(proc, signum)
+    for members in groups.values():
+        any(deliver(proc, signum, True) for proc in members)
+
+
+def deliver(proc, signum, group=False):
+    """Sends a process read the signal and SIGCONT, or with group its
+    process group, while a read just before shows it still the one read
+    (its start time, and its group): the signal never reaches another
+    process that took the number. Whether it was sent."""
+    with contextlib.suppress(OSError):
+        fields = stat_fields(proc.pid)
+        if fields and fields[19] == proc.key[1] and (not group or fields[2] == proc.fields[2]):
+            for s in (signum, signal.SIGCONT):
+                with contextlib.suppress(OSError):  # ended meanwhile
+                    if group:
+                        os.killpg(proc.group, s)
+                    else:
+                        os.kill(proc.pid, s)
+            return True
+    return False
 
 
 def ignores(fields, signum):
@@ -248,34 +282,24 @@ def ignores(fields, signum):
 
 class Proc:
     """A process as a read found it: pid, key (pid, start time), fields
-    (stat_fields), parent, session, fd (a pidfd taken before the read,
-    None where the kernel has none), alive (one of its threads has not
-    ended: a main thread that ended leaves the process a zombie in its
+    (stat_fields), parent, group, session, alive (one of its threads has
+    not ended: a main thread that ended leaves the process a zombie in its
     stat while another runs), running (one of its threads runs or waits
-    for a processor)."""
+    for a processor). ProcessLookupError once it is gone; any other read
+    that fails raises its OSError."""
 
     def __init__(self, pid):
-        try:
-            self.fd = os.pidfd_open(pid)
-        except (OSError, AttributeError) as refused:
-            if getattr(refused, "errno", None) == errno.ESRCH:
-                raise  # reaped
-            self.fd = None
         self.fields = stat_fields(pid)
         if self.fields is None or len(self.fields) <= 30:
             raise ProcessLookupError(pid)
         self.pid, self.key = pid, (pid, self.fields[19])
-        self.parent, self.session = int(self.fields[1]), int(self.fields[3])
+        self.parent, self.group, self.session = (int(field) for field in self.fields[1:4])
         states = [self.fields[0]]
         if states[0] in (b"Z", b"X") or int(self.fields[17]) > 1:
-            with contextlib.suppress(OSError):
+            with contextlib.suppress(FileNotFoundError, ProcessLookupError):  # gone
                 states = [(stat_fields(pid, task) or [b"X"])[0] for task in os.listdir("/proc/%d/task" % pid)]
         self.alive = any(state not in (b"Z", b"X") for state in states)
         self.running = b"R" in states
-
-    def __del__(self):
-        if getattr(self, "fd", None) is not None:
-            os.close(self.fd)
 
 
 def end_session(session, leader_reaped=False):
@@ -287,15 +311,14 @@ def end_session(session, leader_reaped=False):
         got = below(session)
         return None if leader_reaped and any(pid == session for pid, _ in got) else got
 
-    return end_programs(read)
+    return end_programs(read, session)
 
 
 def end_below():
     """Ends every program of this process's own still below it, whatever
     its session (a job that started a session of its own and was left to
     this subreaper): the scripts' last act (early_stop.run)."""
-    if below(None):
-        end_programs(lambda: below(None))
+    end_programs(lambda: below(None))
 
 
 def below(session, roots=None):
@@ -318,7 +341,7 @@ def below(session, roots=None):
         seen.add(pid)
         try:
             proc = Proc(pid)
-        except OSError:
+        except ProcessLookupError:
             continue  # ended meanwhile
         if proc.parent == me and pid not in STARTED and (
                 proc.key in INHERITED or int(proc.key[1]) < BORN or proc.session == own_session):

@@ -7,12 +7,12 @@ own and ended ENDS times, each time once it has started a few children. No
 file and no process of it may be left. A program that waits for others of
 its session to work out their ending (less processor time in all than the
 grace) is asked once, and ends with its own status. Programs that never end
-when asked, or that are hard to read (work the kernel reaps or another
-session reaps, a main thread that has ended, a stopped program, a new
-title, a child left or asked before its exec), are ended all the same, each
-in a session of its own, started and ended as the scripts do (STUBBORN);
-one that the kill cannot end is named and left, not waited for; and one
-that waits for a processor is never taken as asleep.
+when asked, or that are hard to read or to end (STUBBORN: work that moves,
+that another reaps or that lives under a tick, a chain, a main thread that
+has ended, a clean-up in a thread or asleep or after an exec, a stopped
+program, a new title, a child left, more children than descriptors), are
+ended all the same, each in a session of its own, started and ended as the
+scripts do; one that the kill cannot end is named and left, not waited for.
 
     test_session_end.py SCRIPTS_DIR"""
 
@@ -216,25 +216,116 @@ while True:
     signal.pause()
 """
 
-# A program whose child is asked between its fork and its exec (its copy
-# of the parent's handler takes the ask): it then runs a shell that makes
-# "FILE.kept" and removes it when asked. The program waits for it. It makes
-# its file once the child runs with the handler (a signal that comes before
-# the interpreter's own fork returns is lost).
-ASKED_BEFORE_EXEC = NOTES_ASK + r"""r, w = os.pipe()
-pid = os.fork()
-if pid == 0:
-    os.close(w)
-    while not asked:
-        time.sleep(0.01)
-    os.execv("/bin/sh", ["sh", "-c", 'trap \'rm -f "$0"; exit 0\' TERM; : >"$0"; sleep infinity & wait',
-                         sys.argv[1] + ".kept"])
-os.close(w)
-os.read(r, 1)  # nothing: the child's end closes as it runs
+# A chain: once asked, each link starts the next and ends at once. It
+# notes when it outlasts the stop (100,000 links).
+CHAIN = NOTES_ASK + r"""open(sys.argv[1], "w").close()
+while not asked:
+    time.sleep(0.01)
+for _ in range(100000):
+    if os.fork():
+        os._exit(0)
+with open(sys.argv[1], "a") as f:
+    f.write("outlasted")
+os._exit(0)
+"""
+
+# A crowd of 100 children, each keeping a file ("FILE.kept.N") that it
+# removes when asked: more processes than the stop's descriptors (the
+# rows run with 64). The parent waits for them once asked.
+CROWD = NOTES_ASK + r"""r, w = os.pipe()
+kids = []
+for n in range(100):
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+    pid = os.fork()
+    if pid == 0:
+        path = "%s.kept.%d" % (sys.argv[1], n)
+        def bye(s, f):
+            os.remove(path)
+            os._exit(143)
+        signal.signal(signal.SIGTERM, bye)
+        open(path, "w").close()
+        os.write(w, b".")
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
+        while True:
+            signal.pause()
+    kids.append(pid)
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
+got = b""
+while len(got) < 100:
+    got += os.read(r, 100)
 open(sys.argv[1], "w").close()
 while not asked:
     time.sleep(0.01)
-os.waitpid(pid, 0)
+for pid in kids:
+    os.waitpid(pid, 0)
+os._exit(143)
+"""
+
+# Work under a tick, each piece in a process of its own that its parent
+# reaps: once asked, short shells one after another ("short"), or a pool
+# of 400 born before the ask (SIGTERM held) that take turns of 8 ms
+# ("pool"). It notes when it outlasts the stop: 4 s of work since the ask,
+# or the pool's 3.2 s done, past the grace.
+UNDER_A_TICK = NOTES_ASK + r"""def work():
+    times = os.times()
+    return times.user + times.system + times.children_user + times.children_system
+r, w = os.pipe()
+pool = 400 if sys.argv[2] == "pool" else 0
+for _ in range(pool):
+    if os.fork() == 0:
+        signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+        os.read(r, 1)
+        start = time.process_time()
+        while time.process_time() - start < 0.008:
+            pass
+        os.write(w, b".")
+        os._exit(0)
+open(sys.argv[1], "w").close()
+while not asked:
+    time.sleep(0.01)
+start = work()
+os.write(w, b".")
+for _ in range(pool):
+    os.wait()
+while not pool and work() - start < 4:
+    os.waitpid(os.posix_spawn("/bin/sh", ["sh", "-c", "i=0; while [ $i -lt 2000 ]; do i=$((i + 1)); done"],
+                              os.environ), 0)
+with open(sys.argv[1], "a") as f:
+    f.write("outlasted")
+os._exit(0)
+"""
+
+# A clean-up in a worker thread (0.05 s of processor time) while the main
+# thread waits for it, on a processor shared with a busy loop of another
+# session (the program's own loop, which ends with it) and at the least
+# share of it: the worker waits for the processor far longer than it runs.
+THREAD_CLEANUP = NOTES_ASK + r"""import threading
+cpu = min(os.sched_getaffinity(0))
+os.sched_setaffinity(0, {cpu})
+me = os.getpid()
+if os.fork() == 0:
+    os.setsid()
+    while os.getppid() == me:
+        pass
+    os._exit(0)
+os.nice(19)
+try:
+    with open("/proc/self/autogroup", "w") as f:
+        f.write("19")
+except OSError:
+    pass  # no autogroups: the nice value holds
+def clean_up():
+    start = time.thread_time()
+    while time.thread_time() - start < 0.05:
+        pass
+    os.remove(sys.argv[1] + ".kept")
+open(sys.argv[1] + ".kept", "w").close()
+open(sys.argv[1], "w").close()
+while not asked:
+    time.sleep(0.01)
+worker = threading.Thread(target=clean_up)
+worker.start()
+worker.join()
 os._exit(0)
 """
 
@@ -244,9 +335,11 @@ os._exit(0)
 # whether it must be killed before the stop's first pause). None ends by
 # its own clock: the shell ones end with status 0 once they were asked 3
 # times (a stop that asks again and again lets them outlast it), or never;
-# the MOVER ones and OUTSIDE note when they outlast the stop; a clean-up
-# cut short keeps "FILE.kept".
+# the MOVER ones, OUTSIDE, CHAIN and UNDER_A_TICK note when they outlast
+# the stop; a clean-up cut short keeps "FILE.kept" (or "FILE.kept.N").
 SH_ASKED_THRICE = 'n=0; trap \'n=$((n + 1)); [ $n -lt 3 ] || exit 0\' TERM; : >"$0"; while :; do sleep 0.2; done'
+# A shell whose TERM trap runs its clean-up, which lasts a second.
+SH_CLEANS_UP = ': >"$0.kept"; trap %s TERM; : >"$0"; while :; do sleep 0.2; done'
 STUBBORN = (
     ("a program that ignores SIGTERM", ["/bin/sh", "-c", 'trap "" TERM; : >"$0"; while :; do sleep 0.2; done'],
      -signal.SIGKILL, False, True),
@@ -259,60 +352,78 @@ STUBBORN = (
     ("work in workers never reaped", [sys.executable, "-c", MOVER, "unreaped"], -signal.SIGKILL, True, False),
     ("work in workers the kernel reaps", [sys.executable, "-c", MOVER, "kernel"], -signal.SIGKILL, True, False),
     ("work reaped outside the session", [sys.executable, "-c", OUTSIDE], -signal.SIGKILL, True, False),
+    ("work under a tick, in children reaped one after another", [sys.executable, "-c", UNDER_A_TICK, "short"],
+     -signal.SIGKILL, True, False),
+    ("work under a tick, in a pool born before the ask", [sys.executable, "-c", UNDER_A_TICK, "pool"],
+     -signal.SIGKILL, True, False),
+    ("a chain whose links each start the next and end", [sys.executable, "-c", CHAIN], 0, True, False),
     ("a program whose main thread has ended", [sys.executable, "-c", MAIN_ENDED], -signal.SIGTERM, True, False),
     ("a child whose main thread has ended", ["/bin/sh", "-c", '"$1" -c "$2" "$0" & wait', sys.executable,
                                              MAIN_ENDED], -signal.SIGTERM, True, False),
+    ("a clean-up in a worker thread that waits for a processor", [sys.executable, "-c", THREAD_CLEANUP], 0, True,
+     False),
     ("a stopped program that cleans up", ["/bin/sh", "-c", 'trap "exit 0" TERM; (until [ "$(cut -d" " -f3 '
                                           '/proc/$$/stat)" = T ]; do sleep 0.01; done; : >"$0") & kill -STOP $$'],
      0, True, False),
+    ("a clean-up that sleeps", ["/bin/sh", "-c", SH_CLEANS_UP % '\'sleep 1; rm "$0.kept"; exit 0\''], 0, True,
+     False),
+    ("a TERM trap that execs its clean-up",
+     ["/bin/sh", "-c", SH_CLEANS_UP % '\'exec /bin/sh -c "sleep 0.5; rm \\"\\$0\\"" "$0.kept"\''], 0, True, False),
     ("a program that retitles itself as it cleans up",
      ["perl", "-e", '$SIG{TERM} = sub { $n++; $0 = "cleaning up $n"; exit 0 if $n > 1 }; '
                     'open(F, ">", $ARGV[0]); close(F); sleep 1 while 1'], -signal.SIGKILL, True, False),
     ("a child left to clean up", [sys.executable, "-c", LEAVES_CHILD], 0, True, False),
-    ("a child asked between its fork and its exec", [sys.executable, "-c", ASKED_BEFORE_EXEC], 0, True, False),
+    ("more children than the stop has descriptors", [sys.executable, "-c", CROWD], 143, True, False),
 )
 
 
 def stubborn_wrong(workdir):
-    """The STUBBORN programs' stops: what went wrong (a program not ended
-    by its stop or outlasting it, one asked more than once, one that
-    ignores SIGTERM asked or not killed at once, a clean-up cut short, a
-    process left)."""
+    """The STUBBORN programs' stops, with no more than 64 descriptors for
+    the stop: what went wrong (a program not ended by its stop or
+    outlasting it, one asked more than once, one that ignores SIGTERM asked
+    or not killed at once, a clean-up cut short, a process left)."""
+    import resource
     import stop_signals
     wrong = []
-    for k, (what, command, status, asked, at_once) in enumerate(STUBBORN):
-        ready = os.path.join(workdir, "stubborn%d" % k)
-        with stopped(command[:3] + [ready] + command[3:], ready) as (proc, sent):
-            pass
-        left = session_left(proc.pid)
-        for pid in left:
-            os.kill(pid, 9)
-        with open(ready) as f:
-            outlasted = f.read()
-        kept = os.path.exists(ready + ".kept")
-        term = sum(1 for pid, signum in sent if pid == proc.pid and signum == signal.SIGTERM)
-        killed_at_once = sent[:1] == [(proc.pid, signal.SIGKILL)]
-        if proc.returncode != status or outlasted or left or kept or term > asked or \
-                (at_once and not killed_at_once):
-            wrong.append("%s: status %s, %s, asked %d time(s)%s%s, %d process(es) left"
-                         % (what, proc.returncode, "outlasted its stop" if outlasted else "ended by its stop", term,
-                            ", not killed before the stop's first pause" if at_once and not killed_at_once else "",
-                            ", its clean-up cut short" if kept else "", len(left)))
-    return wrong + unending_wrong(workdir, stop_signals) + waiting_for_processor_wrong(stop_signals)
+    limits = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (min(64, limits[1]), limits[1]))
+    try:
+        for k, (what, command, status, asked, at_once) in enumerate(STUBBORN):
+            ready = os.path.join(workdir, "stubborn%d" % k)
+            with stopped(command[:3] + [ready] + command[3:], ready) as (proc, sent):
+                pass
+            left = session_left(proc.pid)
+            for pid in left:
+                os.kill(pid, 9)
+            with open(ready) as f:
+                outlasted = f.read()
+            kept = glob.glob(glob.escape(ready) + ".kept*")
+            # The program leads its session and its process group.
+            term = sum(1 for pid, signum in sent if abs(pid) == proc.pid and signum == signal.SIGTERM)
+            killed_at_once = (proc.pid, signal.SIGKILL) in sent[:sent.index((0, 0)) if (0, 0) in sent else None]
+            if proc.returncode != status or outlasted or left or kept or term > asked or \
+                    (at_once and not killed_at_once):
+                wrong.append("%s: status %s, %s, asked %d time(s)%s%s, %d process(es) left"
+                             % (what, proc.returncode, "outlasted its stop" if outlasted else "ended by its stop",
+                                term, ", not killed before the stop's first pause" if at_once and not killed_at_once
+                                else "", ", its clean-up cut short" if kept else "", len(left)))
+    finally:
+        resource.setrlimit(resource.RLIMIT_NOFILE, limits)
+    return wrong + unending_wrong(workdir, stop_signals)
 
 
 @contextlib.contextmanager
 def stopped(command, ready):
     """Starts a command in a session of its own, as the scripts start a
     program, and ends it as they end one once it has made the file ready:
-    (the child, the signals the stop sent as (pid, signal), with (0, 0)
-    for each of its pauses)."""
+    (the child, the signals the stop sent as (pid, signal), a process
+    group's as (-group, signal), with (0, 0) for each of its pauses)."""
     import stop_signals
-    sent, send, sleep = [], stop_signals.send, stop_signals.time.sleep
+    sent, deliver, sleep = [], stop_signals.deliver, stop_signals.time.sleep
 
-    def send_seen(proc, signum):
-        sent.append((proc.pid, signum))
-        send(proc, signum)
+    def deliver_seen(proc, signum, group=False):
+        sent.append((-proc.group if group else proc.pid, signum))
+        return deliver(proc, signum, group)
 
     def sleep_seen(seconds):
         sent.append((0, 0))
@@ -322,10 +433,10 @@ def stopped(command, ready):
         with stop_signals.child(command, (), group=True) as proc:
             while not os.path.exists(ready) and proc.poll() is None:
                 time.sleep(0.001)
-            stop_signals.send, stop_signals.time.sleep = send_seen, sleep_seen
+            stop_signals.deliver, stop_signals.time.sleep = deliver_seen, sleep_seen
             yield proc, sent
     finally:
-        stop_signals.send, stop_signals.time.sleep = send, sleep
+        stop_signals.deliver, stop_signals.time.sleep = deliver, sleep
 
 
 def unending_wrong(workdir, stop_signals):
@@ -344,9 +455,9 @@ def unending_wrong(workdir, stop_signals):
     try:
         with stopped(["/bin/sh", "-c", 'trap "" TERM; : >"$0"; exec sleep infinity', ready], ready) as (proc, sent):
             held.append(proc.pid)
-            send = stop_signals.send
-            stop_signals.send = lambda p, signum: None if p.pid in held and signum == signal.SIGKILL else \
-                send(p, signum)
+            deliver = stop_signals.deliver
+            stop_signals.deliver = lambda p, signum, group=False: \
+                signum != signal.SIGKILL and deliver(p, signum, group) if p.pid in held else deliver(p, signum, group)
     finally:
         stop_signals.early_stop.tell, stop_signals.stat_fields = tell, read
     wrong = []
@@ -355,26 +466,6 @@ def unending_wrong(workdir, stop_signals):
     if not (len(told) == 1 and ("%d (state D)" % proc.pid) in told[0]):
         wrong.append("a program the kill cannot end: named in %r" % told)
     return wrong
-
-
-def waiting_for_processor_wrong(stop_signals):
-    """A program that waits for a processor through the grace (read in state
-    R, its work not growing: a busy machine keeps it waiting), read as the
-    stop reads it, its reads a second apart: what went wrong (its waiting
-    taken for sleep, and the program taken as spent)."""
-    class Waiting:
-        pid, key, alive, running = 1, (1, b"0"), True, True
-        fields = [b"R"] + [b"0"] * 40
-
-    reads = [{Waiting.key: Waiting()}] * 5 + [{}, {}]
-    clock = [0.0]
-    monotonic, sleep = stop_signals.time.monotonic, stop_signals.time.sleep
-    stop_signals.time.monotonic, stop_signals.time.sleep = lambda: clock[0], lambda s: clock.__setitem__(0, clock[0] + 1)
-    try:
-        left = stop_signals.wait(lambda: reads.pop(0), lambda proc: None)
-    finally:
-        stop_signals.time.monotonic, stop_signals.time.sleep = monotonic, sleep
-    return ["a program waiting for a processor for 5 s: taken as asleep"] if left else []
 
 
 def session_left(session):
@@ -428,9 +519,9 @@ def main():
         wrong += stubborn_wrong(workdir)
     for line in wrong:
         print(line)
-    print("%d of %d ends wrong" % (len(wrong), ENDS + 3 + len(STUBBORN)) if wrong else
-          "%d ends, the waiter, %d programs that do not end when asked or are hard to read, one the kill cannot "
-          "end and one waiting for a processor, nothing left" % (ENDS, len(STUBBORN)))
+    print("%d of %d ends wrong" % (len(wrong), ENDS + 2 + len(STUBBORN)) if wrong else
+          "%d ends, the waiter, %d programs that do not end when asked or are hard to read and one the kill cannot "
+          "end, nothing left" % (ENDS, len(STUBBORN)))
     return 1 if wrong else 0
 
 
