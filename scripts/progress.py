@@ -159,12 +159,19 @@ def tree(pid, known=()):
 def grown(before, now):
     """The work done between two reads of a tree, in ticks. A process that
     left was reaped by its parent, whose reaped children's time then holds
-    its count: the parent's growth less that count is new work. A process
-    that leaves otherwise (reaped by another) keeps what it had counted."""
+    its count: the parent's growth less that count is new work. One whose
+    parent left too was reaped with it, and counts in the nearest forebear
+    still there. A process that leaves otherwise (reaped by another) keeps
+    what it had counted."""
     base = {p: before[p][2] for p in now if p in before}
     for p, (parent, _, ticks) in before.items():
-        if p not in now and parent in base:
-            base[parent] += ticks
+        if p not in now:
+            for _ in range(len(before)):  # a bound: a number taken again can make a loop
+                if parent in base or parent not in before:
+                    break
+                parent = before[parent][0]
+            if parent in base:
+                base[parent] += ticks
     return sum(max(0, ticks - base.get(p, 0)) for p, (_, _, ticks) in now.items())
 
 

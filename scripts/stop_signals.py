@@ -16,7 +16,7 @@ import time
 
 import early_stop
 from early_stop import Stopped  # noqa: F401 (the scripts' one Stopped)
-from progress import TICKS, children, communicate, grown, reading, stat_fields
+from progress import TICKS, children, communicate, grown, stat_fields
 
 
 def hold(signals):
@@ -207,38 +207,62 @@ def reads(read):
 
 
 class Measure:
-    """How far the programs got since it was made: their work, in ticks of
-    processor time, and the seconds they spent all asleep. The work is each
-    process's own with that of the children it reaped, this process among
-    them (progress.grown): a process's own time reads 0 until it reaches a
-    tick, while its parent's count of its reaped children adds up exactly.
-    Asleep is the time between two reads in which that work did not grow
-    and no thread of theirs ran or waited for a processor: a busy machine
-    keeps a program waiting, and never cuts its ending short."""
+    """How far the programs got since it was made: their work, in
+    nanoseconds of processor time, and the seconds they spent all asleep.
+    The work is each process's own with that of the children it reaped,
+    this process among them (progress.grown): a parent counts a child it
+    reaped whole, so that work under a tick, which a read of the child
+    never shows, counts too. Asleep is the time between two reads in which
+    that work did not grow and no thread of theirs ran or waited for a
+    processor: a busy machine keeps a program waiting, and never cuts its
+    ending short."""
 
     def __init__(self):
-        self.work, self.asleep, self.procs = 0, 0.0, None
+        self.work, self.asleep, self.procs, self.keys = 0, 0.0, None, {}
         self.begun = self.read_at = time.monotonic()
 
     def take(self, got):
         """Takes a read ({key: Proc})."""
-        procs = {proc.pid: reading(proc.fields) for proc in got.values()}
+        procs = {proc.pid: (proc.parent, "", work_ns(proc.pid, proc.fields)) for proc in got.values()}
+        keys = {proc.pid: (proc.key[1], proc.fields[3]) for proc in got.values()}
+        # One of the last read that this one missed (a list of children
+        # changes as it is read), still there and in its session, is looked
+        # up by its number: taken for reaped, its work would count once more
+        # when a read finds it.
+        for pid in set(self.keys) - set(keys):
+            with contextlib.suppress(OSError):
+                fields = stat_fields(pid)
+                if fields and len(fields) > 19 and (fields[19], fields[3]) == self.keys[pid]:
+                    procs[pid], keys[pid] = (int(fields[1]), "", work_ns(pid, fields)), self.keys[pid]
         times = os.times()
-        procs[os.getpid()] = (0, "S", round((times.children_user + times.children_system) * TICKS))
+        procs[os.getpid()] = (0, "", round((times.children_user + times.children_system) * 1e9))
         grew = grown(self.procs, procs) if self.procs is not None else 0
         now = time.monotonic()
         if not grew and not any(proc.running for proc in got.values()):
             self.asleep += now - self.read_at
-        self.work, self.procs, self.read_at = self.work + grew, procs, now
+        self.work, self.procs, self.keys, self.read_at = self.work + grew, procs, keys, now
 
     def spent(self):
         """Whether they worked GRACE seconds, or spent GRACE seconds all
         asleep."""
-        return self.work > GRACE * TICKS or self.asleep > GRACE
+        return self.work > GRACE * 1e9 or self.asleep > GRACE
 
     def overdue(self):
         """Whether LIMIT seconds have passed."""
         return time.monotonic() - self.begun > LIMIT
+
+
+def work_ns(pid, fields):
+    """A process's work (stat_fields) in nanoseconds: its own processor
+    time with that of the children it reaped. A one-thread process's own
+    is read exactly: stat's count of ticks drops what is under a tick,
+    while its parent counts it whole once it reaps it."""
+    own = (int(fields[11]) + int(fields[12])) * 1e9 / TICKS
+    if int(fields[17]) == 1:
+        with contextlib.suppress(OSError, ValueError, IndexError):
+            with open("/proc/%d/schedstat" % pid, "rb") as f:
+                own = max(own, int(f.read().split()[0]))
+    return round(own + (int(fields[13]) + int(fields[14])) * 1e9 / TICKS)
 
 
 def send(procs, signum, session=None):

@@ -303,11 +303,15 @@ THREAD_CLEANUP = NOTES_ASK + r"""import threading
 cpu = min(os.sched_getaffinity(0))
 os.sched_setaffinity(0, {cpu})
 me = os.getpid()
+r, w = os.pipe()
 if os.fork() == 0:
     os.setsid()
+    os.close(w)
     while os.getppid() == me:
         pass
     os._exit(0)
+os.close(w)
+os.read(r, 1)  # nothing: the loop's end closes once it has its session
 os.nice(19)
 try:
     with open("/proc/self/autogroup", "w") as f:

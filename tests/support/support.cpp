@@ -476,13 +476,23 @@ std::map<int, ProcessCount> process_tree(int pid, const std::map<int, ProcessCou
 uint64_t work_grown(const std::map<int, ProcessCount>& before, const std::map<int, ProcessCount>& now) {
     // A process that left was reaped by its parent, whose reaped children's
     // time then holds its count: the parent's growth less that count is new
-    // work. One that leaves otherwise keeps what it had counted.
+    // work. One whose parent left too was reaped with it, and counts in the
+    // nearest forebear still there. One that leaves otherwise keeps what it
+    // had counted.
     std::map<int, uint64_t> base;
     for (const auto& [pid, count] : now)
         if (const auto was = before.find(pid); was != before.end()) base[pid] = was->second.ticks;
-    for (const auto& [pid, count] : before)
-        if (!now.count(pid))
-            if (const auto parent = base.find(count.parent); parent != base.end()) parent->second += count.ticks;
+    for (const auto& [pid, count] : before) {
+        if (now.count(pid)) continue;
+        int parent = count.parent;
+        // A bound: a number taken again can make a loop.
+        for (size_t step = 0; step < before.size() && !base.count(parent); ++step) {
+            const auto up = before.find(parent);
+            if (up == before.end()) break;
+            parent = up->second.parent;
+        }
+        if (const auto found = base.find(parent); found != base.end()) found->second += count.ticks;
+    }
     uint64_t work = 0;
     for (const auto& [pid, count] : now) {
         const auto b = base.find(pid);
