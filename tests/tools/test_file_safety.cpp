@@ -1890,25 +1890,39 @@ TEST(OutputFiles, StickyFoldersLetOnlyTheOwnerReplaceAFile) {
 
 // Root gives a file it replaces back to its owner and group; a user who
 // cannot keep the group leaves the group's bits out rather than give them to
-// a group of their own.
+// a group of their own: with an ACL, the group's entry is emptied, and the
+// named users keep their rights under the mask they had.
 TEST(OutputFiles, ReplacedFilesKeepTheirOwnerOrNarrowTheirGroup) {
     if (geteuid() != 0) GTEST_SKIP() << "files of other owners are made as root";
+    const std::string named_acl =
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 4}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
+    const std::string group_emptied =
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
     const struct {
         bool as_root;
         uid_t uid;
         gid_t gid;
         mode_t mode;
         mode_t want;  // the owner and group kept by root, the user's own otherwise
+        std::string acl = "";   // the old file's access ACL, "" for none
+        std::string want_acl = "";
     } cases[] = {
         {true, 65534, 65534, 0640, 0640},
         {false, 65534, 0, 0664, 0604},
+        {false, 65534, 0, 0640, 0640, named_acl, group_emptied},
     };
+    int unchecked = 0;  // rows with an ACL on a file system without ACLs
     for (const auto& c : cases) {
         TempDir dir;
         ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
         testsupport::write_file("out.txt", "old");
         ASSERT_EQ(chmod("out.txt", c.mode), 0);
         ASSERT_EQ(chown("out.txt", c.uid, c.gid), 0);
+        if (!c.acl.empty() && setxattr("out.txt", "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) {
+            ASSERT_EQ(errno, EOPNOTSUPP);
+            unchecked += 1;
+            continue;
+        }
         const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
             if (!c.as_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
             return write_file_atomically("out.txt", "new", 3, "T") == 1 ? 0 : 1;
@@ -1918,11 +1932,13 @@ TEST(OutputFiles, ReplacedFilesKeepTheirOwnerOrNarrowTheirGroup) {
         ASSERT_EQ(stat("out.txt", &st), 0);
         EXPECT_EQ(testsupport::read_file("out.txt"), "new");
         EXPECT_EQ(st.st_mode & 07777, c.want) << c.as_root;
+        EXPECT_TRUE(acl_of("out.txt") == c.want_acl) << c.as_root;
         if (c.as_root) {
             EXPECT_EQ(st.st_uid, c.uid);
             EXPECT_EQ(st.st_gid, c.gid);
         }
     }
+    if (unchecked > 0) GTEST_SKIP() << "the test folder's file system keeps no ACL: " << unchecked << " rows unchecked";
 }
 
 // ---- inputs -----------------------------------------------------------------
