@@ -888,7 +888,9 @@ std::string folder_of_kept_files(const TempDir& top) {
 // the caller handed over. One the program opened itself (a trace, the
 // stack-check log, the /dev/null standing in for a stdout closed at start)
 // is refused with one line and fails the run, and nothing lands in it: the
-// report then goes to stdout, a script's save or screenshot fails. Run
+// report then goes to stdout, a script's save or screenshot fails. So is one
+// the caller opened for reading only, with the cause a write through it
+// would give. Run
 // through the shell in a folder whose path holds a space, with C:/temp there
 // so that the traces are open.
 TEST(OutputFiles, OnlyDescriptorsTheCallerHandedOverAreWritten) {
@@ -916,6 +918,9 @@ TEST(OutputFiles, OnlyDescriptorsTheCallerHandedOverAreWritten) {
         {"--script shots.txt >o.txt", 1,
          refused("SaveState", "/dev/fd/4") + refused("SaveState", "/proc/self/fd/3") + refused("Shot", "/dev/fd/3"),
          ""},
+        // One the caller opened for reading only fails as a write through it does.
+        {"--smoke 3 --smoke-output /dev/fd/3 3</dev/null >o.txt", 1,
+         "[Smoke] Cannot open for write (Bad file descriptor): /dev/fd/3\n", "o.txt"},
         // The caller's own descriptors keep working.
         {"--smoke 3 --smoke-output /dev/fd/3 3>given.txt >o.txt", 0, "", "given.txt"},
         {"--smoke 3 --smoke-output /proc/$$/fd/5 5>given.txt >o.txt", 0, "", "given.txt"},
