@@ -8,8 +8,10 @@
 // the end they had when they were opened. An output that
 // fails counts as a failure of the run unless its writer says otherwise.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/posix_acl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -407,10 +409,20 @@ mode_t acl_bits(const std::vector<unsigned char>& acl) {
     return owner << 6 | (masked ? mask : group) << 3 | other;
 }
 
-// The owning group's entry of acl given no permissions.
-void empty_group_entry(std::vector<unsigned char>* acl) {
+// The entry of acl with that tag (the owning group's, the mask) given no
+// permissions.
+void empty_entry(std::vector<unsigned char>* acl, unsigned tag) {
     for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl->size(); at += ACL_ENTRY)
-        if (acl_tag(*acl, at) == ACL_GROUP_OBJ) (*acl)[at + 2] = (*acl)[at + 3] = 0;
+        if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = (*acl)[at + 3] = 0;
+}
+
+// True where the kernel may keep a file's ACL without checking it: a FUSE
+// file system checks the bits alone unless it handles ACLs itself, which
+// cannot be told from outside. There the group's bits are the group's, even
+// under a mask.
+bool acl_maybe_unchecked(int fd) {
+    struct statfs fs;
+    return fstatfs(fd, &fs) != 0 || fs.f_type == FUSE_SUPER_MAGIC;
 }
 
 // What the umask leaves of 0666. Read without changing it, as another
@@ -440,7 +452,8 @@ mode_t umask_bits() {
 // file's bits, read at one moment with the entries. A group that is not kept
 // gets nothing rather than give its rights to another group: its entry is
 // emptied, and without an ACL so are its bits; the named users and groups
-// keep theirs, under the mask they had.
+// keep theirs, under the mask they had, but where the ACL may go unchecked
+// (the mask would then be the new group's bits), which empties the mask too.
 bool TempFile::take_old_access(int fd, const char* path, const struct stat& old) {
     bool group_kept = false;
     if (!keep_owner(fd, old, &group_kept) || !read_acl(path, ACCESS_ACL, false, &acl_)) return false;
@@ -449,7 +462,8 @@ bool TempFile::take_old_access(int fd, const char* path, const struct stat& old)
         bits_ = old.st_mode & (group_kept ? 0777 : 0707);
         return true;
     }
-    if (!group_kept) empty_group_entry(&acl_);
+    if (!group_kept) empty_entry(&acl_, ACL_GROUP_OBJ);
+    if (!group_kept && acl_maybe_unchecked(fd)) empty_entry(&acl_, ACL_MASK);
     bits_ = acl_bits(acl_);
     return true;
 }

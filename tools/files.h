@@ -26,7 +26,8 @@ enum class Failure { Counted, NotCounted };
 // the set-user and set-group bits), its access ACL (none where it had none)
 // and its owner and group where they may be given; a group not kept gets
 // nothing (its bits, or its ACL entry, emptied; the named entries and the
-// mask stay). At no moment does the file grant more than the old one, or
+// mask stay, but for the mask on FUSE, which may leave the ACL unchecked).
+// At no moment does the file grant more than the old one, or
 // than its owner's bits. A new one gets what a create there gives: an
 // unnamed one is made as that create makes a file; a named one takes what
 // both the umask and a default ACL of the folder leave, never more, or keeps

@@ -29,7 +29,8 @@
  * are written), the bytes dropped, as a full or failing disk fails a write;
  * HOLD_FAIL_CLOSE the close of its stream, closed all the same;
  * HOLD_FAIL_FCHOWN every fchown of it, its owner unchanged, as a file system
- * whose files are not the user's refuses it. HOLD_NO_ACLS set makes every
+ * whose files are not the user's refuses it. HOLD_FUSE set makes the
+ * fstatfs of that file tell a FUSE file system. HOLD_NO_ACLS set makes every
  * read or change of an ACL, of any file, fail as on a file system that keeps
  * none (EOPNOTSUPP).
  * HOLD_TEMP_MODES set to a path appends the mode each temporary file's
@@ -50,6 +51,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -66,6 +68,7 @@ typedef int (*fremovexattr_fn)(int, const char*);
 typedef ssize_t (*fgetxattr_fn)(int, const char*, void*, size_t);
 typedef ssize_t (*getxattr_fn)(const char*, const char*, void*, size_t);
 typedef int (*fchown_fn)(int, uid_t, gid_t);
+typedef int (*fstatfs_fn)(int, struct statfs*);
 typedef int (*fflush_fn)(FILE*);
 typedef int (*fclose_fn)(FILE*);
 
@@ -304,6 +307,12 @@ int fchown(int fd, uid_t owner, gid_t group) {
         return -1;
     }
     return changed(fd, ((fchown_fn)dlsym(RTLD_NEXT, "fchown"))(fd, owner, group));
+}
+
+int fstatfs(int fd, struct statfs* fs) {
+    const int status = ((fstatfs_fn)dlsym(RTLD_NEXT, "fstatfs"))(fd, fs);
+    if (status == 0 && fd == temp_fd && getenv("HOLD_FUSE")) fs->f_type = 0x65735546;
+    return status;
 }
 
 /* Whether name is an ACL's and HOLD_NO_ACLS fails it. */

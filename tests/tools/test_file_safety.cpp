@@ -349,10 +349,11 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
 // owner's bits it was made with, never more than a create there gives): the
 // report is written. A file that replaces one whose group it cannot be given
 // (an fchown refused) is written with the old ACL's named entries and mask,
-// the group's entry emptied. Once it has a name, the file grants no one but
-// its owner, or what it ends with: never more than the old file for a
-// while. With a named temporary file (a file system that makes no unnamed
-// files) and, where the call is one of both, an unnamed one.
+// the group's entry emptied; on FUSE, which may keep an ACL it never checks,
+// the mask too. Once it has a name, the file grants no one but its owner,
+// or what it ends with: never more than the old file for a while. With a
+// named temporary file (a file system that makes no unnamed files) and,
+// where the call is one of both, an unnamed one.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const auto error = [](int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); };
     const auto fail = [](const char* call, int e) {
@@ -364,10 +365,12 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 4}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
     const std::string group_emptied =
         acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
+    const std::string masked_out =
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 0}, {ACL_OTHER, 0}});
     const struct {
         const char* what;
         bool named;
-        std::string knob;
+        std::string knob;  // the shim's settings, separated by spaces
         std::string err;             // "": the report is written
         mode_t mode = 0600;          // the old file's and the file's after the run
         std::string acl = "";        // the old file's access ACL, "" for none
@@ -406,6 +409,9 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          0640, named_acl, named_acl},
         {"the fchown of a file whose group is not kept", true, fail("FCHOWN", EPERM), "", 0640, named_acl,
          group_emptied, true, true},
+        // FUSE may keep an ACL it never checks: the mask would be the group's.
+        {"the fchown of a file whose group is not kept, on FUSE", true, fail("FCHOWN", EPERM) + " HOLD_FUSE=1", "",
+         0600, named_acl, masked_out, true, true},
         {"the close", true, fail("CLOSE", EIO), "[Smoke] Write failed (Input/output error): r.json\n"},
         {"the rename, named", true, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
         {"the rename, unnamed", false, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
@@ -434,8 +440,10 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
         std::vector<std::string> env = {
             "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=./hold.so",
-            c.knob, "HOLD_STATES=" + dir.file("states.txt"),
+            "HOLD_STATES=" + dir.file("states.txt"),
             "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
+        std::istringstream knobs(c.knob);
+        for (std::string knob; knobs >> knob;) env.push_back(knob);
         if (c.named) env.push_back("HOLD_NO_TMPFILE=1");
         const auto r = testsupport::run_process(
             dir.file("prog"), {"game.nes", "--smoke", "5", "--smoke-output", "r.json"}, dir.path(), env);
