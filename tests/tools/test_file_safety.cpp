@@ -370,7 +370,7 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const struct {
         const char* what;
         bool named;
-        std::string knob;  // the shim's settings, separated by spaces
+        std::string knob;            // the shim's settings, separated by spaces
         std::string err;             // "": the report is written
         mode_t mode = 0600;          // the old file's and the file's after the run
         std::string acl = "";        // the old file's access ACL, "" for none
@@ -1917,8 +1917,8 @@ TEST(OutputFiles, ReplacedFilesKeepTheirOwnerOrNarrowTheirGroup) {
         gid_t gid;
         mode_t mode;
         mode_t want;  // the owner and group kept by root, the user's own otherwise
-        std::string acl = "";   // the old file's access ACL, "" for none
-        std::string want_acl = "";
+        std::string acl = "";       // the old file's access ACL, "" for none
+        std::string want_acl = "";  // the new file's
     } cases[] = {
         {true, 65534, 65534, 0640, 0640},
         {false, 65534, 0, 0664, 0604},
