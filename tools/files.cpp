@@ -8,8 +8,10 @@
 // the end they had when they were opened. An output that
 // fails counts as a failure of the run unless its writer says otherwise.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/posix_acl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -88,37 +90,31 @@ void remove_own(const TempSlot& slot) {
 }
 
 // The temporary file of one write, beside its path: made unnamed where the
-// file system allows (linked in under its temporary name only once whole),
-// else under a unique name created exclusively; renamed over the path in the
-// same folder, held open from the start. One that others could open (a named
-// file, or one that replaces a file) is made with bits only its owner may
-// open, given the bits it is to have once written; an unnamed new file, which
-// no one else can open, is made as a create there makes a file, with the
-// bits it keeps. Its slot is taken before the file exists and given back on
-// every way out, after a file left unfinished is removed.
+// file system allows, else under a unique name created exclusively; given
+// its access, then named (an unnamed one linked in under its temporary
+// name), then renamed over the path in the same folder, held open from the
+// start. One that others could open (a named file, or one that replaces a
+// file) is made with bits only its owner may open, given what it is to have
+// once written; an unnamed new file, which no one else can open, is made as
+// a create there makes a file, with the bits it keeps. Its slot is taken
+// before the file exists and given back on every way out, after a file left
+// unfinished is removed.
 class TempFile {
 public:
     TempFile() = default;
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
-    // The new file's descriptor, for a file that replaces one at the path or
-    // a new one; -1 with errno set (0 when no slot is free) when it cannot be
-    // made.
-    int create(const char* path, bool replaces);
+    // Makes the file that replaces old at the path (null for a new file) and
+    // learns what it is to have once written: its descriptor, or -1 with
+    // errno set (0 when no slot is free) when it cannot be made, or what it
+    // is to have cannot be read (a file made is then removed).
+    int create(const char* path, const struct stat* old);
     // True once create made the file.
     bool made() const { return made_; }
-    // What the file, fd, is to have once written: the owner (keep_owner),
-    // bits and access ACL of the file old at path that it replaces, whose
-    // bits it may never pass. False, with errno set, when they cannot be
-    // read.
-    bool keeps(int fd, const char* path, const struct stat& old);
-    // What a new file, fd, is to have once written: new_file_bits. False,
-    // with errno set, when they cannot be read.
-    bool is_new(int fd);
     // Gives the written file, through fd, still open, the access ACL and
     // bits it is to have. False, with errno set, when it cannot have them.
-    bool give_bits(int fd) const;
+    bool give_access(int fd) const;
     // Gives the whole file its temporary name, through fd, still open (one
     // made with a name keeps it).
     bool name(int fd);
@@ -126,6 +122,17 @@ public:
     bool put_in_place();
 
 private:
+    // The file itself, unnamed or under its temporary name.
+    int make(const char* path, bool replaces);
+    // Takes the owner (keep_owner) of the file old at path that the file,
+    // fd, replaces, and sets what the file is to have: old's access ACL,
+    // with the group's entry emptied where the group is not kept, and the
+    // bits that ACL gives, or old's bits where it has none. False, with
+    // errno set, when they cannot be read.
+    bool take_old_access(int fd, const char* path, const struct stat& old);
+    // Sets the bits a new file, fd, is to have (new_file_bits). False, with
+    // errno set, when they cannot be read.
+    bool take_new_file_bits(int fd);
     // The bits a new file at the path takes; -1 with errno set when they
     // cannot be read.
     int new_file_bits(int fd) const;
@@ -149,8 +156,8 @@ private:
     size_t keep_ = 0;     // bytes of final_ the temporary name keeps
     std::string temp_;    // the temporary name
     mode_t bits_ = TEMP_BITS;
-    // It replaces a file: bits_ are that file's, which it may never pass,
-    // and acl_ its access ACL (empty for none).
+    // It replaces a file: bits_ never pass that file's, and acl_ is the
+    // access ACL it is to have (empty for none).
     bool replaces_ = false;
     std::vector<unsigned char> acl_;
 };
@@ -197,7 +204,7 @@ std::string TempFile::next_name() {
 // name is "<name>.tmp" and six letters, with <name> cut short (never inside
 // a UTF-8 character) where that would pass the longest name the folder
 // takes, so a temporary file fits wherever the final name does.
-int TempFile::create(const char* path, bool replaces) {
+int TempFile::make(const char* path, bool replaces) {
     const std::string whole = path;
     const size_t slash = whole.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
@@ -265,20 +272,39 @@ int TempFile::create(const char* path, bool replaces) {
     return -1;
 }
 
-// Given only once the file is written: made with its owner's bits alone, it
-// was no one else's to open until then (an unnamed new file was no one's).
-// A file that replaces one gets its access ACL first, or loses the one the
-// kernel gave it from a default ACL of the folder where the old file had
-// none, so no one gains access; the bits then set the ACL's owner, mask and
-// others entries (a group not kept loses its own). A file system without
-// ACLs has nothing to take away; one that cannot be given the old file's
-// ACL fails the write. The bits are read back, as a file system may take a
-// change it does not make. One without modes gives every file bits of its
-// own (more than the owner's its create asked) and may refuse to change
-// them: the file then has what any file made there has, which stands unless
-// it passes the bits of the file it replaces. Any other file that does not
-// have its bits fails the write.
-bool TempFile::give_bits(int fd) const {
+int TempFile::create(const char* path, const struct stat* old) {
+    const int fd = make(path, old != nullptr);
+    if (fd < 0) return -1;
+    if (old ? take_old_access(fd, path, *old) : take_new_file_bits(fd)) return fd;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+}
+
+// Given once the file is written, before it has a name where it was made
+// with none. Until then it was made with its owner's bits alone (an unnamed
+// new file had no name). Each step leaves the file granting no one but its
+// owner, or what it is to have, which never passes what the old file grants:
+// - made with 0600, a default ACL of the folder gave it entries masked to
+//   none (the mask and the group's bits are one);
+// - the ACL it is to have, set whole, brings the bits that ACL gives, which
+//   are the ones it keeps: the file is what it is to be;
+// - where it is to have none, the one from the folder goes, which leaves
+//   the owner's bits alone (a mask of none stays the group's bits);
+// - the bits last, which change nothing after the ACL above, or give a file
+//   without one its own; made before the ACL, they would widen the mask of
+//   the folder's entries for a while.
+// A file system without ACLs has nothing to take away; one that cannot be
+// given the old file's ACL fails the write. The bits are read back, as a
+// file system may take a change it does not make. Where a new file cannot
+// have its bits (a file system that refuses or ignores them, or whose files
+// are not the user's), it keeps what its create gave there: its owner's
+// bits, or the file system's own, never more than a create there gives. A
+// file that replaces one and does not get its bits fails the write, but
+// where the file system gives every file bits of its own (one without modes)
+// that do not pass the old file's.
+bool TempFile::give_access(int fd) const {
     if (replaces_ && !acl_.empty() && fsetxattr(fd, ACCESS_ACL, acl_.data(), acl_.size(), 0) != 0) return false;
     if (replaces_ && acl_.empty() && fremovexattr(fd, ACCESS_ACL) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
         return false;
@@ -286,8 +312,8 @@ bool TempFile::give_bits(int fd) const {
     struct stat st;
     if (fstat(fd, &st) != 0) return false;
     const mode_t has = st.st_mode & 07777;
-    const bool own_bits = (has & ~TEMP_BITS) != 0 && !(replaces_ && (has & ~bits_) != 0);
-    if (has == bits_ || own_bits) return true;
+    const bool own_bits = (has & ~TEMP_BITS) != 0 && (has & ~bits_) == 0;
+    if (has == bits_ || !replaces_ || own_bits) return true;
     errno = error != 0 ? error : EPERM;
     return false;
 }
@@ -322,18 +348,18 @@ bool TempFile::put_in_place() {
 
 // The new file that replaces old takes its owner and group, as a file
 // written in place keeps them (root gives it back to its owner, a user may
-// give it a group of theirs). The permission bits it is to have once
-// written: the old one's, but for the group's where the group cannot be
-// kept, which are left out rather than given to another group. -1, with
-// errno set, when the new file's owner cannot be read: the write then fails
-// rather than leave a file with wider bits than the old one.
-int keep_owner(int fd, const struct stat& old) {
+// give it a group of theirs). Whether the group is kept, in group_kept;
+// false, with errno set, when the new file's owner cannot be read: the
+// write then fails rather than leave a file with wider bits than the old
+// one.
+bool keep_owner(int fd, const struct stat& old, bool* group_kept) {
     struct stat now;
-    if (fstat(fd, &now) != 0) return -1;
-    bool group_kept = now.st_gid == old.st_gid;
-    if (!group_kept || now.st_uid != old.st_uid)
-        group_kept = fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
-    return static_cast<int>(old.st_mode & (group_kept ? 0777 : 0707));
+    if (fstat(fd, &now) != 0) return false;
+    *group_kept = now.st_gid == old.st_gid;
+    if (!*group_kept || now.st_uid != old.st_uid)
+        *group_kept =
+            fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    return true;
 }
 
 // The ACL name holds on the file at path (the link itself where follow is
@@ -358,6 +384,47 @@ bool read_acl(const char* path, const char* name, bool follow, std::vector<unsig
     }
 }
 
+// An ACL as its extended attribute holds it: a version, then entries of 8
+// bytes, little-endian: tag, permissions, id.
+constexpr size_t ACL_HEADER = 4, ACL_ENTRY = 8;
+
+unsigned acl_tag(const std::vector<unsigned char>& acl, size_t at) { return acl[at] | acl[at + 1] << 8; }
+
+// The bits acl gives a file: its owner's, mask's (or, without a mask, its
+// group's) and others' entries.
+mode_t acl_bits(const std::vector<unsigned char>& acl) {
+    mode_t owner = 0, group = 0, mask = 0, other = 0;
+    bool masked = false;
+    for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl.size(); at += ACL_ENTRY) {
+        const unsigned tag = acl_tag(acl, at);
+        const mode_t perm = acl[at + 2] & 7;
+        if (tag == ACL_USER_OBJ) owner = perm;
+        if (tag == ACL_GROUP_OBJ) group = perm;
+        if (tag == ACL_MASK) {
+            mask = perm;
+            masked = true;
+        }
+        if (tag == ACL_OTHER) other = perm;
+    }
+    return owner << 6 | (masked ? mask : group) << 3 | other;
+}
+
+// The entry of acl with that tag (the owning group's, the mask) given no
+// permissions.
+void empty_entry(std::vector<unsigned char>* acl, unsigned tag) {
+    for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl->size(); at += ACL_ENTRY)
+        if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = (*acl)[at + 3] = 0;
+}
+
+// True where the kernel may keep a file's ACL without checking it: a FUSE
+// file system checks the bits alone unless it handles ACLs itself, which
+// cannot be told from outside. There the group's bits are the group's, even
+// under a mask.
+bool acl_maybe_unchecked(int fd) {
+    struct statfs fs;
+    return fstatfs(fd, &fs) != 0 || fs.f_type == FUSE_SUPER_MAGIC;
+}
+
 // What the umask leaves of 0666. Read without changing it, as another
 // thread may be making a file; where /proc cannot tell, it is set to the
 // narrowest and back, which only narrows a file made meanwhile.
@@ -380,17 +447,28 @@ mode_t umask_bits() {
     return CREATE_BITS & ~mask;
 }
 
-// The old file's owner and bits (keep_owner) and its access ACL, read
-// without following a link put at the path meanwhile.
-bool TempFile::keeps(int fd, const char* path, const struct stat& old) {
-    const int bits = keep_owner(fd, old);
-    if (bits < 0 || !read_acl(path, ACCESS_ACL, false, &acl_)) return false;
-    bits_ = static_cast<mode_t>(bits);
+// The ACL is read without following a link put at the path meanwhile. Where
+// it has one, its owner's, mask (or group's) and others' entries are the
+// file's bits, read at one moment with the entries. A group that is not kept
+// gets nothing rather than give its rights to another group: its entry is
+// emptied, and without an ACL so are its bits; the named users and groups
+// keep theirs, under the mask they had, but where the ACL may go unchecked
+// (the mask would then be the new group's bits), which empties the mask too.
+bool TempFile::take_old_access(int fd, const char* path, const struct stat& old) {
+    bool group_kept = false;
+    if (!keep_owner(fd, old, &group_kept) || !read_acl(path, ACCESS_ACL, false, &acl_)) return false;
     replaces_ = true;
+    if (acl_.empty()) {
+        bits_ = old.st_mode & (group_kept ? 0777 : 0707);
+        return true;
+    }
+    if (!group_kept) empty_entry(&acl_, ACL_GROUP_OBJ);
+    if (!group_kept && acl_maybe_unchecked(fd)) empty_entry(&acl_, ACL_MASK);
+    bits_ = acl_bits(acl_);
     return true;
 }
 
-bool TempFile::is_new(int fd) {
+bool TempFile::take_new_file_bits(int fd) {
     const int bits = new_file_bits(fd);
     if (bits < 0) return false;
     bits_ = static_cast<mode_t>(bits);
@@ -420,22 +498,7 @@ mode_t TempFile::default_acl_bits() const {
     bool read = read_acl(proc, DEFAULT_ACL, true, &acl);
     if (!read && errno == ENOENT) read = read_acl(dir_path_.c_str(), DEFAULT_ACL, true, &acl);
     if (!read) return TEMP_BITS;
-    if (acl.empty()) return CREATE_BITS;
-    // Entries of 8 bytes after the version, little-endian: tag, permissions, id.
-    mode_t owner = 0, group = 0, mask = 0, other = 0;
-    bool masked = false;
-    for (size_t at = 4; at + 8 <= acl.size(); at += 8) {
-        const unsigned tag = acl[at] | acl[at + 1] << 8;
-        const mode_t perm = acl[at + 2] & 7;
-        if (tag == ACL_USER_OBJ) owner = perm;
-        if (tag == ACL_GROUP_OBJ) group = perm;
-        if (tag == ACL_MASK) {
-            mask = perm;
-            masked = true;
-        }
-        if (tag == ACL_OTHER) other = perm;
-    }
-    return CREATE_BITS & (owner << 6 | (masked ? mask : group) << 3 | other);
+    return acl.empty() ? CREATE_BITS : CREATE_BITS & acl_bits(acl);
 }
 
 // Null after the message (with a tag) and, when it counts, a failure of the run.
@@ -482,10 +545,8 @@ FILE* begin_output(const char* path, const char* tag, int guard, Failure failure
             break;
         case OutputVerdict::Action::Replace: {
             errno = 0;
-            const int fd = temp->create(path, verdict.old_present);
-            const bool known =
-                fd >= 0 && (verdict.old_present ? temp->keeps(fd, path, verdict.old) : temp->is_new(fd));
-            f = known ? fdopen(fd, "wb") : nullptr;
+            const int fd = temp->create(path, verdict.old_present ? &verdict.old : nullptr);
+            f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
             if (f) return f;
             // Taken before the clean-up, which may set it (temp's, as the
             // caller's scope ends, removes what was made).
@@ -603,10 +664,10 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
     errno = 0;
     took(write(f));
     took(std::fflush(f) == 0);
-    // Named and given its bits while its descriptor is open (an unnamed
+    // Given its access and named while its descriptor is open (an unnamed
     // file is linked in through it), renamed only once closed: a close that
     // fails leaves the old file.
-    if (ok && temp.made()) took(temp.name(fileno(f)) && temp.give_bits(fileno(f)));
+    if (ok && temp.made()) took(temp.give_access(fileno(f)) && temp.name(fileno(f)));
     took(std::fclose(f) == 0);
     if (ok && temp.made()) took(temp.put_in_place());
     return ok ? 1 : write_failed(tag, path, error, failure);
@@ -615,7 +676,7 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
 FILE* open_output_stream(const char* path, const char* tag, int guard) {
     TempFile temp;
     FILE* f = begin_output(path, tag, guard, Failure::Counted, &temp);
-    if (f && temp.made() && !(temp.name(fileno(f)) && temp.give_bits(fileno(f)) && temp.put_in_place())) {
+    if (f && temp.made() && !(temp.give_access(fileno(f)) && temp.name(fileno(f)) && temp.put_in_place())) {
         const int error = errno;
         std::fclose(f);
         write_failed(tag, path, error, Failure::Counted);

@@ -24,13 +24,18 @@ enum class Failure { Counted, NotCounted };
 // with its name, has bits that let only its owner open it until it is
 // written, then its own. A file replaced keeps its permission bits (never
 // the set-user and set-group bits), its access ACL (none where it had none)
-// and its owner and group where they may be given. A new one gets what a
-// create there gives: an unnamed one is made as that create makes a file; a
-// named one takes what both the umask and a default ACL of the folder leave,
-// never more. A device, a pipe or another process's descriptor is written to
-// as a stream, with nothing made or renamed; a descriptor the caller handed
-// over through the copy the verdict made, after stdio's stdout and stderr
-// are flushed, so its bytes and the program's other output land in order.
+// and its owner and group where they may be given; a group not kept gets
+// nothing (its bits, or its ACL entry, emptied; the named entries and the
+// mask stay, but for the mask on FUSE, which may leave the ACL unchecked).
+// At no moment does the file grant more than the old one, or
+// than its owner's bits. A new one gets what a create there gives: an
+// unnamed one is made as that create makes a file; a named one takes what
+// both the umask and a default ACL of the folder leave, never more, or keeps
+// what its create gave where the file system will not change it. A device,
+// a pipe or another process's descriptor is written to as a stream, with
+// nothing made or renamed; a descriptor the caller handed over through the
+// copy the verdict made, after stdio's stdout and stderr are flushed, so its
+// bytes and the program's other output land in order.
 // 1 when the file was written. Otherwise 0, after "[tag] <the verdict's
 // words>: <path>" ("Refusing to write over <file>", "Not a regular file",
 // "No reader on the pipe", "Not an open descriptor", "Not a descriptor the

@@ -1339,22 +1339,30 @@ testsupport::ProcessResult run_read_only(const TempDir& dir, const std::vector<s
 }
 
 // A read-only working directory that holds C:/temp: the traces and the
-// report cannot be made there, each is named once with its cause (a
-// read-only file system, or a folder the user may not write) and the run
-// ends with 1, as for a full disk; the report goes to stdout.
+// report cannot be made there, nor a report there replaced; each is named
+// once with its cause (a read-only file system, or a folder the user may not
+// write) and the run ends with 1, as for a full disk; the report goes to
+// stdout.
 TEST(StopRuns, TracesThatCannotBeMadeAreNamedAndCount) {
-    TempDir dir;
-    testsupport::game_image().write(dir.file("game.nes"));
-    fs::create_directories(dir.file("C:/temp"));
-    const auto r = run_read_only(dir, {"game.nes", "--smoke", "5", "--smoke-output", "r.json"});
-    if (r.status == -2) GTEST_SKIP() << "no private mount namespace here";
-    EXPECT_EQ(r.status, 1) << r.err;
-    const std::string cause = geteuid() == 0 ? "(Read-only file system)" : "(Permission denied)";
-    EXPECT_EQ(r.err, "[runtime] Cannot open for write " + cause + ": C:/temp/mapper_trace.csv\n" +
-                         "[runtime] Cannot open for write " + cause + ": C:/temp/ppu_trace.csv\n" +
-                         "[Smoke] Cannot open for write " + cause + ": r.json\n");
-    EXPECT_NE(r.out.find("\"frames_run\": 5,"), std::string::npos) << "the run goes on";
-    EXPECT_TRUE(fs::is_empty(dir.file("C:/temp")));
+    for (const bool old_report : {false, true}) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        fs::create_directories(dir.file("C:/temp"));
+        if (old_report) testsupport::write_file(dir.file("r.json"), "old\n");
+        const auto r = run_read_only(dir, {"game.nes", "--smoke", "5", "--smoke-output", "r.json"});
+        if (r.status == -2) GTEST_SKIP() << "no private mount namespace here";
+        EXPECT_EQ(r.status, 1) << old_report << ": " << r.err;
+        const std::string cause = geteuid() == 0 ? "(Read-only file system)" : "(Permission denied)";
+        EXPECT_EQ(r.err, "[runtime] Cannot open for write " + cause + ": C:/temp/mapper_trace.csv\n" +
+                             "[runtime] Cannot open for write " + cause + ": C:/temp/ppu_trace.csv\n" +
+                             "[Smoke] Cannot open for write " + cause + ": r.json\n")
+            << old_report;
+        EXPECT_NE(r.out.find("\"frames_run\": 5,"), std::string::npos) << old_report << ": the run goes on";
+        EXPECT_TRUE(fs::is_empty(dir.file("C:/temp"))) << old_report;
+        if (old_report) {
+            EXPECT_EQ(testsupport::read_file(dir.file("r.json")), "old\n");
+        }
+    }
 }
 
 // ---- in-process -----------------------------------------------------------------

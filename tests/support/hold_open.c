@@ -27,10 +27,19 @@
  * its access ACL (fsetxattr, fremovexattr), the ACL unchanged;
  * HOLD_FAIL_WRITE the flush of its stream (where the bytes of a short output
  * are written), the bytes dropped, as a full or failing disk fails a write;
- * HOLD_FAIL_CLOSE the close of its stream, closed all the same.
+ * HOLD_FAIL_CLOSE the close of its stream, closed all the same;
+ * HOLD_FAIL_FCHOWN every fchown of it, its owner unchanged, as a file system
+ * whose files are not the user's refuses it. HOLD_FUSE set makes the
+ * fstatfs of that file tell a FUSE file system. HOLD_NO_ACLS set makes every
+ * read or change of an ACL, of any file, fail as on a file system that keeps
+ * none (EOPNOTSUPP).
  * HOLD_TEMP_MODES set to a path appends the mode each temporary file's
- * create asked for (an octal number, a line) to that file. Every other call
- * goes straight through. */
+ * create asked for (an octal number, a line) to that file. HOLD_STATES set
+ * to a path appends to that file, each time the last temporary file made
+ * has a name, what it grants: at its named create, at the link that names
+ * it, and after each change of its owner, bits or access ACL. A line is its
+ * mode (octal), a space and its access ACL's bytes in hex (none for no
+ * ACL). Every other call goes straight through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -42,6 +51,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -55,6 +65,10 @@ typedef int (*fstat64_fn)(int, struct stat64*);
 typedef int (*fchmod_fn)(int, mode_t);
 typedef int (*fsetxattr_fn)(int, const char*, const void*, size_t, int);
 typedef int (*fremovexattr_fn)(int, const char*);
+typedef ssize_t (*fgetxattr_fn)(int, const char*, void*, size_t);
+typedef ssize_t (*getxattr_fn)(const char*, const char*, void*, size_t);
+typedef int (*fchown_fn)(int, uid_t, gid_t);
+typedef int (*fstatfs_fn)(int, struct statfs*);
 typedef int (*fflush_fn)(FILE*);
 typedef int (*fclose_fn)(FILE*);
 
@@ -134,6 +148,25 @@ static void note_mode(mode_t mode) {
     close(fd);
 }
 
+/* What the last temporary file made grants, a line in HOLD_STATES, while it
+ * has a name. */
+static void note_state(void) {
+    const char* path = getenv("HOLD_STATES");
+    struct stat st;
+    if (!path || temp_fd < 0 || ((fstat_fn)dlsym(RTLD_NEXT, "fstat"))(temp_fd, &st) != 0 || st.st_nlink == 0) return;
+    unsigned char acl[1024];
+    ssize_t size = ((fgetxattr_fn)dlsym(RTLD_NEXT, "fgetxattr"))(temp_fd, "system.posix_acl_access", acl, sizeof acl);
+    const int fd = ((open_fn)dlsym(RTLD_NEXT, "open"))(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    char line[16 + 2 * sizeof acl];
+    int at = snprintf(line, sizeof line, "%o ", (unsigned)(st.st_mode & 07777));
+    for (ssize_t k = 0; k < size; ++k) at += snprintf(line + at, sizeof line - (size_t)at, "%02x", acl[k]);
+    line[at++] = '\n';
+    if (write(fd, line, (size_t)at) < 0) {
+    }
+    close(fd);
+}
+
 static int is_create(int flags) { return (flags & O_CREAT) && (flags & O_EXCL); }
 static int is_unnamed(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
 
@@ -164,6 +197,7 @@ static int opened(int dir, const char* path, int flags, mode_t mode, const char*
         temp_fstats = 0;
         note_mode(mode);
     }
+    if (fd >= 0 && is_create(flags) && strstr(last_component(path), ".tmp")) note_state();
     if (fd >= 0 && is_create(flags)) hold_temp("open", path);
     errno = error;
     return fd;
@@ -205,6 +239,7 @@ int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags
     plant(to_dir, to);
     const int status = ((linkat_fn)dlsym(RTLD_NEXT, "linkat"))(from_dir, from, to_dir, to, flags);
     const int error = errno;
+    if (status == 0 && strstr(last_component(to), ".tmp")) note_state();
     if (status == 0) hold_temp("link", to);
     errno = error;
     return status;
@@ -248,17 +283,48 @@ int rename(const char* from, const char* to) { return renameat(AT_FDCWD, from, A
 
 int unlink(const char* path) { return unlinkat(AT_FDCWD, path, 0); }
 
+/* A change of fd that went through, noted when fd is the temporary file. */
+static int changed(int fd, int status) {
+    const int error = errno;
+    if (status == 0 && fd == temp_fd) note_state();
+    errno = error;
+    return status;
+}
+
 int fchmod(int fd, mode_t mode) {
     const int error = fd == temp_fd ? knob("HOLD_FAIL_FCHMOD") : 0;
     if (error) {
         errno = error;
         return -1;
     }
-    return ((fchmod_fn)dlsym(RTLD_NEXT, "fchmod"))(fd, mode);
+    return changed(fd, ((fchmod_fn)dlsym(RTLD_NEXT, "fchmod"))(fd, mode));
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+    const int error = fd == temp_fd ? knob("HOLD_FAIL_FCHOWN") : 0;
+    if (error) {
+        errno = error;
+        return -1;
+    }
+    return changed(fd, ((fchown_fn)dlsym(RTLD_NEXT, "fchown"))(fd, owner, group));
+}
+
+int fstatfs(int fd, struct statfs* fs) {
+    const int status = ((fstatfs_fn)dlsym(RTLD_NEXT, "fstatfs"))(fd, fs);
+    if (status == 0 && fd == temp_fd && getenv("HOLD_FUSE")) fs->f_type = 0x65735546;
+    return status;
+}
+
+/* Whether name is an ACL's and HOLD_NO_ACLS fails it. */
+static int no_acls(const char* name) {
+    if (!getenv("HOLD_NO_ACLS") || strncmp(name, "system.posix_acl_", 17) != 0) return 0;
+    errno = EOPNOTSUPP;
+    return 1;
 }
 
 /* The error HOLD_FAIL_ACL gives a change of fd's access ACL; 0 for none. */
 static int acl_fails(int fd, const char* name) {
+    if (no_acls(name)) return EOPNOTSUPP;
     const int error = fd == temp_fd && strcmp(name, "system.posix_acl_access") == 0 ? knob("HOLD_FAIL_ACL") : 0;
     errno = error;
     return error;
@@ -266,12 +332,24 @@ static int acl_fails(int fd, const char* name) {
 
 int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
     if (acl_fails(fd, name)) return -1;
-    return ((fsetxattr_fn)dlsym(RTLD_NEXT, "fsetxattr"))(fd, name, value, size, flags);
+    return changed(fd, ((fsetxattr_fn)dlsym(RTLD_NEXT, "fsetxattr"))(fd, name, value, size, flags));
 }
 
 int fremovexattr(int fd, const char* name) {
     if (acl_fails(fd, name)) return -1;
-    return ((fremovexattr_fn)dlsym(RTLD_NEXT, "fremovexattr"))(fd, name);
+    return changed(fd, ((fremovexattr_fn)dlsym(RTLD_NEXT, "fremovexattr"))(fd, name));
+}
+
+ssize_t getxattr(const char* path, const char* name, void* value, size_t size) {
+    return no_acls(name) ? -1 : ((getxattr_fn)dlsym(RTLD_NEXT, "getxattr"))(path, name, value, size);
+}
+
+ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) {
+    return no_acls(name) ? -1 : ((getxattr_fn)dlsym(RTLD_NEXT, "lgetxattr"))(path, name, value, size);
+}
+
+ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) {
+    return no_acls(name) ? -1 : ((fgetxattr_fn)dlsym(RTLD_NEXT, "fgetxattr"))(fd, name, value, size);
 }
 
 static int temp_stream(FILE* f) { return f && temp_fd >= 0 && fileno(f) == temp_fd; }

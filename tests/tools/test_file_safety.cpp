@@ -20,6 +20,7 @@
 #include <functional>
 #include <future>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -342,21 +343,40 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
 // replaces), once the report is written the write (its flush), the removal
 // of the ACL a default ACL of the folder would give the file, the fchmod
 // that gives the file the old one's bits, the close and the rename over the
-// path. A failed fchmod of a file that has the old one's bits already fails
-// nothing, nor does a file system without ACLs: the report is written. With
-// a named temporary file (a file system that makes no unnamed files) and,
+// path, and the setting of the old file's ACL. A failed fchmod of a file
+// that has the old one's bits already fails nothing, nor does a file system
+// without ACLs, nor one that refuses a new file its bits (which keeps the
+// owner's bits it was made with, never more than a create there gives): the
+// report is written. A file that replaces one whose group it cannot be given
+// (an fchown refused) is written with the old ACL's named entries and mask,
+// the group's entry emptied; on FUSE, which may keep an ACL it never checks,
+// the mask too. Once it has a name, the file grants no one but its owner,
+// or what it ends with: never more than the old file for a while. With a
+// named temporary file (a file system that makes no unnamed files) and,
 // where the call is one of both, an unnamed one.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const auto error = [](int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); };
     const auto fail = [](const char* call, int e) {
         return std::string("HOLD_FAIL_") + call + "=" + std::to_string(e);
     };
+    // An old file's access ACL: the user 65533 r, under a mask r; and that
+    // ACL with the group's entry emptied.
+    const std::string named_acl =
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 4}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
+    const std::string group_emptied =
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
+    const std::string masked_out =
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 0}, {ACL_OTHER, 0}});
     const struct {
         const char* what;
         bool named;
-        std::string knob;
-        std::string err;     // "": the report is written
-        mode_t mode = 0600;  // the old file's
+        std::string knob;            // the shim's settings, separated by spaces
+        std::string err;             // "": the report is written
+        mode_t mode = 0600;          // the old file's and the file's after the run
+        std::string acl = "";        // the old file's access ACL, "" for none
+        std::string acl_after = "";  // the file's after the run
+        bool old = true;             // false: no old file, mode the new one's
+        bool others = false;         // the old file is 65534's (made as root)
     } cases[] = {
         {"no space for the named create", true, error(ENOSPC),
          "[Smoke] Cannot open for write (No space left on device): r.json\n"},
@@ -383,17 +403,36 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          "[Smoke] Write failed (Operation not permitted): r.json\n", 0644},
         {"the fchmod of a file with the old one's bits", true, fail("FCHMOD", EPERM), ""},
         {"the ACL's removal", true, fail("ACL", EIO), "[Smoke] Write failed (Input/output error): r.json\n", 0644},
-        {"the ACL's removal on a file system without ACLs", false, fail("ACL", EOPNOTSUPP), "", 0644},
+        {"a file system without ACLs", false, "HOLD_NO_ACLS=1", "", 0644},
+        {"the fchmod of a new named file refused", true, fail("FCHMOD", EPERM), "", 0600, "", "", false},
+        {"the setting of the old ACL", true, fail("ACL", EIO), "[Smoke] Write failed (Input/output error): r.json\n",
+         0640, named_acl, named_acl},
+        {"the fchown of a file whose group is not kept", true, fail("FCHOWN", EPERM), "", 0640, named_acl,
+         group_emptied, true, true},
+        // FUSE may keep an ACL it never checks: the mask would be the group's.
+        {"the fchown of a file whose group is not kept, on FUSE", true, fail("FCHOWN", EPERM) + " HOLD_FUSE=1", "",
+         0600, named_acl, masked_out, true, true},
         {"the close", true, fail("CLOSE", EIO), "[Smoke] Write failed (Input/output error): r.json\n"},
         {"the rename, named", true, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
         {"the rename, unnamed", false, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
     };
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    // A new file takes the umask's bits, which the fchmod gives it.
+    const mode_t umask_was = umask(022);
+    int unchecked = 0;  // rows with an ACL on a file system without ACLs, or of another owner as a user
     for (const auto& c : cases) {
         TempDir dir;
         testsupport::game_image().write(dir.file("game.nes"));
-        testsupport::write_file(dir.file("r.json"), "old\n");
-        ASSERT_EQ(chmod(dir.file("r.json").c_str(), c.mode), 0);
+        if (c.old) {
+            testsupport::write_file(dir.file("r.json"), "old\n");
+            ASSERT_EQ(chmod(dir.file("r.json").c_str(), c.mode), 0);
+        }
+        if ((c.others && (geteuid() != 0 || chown(dir.file("r.json").c_str(), 65534, 65534) != 0)) ||
+            (!c.acl.empty() &&
+             setxattr(dir.file("r.json").c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0)) {
+            unchecked += 1;
+            continue;
+        }
         // The program beside key bindings it has, so the report's is the
         // one temporary file of the run.
         testsupport::write_file(dir.file("keybinds.ini"), "");
@@ -401,8 +440,10 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
         std::vector<std::string> env = {
             "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=./hold.so",
-            c.knob,
+            "HOLD_STATES=" + dir.file("states.txt"),
             "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
+        std::istringstream knobs(c.knob);
+        for (std::string knob; knobs >> knob;) env.push_back(knob);
         if (c.named) env.push_back("HOLD_NO_TMPFILE=1");
         const auto r = testsupport::run_process(
             dir.file("prog"), {"game.nes", "--smoke", "5", "--smoke-output", "r.json"}, dir.path(), env);
@@ -416,10 +457,27 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         struct stat st;
         ASSERT_EQ(stat(dir.file("r.json").c_str(), &st), 0) << c.what;
         EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+        EXPECT_TRUE(acl_of(dir.file("r.json")) == c.acl_after) << c.what;
+        // Each state the file had once named: the owner's bits alone (with
+        // an ACL, a mask of none), or the mode and ACL it ends with.
+        std::string hex;
+        for (const char byte : c.acl_after) {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(byte));
+            hex += two;
+        }
+        char last[16];
+        std::snprintf(last, sizeof last, "%o ", static_cast<unsigned>(c.mode));
+        std::istringstream states(fs::exists(dir.file("states.txt")) ? testsupport::read_file(dir.file("states.txt"))
+                                                                     : "");
+        for (std::string state; std::getline(states, state);)
+            EXPECT_TRUE((std::stoul(state, nullptr, 8) & 077) == 0 || state == last + hex) << c.what << ": " << state;
         for (const auto& entry : fs::directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
                 << c.what << ": " << entry.path().filename() << " left";
     }
+    umask(umask_was);
+    if (unchecked > 0) GTEST_SKIP() << unchecked << " rows unchecked: no ACLs in the test folder, or not root";
 }
 
 // ---- bounded readers ----------------------------------------------------
@@ -838,7 +896,9 @@ std::string folder_of_kept_files(const TempDir& top) {
 // the caller handed over. One the program opened itself (a trace, the
 // stack-check log, the /dev/null standing in for a stdout closed at start)
 // is refused with one line and fails the run, and nothing lands in it: the
-// report then goes to stdout, a script's save or screenshot fails. Run
+// report then goes to stdout, a script's save or screenshot fails. So is one
+// the caller opened for reading only, with the cause a write through it
+// would give. Run
 // through the shell in a folder whose path holds a space, with C:/temp there
 // so that the traces are open.
 TEST(OutputFiles, OnlyDescriptorsTheCallerHandedOverAreWritten) {
@@ -866,6 +926,9 @@ TEST(OutputFiles, OnlyDescriptorsTheCallerHandedOverAreWritten) {
         {"--script shots.txt >o.txt", 1,
          refused("SaveState", "/dev/fd/4") + refused("SaveState", "/proc/self/fd/3") + refused("Shot", "/dev/fd/3"),
          ""},
+        // One the caller opened for reading only fails as a write through it does.
+        {"--smoke 3 --smoke-output /dev/fd/3 3</dev/null >o.txt", 1,
+         "[Smoke] Cannot open for write (Bad file descriptor): /dev/fd/3\n", "o.txt"},
         // The caller's own descriptors keep working.
         {"--smoke 3 --smoke-output /dev/fd/3 3>given.txt >o.txt", 0, "", "given.txt"},
         {"--smoke 3 --smoke-output /proc/$$/fd/5 5>given.txt >o.txt", 0, "", "given.txt"},
@@ -1840,25 +1903,39 @@ TEST(OutputFiles, StickyFoldersLetOnlyTheOwnerReplaceAFile) {
 
 // Root gives a file it replaces back to its owner and group; a user who
 // cannot keep the group leaves the group's bits out rather than give them to
-// a group of their own.
+// a group of their own: with an ACL, the group's entry is emptied, and the
+// named users keep their rights under the mask they had.
 TEST(OutputFiles, ReplacedFilesKeepTheirOwnerOrNarrowTheirGroup) {
     if (geteuid() != 0) GTEST_SKIP() << "files of other owners are made as root";
+    const std::string named_acl =
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 4}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
+    const std::string group_emptied =
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
     const struct {
         bool as_root;
         uid_t uid;
         gid_t gid;
         mode_t mode;
         mode_t want;  // the owner and group kept by root, the user's own otherwise
+        std::string acl = "";       // the old file's access ACL, "" for none
+        std::string want_acl = "";  // the new file's
     } cases[] = {
         {true, 65534, 65534, 0640, 0640},
         {false, 65534, 0, 0664, 0604},
+        {false, 65534, 0, 0640, 0640, named_acl, group_emptied},
     };
+    int unchecked = 0;  // rows with an ACL on a file system without ACLs
     for (const auto& c : cases) {
         TempDir dir;
         ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
         testsupport::write_file("out.txt", "old");
         ASSERT_EQ(chmod("out.txt", c.mode), 0);
         ASSERT_EQ(chown("out.txt", c.uid, c.gid), 0);
+        if (!c.acl.empty() && setxattr("out.txt", "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) {
+            ASSERT_EQ(errno, EOPNOTSUPP);
+            unchecked += 1;
+            continue;
+        }
         const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
             if (!c.as_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
             return write_file_atomically("out.txt", "new", 3, "T") == 1 ? 0 : 1;
@@ -1868,11 +1945,13 @@ TEST(OutputFiles, ReplacedFilesKeepTheirOwnerOrNarrowTheirGroup) {
         ASSERT_EQ(stat("out.txt", &st), 0);
         EXPECT_EQ(testsupport::read_file("out.txt"), "new");
         EXPECT_EQ(st.st_mode & 07777, c.want) << c.as_root;
+        EXPECT_TRUE(acl_of("out.txt") == c.want_acl) << c.as_root;
         if (c.as_root) {
             EXPECT_EQ(st.st_uid, c.uid);
             EXPECT_EQ(st.st_gid, c.gid);
         }
     }
+    if (unchecked > 0) GTEST_SKIP() << "the test folder's file system keeps no ACL: " << unchecked << " rows unchecked";
 }
 
 // ---- inputs -----------------------------------------------------------------
