@@ -220,6 +220,7 @@ class Measure:
     def __init__(self):
         self.work, self.asleep, self.procs, self.keys = 0, 0.0, None, {}
         self.begun = self.read_at = time.monotonic()
+        self.reaped = reaped_ns()
 
     def take(self, got):
         """Takes a read ({key: Proc})."""
@@ -234,8 +235,9 @@ class Measure:
                 fields = stat_fields(pid)
                 if fields and len(fields) > 19 and (fields[19], fields[3]) == self.keys[pid]:
                     procs[pid], keys[pid] = (int(fields[1]), "", work_ns(pid, fields)), self.keys[pid]
-        times = os.times()
-        procs[os.getpid()] = (0, "", round((times.children_user + times.children_system) * 1e9))
+        # This process's count as the read began: a zombie it reaped in the
+        # read is in the read, and counts in its count from the next on.
+        procs[os.getpid()], self.reaped = (0, "", self.reaped), reaped_ns()
         grew = grown(self.procs, procs) if self.procs is not None else 0
         now = time.monotonic()
         if not grew and not any(proc.running for proc in got.values()):
@@ -250,6 +252,13 @@ class Measure:
     def overdue(self):
         """Whether LIMIT seconds have passed."""
         return time.monotonic() - self.begun > LIMIT
+
+
+def reaped_ns():
+    """The processor time of the children this process reaped, in
+    nanoseconds."""
+    times = os.times()
+    return round((times.children_user + times.children_system) * 1e9)
 
 
 def work_ns(pid, fields):

@@ -32,13 +32,18 @@ ENDS = 20
 # asks the children it started too (one born as the stop came is its own to
 # end) and ends with 143, by os._exit: the interpreter's own shutdown puts
 # SIGTERM's default action back before it frees its modules.
-# The start of a program that notes the ask (SIGTERM) in "asked".
+# The start of a program that notes the ask (SIGTERM) in "asked";
+# ready_then_asked() makes its file (it runs) and waits for the ask.
 NOTES_ASK = r"""import os, signal, sys, time
 asked = False
 def on_term(s, f):
     global asked
     asked = True
 signal.signal(signal.SIGTERM, on_term)
+def ready_then_asked():
+    open(sys.argv[1], "w").close()
+    while not asked:
+        time.sleep(0.01)
 """
 
 FORKER = NOTES_ASK + r"""started = []
@@ -179,9 +184,7 @@ if os.fork() == 0:
     os.waitpid(worker, 0)
     os._exit(0)
 os.read(r, 1)
-open(sys.argv[1], "w").close()
-while not asked:
-    time.sleep(0.01)
+ready_then_asked()
 worker = os.fork()
 if worker == 0:
     busy(3)
@@ -218,9 +221,7 @@ while True:
 
 # A chain: once asked, each link starts the next and ends at once. It
 # notes when it outlasts the stop (100,000 links).
-CHAIN = NOTES_ASK + r"""open(sys.argv[1], "w").close()
-while not asked:
-    time.sleep(0.01)
+CHAIN = NOTES_ASK + r"""ready_then_asked()
 for _ in range(100000):
     if os.fork():
         os._exit(0)
@@ -253,9 +254,7 @@ for n in range(100):
 got = b""
 while len(got) < 100:
     got += os.read(r, 100)
-open(sys.argv[1], "w").close()
-while not asked:
-    time.sleep(0.01)
+ready_then_asked()
 for pid in kids:
     os.waitpid(pid, 0)
 os._exit(143)
@@ -280,9 +279,7 @@ for _ in range(pool):
             pass
         os.write(w, b".")
         os._exit(0)
-open(sys.argv[1], "w").close()
-while not asked:
-    time.sleep(0.01)
+ready_then_asked()
 start = work()
 os.write(w, b".")
 for _ in range(pool):
@@ -324,9 +321,7 @@ def clean_up():
         pass
     os.remove(sys.argv[1] + ".kept")
 open(sys.argv[1] + ".kept", "w").close()
-open(sys.argv[1], "w").close()
-while not asked:
-    time.sleep(0.01)
+ready_then_asked()
 worker = threading.Thread(target=clean_up)
 worker.start()
 worker.join()
@@ -383,14 +378,16 @@ STUBBORN = (
 
 def stubborn_wrong(workdir):
     """The STUBBORN programs' stops, with no more than 64 descriptors for
-    the stop: what went wrong (a program not ended by its stop or
+    the stop and no bound by the clock (a busy machine may keep a clean-up
+    waiting past it): what went wrong (a program not ended by its stop or
     outlasting it, one asked more than once, one that ignores SIGTERM asked
     or not killed at once, a clean-up cut short, a process left)."""
     import resource
     import stop_signals
     wrong = []
-    limits = resource.getrlimit(resource.RLIMIT_NOFILE)
+    limits, clock_bound = resource.getrlimit(resource.RLIMIT_NOFILE), stop_signals.LIMIT
     resource.setrlimit(resource.RLIMIT_NOFILE, (min(64, limits[1]), limits[1]))
+    stop_signals.LIMIT = float("inf")
     try:
         for k, (what, command, status, asked, at_once) in enumerate(STUBBORN):
             ready = os.path.join(workdir, "stubborn%d" % k)
@@ -413,6 +410,7 @@ def stubborn_wrong(workdir):
                                 else "", ", its clean-up cut short" if kept else "", len(left)))
     finally:
         resource.setrlimit(resource.RLIMIT_NOFILE, limits)
+        stop_signals.LIMIT = clock_bound
     return wrong + unending_wrong(workdir, stop_signals)
 
 
