@@ -29,8 +29,8 @@ ENDS = 20
 # The program: its argument is the start of its children's file names. It
 # holds SIGTERM while it forks, so that each child sets its own handler
 # before it takes one, and starts 1000 children at most; asked to end, it
-# asks the children it started too (one born as the stop came is its own to
-# end) and ends with 143, by os._exit: the interpreter's own shutdown puts
+# waits for them (the ask reaches each, also one being forked as it comes)
+# and ends with 143, by os._exit: the interpreter's own shutdown puts
 # SIGTERM's default action back before it frees its modules.
 # The start of a program that notes the ask (SIGTERM) in "asked";
 # ready_then_asked() makes its file (it runs) and waits for the ask.
@@ -68,10 +68,7 @@ while not asked and len(started) < 1000:
 while not asked:
     time.sleep(0.01)
 for pid in started:
-    try:
-        os.kill(pid, signal.SIGTERM)
-    except OSError:
-        pass  # ended
+    os.waitpid(pid, 0)
 os._exit(143)
 """
 
