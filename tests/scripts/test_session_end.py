@@ -227,34 +227,19 @@ with open(sys.argv[1], "a") as f:
 os._exit(0)
 """
 
-# A crowd of 100 children, each keeping a file ("FILE.kept.N") that it
-# removes when asked: more processes than the stop's descriptors (the
-# rows run with 64). The parent waits for them once asked.
+# A crowd of 100 shells, each waiting to read a line that never comes
+# and ending with status 0 when asked: more processes than the stop's
+# descriptors (the rows run with 64). Once asked, the parent waits for them
+# and ends with 143 if each was asked, 1 if not.
 CROWD = NOTES_ASK + r"""r, w = os.pipe()
-kids = []
-for n in range(100):
-    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
-    pid = os.fork()
-    if pid == 0:
-        path = "%s.kept.%d" % (sys.argv[1], n)
-        def bye(s, f):
-            os.remove(path)
-            os._exit(143)
-        signal.signal(signal.SIGTERM, bye)
-        open(path, "w").close()
-        os.write(w, b".")
-        signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
-        while True:
-            signal.pause()
-    kids.append(pid)
-    signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
-got = b""
-while len(got) < 100:
-    got += os.read(r, 100)
+paths = ["%s.up.%d" % (sys.argv[1], n) for n in range(100)]
+kids = [os.posix_spawn("/bin/sh", ["sh", "-c", 'trap "exit 0" TERM; : >"$0"; read line', path], os.environ,
+                       file_actions=[(os.POSIX_SPAWN_DUP2, r, 0)]) for path in paths]
+while not all(os.path.exists(path) for path in paths):
+    time.sleep(0.01)
 ready_then_asked()
-for pid in kids:
-    os.waitpid(pid, 0)
-os._exit(143)
+unasked = [pid for pid in kids if os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]) != 0]
+os._exit(1 if unasked else 143)
 """
 
 # Work under a tick, each piece in a process of its own that its parent
