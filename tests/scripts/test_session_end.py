@@ -29,10 +29,9 @@ ENDS = 20
 # The program: its argument is the start of its children's file names. It
 # holds SIGTERM while it forks, so that each child sets its own handler
 # before it takes one, and starts 1000 children at most; asked to end, it
-# asks the one it was forking as the ask came, waits for them all (the ask
-# reaches each other one) and ends with 143, by os._exit: the interpreter's
-# own shutdown puts SIGTERM's default action back before it frees its
-# modules.
+# asks the children it started too (one born as the stop came is its own to
+# end) and ends with 143, by os._exit: the interpreter's own shutdown puts
+# SIGTERM's default action back before it frees its modules.
 # The start of a program that notes the ask (SIGTERM) in "asked";
 # ready_then_asked() makes its file (it runs) and waits for the ask.
 NOTES_ASK = r"""import os, signal, sys, time
@@ -64,15 +63,15 @@ while not asked and len(started) < 1000:
         while True:
             signal.pause()
     started.append(pid)
-    was = asked
-    signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})  # runs the handler of an ask held
-    if asked and not was:
-        os.kill(pid, signal.SIGTERM)  # born as the ask came, maybe after it: its parent's to ask
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
     time.sleep(0.002)
 while not asked:
     time.sleep(0.01)
 for pid in started:
-    os.waitpid(pid, 0)
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except OSError:
+        pass  # ended
 os._exit(143)
 """
 
