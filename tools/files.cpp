@@ -112,16 +112,21 @@ public:
     int create(const char* path, const struct stat* old);
     // True once create made the file.
     bool made() const { return made_; }
-    // Gives the written file, through fd, still open, the access ACL and
-    // bits it is to have. False, with errno set, when it cannot have them.
-    bool give_access(int fd) const;
-    // Gives the whole file its temporary name, through fd, still open (one
-    // made with a name keeps it).
-    bool name(int fd);
+    // Gives the written file, through fd, still open, the access it is to
+    // have, then its temporary name (give_access, name): an unnamed file is
+    // never named before it has its access. False, with errno set, when
+    // either fails.
+    bool finish(int fd) { return give_access(fd) && name(fd); }
     // Renames the file over the path: the write is done.
     bool put_in_place();
 
 private:
+    // Gives the file the access ACL and bits it is to have. False, with
+    // errno set, when it cannot have them.
+    bool give_access(int fd) const;
+    // Gives the whole file its temporary name (one made with a name keeps
+    // it).
+    bool name(int fd);
     // The file itself, unnamed or under its temporary name.
     int make(const char* path, bool replaces);
     // Takes the owner (keep_owner) of the file old at path that the file,
@@ -667,7 +672,7 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
     // Given its access and named while its descriptor is open (an unnamed
     // file is linked in through it), renamed only once closed: a close that
     // fails leaves the old file.
-    if (ok && temp.made()) took(temp.give_access(fileno(f)) && temp.name(fileno(f)));
+    if (ok && temp.made()) took(temp.finish(fileno(f)));
     took(std::fclose(f) == 0);
     if (ok && temp.made()) took(temp.put_in_place());
     return ok ? 1 : write_failed(tag, path, error, failure);
@@ -676,7 +681,7 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
 FILE* open_output_stream(const char* path, const char* tag, int guard) {
     TempFile temp;
     FILE* f = begin_output(path, tag, guard, Failure::Counted, &temp);
-    if (f && temp.made() && !(temp.give_access(fileno(f)) && temp.name(fileno(f)) && temp.put_in_place())) {
+    if (f && temp.made() && !(temp.finish(fileno(f)) && temp.put_in_place())) {
         const int error = errno;
         std::fclose(f);
         write_failed(tag, path, error, Failure::Counted);
