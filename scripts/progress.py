@@ -13,6 +13,7 @@ processes runs or waits for a processor (a process waiting in the kernel,
 state D, moves only by its processor time). Then every process of it is
 ended (end_tree)."""
 
+import contextlib
 import os
 import signal
 import subprocess
@@ -38,30 +39,29 @@ class Movement:
     def read(self, stats):
         """Takes a read of a set of processes ({pid: fields} as
         process_stats gives them): their work since the last read as
-        grown() counts it (a process reaped by one of them keeps what it
-        had counted; one new there counts all its work), and one that is
-        new there moves. Whether they moved."""
-        procs = {pid: reading(f) for pid, f in stats.items() if len(f) > 14}
-        work = grown(self.procs, procs) if self.procs is not None else 0
-        moved = self.add(work, [f[0].decode() for f in stats.values() if f],
+        grown() counts it, and one that is new there moves. Whether they
+        moved."""
+        procs = {pid: (int(f[1]), work_ns(pid, f)) for pid, f in stats.items() if len(f) > 17}
+        work, counted = grown(self.procs or {}, procs)
+        moved = self.add(work if self.procs is not None else 0, [f[0].decode() for f in stats.values() if f],
                          self.procs is None or bool(set(procs) - set(self.procs)))
-        self.procs = procs
+        self.procs = counted
         return moved
 
-    def add(self, ticks, states, new=False):
-        """Takes the work done since the last read (ticks of processor
-        time), the states of the processes read and whether one is new
-        there. They moved if they worked, one is new, or one runs or waits
-        for a processor (state R). Whether they moved."""
-        moved = bool(ticks or new or "R" in states)
+    def add(self, work, states, new=False):
+        """Takes the work done since the last read (nanoseconds of
+        processor time), the states of the processes read and whether one
+        is new there. They moved if they worked, one is new, or one runs or
+        waits for a processor (state R). Whether they moved."""
+        moved = bool(work or new or "R" in states)
         if moved:
             self.moved_at = self.clock()
-        self.used += ticks
+        self.used += work
         return moved
 
     def seconds(self):
         """The processor time used so far, in seconds."""
-        return self.used / TICKS
+        return self.used / 1e9
 
     def spent(self, cpu_seconds, idle_seconds=None):
         """Whether they used more than cpu_seconds of processor time, or
@@ -84,18 +84,27 @@ def stat_fields(pid, task=None):
         return None
 
 
-def work_ticks(fields):
-    """The work of a process, from its stat_fields, in ticks: its own
+def work_ns(pid, fields):
+    """The work of a process from its stat_fields, in nanoseconds: its own
     processor time (stat's fields 14 and 15) with that of the children it
-    reaped (16 and 17); 0 where they are cut short. A Watch's tree,
-    Movement and the scripts' stop count a process's work by it."""
-    return sum(int(t) for t in fields[11:15]) if len(fields) > 14 else 0
+    reaped (16 and 17); 0 where they are cut short. A one-thread process's
+    own is read exactly (/proc/<pid>/schedstat): stat's whole ticks drop
+    what is under a tick, while its parent counts it whole once it reaps
+    it. The watches and the scripts' stop count a process's work by it."""
+    if len(fields) <= 17:
+        return 0
+    own = (int(fields[11]) + int(fields[12])) * 1e9 / TICKS
+    if int(fields[17]) == 1:
+        with contextlib.suppress(OSError, ValueError, IndexError):
+            with open("/proc/%d/schedstat" % pid, "rb") as f:
+                own = max(own, int(f.read().split()[0]))
+    return round(own + (int(fields[13]) + int(fields[14])) * 1e9 / TICKS)
 
 
-def reading(fields):
-    """(parent, state, work_ticks) of a process from its stat_fields, as
-    tree() and Movement.read keep it."""
-    return int(fields[1]), fields[0].decode(), work_ticks(fields)
+def reading(pid, fields):
+    """(parent, state, work_ns) of a process from its stat_fields, as
+    tree() keeps it."""
+    return int(fields[1]), fields[0].decode(), work_ns(pid, fields)
 
 
 def process_stats():
@@ -132,8 +141,9 @@ READ_INTERVAL = 0.25
 
 
 def tree(pid, known=()):
-    """{pid: (parent, state, ticks)} of pid and every process below it,
-    ticks its processor time with that of the children it reaped. Only
+    """{pid: (parent, state, work)} of pid and every process below it,
+    work its processor time with that of the children it reaped
+    (work_ns). Only
     the program's processes and those of known are read (reading another's
     can wait for a busy machine to schedule that one). The kernel's lists
     of children can miss one while a sibling ends: one of known (the last
@@ -147,32 +157,37 @@ def tree(pid, known=()):
             p = todo.pop()
             try:
                 fields = None if p in found else stat_fields(p)
-                if fields is None or len(fields) <= 14 or (p != pid and int(fields[1]) not in found):
+                if fields is None or len(fields) <= 17 or (p != pid and int(fields[1]) not in found):
                     continue  # not below pid (any more)
                 todo += children(p)
             except OSError:
                 continue  # not read: the next read takes it
-            found[p] = reading(fields)
+            found[p] = reading(p, fields)
     return found
 
 
-def grown(before, now):
-    """The work done between two reads of a tree, in ticks. A process that
-    left was reaped by its parent, whose reaped children's time then holds
-    its count: the parent's growth less that count is new work. One whose
-    parent left too was reaped with it, and counts in the nearest forebear
-    still there. A process that leaves otherwise (reaped by another) keeps
-    what it had counted."""
-    base = {p: before[p][2] for p in now if p in before}
-    for p, (parent, _, ticks) in before.items():
+def grown(counted, now):
+    """The work done between two reads of processes, each counted once,
+    and the count to take the next read from: counted is what each process
+    had counted so far, now the read ({pid: (parent, work)} both). A
+    process that left was reaped by its parent, whose reaped children's
+    time then holds it, so the parent's count takes on what the child had
+    counted (one whose parent left too, the nearest forebear's still
+    there); a process that left otherwise (reaped by another) keeps what it
+    had counted. A read lower than the count (a parent read just before the
+    reap its count holds, a zombie read in whole ticks) is not counted
+    again once it grows past it."""
+    base = {p: counted[p][1] for p in now if p in counted}
+    for p, (parent, work) in counted.items():
         if p not in now:
-            for _ in range(len(before)):  # a bound: a number taken again can make a loop
-                if parent in base or parent not in before:
+            for _ in range(len(counted)):  # a bound: a number taken again can make a loop
+                if parent in base or parent not in counted:
                     break
-                parent = before[parent][0]
+                parent = counted[parent][0]
             if parent in base:
-                base[parent] += ticks
-    return sum(max(0, ticks - base.get(p, 0)) for p, (_, _, ticks) in now.items())
+                base[parent] += work
+    return (sum(max(0, work - base.get(p, 0)) for p, (_, work) in now.items()),
+            {p: (parent, max(work, base.get(p, 0))) for p, (parent, work) in now.items()})
 
 
 def end_tree(pid, known=()):
@@ -208,6 +223,7 @@ class Watch:
     def __init__(self, pid, cpu_seconds, idle_seconds, clock=time.monotonic):
         self.pid, self.cpu_seconds, self.idle_seconds, self.clock = pid, cpu_seconds, idle_seconds, clock
         self.procs = tree(pid)
+        self.counted = {p: (parent, work) for p, (parent, _, work) in self.procs.items()}
         self.movement = Movement(clock)
         self.read_at = clock()
         self.given_up = False
@@ -219,7 +235,8 @@ class Watch:
             return self.given_up
         self.read_at = now
         procs = tree(self.pid, self.procs)
-        self.movement.add(grown(self.procs, procs), [state for _, state, _ in procs.values()])
+        work, self.counted = grown(self.counted, {p: (parent, work) for p, (parent, _, work) in procs.items()})
+        self.movement.add(work, [state for _, state, _ in procs.values()])
         self.procs = procs
         self.given_up = self.movement.spent(self.cpu_seconds, self.idle_seconds)
         return self.given_up

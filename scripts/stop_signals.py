@@ -10,13 +10,14 @@ the child is then ended, so no program outlives the script."""
 import contextlib
 import ctypes
 import os
+import resource
 import signal
 import subprocess
 import time
 
 import early_stop
 from early_stop import Stopped  # noqa: F401 (the scripts' one Stopped)
-from progress import TICKS, children, communicate, grown, stat_fields
+from progress import TICKS, children, communicate, grown, stat_fields, work_ns
 
 
 def hold(signals):
@@ -109,7 +110,7 @@ def end(proc, group):
     if proc.returncode is None and proc.pid not in left:
         # Without group, or where the session's reads missed it: it is
         # killed before it is waited for, never waited for while it runs.
-        left = kill(lambda: below(None, {proc.pid}))
+        left = leave(kill(lambda: below(None, {proc.pid})))
     if proc.returncode is None:
         try:
             proc.returncode = -signal.SIGKILL if proc.pid in left else \
@@ -121,64 +122,57 @@ def end(proc, group):
 
 
 # The stop's rule; docs/testing.md ("Stopping a soak") says it for users.
-# The programs are asked to end once: SIGTERM, then SIGCONT (a stopped one
-# takes it, and cleans up). A process born after the ask is its parent's
-# to end (the clean-up a shell's TERM trap starts), unless its parent ends
-# without ending it and leaves it here. They then have a grace until the
-# reads find none of them, or they have worked GRACE seconds of processor
-# time or spent GRACE seconds all asleep since the ask (Measure), or LIMIT
-# seconds have passed: the last bound, for work the reads cannot see (a
-# process under a tick that the kernel reaps). Then what is left is killed
-# at each read until nothing is; what a kill cannot end (held in the
-# kernel, state D) is named and left once it has been asleep GRACE seconds,
-# and whatever is there after LIMIT seconds too.
+# Each process of the programs is asked to end once, on its own: SIGTERM,
+# then SIGCONT (a stopped one takes it and cleans up); one that ignores
+# SIGTERM is killed instead. A process born after the ask is its parent's
+# to end, unless its parent ends without ending it and leaves it here: it
+# is then asked. They then have a grace until the reads find none of them,
+# or they have worked GRACE seconds of processor time since the ask, or
+# spent GRACE seconds all asleep (Measure), or LIMIT seconds have passed.
+# Then what is left is killed, a process group at a time, at each read
+# until nothing is; what the kill has not ended after LIMIT seconds more
+# (held in the kernel) is named and left.
 GRACE = 2
 LIMIT = 20
+# The stop's clock (seconds).
+clock = time.monotonic
 
 
 def end_programs(read, session=None):
     """Ends the programs that read() gives (below()'s; None once they have
-    ended for good) by the stop's rule, those of session a process group
-    at a time: {pid: fields} of those left."""
-    me, asked, measure = os.getpid(), None, Measure()
+    ended for good) by the stop's rule, a process group of session at a
+    time in the kill: {pid: fields} of those left."""
+    me, asked, measure = os.getpid(), set(), Measure()
     for got in reads(read):
         if got is not None:
-            if asked is None:
-                ask(got.values(), session)
-                asked = set(got)
-            else:
-                left_here = [proc for key, proc in got.items() if proc.parent == me and key not in asked]
-                ask(left_here)
-                asked.update(proc.key for proc in left_here)
+            # The first read whole, then each process left here unasked.
+            for proc in [proc for proc in got.values() if proc.alive and proc.key not in asked and
+                         (not asked or proc.parent == me)]:
+                deliver(proc, signal.SIGKILL if ignores(proc.fields, signal.SIGTERM) else signal.SIGTERM)
+                asked.add(proc.key)
             measure.take(got)
         if measure.spent() or measure.overdue():
             break
-    return kill(read, session)
-
-
-def ask(procs, session=None):
-    """Asks the processes read to end (SIGTERM), those of session a process
-    group at a time; one that ignores SIGTERM cannot take the ask and is
-    killed instead."""
-    procs = [proc for proc in procs if proc.alive]
-    send([proc for proc in procs if ignores(proc.fields, signal.SIGTERM)], signal.SIGKILL)
-    send([proc for proc in procs if not ignores(proc.fields, signal.SIGTERM)], signal.SIGTERM, session)
+    return leave(kill(read, session))
 
 
 def kill(read, session=None):
     """Kills the programs that read() gives, again at each read, until none
-    is left, those of session a process group at a time: {pid: fields} of
-    those the stop's rule leaves, named in a line (early_stop.tell)."""
-    measure, left = Measure(), {}
+    is left or LIMIT seconds have passed: {pid: Proc} of those left then."""
+    begun, left = clock(), {}
     for got in reads(read):
         if got is not None:
             left = {proc.pid: proc for proc in got.values() if proc.alive}
             send(left.values(), signal.SIGKILL, session)
-            measure.take(got)
-        if measure.asleep > GRACE or measure.overdue():
-            break
-    else:
-        return {}
+        if clock() - begun > LIMIT:
+            return left
+    return {}
+
+
+def leave(left):
+    """Names in a line (early_stop.tell) the processes ({pid: Proc}) the
+    kill could not end, and leaves them out of every later read: {pid:
+    fields} of them."""
     LEFT.update(proc.key for proc in left.values())
     if left:
         early_stop.tell("%d process(es) the kill could not end, left: %s" % (len(left), ", ".join(
@@ -207,42 +201,46 @@ def reads(read):
 
 
 class Measure:
-    """How far the programs got since it was made: their work, in
-    nanoseconds of processor time, and the seconds they spent all asleep.
-    The work is each process's own with that of the children it reaped,
-    this process among them (progress.grown): a parent counts a child it
-    reaped whole, so that work under a tick, which a read of the child
-    never shows, counts too. Asleep is the time between two reads in which
-    that work did not grow and no thread of theirs ran or waited for a
-    processor: a busy machine keeps a program waiting, and never cuts its
-    ending short."""
+    """How far the programs got since the ask (its first read): their work,
+    in nanoseconds of processor time, and the seconds they spent all
+    asleep. The work is each process's own with that of the children it
+    reaped, this process among them, each counted once (progress.grown): a
+    parent counts a child it reaped whole, so that work under a tick, which
+    a read of the child never shows, counts too. Asleep is the time between
+    two reads in which that work did not grow and no thread of theirs was
+    awake (ran, waited for a processor or was held in the kernel): a busy
+    machine, or a slow file system, never cuts an ending short."""
 
     def __init__(self):
-        self.work, self.asleep, self.procs, self.keys = 0, 0.0, None, {}
-        self.begun = self.read_at = time.monotonic()
+        self.work, self.asleep, self.counted, self.seen = 0, 0.0, None, {}
+        self.begun = self.read_at = clock()
         self.reaped = reaped_ns()
 
     def take(self, got):
         """Takes a read ({key: Proc})."""
-        procs = {proc.pid: (proc.parent, "", work_ns(proc.pid, proc.fields)) for proc in got.values()}
-        keys = {proc.pid: (proc.key[1], proc.fields[3]) for proc in got.values()}
+        procs = {proc.pid: (proc.parent, proc.work) for proc in got.values()}
+        seen = {proc.pid: (proc.key, proc.session) for proc in got.values()}
         # One of the last read that this one missed (a list of children
         # changes as it is read), still there and in its session, is looked
         # up by its number: taken for reaped, its work would count once more
         # when a read finds it.
-        for pid in set(self.keys) - set(keys):
+        for pid in set(self.seen) - set(seen):
             with contextlib.suppress(OSError):
-                fields = stat_fields(pid)
-                if fields and len(fields) > 19 and (fields[19], fields[3]) == self.keys[pid]:
-                    procs[pid], keys[pid] = (int(fields[1]), "", work_ns(pid, fields)), self.keys[pid]
+                proc = Proc(pid)
+                if (proc.key, proc.session) == self.seen[pid]:
+                    procs[pid], seen[pid] = (proc.parent, proc.work), self.seen[pid]
         # This process's count as the read began: a zombie it reaped in the
         # read is in the read, and counts in its count from the next on.
-        procs[os.getpid()], self.reaped = (0, "", self.reaped), reaped_ns()
-        grew = grown(self.procs, procs) if self.procs is not None else 0
-        now = time.monotonic()
-        if not grew and not any(proc.running for proc in got.values()):
-            self.asleep += now - self.read_at
-        self.work, self.procs, self.keys, self.read_at = self.work + grew, procs, keys, now
+        procs[os.getpid()], self.reaped = (0, self.reaped), reaped_ns()
+        grew, counted = grown(self.counted or {}, procs)
+        now = clock()
+        if self.counted is None:  # the first read: the count starts here
+            self.begun = now
+        else:
+            self.work += grew
+            if not grew and not any(proc.awake for proc in got.values()):
+                self.asleep += now - self.read_at
+        self.counted, self.seen, self.read_at = counted, seen, now
 
     def spent(self):
         """Whether they worked GRACE seconds, or spent GRACE seconds all
@@ -251,27 +249,14 @@ class Measure:
 
     def overdue(self):
         """Whether LIMIT seconds have passed."""
-        return time.monotonic() - self.begun > LIMIT
+        return clock() - self.begun > LIMIT
 
 
 def reaped_ns():
     """The processor time of the children this process reaped, in
     nanoseconds."""
-    times = os.times()
-    return round((times.children_user + times.children_system) * 1e9)
-
-
-def work_ns(pid, fields):
-    """A process's work (stat_fields) in nanoseconds: its own processor
-    time with that of the children it reaped. A one-thread process's own
-    is read exactly: stat's count of ticks drops what is under a tick,
-    while its parent counts it whole once it reaps it."""
-    own = (int(fields[11]) + int(fields[12])) * 1e9 / TICKS
-    if int(fields[17]) == 1:
-        with contextlib.suppress(OSError, ValueError, IndexError):
-            with open("/proc/%d/schedstat" % pid, "rb") as f:
-                own = max(own, int(f.read().split()[0]))
-    return round(own + (int(fields[13]) + int(fields[14])) * 1e9 / TICKS)
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return round((usage.ru_utime + usage.ru_stime) * 1e9)
 
 
 def send(procs, signum, session=None):
@@ -315,10 +300,11 @@ def ignores(fields, signum):
 
 class Proc:
     """A process as a read found it: pid, key (pid, start time), fields
-    (stat_fields), parent, group, session, alive (one of its threads has
-    not ended: a main thread that ended leaves the process a zombie in its
-    stat while another runs), running (one of its threads runs or waits
-    for a processor). ProcessLookupError once it is gone; any other read
+    (stat_fields), parent, group, session, work (work_ns, read with it),
+    alive (one of its threads has not ended: a main thread that ended
+    leaves the process a zombie in its stat while another runs), awake
+    (one of its threads runs, waits for a processor or is held in the
+    kernel, state D). ProcessLookupError once it is gone; any other read
     that fails raises its OSError."""
 
     def __init__(self, pid):
@@ -327,12 +313,13 @@ class Proc:
             raise ProcessLookupError(pid)
         self.pid, self.key = pid, (pid, self.fields[19])
         self.parent, self.group, self.session = (int(field) for field in self.fields[1:4])
+        self.work = work_ns(pid, self.fields)
         states = [self.fields[0]]
         if states[0] in (b"Z", b"X") or int(self.fields[17]) > 1:
             with contextlib.suppress(FileNotFoundError, ProcessLookupError):  # gone
                 states = [(stat_fields(pid, task) or [b"X"])[0] for task in os.listdir("/proc/%d/task" % pid)]
         self.alive = any(state not in (b"Z", b"X") for state in states)
-        self.running = b"R" in states
+        self.awake = b"R" in states or b"D" in states
 
 
 def end_session(session, leader_reaped=False):

@@ -16,6 +16,7 @@ scripts do; one that the kill cannot end is named and left, not waited for.
 
     test_session_end.py SCRIPTS_DIR"""
 
+import collections
 import contextlib
 import glob
 import os
@@ -313,51 +314,121 @@ worker.join()
 os._exit(0)
 """
 
+# A crowd of 200 children that the program, which ends at once when asked,
+# leaves to the stop: each one's clean-up works 5 ms of processor time and
+# removes its file ("FILE.kept.N"), 1 s in all with their ends, less than
+# the grace once each is counted once.
+CROWD_LEFT = r"""import os, signal, sys, time
+signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+for n in range(200):
+    kept = "%s.kept.%d" % (sys.argv[1], n)
+    open(kept, "w").close()
+    if os.fork() == 0:
+        def clean_up(s, f):
+            start = time.process_time()
+            while time.process_time() - start < 0.005:
+                pass
+            os.remove(kept)
+            os._exit(0)
+        signal.signal(signal.SIGTERM, clean_up)
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
+        while True:
+            signal.pause()
+open(sys.argv[1], "w").close()
+signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
+while True:
+    signal.pause()
+"""
+
+# Children forked without pause (300 at most), some as the ask comes, after
+# the stop's first read; the program ends at once when asked, leaving them.
+# Asked, each sleeps 0.2 s, removes its file ("FILE.kept.PID") and ends; it
+# notes "asked twice" in the program's file if asked again meanwhile.
+FORKS_AS_ASKED = r"""import os, signal, sys, time
+for n in range(300):
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+    if os.fork() == 0:
+        kept = "%s.kept.%d" % (sys.argv[1], os.getpid())
+        asked = 0
+        def on_term(s, f):
+            global asked
+            asked += 1
+            if asked == 2:
+                with open(sys.argv[1], "a") as note:
+                    note.write("a child asked twice\n")
+        signal.signal(signal.SIGTERM, on_term)
+        open(kept, "w").close()
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
+        while not asked:
+            signal.pause()
+        time.sleep(0.2)
+        os.remove(kept)
+        os._exit(0)
+    if n == 20:
+        open(sys.argv[1], "w").close()
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
+while True:
+    signal.pause()
+"""
+
 # Programs that do not end when asked (SIGTERM) or are hard to read, each
 # started with a file name it makes once it runs: (what, the program, its
 # status once its stop ends it, whether it may be asked (once at most),
-# whether it must be killed before the stop's first pause). None ends by
-# its own clock: the shell ones end with status 0 once they were asked 3
-# times (a stop that asks again and again lets them outlast it), or never;
-# the MOVER ones, OUTSIDE, CHAIN and UNDER_A_TICK note when they outlast
-# the stop; a clean-up cut short keeps "FILE.kept" (or "FILE.kept.N").
+# whether it must be killed before the stop's first pause, whether all its
+# work shows in the stop's reads). None ends by its own clock: the shell
+# ones end with status 0 once they were asked 3 times (a stop that asks
+# again and again lets them outlast it), or never; the MOVER ones, OUTSIDE,
+# CHAIN and UNDER_A_TICK note in that file when they outlast the stop, and
+# FORKS_AS_ASKED when one of its children is asked twice; a clean-up cut
+# short keeps "FILE.kept" (or "FILE.kept.N").
 SH_ASKED_THRICE = 'n=0; trap \'n=$((n + 1)); [ $n -lt 3 ] || exit 0\' TERM; : >"$0"; while :; do sleep 0.2; done'
 # A shell whose TERM trap runs its clean-up, which lasts a second.
 SH_CLEANS_UP = ': >"$0.kept"; trap %s TERM; : >"$0"; while :; do sleep 0.2; done'
 STUBBORN = (
     ("a program that ignores SIGTERM", ["/bin/sh", "-c", 'trap "" TERM; : >"$0"; while :; do sleep 0.2; done'],
-     -signal.SIGKILL, False, True),
+     -signal.SIGKILL, False, True, False),
     ("a program that takes SIGTERM and goes on", ["/bin/sh", "-c", SH_ASKED_THRICE], -signal.SIGKILL, True,
-     False),
+     False, False),
+    ("a TERM trap that runs short commands",
+     ["/bin/sh", "-c", 'trap "while :; do /bin/true; done" TERM; : >"$0"; while :; do sleep 0.2; done'],
+     -signal.SIGKILL, True, False, True),
     ("work that moves from process to process, SIGTERM blocked", [sys.executable, "-c", MOVER, "blocks"], 0, True,
-     False),
+     False, False),
     ("work that moves from process to process, SIGTERM caught", [sys.executable, "-c", MOVER, "catches"], 0, True,
+     False, False),
+    ("work in workers never reaped", [sys.executable, "-c", MOVER, "unreaped"], -signal.SIGKILL, True, False,
      False),
-    ("work in workers never reaped", [sys.executable, "-c", MOVER, "unreaped"], -signal.SIGKILL, True, False),
-    ("work in workers the kernel reaps", [sys.executable, "-c", MOVER, "kernel"], -signal.SIGKILL, True, False),
-    ("work reaped outside the session", [sys.executable, "-c", OUTSIDE], -signal.SIGKILL, True, False),
+    ("work in workers the kernel reaps", [sys.executable, "-c", MOVER, "kernel"], -signal.SIGKILL, True, False,
+     False),
+    ("work reaped outside the session", [sys.executable, "-c", OUTSIDE], -signal.SIGKILL, True, False, False),
     ("work under a tick, in children reaped one after another", [sys.executable, "-c", UNDER_A_TICK, "short"],
-     -signal.SIGKILL, True, False),
+     -signal.SIGKILL, True, False, True),
     ("work under a tick, in a pool born before the ask", [sys.executable, "-c", UNDER_A_TICK, "pool"],
-     -signal.SIGKILL, True, False),
-    ("a chain whose links each start the next and end", [sys.executable, "-c", CHAIN], 0, True, False),
-    ("a program whose main thread has ended", [sys.executable, "-c", MAIN_ENDED], -signal.SIGTERM, True, False),
-    ("a child whose main thread has ended", ["/bin/sh", "-c", '"$1" -c "$2" "$0" & wait', sys.executable,
-                                             MAIN_ENDED], -signal.SIGTERM, True, False),
-    ("a clean-up in a worker thread that waits for a processor", [sys.executable, "-c", THREAD_CLEANUP], 0, True,
+     -signal.SIGKILL, True, False, True),
+    ("a chain whose links each start the next and end", [sys.executable, "-c", CHAIN], 0, True, False, False),
+    ("a program whose main thread has ended", [sys.executable, "-c", MAIN_ENDED], -signal.SIGTERM, True, False,
      False),
+    ("a child whose main thread has ended", ["/bin/sh", "-c", '"$1" -c "$2" "$0" & wait', sys.executable,
+                                             MAIN_ENDED], -signal.SIGTERM, True, False, False),
+    ("a clean-up in a worker thread that waits for a processor", [sys.executable, "-c", THREAD_CLEANUP], 0, True,
+     False, False),
     ("a stopped program that cleans up", ["/bin/sh", "-c", 'trap "exit 0" TERM; (until [ "$(cut -d" " -f3 '
                                           '/proc/$$/stat)" = T ]; do sleep 0.01; done; : >"$0") & kill -STOP $$'],
-     0, True, False),
+     0, True, False, False),
     ("a clean-up that sleeps", ["/bin/sh", "-c", SH_CLEANS_UP % '\'sleep 1; rm "$0.kept"; exit 0\''], 0, True,
-     False),
+     False, False),
     ("a TERM trap that execs its clean-up",
-     ["/bin/sh", "-c", SH_CLEANS_UP % '\'exec /bin/sh -c "sleep 0.5; rm \\"\\$0\\"" "$0.kept"\''], 0, True, False),
+     ["/bin/sh", "-c", SH_CLEANS_UP % '\'exec /bin/sh -c "sleep 0.5; rm \\"\\$0\\"" "$0.kept"\''], 0, True, False,
+     False),
     ("a program that retitles itself as it cleans up",
      ["perl", "-e", '$SIG{TERM} = sub { $n++; $0 = "cleaning up $n"; exit 0 if $n > 1 }; '
-                    'open(F, ">", $ARGV[0]); close(F); sleep 1 while 1'], -signal.SIGKILL, True, False),
-    ("a child left to clean up", [sys.executable, "-c", LEAVES_CHILD], 0, True, False),
-    ("more children than the stop has descriptors", [sys.executable, "-c", CROWD], 143, True, False),
+                    'open(F, ">", $ARGV[0]); close(F); sleep 1 while 1'], -signal.SIGKILL, True, False, False),
+    ("a child left to clean up", [sys.executable, "-c", LEAVES_CHILD], 0, True, False, False),
+    ("a crowd left to clean up, 1 s of work in all", [sys.executable, "-c", CROWD_LEFT], -signal.SIGTERM, True,
+     False, True),
+    ("children forked as the ask comes, then left", [sys.executable, "-c", FORKS_AS_ASKED], -signal.SIGTERM, True,
+     False, False),
+    ("more children than the stop has descriptors", [sys.executable, "-c", CROWD], 143, True, False, False),
 )
 
 
@@ -365,8 +436,11 @@ def stubborn_wrong(workdir):
     """The STUBBORN programs' stops, with no more than 64 descriptors for
     the stop and no bound by the clock (a busy machine may keep a clean-up
     waiting past it): what went wrong (a program not ended by its stop or
-    outlasting it, one asked more than once, one that ignores SIGTERM asked
-    or not killed at once, a clean-up cut short, a process left)."""
+    outlasting it, a process asked more than once, one that ignores SIGTERM
+    asked or not killed at once, a kill sent one process at a time after
+    the first pause, a clean-up cut short, a process left, work counted
+    more than its control group charged it, or, for one whose work all
+    shows, less)."""
     import resource
     import stop_signals
     wrong = []
@@ -374,84 +448,176 @@ def stubborn_wrong(workdir):
     resource.setrlimit(resource.RLIMIT_NOFILE, (min(64, limits[1]), limits[1]))
     stop_signals.LIMIT = float("inf")
     try:
-        for k, (what, command, status, asked, at_once) in enumerate(STUBBORN):
-            ready = os.path.join(workdir, "stubborn%d" % k)
-            with stopped(command[:3] + [ready] + command[3:], ready) as (proc, sent):
-                pass
-            left = session_left(proc.pid)
-            for pid in left:
-                os.kill(pid, 9)
-            with open(ready) as f:
-                outlasted = f.read()
-            kept = glob.glob(glob.escape(ready) + ".kept*")
-            # The program leads its session and its process group.
-            term = sum(1 for pid, signum in sent if abs(pid) == proc.pid and signum == signal.SIGTERM)
-            killed_at_once = (proc.pid, signal.SIGKILL) in sent[:sent.index((0, 0)) if (0, 0) in sent else None]
-            if proc.returncode != status or outlasted or left or kept or term > asked or \
-                    (at_once and not killed_at_once):
-                wrong.append("%s: status %s, %s, asked %d time(s)%s%s, %d process(es) left"
-                             % (what, proc.returncode, "outlasted its stop" if outlasted else "ended by its stop",
-                                term, ", not killed before the stop's first pause" if at_once and not killed_at_once
-                                else "", ", its clean-up cut short" if kept else "", len(left)))
+        with control_group() as group:
+            for k, (what, command, status, asked, at_once, whole) in enumerate(STUBBORN):
+                ready = os.path.join(workdir, "stubborn%d" % k)
+                with stopped(group.enter + command[:3] + [ready] + command[3:], ready, group) as (proc, sent, count):
+                    pass
+                left = session_left(proc.pid)
+                for pid in left:
+                    os.kill(pid, 9)
+                with open(ready) as f:
+                    noted = ", ".join(sorted(set(f.read().splitlines())))
+                kept = glob.glob(glob.escape(ready) + ".kept*")
+                first_pause = sent.index(("pause", 0)) if ("pause", 0) in sent else len(sent)
+                terms = collections.Counter(to for to, signum in sent if signum == signal.SIGTERM)
+                term = sum(n for to, n in terms.items() if to[0] == proc.pid)
+                killed_at_once = any(to[0] == proc.pid and signum == signal.SIGKILL for to, signum in sent[:first_pause])
+                one_at_a_time = any(to != "pause" and to[0] > 0 and signum == signal.SIGKILL
+                                    for to, signum in sent[first_pause:])
+                counted, charged = count
+                miscounted = charged is not None and (counted > 1.1 * charged + 0.02 or
+                                                      whole and counted < 0.9 * charged - 0.02)
+                if proc.returncode != status or noted or left or kept or term > asked or max(terms.values(), default=0) > 1 \
+                        or (at_once and not killed_at_once) or one_at_a_time or miscounted:
+                    wrong.append("%s: status %s, %s, asked %d time(s), a process of it asked %d time(s)%s%s%s, %d "
+                                 "process(es) left, %s s of work counted%s"
+                                 % (what, proc.returncode, noted or "ended by its stop", term,
+                                    max(terms.values(), default=0),
+                                    ", not killed before the stop's first pause" if at_once and not killed_at_once
+                                    else "", ", killed one process at a time" if one_at_a_time else "",
+                                    ", its clean-up cut short" if kept else "", len(left), "%.2f" % counted,
+                                    "" if charged is None else " (%.2f s charged)" % charged))
     finally:
         resource.setrlimit(resource.RLIMIT_NOFILE, limits)
         stop_signals.LIMIT = clock_bound
-    return wrong + unending_wrong(workdir, stop_signals)
+    return wrong + held_wrong(workdir, stop_signals)
 
 
 @contextlib.contextmanager
-def stopped(command, ready):
+def control_group():
+    """A control group (version 2) of this process's own below its own, for
+    the programs: its enter (a command's start that moves the command into
+    it) and charged() (the processor time of all that ran in it, in
+    seconds). Where this process may make none, enter is empty and charged
+    None."""
+    mounts = [line.split() for line in open("/proc/self/mountinfo")]
+    roots = [m[4] for m in mounts if m[m.index("-") + 1] == "cgroup2"]
+    own = [line.split(":", 2)[2].strip() for line in open("/proc/self/cgroup") if line.startswith("0::")]
+    path = None
+    if roots and own:
+        path = os.path.join(roots[0] + own[0], "session-end-%d" % os.getpid())
+        try:
+            os.mkdir(path)
+        except OSError:
+            path = None
+
+    class Group:
+        enter = [] if path is None else ["/bin/sh", "-c", 'echo 0 >"$0/cgroup.procs" && exec "$@"', path]
+
+        @staticmethod
+        def charged():
+            if path is None:
+                return None
+            with open(os.path.join(path, "cpu.stat")) as f:
+                return int(f.read().split("usage_usec", 1)[1].split()[0]) / 1e6
+
+    try:
+        yield Group
+    finally:
+        if path is not None:
+            with open(os.path.join(path, "cgroup.kill"), "w") as f:
+                f.write("1")
+            while True:
+                with open(os.path.join(path, "cgroup.events")) as f:
+                    if "populated 0" in f.read():
+                        break
+                time.sleep(0.01)
+            os.rmdir(path)
+
+
+@contextlib.contextmanager
+def stopped(command, ready, group=None, clock=None):
     """Starts a command in a session of its own, as the scripts start a
     program, and ends it as they end one once it has made the file ready:
-    (the child, the signals the stop sent as (pid, signal), a process
-    group's as (-group, signal), with (0, 0) for each of its pauses)."""
+    (the child, the signals the stop sent as (key, signal), a process
+    group's as ((-group,), signal), with ("pause", 0) for each of its
+    pauses, and once it has ended, the work it counted by the grace's end
+    and the work its control group (group, if any) charged meanwhile, in
+    seconds). With clock (a list of one number), the stop's pauses do not
+    wait and its clock moves 10 ms at each."""
     import stop_signals
-    sent, deliver, sleep = [], stop_signals.deliver, stop_signals.time.sleep
+    sent, count = [], [0.0, None]
+    deliver, sleep, measure, stop_clock = stop_signals.deliver, stop_signals.time.sleep, stop_signals.Measure, \
+        stop_signals.clock
 
-    def deliver_seen(proc, signum, group=False):
-        sent.append((-proc.group if group else proc.pid, signum))
-        return deliver(proc, signum, group)
+    def deliver_seen(proc, signum, as_group=False):
+        sent.append(((-proc.group,) if as_group else proc.key, signum))
+        return deliver(proc, signum, as_group)
 
     def sleep_seen(seconds):
-        sent.append((0, 0))
-        sleep(seconds)
+        sent.append(("pause", 0))
+        if clock is None:
+            sleep(seconds)
+        else:
+            clock[0] += 1
+
+    class Seen(measure):
+        def __init__(self):
+            self.charged_from = group and group.charged()
+            super().__init__()
+
+        def spent(self):
+            count[:] = [self.work / 1e9, None if self.charged_from is None else group.charged() - self.charged_from]
+            return super().spent()
 
     try:
         with stop_signals.child(command, (), group=True) as proc:
             while not os.path.exists(ready) and proc.poll() is None:
                 time.sleep(0.001)
-            stop_signals.deliver, stop_signals.time.sleep = deliver_seen, sleep_seen
-            yield proc, sent
+            stop_signals.deliver, stop_signals.time.sleep, stop_signals.Measure = deliver_seen, sleep_seen, Seen
+            if clock is not None:
+                stop_signals.clock = lambda: clock[0] / 100
+            yield proc, sent, count
     finally:
-        stop_signals.deliver, stop_signals.time.sleep = deliver, sleep
+        stop_signals.deliver, stop_signals.time.sleep, stop_signals.Measure, stop_signals.clock = \
+            deliver, sleep, measure, stop_clock
 
 
-def unending_wrong(workdir, stop_signals):
-    """A program that the kill cannot end (one the stop reads in state D,
-    held in the kernel, whose kills are lost): what went wrong (the stop
-    waits for it, or does not name it)."""
-    ready = os.path.join(workdir, "unending")
-    told, tell, read = [], stop_signals.early_stop.tell, stop_signals.stat_fields
-    held = []
-
-    def held_in_kernel(pid, *task):
-        fields = read(pid, *task)
-        return [b"D"] + fields[1:] if fields and pid in held else fields
-
-    stop_signals.early_stop.tell, stop_signals.stat_fields = told.append, held_in_kernel
-    try:
-        with stopped(["/bin/sh", "-c", 'trap "" TERM; : >"$0"; exec sleep infinity', ready], ready) as (proc, sent):
-            held.append(proc.pid)
-            deliver = stop_signals.deliver
-            stop_signals.deliver = lambda p, signum, group=False: \
-                signum != signal.SIGKILL and deliver(p, signum, group) if p.pid in held else deliver(p, signum, group)
-    finally:
-        stop_signals.early_stop.tell, stop_signals.stat_fields = tell, read
+def held_wrong(workdir, stop_signals):
+    """Programs that ignore SIGTERM, whose kills are lost and which the stop
+    reads in state D (held in the kernel) for a while, on a clock of the
+    stop's own: held for a moment past the grace, ended and not named; held
+    for good, named in one line once the kill has had its LIMIT seconds,
+    and left. What went wrong."""
     wrong = []
-    os.kill(proc.pid, signal.SIGKILL)
-    os.waitpid(proc.pid, 0)
-    if not (len(told) == 1 and ("%d (state D)" % proc.pid) in told[0]):
-        wrong.append("a program the kill cannot end: named in %r" % told)
+    for what, held_for, named in (("a program held in the kernel for a moment past the grace", 25, False),
+                                  ("a program the kill cannot end", float("inf"), True)):
+        ready = os.path.join(workdir, "held")
+        told, tell, read = [], stop_signals.early_stop.tell, stop_signals.stat_fields
+        held, clock = [], [0]
+
+        def held_in_kernel(pid, *task):
+            fields = read(pid, *task)
+            return [b"D"] + fields[1:] if fields and pid in held and clock[0] / 100 < held_for else fields
+
+        def told_at(line):
+            told.append((clock[0] / 100, line))
+
+        stop_signals.early_stop.tell, stop_signals.stat_fields = told_at, held_in_kernel
+        try:
+            with stopped(["/bin/sh", "-c", 'trap "" TERM; : >"$0"; exec sleep infinity', ready], ready,
+                         clock=clock) as (proc, sent, count):
+                held.append(proc.pid)
+                deliver = stop_signals.deliver
+                stop_signals.deliver = lambda p, signum, as_group=False: \
+                    deliver(p, signum, as_group) if p.pid not in held or signum != signal.SIGKILL or \
+                    clock[0] / 100 >= held_for else False
+        finally:
+            stop_signals.early_stop.tell, stop_signals.stat_fields = tell, read
+        with contextlib.suppress(ProcessLookupError):
+            os.kill(proc.pid, signal.SIGKILL)
+        with contextlib.suppress(ChildProcessError):
+            os.waitpid(proc.pid, 0)
+        os.remove(ready)
+        # The grace ends at LIMIT (what is held is not asleep), and the kill
+        # names what is left once it has had LIMIT seconds more.
+        limit = stop_signals.LIMIT
+        if named and not (len(told) == 1 and ("%d (state D)" % proc.pid) in told[0][1] and
+                          2 * limit < told[0][0] <= 2 * limit + 0.05):
+            wrong.append("%s: named %r, not at %d s" % (what, told, 2 * limit))
+        elif not named and (told or proc.returncode != -signal.SIGKILL):
+            wrong.append("%s: named %r, status %s" % (what, told, proc.returncode))
     return wrong
 
 
@@ -506,9 +672,9 @@ def main():
         wrong += stubborn_wrong(workdir)
     for line in wrong:
         print(line)
-    print("%d of %d ends wrong" % (len(wrong), ENDS + 2 + len(STUBBORN)) if wrong else
-          "%d ends, the waiter, %d programs that do not end when asked or are hard to read and one the kill cannot "
-          "end, nothing left" % (ENDS, len(STUBBORN)))
+    print("%d of %d ends wrong" % (len(wrong), ENDS + 3 + len(STUBBORN)) if wrong else
+          "%d ends, the waiter, %d programs that do not end when asked or are hard to read and two held in the "
+          "kernel, nothing left" % (ENDS, len(STUBBORN)))
     return 1 if wrong else 0
 
 

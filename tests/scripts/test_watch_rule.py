@@ -51,6 +51,20 @@ def stand_in(name):
                 spin(0.02)
                 os._exit(0)
             os.waitpid(pid, 0)
+    elif name == "reaped with its parent":
+        # Four times a child that waits for a grandchild of 0.8 s of
+        # processor time and ends as soon as it has reaped it: a read finds
+        # the grandchild working, the next finds neither.
+        for _ in range(4):
+            pid = os.fork()
+            if pid == 0:
+                grandchild = os.fork()
+                if grandchild == 0:
+                    spin(0.8)
+                    os._exit(0)
+                os.waitpid(grandchild, 0)
+                os._exit(0)
+            os.waitpid(pid, 0)
     elif name.startswith("spin "):
         spin(float(name.split()[1]))
     elif name == "starved":
@@ -115,6 +129,8 @@ def table(tool, here):
         ("work in a child a second thread started", "exec " + python + "thread", 1, 3, "cpu"),
         ("work in children it reaped, 3 s in all", "exec " + python + "reaped", 1, 3, "cpu"),
         ("a child's 3 s, reaped, counted once", RECORD + python + "'spin 3'; exec sleep 2", 5, 5, "ended 0"),
+        ("grandchildren's 3.2 s, each reaped with its parent, counted once",
+         "exec " + python + "'reaped with its parent'", 5, 5, "ended 0"),
         ("asleep, a worker that waits for a processor", "exec " + python + "starved", 5, 3, "ended 0"),
         ("held for good in vfork (state D, no processor time)",
          "exec " + shlex.quote(tool) + " --vfork-stand-in", 5, 3, "idle"),

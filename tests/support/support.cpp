@@ -473,31 +473,32 @@ std::map<int, ProcessCount> process_tree(int pid, const std::map<int, ProcessCou
     return tree;
 }
 
-uint64_t work_grown(const std::map<int, ProcessCount>& before, const std::map<int, ProcessCount>& now) {
+uint64_t work_grown(const std::map<int, ProcessCount>& counted, std::map<int, ProcessCount>& now) {
     // A process that left was reaped by its parent, whose reaped children's
-    // time then holds its count: the parent's growth less that count is new
-    // work. One whose parent left too was reaped with it, and counts in the
-    // nearest forebear still there. One that leaves otherwise keeps what it
-    // had counted.
+    // time then holds it: the parent's count takes on what the child had
+    // counted. One whose parent left too was reaped with it, and counts in
+    // the nearest forebear still there. One that leaves otherwise keeps
+    // what it had counted. A read below the count is not counted again.
     std::map<int, uint64_t> base;
     for (const auto& [pid, count] : now)
-        if (const auto was = before.find(pid); was != before.end()) base[pid] = was->second.ticks;
-    for (const auto& [pid, count] : before) {
+        if (const auto was = counted.find(pid); was != counted.end()) base[pid] = was->second.ticks;
+    for (const auto& [pid, count] : counted) {
         if (now.count(pid)) continue;
         int parent = count.parent;
         // A bound: a number taken again can make a loop.
-        for (size_t step = 0; step < before.size() && !base.count(parent); ++step) {
-            const auto up = before.find(parent);
-            if (up == before.end()) break;
+        for (size_t step = 0; step < counted.size() && !base.count(parent); ++step) {
+            const auto up = counted.find(parent);
+            if (up == counted.end()) break;
             parent = up->second.parent;
         }
         if (const auto found = base.find(parent); found != base.end()) found->second += count.ticks;
     }
     uint64_t work = 0;
-    for (const auto& [pid, count] : now) {
+    for (auto& [pid, count] : now) {
         const auto b = base.find(pid);
         const uint64_t from = b == base.end() ? 0 : b->second;
         if (count.ticks > from) work += count.ticks - from;
+        count.ticks = std::max(count.ticks, from);
     }
     return work;
 }

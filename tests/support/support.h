@@ -198,11 +198,12 @@ struct ProcessCount {
 // pid and every process below it, by pid; known is the last read of them
 // (one the kernel's lists miss as a sibling ends is found by it).
 std::map<int, ProcessCount> process_tree(int pid, const std::map<int, ProcessCount>& known = {});
-// The work done between two reads of a program, in ticks: the growth of
-// each process's count, where a process that left was reaped by its parent
-// (its count is then in the parent's); one that left otherwise keeps what
-// it had counted.
-uint64_t work_grown(const std::map<int, ProcessCount>& before, const std::map<int, ProcessCount>& now);
+// The work done between two reads of a program, in ticks, each process's
+// counted once: counted is what each had counted so far, now the new read,
+// whose counts become what each has counted (the next read's counted). A
+// process that left was reaped by its parent (its count is then in the
+// parent's); one that left otherwise keeps what it had counted.
+uint64_t work_grown(const std::map<int, ProcessCount>& counted, std::map<int, ProcessCount>& now);
 // Kills pid and every process below it (SIGKILL), also those in sessions of
 // their own; known is the last read of them (process_tree), whose processes
 // the kernel's lists may miss. pid is left to be reaped.
