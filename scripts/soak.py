@@ -625,8 +625,11 @@ def play_in(args, workdir):
 
 
 # A stand-in that hangs (blocked, using no processor time) is stopped at the
-# limit HANG_LIMIT; the others end by themselves, far below RUN_LIMIT
-# seconds of processor time.
+# limit HANG_LIMIT; the others, and the soaks run on them, end by
+# themselves, far below RUN_LIMIT seconds of processor time, and are given
+# up only after RUN_LIMIT seconds without moving: a busy machine can hold
+# a process in the kernel (state D) for seconds, which must not flip a
+# verdict.
 HANG = "exec sleep infinity"
 HANG_LIMIT, RUN_LIMIT = 10, 120
 # A stand-in's smoke report of N frames: the program is run as
@@ -855,7 +858,7 @@ def stopped_soak(workdir, program, options, signum, again, streams, session, inh
             os.close(w)
     # Bounds on the soak's work, not on the time it takes on a busy machine.
     pids = ""
-    watch = progress.Watch(soak.pid, RUN_LIMIT, HANG_LIMIT)
+    watch = progress.Watch(soak.pid, RUN_LIMIT, RUN_LIMIT)
     while not watch.spent():
         if os.path.exists(pid_file):
             with open(pid_file) as f:
@@ -865,7 +868,7 @@ def stopped_soak(workdir, program, options, signum, again, streams, session, inh
         time.sleep(0.05)
     soak.send_signal(signum)
     try:
-        out = progress.communicate(soak, RUN_LIMIT, HANG_LIMIT)[0][0]
+        out = progress.communicate(soak, RUN_LIMIT, RUN_LIMIT)[0][0]
     except subprocess.TimeoutExpired as hang:
         soak.kill()
         out = (soak.communicate()[0] or b"") + b"\nno end: it " + hang.watch.why().encode()
@@ -1078,7 +1081,7 @@ def self_test():
                 [programs[o] if isinstance(o, int) else named.get(o, o) for o in options]
             open(left_file, "w").close()
             try:
-                done = run_watched(command, (), RUN_LIMIT, HANG_LIMIT, stdin=subprocess.DEVNULL,
+                done = run_watched(command, (), RUN_LIMIT, RUN_LIMIT, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                    env=dict(os.environ, SOAK_STAND_IN_LEFT=left_file))
             except subprocess.TimeoutExpired as hang:
@@ -1104,7 +1107,7 @@ def self_test():
         try:
             status = run_watched(["/bin/sh", "-c", 'exec "$@" 2>&-', "sh", sys.executable,
                                   os.path.abspath(__file__), "--frames", "0", "--program", programs[0]], (),
-                                 RUN_LIMIT, HANG_LIMIT, stdin=subprocess.DEVNULL).returncode
+                                 RUN_LIMIT, RUN_LIMIT, stdin=subprocess.DEVNULL).returncode
         except subprocess.TimeoutExpired as hang:
             status = "no end (it %s)" % hang.watch.why()
         if status != 2:
