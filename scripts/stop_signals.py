@@ -124,9 +124,9 @@ def end(proc, group):
 # The stop's rule; docs/testing.md ("Stopping a soak") says it for users.
 # Each process of the programs is asked to end once, on its own: SIGTERM,
 # then SIGCONT (a stopped one takes it and cleans up); one that ignores
-# SIGTERM is killed instead. A process born after the ask is its parent's
-# to end, unless its parent ends without ending it and leaves it here: it
-# is then asked. They then have a grace until the reads find none of them,
+# SIGTERM is killed instead. A process the first read missed (born after
+# it) is its parent's to end, unless its parent ends without ending it and
+# leaves it here: it is then asked. They then have a grace until the reads find none of them,
 # or they have worked GRACE seconds of processor time since the ask, or
 # spent GRACE seconds all asleep (Measure), or LIMIT seconds have passed.
 # Then what is left is killed, a process group at a time, at each read
