@@ -338,20 +338,25 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
 // temporary file left: the create (of a named one tried once only: a name
 // taken already is the one cause tried again under another name; a
 // read-only file system, a folder the user may not write), the fstat that
-// learns which file it made, the fstat that reads the new file's owner and
-// mode to give it the old one's (a file is never left wider than the one it
-// replaces), once the report is written the write (its flush), the removal
+// learns which file it made, the fstats that read the new file's owner and
+// mode to give it the old one's and read them back once given (a file is
+// never left wider than the one it replaces), once the report is written
+// the write (its flush), the removal
 // of the ACL a default ACL of the folder would give the file, the fchmod
 // that gives the file the old one's bits, the close and the rename over the
 // path, and the setting of the old file's ACL. A failed fchmod of a file
 // that has the old one's bits already fails nothing, nor does a file system
 // without ACLs, nor one that refuses a new file its bits (which keeps the
 // owner's bits it was made with, never more than a create there gives): the
-// report is written. A file that replaces one whose group it cannot be given
-// (an fchown refused) is written with the old ACL's named entries and mask,
+// report is written. An fchmod taken without the change names its cause; a
+// file shown with bits of the file system's own wider than the old file's
+// is refused before its first byte, a new one keeps them. A file that
+// replaces one whose group it cannot be given (an fchown refused, or taken
+// without the change) is written with the old ACL's named entries and mask,
 // the group's entry emptied; on FUSE, which may keep an ACL it never checks,
-// the mask too. Once it has a name, the file grants no one but its owner,
-// or what it ends with: never more than the old file for a while. With a
+// the mask too, which stays where the group is kept. Once it has a name and
+// bytes, the file grants no one but its owner, or what it ends with: never
+// more than the old file for a while. With a
 // named temporary file (a file system that makes no unnamed files) and,
 // where the call is one of both, an unnamed one.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
@@ -405,13 +410,28 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {"the ACL's removal", true, fail("ACL", EIO), "[Smoke] Write failed (Input/output error): r.json\n", 0644},
         {"a file system without ACLs", false, "HOLD_NO_ACLS=1", "", 0644},
         {"the fchmod of a new named file refused", true, fail("FCHMOD", EPERM), "", 0600, "", "", false},
+        // A file system that takes a chmod without the change, or gives its
+        // files bits of its own: a file it shows wider than the old one is
+        // refused before its first byte, a new one kept as made there.
+        {"an fchmod taken without the change", true, "HOLD_IGNORE_FCHMOD=1",
+         "[Smoke] Write failed (Operation not permitted): r.json\n", 0644},
+        {"bits of the file system's own, wider than the old file's", true,
+         "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1",
+         "[Smoke] Cannot open for write (Operation not permitted): r.json\n", 0644},
+        {"bits of the file system's own, for a new file", true, "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1", "",
+         0777, "", "", false},
         {"the setting of the old ACL", true, fail("ACL", EIO), "[Smoke] Write failed (Input/output error): r.json\n",
          0640, named_acl, named_acl},
         {"the fchown of a file whose group is not kept", true, fail("FCHOWN", EPERM), "", 0640, named_acl,
          group_emptied, true, true},
+        {"an fchown taken without the change", true, "HOLD_IGNORE_FCHOWN=1", "", 0640, named_acl, group_emptied,
+         true, true},
+        {"the fstat after the fchown", true, "HOLD_FAIL_FSTAT=3",
+         "[Smoke] Cannot open for write (Input/output error): r.json\n", 0640, "", "", true, true},
         // FUSE may keep an ACL it never checks: the mask would be the group's.
         {"the fchown of a file whose group is not kept, on FUSE", true, fail("FCHOWN", EPERM) + " HOLD_FUSE=1", "",
          0600, named_acl, masked_out, true, true},
+        {"a file whose group is kept, on FUSE", true, "HOLD_FUSE=1", "", 0640, named_acl, named_acl},
         {"the close", true, fail("CLOSE", EIO), "[Smoke] Write failed (Input/output error): r.json\n"},
         {"the rename, named", true, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
         {"the rename, unnamed", false, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
@@ -459,19 +479,25 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
         EXPECT_TRUE(acl_of(dir.file("r.json")) == c.acl_after) << c.what;
         // Each state the file had once named: the owner's bits alone (with
-        // an ACL, a mask of none), or the mode and ACL it ends with.
+        // an ACL, a mask of none), or the mode and ACL it ends with; or, in
+        // a write refused before its first byte, any while it is empty.
         std::string hex;
         for (const char byte : c.acl_after) {
             char two[3];
             std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(byte));
             hex += two;
         }
-        char last[16];
-        std::snprintf(last, sizeof last, "%o ", static_cast<unsigned>(c.mode));
         std::istringstream states(fs::exists(dir.file("states.txt")) ? testsupport::read_file(dir.file("states.txt"))
                                                                      : "");
-        for (std::string state; std::getline(states, state);)
-            EXPECT_TRUE((std::stoul(state, nullptr, 8) & 077) == 0 || state == last + hex) << c.what << ": " << state;
+        for (std::string state; std::getline(states, state);) {
+            std::istringstream fields(state);
+            unsigned mode = 0;
+            long long size = -1;
+            std::string acl;
+            fields >> std::oct >> mode >> std::dec >> size >> acl;
+            EXPECT_TRUE((mode & 077) == 0 || (mode == c.mode && acl == hex) || (size == 0 && !c.err.empty()))
+                << c.what << ": " << state;
+        }
         for (const auto& entry : fs::directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
                 << c.what << ": " << entry.path().filename() << " left";
