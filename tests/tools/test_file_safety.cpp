@@ -349,7 +349,8 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
 // without ACLs, nor one that refuses a new file its bits (which keeps the
 // owner's bits it was made with, never more than a create there gives): the
 // report is written. An fchmod taken without the change names its cause; a
-// file shown with bits of the file system's own wider than the old file's
+// file shown with bits of the file system's own wider than the old file's,
+// or that would be the mask of entries a default ACL of the folder gave it,
 // is refused before its first byte, a new one keeps them. A file that
 // replaces one whose group it cannot be given (an fchown refused, or taken
 // without the change) is written with the old ACL's named entries and mask,
@@ -372,6 +373,9 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
     const std::string masked_out =
         acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 0}, {ACL_OTHER, 0}});
+    // A folder's default ACL that gives the user 65533 rw.
+    const std::string shared_folder =
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 6}, {ACL_OTHER, 0}});
     const struct {
         const char* what;
         bool named;
@@ -382,6 +386,7 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         std::string acl_after = "";  // the file's after the run
         bool old = true;             // false: no old file, mode the new one's
         bool others = false;         // the old file is 65534's (made as root)
+        std::string folder_acl = "";  // the folder's default ACL, set after the old file
     } cases[] = {
         {"no space for the named create", true, error(ENOSPC),
          "[Smoke] Cannot open for write (No space left on device): r.json\n"},
@@ -420,6 +425,12 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          "[Smoke] Cannot open for write (Operation not permitted): r.json\n", 0644},
         {"bits of the file system's own, for a new file", true, "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1", "",
          0777, "", "", false},
+        // Bits no wider than the old file's, which would be the mask of the
+        // entries a default ACL of the folder gave the file.
+        {"bits of the file system's own, over a folder's default ACL", true,
+         "HOLD_CREATE_BITS=640 HOLD_IGNORE_FCHMOD=1",
+         "[Smoke] Cannot open for write (Operation not permitted): r.json\n", 0640, "", "", true, false,
+         shared_folder},
         {"the setting of the old ACL", true, fail("ACL", EIO), "[Smoke] Write failed (Input/output error): r.json\n",
          0640, named_acl, named_acl},
         {"the fchown of a file whose group is not kept", true, fail("FCHOWN", EPERM), "", 0640, named_acl,
@@ -449,7 +460,9 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         }
         if ((c.others && (geteuid() != 0 || chown(dir.file("r.json").c_str(), 65534, 65534) != 0)) ||
             (!c.acl.empty() &&
-             setxattr(dir.file("r.json").c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0)) {
+             setxattr(dir.file("r.json").c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) ||
+            (!c.folder_acl.empty() && setxattr(dir.path().c_str(), "system.posix_acl_default", c.folder_acl.data(),
+                                               c.folder_acl.size(), 0) != 0)) {
             unchecked += 1;
             continue;
         }
