@@ -297,16 +297,20 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
         testsupport::write_file(dir.file("run.script"),
                                 "TURBO ON\nWAIT 2\nSAVE_STATE s.sav\nSCREENSHOT shot.png\nEXIT 0\n");
         // The loader splits LD_PRELOAD at spaces and colons: the library
-        // goes by a link here. The sanitizer's runtime comes after it.
+        // goes by a link here. The sanitizer's runtime comes after it. The
+        // program beside key bindings it has, so the save and the picture
+        // are the run's only temporary files.
         ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
+        testsupport::write_file(dir.file("keybinds.ini"), "");
+        ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
         std::vector<std::string> env = {
             "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=./hold.so",
             "HOLD_PLANT=" + dir.file("victim.txt"), "HOLD_TEMP_MODES=" + dir.file("modes.txt"),
             "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
         if (!unnamed) env.push_back("HOLD_NO_TMPFILE=1");
-        const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"game.nes", "--script", "run.script"},
-                                                dir.path(), env);
+        const auto r =
+            testsupport::run_process(dir.file("prog"), {"game.nes", "--script", "run.script"}, dir.path(), env);
         EXPECT_EQ(r.status, 0) << unnamed << ": " << r.err;
         EXPECT_EQ(testsupport::read_file(dir.file("victim.txt")), "victim") << unnamed;
         EXPECT_EQ(fs::file_size(dir.file("s.sav")), SAVESTATE_FILE_BYTES_WITH_CHUNKS) << unnamed;
