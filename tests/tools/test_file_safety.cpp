@@ -339,31 +339,30 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
 
 // A call of the temporary file that fails ends the write with one line that
 // names its own cause, the old file as it was (content and mode) and no
-// temporary file left: the create (of a named one tried once only: a name
-// taken already is the one cause tried again under another name; a
-// read-only file system, a folder the user may not write), the fstat that
-// learns which file it made, the fstats that read the new file's owner and
-// mode to give it the old one's and read them back once given (a file is
-// never left wider than the one it replaces), once the report is written
-// the write (its flush), the removal
-// of the ACL a default ACL of the folder would give the file, the fchmod
-// that gives the file the old one's bits, the close and the rename over the
-// path, and the setting of the old file's ACL. A failed fchmod of a file
-// that has the old one's bits already fails nothing, nor does a file system
-// without ACLs, nor one that refuses a new file its bits (which keeps the
-// owner's bits it was made with, never more than a create there gives): the
-// report is written. An fchmod taken without the change names its cause; a
-// file shown with bits of the file system's own wider than the old file's,
-// or that would be the mask of entries a default ACL of the folder gave it,
-// is refused before its first byte, a new one keeps them. A file that
-// replaces one whose group it cannot be given (an fchown refused, or taken
-// without the change) is written with the old ACL's named entries and mask,
-// the group's entry emptied; on FUSE, which may keep an ACL it never checks,
-// the mask too, which stays where the group is kept. Once it has a name and
-// bytes, the file grants no one but its owner, or what it ends with: never
-// more than the old file for a while. With a
-// named temporary file (a file system that makes no unnamed files) and,
-// where the call is one of both, an unnamed one.
+// temporary file left: the create (of a named one tried once only: a name taken
+// already is the one cause tried again under another name; a read-only file
+// system, a folder the user may not write), the fstat that learns which file it
+// made, the fstats that read the new file's owner and mode to give it the old
+// one's and read them back once given (a file is never left wider than the one
+// it replaces), once the report is written the write (its flush), the removal
+// of the ACL a default ACL of the folder would give the file, the fchmod that
+// gives the file the old one's bits, the close and the rename over the path,
+// and the setting of the old file's ACL. A failed fchmod of a file that has the
+// old one's bits already fails nothing, nor does a file system without ACLs,
+// nor one that refuses a new file its bits (which keeps the owner's bits it was
+// made with, never more than a create there gives): the report is written. An
+// fchmod taken without the change names its cause; a file shown with bits of
+// the file system's own wider than the old file's, or that would be the mask of
+// entries a default ACL of the folder gave it, is refused before its first
+// byte, a new one keeps them. A file that replaces one whose group it cannot be
+// given (an fchown refused, or taken without the change) is written with the
+// old ACL's named entries and mask, the group's entry emptied; on FUSE, which
+// may keep an ACL it never checks, the mask too, which stays where the group is
+// kept. Once it has a name, the file grants no one but its owner, or what it
+// ends with (one refused before its first byte may show more while empty):
+// never more than the old file for a while. With a named temporary file (a file
+// system that makes no unnamed files) and, where the call is one of both, an
+// unnamed one.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const auto error = [](int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); };
     const auto fail = [](const char* call, int e) {
