@@ -95,10 +95,11 @@ void remove_own(const TempSlot& slot) {
 // name), then renamed over the path in the same folder, held open from the
 // start. One that others could open (a named file, or one that replaces a
 // file) is made with bits only its owner may open, given what it is to have
-// once written; an unnamed new file, which no one else can open, is made as
-// a create there makes a file, with the bits it keeps. Its slot is taken
-// before the file exists and given back on every way out, after a file left
-// unfinished is removed.
+// once written; one that replaces a file is not written where it grants more
+// as the file system shows it. An unnamed new file, which no one else can
+// open, is made as a create there makes a file, with the bits it keeps. Its
+// slot is taken before the file exists and given back on every way out,
+// after a file left unfinished is removed.
 class TempFile {
 public:
     TempFile() = default;
@@ -129,18 +130,18 @@ private:
     bool name(int fd);
     // The file itself, unnamed or under its temporary name.
     int make(const char* path, bool replaces);
-    // Takes the owner (keep_owner) of the file old at path that the file,
-    // fd, replaces, and sets what the file is to have: old's access ACL,
-    // with the group's entry emptied where the group is not kept, and the
-    // bits that ACL gives, or old's bits where it has none. False, with
-    // errno set, when they cannot be read.
-    bool take_old_access(int fd, const char* path, const struct stat& old);
-    // Sets the bits a new file, fd, is to have (new_file_bits). False, with
-    // errno set, when they cannot be read.
+    // Gives the file, fd, the owner and group of the file old at path that
+    // it replaces (keep_owner), sets what it is to have (old's access ACL and
+    // the bits that ACL gives, or old's bits where it has none) and checks
+    // what it grants now (grants_no_more). False, with errno set, when any
+    // of it cannot be read or the file grants more.
+    bool take_old_owner_and_access(int fd, const char* path, const struct stat& old);
+    // Whether the file, as the file system shows it (shown, its ACL read
+    // back), grants no more than the old file does before its first byte.
+    bool grants_no_more(int fd, const struct stat& shown) const;
+    // Sets the bits a new file, fd, is to have. False, with errno set, when
+    // they cannot be read.
     bool take_new_file_bits(int fd);
-    // The bits a new file at the path takes; -1 with errno set when they
-    // cannot be read.
-    int new_file_bits(int fd) const;
     // What a default ACL of the folder leaves of 0666.
     mode_t default_acl_bits() const;
     TempSlot& slot() const { return temp_slots[slot_]; }
@@ -280,35 +281,20 @@ int TempFile::make(const char* path, bool replaces) {
 int TempFile::create(const char* path, const struct stat* old) {
     const int fd = make(path, old != nullptr);
     if (fd < 0) return -1;
-    if (old ? take_old_access(fd, path, *old) : take_new_file_bits(fd)) return fd;
+    if (old ? take_old_owner_and_access(fd, path, *old) : take_new_file_bits(fd)) return fd;
     const int error = errno;
     close(fd);
     errno = error;
     return -1;
 }
 
-// Given once the file is written, before it has a name where it was made
-// with none. Until then it was made with its owner's bits alone (an unnamed
-// new file had no name). Each step leaves the file granting no one but its
-// owner, or what it is to have, which never passes what the old file grants:
-// - made with 0600, a default ACL of the folder gave it entries masked to
-//   none (the mask and the group's bits are one);
-// - the ACL it is to have, set whole, brings the bits that ACL gives, which
-//   are the ones it keeps: the file is what it is to be;
-// - where it is to have none, the one from the folder goes, which leaves
-//   the owner's bits alone (a mask of none stays the group's bits);
-// - the bits last, which change nothing after the ACL above, or give a file
-//   without one its own; made before the ACL, they would widen the mask of
-//   the folder's entries for a while.
-// A file system without ACLs has nothing to take away; one that cannot be
-// given the old file's ACL fails the write. The bits are read back, as a
-// file system may take a change it does not make. Where a new file cannot
-// have its bits (a file system that refuses or ignores them, or whose files
-// are not the user's), it keeps what its create gave there: its owner's
-// bits, or the file system's own, never more than a create there gives. A
-// file that replaces one and does not get its bits fails the write, but
-// where the file system gives every file bits of its own (one without modes)
-// that do not pass the old file's.
+// Once the file is written: the ACL it is to have, set whole, brings its
+// bits; where it is to have none, one a default ACL of the folder gave goes.
+// The bits come last: given before the ACL, they would widen the mask of the
+// folder's entries for a while. They are read back, as a file system may take
+// a change it does not make: a file that replaces one fails without them, but
+// where the file system shows bits of its own no wider than it is to have; a
+// new one keeps what its create gave there, never more than a create gives.
 bool TempFile::give_access(int fd) const {
     if (replaces_ && !acl_.empty() && fsetxattr(fd, ACCESS_ACL, acl_.data(), acl_.size(), 0) != 0) return false;
     if (replaces_ && acl_.empty() && fremovexattr(fd, ACCESS_ACL) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
@@ -351,20 +337,19 @@ bool TempFile::put_in_place() {
     return true;
 }
 
-// The new file that replaces old takes its owner and group, as a file
+// The new file, fd, that replaces old takes old's owner and group, as a file
 // written in place keeps them (root gives it back to its owner, a user may
-// give it a group of theirs). Whether the group is kept, in group_kept;
-// false, with errno set, when the new file's owner cannot be read: the
-// write then fails rather than leave a file with wider bits than the old
-// one.
-bool keep_owner(int fd, const struct stat& old, bool* group_kept) {
-    struct stat now;
-    if (fstat(fd, &now) != 0) return false;
-    *group_kept = now.st_gid == old.st_gid;
-    if (!*group_kept || now.st_uid != old.st_uid)
-        *group_kept =
-            fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
-    return true;
+// give it a group of theirs); in now, what the file system then shows of it,
+// a change it refuses or takes without making alike. False, with errno set,
+// when that cannot be read: the write then fails rather than leave a file
+// with wider bits than the old one.
+bool keep_owner(int fd, const struct stat& old, struct stat* now) {
+    if (fstat(fd, now) != 0) return false;
+    if (now->st_uid == old.st_uid && now->st_gid == old.st_gid) return true;
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither given: what is read back says so.
+    }
+    return fstat(fd, now) == 0;
 }
 
 // The ACL name holds on the file at path (the link itself where follow is
@@ -423,8 +408,8 @@ void empty_entry(std::vector<unsigned char>* acl, unsigned tag) {
 
 // True where the kernel may keep a file's ACL without checking it: a FUSE
 // file system checks the bits alone unless it handles ACLs itself, which
-// cannot be told from outside. There the group's bits are the group's, even
-// under a mask.
+// cannot be told from outside. There the mask's bits are the owning group's,
+// so a group not kept empties the mask too.
 bool acl_maybe_unchecked(int fd) {
     struct statfs fs;
     return fstatfs(fd, &fs) != 0 || fs.f_type == FUSE_SUPER_MAGIC;
@@ -456,28 +441,37 @@ mode_t umask_bits() {
 // it has one, its owner's, mask (or group's) and others' entries are the
 // file's bits, read at one moment with the entries. A group that is not kept
 // gets nothing rather than give its rights to another group: its entry is
-// emptied, and without an ACL so are its bits; the named users and groups
-// keep theirs, under the mask they had, but where the ACL may go unchecked
-// (the mask would then be the new group's bits), which empties the mask too.
-bool TempFile::take_old_access(int fd, const char* path, const struct stat& old) {
-    bool group_kept = false;
-    if (!keep_owner(fd, old, &group_kept) || !read_acl(path, ACCESS_ACL, false, &acl_)) return false;
+// emptied, and without an ACL so are its bits.
+bool TempFile::take_old_owner_and_access(int fd, const char* path, const struct stat& old) {
+    struct stat now;
+    if (!keep_owner(fd, old, &now) || !read_acl(path, ACCESS_ACL, false, &acl_)) return false;
     replaces_ = true;
+    const bool group_kept = now.st_gid == old.st_gid;
     if (acl_.empty()) {
         bits_ = old.st_mode & (group_kept ? 0777 : 0707);
-        return true;
+    } else {
+        if (!group_kept) empty_entry(&acl_, ACL_GROUP_OBJ);
+        if (!group_kept && acl_maybe_unchecked(fd)) empty_entry(&acl_, ACL_MASK);
+        bits_ = acl_bits(acl_);
     }
-    if (!group_kept) empty_entry(&acl_, ACL_GROUP_OBJ);
-    if (!group_kept && acl_maybe_unchecked(fd)) empty_entry(&acl_, ACL_MASK);
-    bits_ = acl_bits(acl_);
-    return true;
+    return grants_no_more(fd, now);
 }
 
-bool TempFile::take_new_file_bits(int fd) {
-    const int bits = new_file_bits(fd);
-    if (bits < 0) return false;
-    bits_ = static_cast<mode_t>(bits);
-    return true;
+// Made with its owner's bits alone, the file grants no one else anything,
+// whatever ACL a default ACL of the folder gave it (its mask is those bits).
+// A file system that shows bits of its own (one without modes, bindfs
+// --perms) passes only with none wider than the file is to have, no ACL on
+// either (the ACL's entries would take those bits) and so, for the group's
+// bits, the old file's group. EPERM otherwise, as for a change the file
+// system does not make.
+bool TempFile::grants_no_more(int fd, const struct stat& shown) const {
+    const mode_t has = shown.st_mode & 07777;
+    if ((has & ~TEMP_BITS) == 0) return true;
+    const ssize_t acl = fgetxattr(fd, ACCESS_ACL, nullptr, 0);
+    if (acl < 0 && errno != ENODATA && errno != EOPNOTSUPP) return false;
+    if (acl < 0 && acl_.empty() && (has & ~(bits_ | TEMP_BITS)) == 0) return true;
+    errno = EPERM;
+    return false;
 }
 
 // An unnamed file was made as a create asking 0666 there makes one: it has
@@ -486,10 +480,15 @@ bool TempFile::take_new_file_bits(int fd) {
 // named one was made with its owner's bits alone, which show nothing of
 // the others': it takes what both the umask and a default ACL of the folder
 // leave, never more than a create there gives.
-int TempFile::new_file_bits(int fd) const {
-    if (named_) return static_cast<int>(umask_bits() & default_acl_bits());
+bool TempFile::take_new_file_bits(int fd) {
     struct stat st;
-    return fstat(fd, &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+    if (named_)
+        bits_ = umask_bits() & default_acl_bits();
+    else if (fstat(fd, &st) == 0)
+        bits_ = st.st_mode & 0777;
+    else
+        return false;
+    return true;
 }
 
 // The owner's, group's (or mask's) and others' entries of the folder's

@@ -24,10 +24,9 @@ enum class Failure { Counted, NotCounted };
 // with its name, has bits that let only its owner open it until it is
 // written, then its own. A file replaced keeps its permission bits (never
 // the set-user and set-group bits), its access ACL (none where it had none)
-// and its owner and group where they may be given; a group not kept gets
-// nothing (its bits, or its ACL entry, emptied; the named entries and the
-// mask stay, but for the mask on FUSE, which may leave the ACL unchecked).
-// At no moment does the file grant more than the old one, or
+// and its owner and group where they may be given; a group not kept (one the
+// file system will not give it either) gets nothing, its bits or its ACL
+// entry emptied. At no moment does the file grant more than the old one, or
 // than its owner's bits. A new one gets what a create there gives: an
 // unnamed one is made as that create makes a file; a named one takes what
 // both the umask and a default ACL of the folder leave, never more, or keeps
@@ -47,7 +46,9 @@ enum class Failure { Counted, NotCounted };
 // failure of the run counted as failure says; the temporary file is gone and
 // the old file, if any, is unchanged. A file replaced whose new copy's owner
 // or old ACL cannot be read is not written ("Cannot open for write
-// (<cause>)"); one that cannot be given its ACL or bits is not either
+// (<cause>)"), nor one whose new copy, as the file system shows it before
+// its first byte, grants more ("Cannot open for write (Operation not
+// permitted)"); one that cannot be given its ACL or bits is not either
 // ("Write failed (<cause>)"), but where the file system keeps bits of its
 // own no wider than the old file's. A file never ends with wider bits than
 // the one it replaces.

@@ -29,17 +29,22 @@
  * are written), the bytes dropped, as a full or failing disk fails a write;
  * HOLD_FAIL_CLOSE the close of its stream, closed all the same;
  * HOLD_FAIL_FCHOWN every fchown of it, its owner unchanged, as a file system
- * whose files are not the user's refuses it. HOLD_FUSE set makes the
- * fstatfs of that file tell a FUSE file system. HOLD_NO_ACLS set makes every
- * read or change of an ACL, of any file, fail as on a file system that keeps
- * none (EOPNOTSUPP).
+ * whose files are not the user's refuses it. HOLD_IGNORE_FCHMOD and
+ * HOLD_IGNORE_FCHOWN set make every fchmod (fchown) of that file succeed
+ * without a change, as bindfs's --chmod-ignore (--chgrp-ignore) does.
+ * HOLD_CREATE_BITS set to an octal mode gives each temporary file those bits
+ * as it is made, whatever its create asked, as a file system with bits of
+ * its own does. HOLD_FUSE set makes the fstatfs of that file tell a FUSE file
+ * system. HOLD_NO_ACLS set makes every read or change of an ACL, of any
+ * file, fail as on a file system that keeps none (EOPNOTSUPP).
  * HOLD_TEMP_MODES set to a path appends the mode each temporary file's
  * create asked for (an octal number, a line) to that file. HOLD_STATES set
  * to a path appends to that file, each time the last temporary file made
  * has a name, what it grants: at its named create, at the link that names
- * it, and after each change of its owner, bits or access ACL. A line is its
- * mode (octal), a space and its access ACL's bytes in hex (none for no
- * ACL). Every other call goes straight through. */
+ * it, after each change of its owner, bits or access ACL and after each
+ * flush of its stream. A line is its mode (octal), its size, and its access
+ * ACL's bytes in hex (none for no ACL), each after a space. Every other
+ * call goes straight through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -158,8 +163,8 @@ static void note_state(void) {
     ssize_t size = ((fgetxattr_fn)dlsym(RTLD_NEXT, "fgetxattr"))(temp_fd, "system.posix_acl_access", acl, sizeof acl);
     const int fd = ((open_fn)dlsym(RTLD_NEXT, "open"))(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return;
-    char line[16 + 2 * sizeof acl];
-    int at = snprintf(line, sizeof line, "%o ", (unsigned)(st.st_mode & 07777));
+    char line[48 + 2 * sizeof acl];
+    int at = snprintf(line, sizeof line, "%o %lld ", (unsigned)(st.st_mode & 07777), (long long)st.st_size);
     for (ssize_t k = 0; k < size; ++k) at += snprintf(line + at, sizeof line - (size_t)at, "%02x", acl[k]);
     line[at++] = '\n';
     if (write(fd, line, (size_t)at) < 0) {
@@ -196,6 +201,8 @@ static int opened(int dir, const char* path, int flags, mode_t mode, const char*
         temp_fd = fd;
         temp_fstats = 0;
         note_mode(mode);
+        const char* bits = getenv("HOLD_CREATE_BITS");
+        if (bits) ((fchmod_fn)dlsym(RTLD_NEXT, "fchmod"))(fd, (mode_t)strtol(bits, NULL, 8));
     }
     if (fd >= 0 && is_create(flags) && strstr(last_component(path), ".tmp")) note_state();
     if (fd >= 0 && is_create(flags)) hold_temp("open", path);
@@ -297,6 +304,7 @@ int fchmod(int fd, mode_t mode) {
         errno = error;
         return -1;
     }
+    if (fd == temp_fd && getenv("HOLD_IGNORE_FCHMOD")) return 0;
     return changed(fd, ((fchmod_fn)dlsym(RTLD_NEXT, "fchmod"))(fd, mode));
 }
 
@@ -306,6 +314,7 @@ int fchown(int fd, uid_t owner, gid_t group) {
         errno = error;
         return -1;
     }
+    if (fd == temp_fd && getenv("HOLD_IGNORE_FCHOWN")) return 0;
     return changed(fd, ((fchown_fn)dlsym(RTLD_NEXT, "fchown"))(fd, owner, group));
 }
 
@@ -361,7 +370,7 @@ int fflush(FILE* f) {
         errno = error;
         return EOF;
     }
-    return ((fflush_fn)dlsym(RTLD_NEXT, "fflush"))(f);
+    return changed(temp_stream(f) ? temp_fd : -1, ((fflush_fn)dlsym(RTLD_NEXT, "fflush"))(f));
 }
 
 int fclose(FILE* f) {

@@ -297,16 +297,20 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
         testsupport::write_file(dir.file("run.script"),
                                 "TURBO ON\nWAIT 2\nSAVE_STATE s.sav\nSCREENSHOT shot.png\nEXIT 0\n");
         // The loader splits LD_PRELOAD at spaces and colons: the library
-        // goes by a link here. The sanitizer's runtime comes after it.
+        // goes by a link here. The sanitizer's runtime comes after it. The
+        // program beside key bindings it has, so the save and the picture
+        // are the run's only temporary files.
         ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
+        testsupport::write_file(dir.file("keybinds.ini"), "");
+        ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
         std::vector<std::string> env = {
             "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=./hold.so",
             "HOLD_PLANT=" + dir.file("victim.txt"), "HOLD_TEMP_MODES=" + dir.file("modes.txt"),
             "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
         if (!unnamed) env.push_back("HOLD_NO_TMPFILE=1");
-        const auto r = testsupport::run_process(TOVRIK_TESTGAME_PATH, {"game.nes", "--script", "run.script"},
-                                                dir.path(), env);
+        const auto r =
+            testsupport::run_process(dir.file("prog"), {"game.nes", "--script", "run.script"}, dir.path(), env);
         EXPECT_EQ(r.status, 0) << unnamed << ": " << r.err;
         EXPECT_EQ(testsupport::read_file(dir.file("victim.txt")), "victim") << unnamed;
         EXPECT_EQ(fs::file_size(dir.file("s.sav")), SAVESTATE_FILE_BYTES_WITH_CHUNKS) << unnamed;
@@ -335,25 +339,30 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
 
 // A call of the temporary file that fails ends the write with one line that
 // names its own cause, the old file as it was (content and mode) and no
-// temporary file left: the create (of a named one tried once only: a name
-// taken already is the one cause tried again under another name; a
-// read-only file system, a folder the user may not write), the fstat that
-// learns which file it made, the fstat that reads the new file's owner and
-// mode to give it the old one's (a file is never left wider than the one it
-// replaces), once the report is written the write (its flush), the removal
-// of the ACL a default ACL of the folder would give the file, the fchmod
-// that gives the file the old one's bits, the close and the rename over the
-// path, and the setting of the old file's ACL. A failed fchmod of a file
-// that has the old one's bits already fails nothing, nor does a file system
-// without ACLs, nor one that refuses a new file its bits (which keeps the
-// owner's bits it was made with, never more than a create there gives): the
-// report is written. A file that replaces one whose group it cannot be given
-// (an fchown refused) is written with the old ACL's named entries and mask,
-// the group's entry emptied; on FUSE, which may keep an ACL it never checks,
-// the mask too. Once it has a name, the file grants no one but its owner,
-// or what it ends with: never more than the old file for a while. With a
-// named temporary file (a file system that makes no unnamed files) and,
-// where the call is one of both, an unnamed one.
+// temporary file left: the create (of a named one tried once only: a name taken
+// already is the one cause tried again under another name; a read-only file
+// system, a folder the user may not write), the fstat that learns which file it
+// made, the fstats that read the new file's owner and mode to give it the old
+// one's and read them back once given (a file is never left wider than the one
+// it replaces), once the report is written the write (its flush), the removal
+// of the ACL a default ACL of the folder would give the file, the fchmod that
+// gives the file the old one's bits, the close and the rename over the path,
+// and the setting of the old file's ACL. A failed fchmod of a file that has the
+// old one's bits already fails nothing, nor does a file system without ACLs,
+// nor one that refuses a new file its bits (which keeps the owner's bits it was
+// made with, never more than a create there gives): the report is written. An
+// fchmod taken without the change names its cause; a file shown with bits of
+// the file system's own wider than the old file's, or that would be the mask of
+// entries a default ACL of the folder gave it, is refused before its first
+// byte, a new one keeps them. A file that replaces one whose group it cannot be
+// given (an fchown refused, or taken without the change) is written with the
+// old ACL's named entries and mask, the group's entry emptied; on FUSE, which
+// may keep an ACL it never checks, the mask too, which stays where the group is
+// kept. Once it has a name, the file grants no one but its owner, or what it
+// ends with (one refused before its first byte may show more while empty):
+// never more than the old file for a while. With a named temporary file (a file
+// system that makes no unnamed files) and, where the call is one of both, an
+// unnamed one.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const auto error = [](int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); };
     const auto fail = [](const char* call, int e) {
@@ -367,6 +376,9 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
     const std::string masked_out =
         acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 0}, {ACL_OTHER, 0}});
+    // A folder's default ACL that gives the user 65533 rw.
+    const std::string shared_folder =
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 6}, {ACL_OTHER, 0}});
     const struct {
         const char* what;
         bool named;
@@ -377,6 +389,7 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         std::string acl_after = "";  // the file's after the run
         bool old = true;             // false: no old file, mode the new one's
         bool others = false;         // the old file is 65534's (made as root)
+        std::string folder_acl = "";  // the folder's default ACL, set after the old file
     } cases[] = {
         {"no space for the named create", true, error(ENOSPC),
          "[Smoke] Cannot open for write (No space left on device): r.json\n"},
@@ -405,13 +418,34 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {"the ACL's removal", true, fail("ACL", EIO), "[Smoke] Write failed (Input/output error): r.json\n", 0644},
         {"a file system without ACLs", false, "HOLD_NO_ACLS=1", "", 0644},
         {"the fchmod of a new named file refused", true, fail("FCHMOD", EPERM), "", 0600, "", "", false},
+        // A file system that takes a chmod without the change, or gives its
+        // files bits of its own: a file it shows wider than the old one is
+        // refused before its first byte, a new one kept as made there.
+        {"an fchmod taken without the change", true, "HOLD_IGNORE_FCHMOD=1",
+         "[Smoke] Write failed (Operation not permitted): r.json\n", 0644},
+        {"bits of the file system's own, wider than the old file's", true,
+         "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1",
+         "[Smoke] Cannot open for write (Operation not permitted): r.json\n", 0644},
+        {"bits of the file system's own, for a new file", true, "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1", "",
+         0777, "", "", false},
+        // Bits no wider than the old file's, which would be the mask of the
+        // entries a default ACL of the folder gave the file.
+        {"bits of the file system's own, over a folder's default ACL", true,
+         "HOLD_CREATE_BITS=640 HOLD_IGNORE_FCHMOD=1",
+         "[Smoke] Cannot open for write (Operation not permitted): r.json\n", 0640, "", "", true, false,
+         shared_folder},
         {"the setting of the old ACL", true, fail("ACL", EIO), "[Smoke] Write failed (Input/output error): r.json\n",
          0640, named_acl, named_acl},
         {"the fchown of a file whose group is not kept", true, fail("FCHOWN", EPERM), "", 0640, named_acl,
          group_emptied, true, true},
+        {"an fchown taken without the change", true, "HOLD_IGNORE_FCHOWN=1", "", 0640, named_acl, group_emptied,
+         true, true},
+        {"the fstat after the fchown", true, "HOLD_FAIL_FSTAT=3",
+         "[Smoke] Cannot open for write (Input/output error): r.json\n", 0640, "", "", true, true},
         // FUSE may keep an ACL it never checks: the mask would be the group's.
         {"the fchown of a file whose group is not kept, on FUSE", true, fail("FCHOWN", EPERM) + " HOLD_FUSE=1", "",
          0600, named_acl, masked_out, true, true},
+        {"a file whose group is kept, on FUSE", true, "HOLD_FUSE=1", "", 0640, named_acl, named_acl},
         {"the close", true, fail("CLOSE", EIO), "[Smoke] Write failed (Input/output error): r.json\n"},
         {"the rename, named", true, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
         {"the rename, unnamed", false, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
@@ -429,7 +463,9 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         }
         if ((c.others && (geteuid() != 0 || chown(dir.file("r.json").c_str(), 65534, 65534) != 0)) ||
             (!c.acl.empty() &&
-             setxattr(dir.file("r.json").c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0)) {
+             setxattr(dir.file("r.json").c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) ||
+            (!c.folder_acl.empty() && setxattr(dir.path().c_str(), "system.posix_acl_default", c.folder_acl.data(),
+                                               c.folder_acl.size(), 0) != 0)) {
             unchecked += 1;
             continue;
         }
@@ -459,19 +495,25 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
         EXPECT_TRUE(acl_of(dir.file("r.json")) == c.acl_after) << c.what;
         // Each state the file had once named: the owner's bits alone (with
-        // an ACL, a mask of none), or the mode and ACL it ends with.
+        // an ACL, a mask of none), or the mode and ACL it ends with; or, in
+        // a write refused before its first byte, any while it is empty.
         std::string hex;
         for (const char byte : c.acl_after) {
             char two[3];
             std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(byte));
             hex += two;
         }
-        char last[16];
-        std::snprintf(last, sizeof last, "%o ", static_cast<unsigned>(c.mode));
         std::istringstream states(fs::exists(dir.file("states.txt")) ? testsupport::read_file(dir.file("states.txt"))
                                                                      : "");
-        for (std::string state; std::getline(states, state);)
-            EXPECT_TRUE((std::stoul(state, nullptr, 8) & 077) == 0 || state == last + hex) << c.what << ": " << state;
+        for (std::string state; std::getline(states, state);) {
+            std::istringstream fields(state);
+            unsigned mode = 0;
+            long long size = -1;
+            std::string acl;
+            fields >> std::oct >> mode >> std::dec >> size >> acl;
+            EXPECT_TRUE((mode & 077) == 0 || (mode == c.mode && acl == hex) || (size == 0 && !c.err.empty()))
+                << c.what << ": " << state;
+        }
         for (const auto& entry : fs::directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
                 << c.what << ": " << entry.path().filename() << " left";
