@@ -346,9 +346,10 @@ bool TempFile::put_in_place() {
 bool keep_owner(int fd, const struct stat& old, struct stat* now) {
     if (fstat(fd, now) != 0) return false;
     if (now->st_uid == old.st_uid && now->st_gid == old.st_gid) return true;
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-        // Neither given: what is read back says so.
-    }
+    // Either change may be refused, or taken without effect: what is read
+    // back says what was given.
+    [[maybe_unused]] const bool given =
+        fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
     return fstat(fd, now) == 0;
 }
 
