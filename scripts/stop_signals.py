@@ -126,12 +126,12 @@ def end(proc, group):
 # then SIGCONT (a stopped one takes it and cleans up); one that ignores
 # SIGTERM is killed instead. A process the first read missed (born after
 # it) is its parent's to end, unless its parent ends without ending it and
-# leaves it here: it is then asked. They then have a grace until the reads find none of them,
-# or they have worked GRACE seconds of processor time since the ask, or
-# spent GRACE seconds all asleep (Measure), or LIMIT seconds have passed.
-# Then what is left is killed, a process group at a time, at each read
-# until nothing is; what the kill has not ended after LIMIT seconds more
-# (held in the kernel) is named and left.
+# leaves it here: it is then asked. They then have a grace until the reads
+# find none of them, or they have worked GRACE seconds of processor time
+# since the ask, or spent GRACE seconds all asleep (Measure), or half of
+# LIMIT has passed. Then what is left is killed, a process group at a
+# time, at each read until nothing is; what is still there LIMIT seconds
+# after the ask (held in the kernel) is named and left.
 GRACE = 2
 LIMIT = 20
 # The stop's clock (seconds).
@@ -153,18 +153,19 @@ def end_programs(read, session=None):
             measure.take(got)
         if measure.spent() or measure.overdue():
             break
-    return leave(kill(read, session))
+    return leave(kill(read, session, measure.begun))
 
 
-def kill(read, session=None):
+def kill(read, session=None, since=None):
     """Kills the programs that read() gives, again at each read, until none
-    is left or LIMIT seconds have passed: {pid: Proc} of those left then."""
-    begun, left = clock(), {}
+    is left or LIMIT seconds have passed since the stop began (since, by
+    clock(); now where None): {pid: Proc} of those left then."""
+    since, left = clock() if since is None else since, {}
     for got in reads(read):
         if got is not None:
             left = {proc.pid: proc for proc in got.values() if proc.alive}
             send(left.values(), signal.SIGKILL, session)
-        if clock() - begun > LIMIT:
+        if clock() - since > LIMIT:
             return left
     return {}
 
@@ -248,8 +249,8 @@ class Measure:
         return self.work > GRACE * 1e9 or self.asleep > GRACE
 
     def overdue(self):
-        """Whether LIMIT seconds have passed."""
-        return clock() - self.begun > LIMIT
+        """Whether the grace's share of LIMIT, half, has passed."""
+        return clock() - self.begun > LIMIT / 2
 
 
 def reaped_ns():

@@ -577,14 +577,15 @@ def stopped(command, ready, group=None, clock=None):
 def held_wrong(workdir, stop_signals):
     """Programs that ignore SIGTERM, whose kills are lost and which the stop
     reads in state D (held in the kernel) for a while, on a clock of the
-    stop's own: held for a moment past the grace, ended and not named; held
-    for good, named in one line once the kill has had its LIMIT seconds,
-    and left. What went wrong."""
-    wrong = []
-    for what, held_for, named in (("a program held in the kernel for a moment past the grace", 25, False),
+    stop's own: the grace runs to its share of the stop's bound (what is
+    held is not asleep); held for a moment past it, a program is ended and
+    not named; held for good, it is named in one line once the bound has
+    passed, and left. What went wrong."""
+    wrong, limit = [], stop_signals.LIMIT
+    for what, held_for, named in (("a program held in the kernel for a moment past the grace", 0.75 * limit, False),
                                   ("a program the kill cannot end", float("inf"), True)):
         ready = os.path.join(workdir, "held")
-        told, tell, read = [], stop_signals.early_stop.tell, stop_signals.stat_fields
+        told, kills, tell, read = [], [], stop_signals.early_stop.tell, stop_signals.stat_fields
         held, clock = [], [0]
 
         def held_in_kernel(pid, *task):
@@ -600,9 +601,15 @@ def held_wrong(workdir, stop_signals):
                          clock=clock) as (proc, sent, count):
                 held.append(proc.pid)
                 deliver = stop_signals.deliver
-                stop_signals.deliver = lambda p, signum, as_group=False: \
-                    deliver(p, signum, as_group) if p.pid not in held or signum != signal.SIGKILL or \
-                    clock[0] / 100 >= held_for else False
+
+                def lost_while_held(p, signum, as_group=False):
+                    if p.pid in held and signum == signal.SIGKILL:
+                        kills.append(clock[0] / 100)
+                        if clock[0] / 100 < held_for:
+                            return False
+                    return deliver(p, signum, as_group)
+
+                stop_signals.deliver = lost_while_held
         finally:
             stop_signals.early_stop.tell, stop_signals.stat_fields = tell, read
         with contextlib.suppress(ProcessLookupError):
@@ -610,12 +617,11 @@ def held_wrong(workdir, stop_signals):
         with contextlib.suppress(ChildProcessError):
             os.waitpid(proc.pid, 0)
         os.remove(ready)
-        # The grace ends at LIMIT (what is held is not asleep), and the kill
-        # names what is left once it has had LIMIT seconds more.
-        limit = stop_signals.LIMIT
+        if len(kills) < 2 or kills[1] < limit / 2:
+            wrong.append("%s: the grace ended at %s s, not at %g s" % (what, kills[1:2], limit / 2))
         if named and not (len(told) == 1 and ("%d (state D)" % proc.pid) in told[0][1] and
-                          2 * limit < told[0][0] <= 2 * limit + 0.05):
-            wrong.append("%s: named %r, not at %d s" % (what, told, 2 * limit))
+                          limit < told[0][0] <= limit + 0.05):
+            wrong.append("%s: named %r, not at %d s" % (what, told, limit))
         elif not named and (told or proc.returncode != -signal.SIGKILL):
             wrong.append("%s: named %r, status %s" % (what, told, proc.returncode))
     return wrong
