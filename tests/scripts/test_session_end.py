@@ -7,12 +7,16 @@ own and ended ENDS times, each time once it has started a few children. No
 file and no process of it may be left. A program that waits for others of
 its session to work out their ending (less processor time in all than the
 grace) is asked once, and ends with its own status. Programs that never end
-when asked, or that are hard to read or to end (STUBBORN: work that moves,
-that another reaps or that lives under a tick, a chain, a main thread that
-has ended, a clean-up in a thread or asleep or after an exec, a stopped
-program, a new title, a child left, more children than descriptors), are
-ended all the same, each in a session of its own, started and ended as the
-scripts do; one that the kill cannot end is named and left, not waited for.
+when asked, or that are hard to read or to end (STUBBORN: a TERM trap of
+short commands, work that moves, that another reaps or that lives under a
+tick, a chain, a main thread that has ended, a clean-up in a thread or
+asleep or after an exec, a stopped program, a new title, a child or a crowd
+left, children forked as the ask comes, more children than descriptors),
+are ended all the same, each in a session of its own, started and ended as
+the scripts do, each process asked once and the work counted once (against
+a control group's charge, where the test may make one); one held in the
+kernel for a moment is ended, and one the kill cannot end is named and
+left, not waited for.
 
     test_session_end.py SCRIPTS_DIR"""
 
