@@ -470,8 +470,8 @@ def stubborn_wrong(workdir):
                 one_at_a_time = any(to != "pause" and to[0] > 0 and signum == signal.SIGKILL
                                     for to, signum in sent[first_pause:])
                 counted, charged = count
-                miscounted = charged is not None and (counted > 1.1 * charged + 0.02 or
-                                                      whole and counted < 0.9 * charged - 0.02)
+                miscounted = charged is not None and (counted > 1.1 * charged[1] + 0.02 or
+                                                      whole and counted < 0.9 * charged[0] - 0.02)
                 if proc.returncode != status or noted or left or kept or term > asked or max(terms.values(), default=0) > 1 \
                         or (at_once and not killed_at_once) or one_at_a_time or miscounted:
                     wrong.append("%s: status %s, %s, asked %d time(s), a process of it asked %d time(s)%s%s%s, %d "
@@ -481,7 +481,7 @@ def stubborn_wrong(workdir):
                                     ", not killed before the stop's first pause" if at_once and not killed_at_once
                                     else "", ", killed one process at a time" if one_at_a_time else "",
                                     ", its clean-up cut short" if kept else "", len(left), "%.2f" % counted,
-                                    "" if charged is None else " (%.2f s charged)" % charged))
+                                    "" if charged is None else " (%.2f-%.2f s charged)" % charged))
     finally:
         resource.setrlimit(resource.RLIMIT_NOFILE, limits)
         stop_signals.LIMIT = clock_bound
@@ -537,8 +537,8 @@ def stopped(command, ready, group=None, clock=None):
     (the child, the signals the stop sent as (key, signal), a process
     group's as ((-group,), signal), with ("pause", 0) for each of its
     pauses, and once it has ended, the work it counted by the grace's end
-    and the work its control group (group, if any) charged meanwhile, in
-    seconds). With clock (a list of one number), the stop's pauses do not
+    and what its control group (group, if any) had charged by the start
+    and by the end of the read that count came from, in seconds). With clock (a list of one number), the stop's pauses do not
     wait and its clock moves 10 ms at each."""
     import stop_signals
     sent, count = [], [0.0, None]
@@ -557,12 +557,18 @@ def stopped(command, ready, group=None, clock=None):
             clock[0] += 1
 
     class Seen(measure):
+        # The group's charge as the stop began and as its last read began
+        # (at the end of the one before): a starved stop reads long.
         def __init__(self):
-            self.charged_from = group and group.charged()
+            self.charged_from = self.charged_at = group and group.charged()
             super().__init__()
 
         def spent(self):
-            count[:] = [self.work / 1e9, None if self.charged_from is None else group.charged() - self.charged_from]
+            if self.charged_from is not None:
+                before, self.charged_at = self.charged_at, group.charged()
+                count[:] = [self.work / 1e9, (before - self.charged_from, self.charged_at - self.charged_from)]
+            else:
+                count[:] = [self.work / 1e9, None]
             return super().spent()
 
     try:
