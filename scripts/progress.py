@@ -142,13 +142,12 @@ READ_INTERVAL = 0.25
 
 def tree(pid, known=()):
     """{pid: (parent, state, work)} of pid and every process below it,
-    work its processor time with that of the children it reaped
-    (work_ns). Only
-    the program's processes and those of known are read (reading another's
-    can wait for a busy machine to schedule that one). The kernel's lists
-    of children can miss one while a sibling ends: one of known (the last
-    read) is looked up by its number, and kept while its parent is in the
-    tree."""
+    work its processor time with that of the children it reaped (work_ns).
+    Only the program's processes and those of known are read (reading
+    another's can wait for a busy machine to schedule that one). The
+    kernel's lists of children can miss one while a sibling ends: one of
+    known (the last read) is looked up by its number, and kept while its
+    parent is in the tree."""
     found, size = {}, -1
     while len(found) > size:  # one missed may be the parent of another
         size = len(found)
