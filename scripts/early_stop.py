@@ -35,6 +35,7 @@ _line = None  # (the line with %s for the signal's name, "stdout" or "stderr")
 _running = False  # run() has begun: a stop is raised as Stopped
 _last = []  # what run() does last (last()), until it has
 _holding = None  # [] while it does: a stop is kept there, raised after it
+stopping = False  # a stop is taken: the script ends (stop_signals' one stop)
 
 
 class Stopped(BaseException):
@@ -82,6 +83,8 @@ def _stopped(signum, frame):
 def _taken():
     """A stop is taken: the signals after it are ignored while the script
     ends, and its streams never block (_unblocked_streams)."""
+    global stopping
+    stopping = True
     for s in _signals:
         if _signal.getsignal(s) is _stopped:
             _signal.signal(s, ignored)

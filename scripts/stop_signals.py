@@ -110,7 +110,7 @@ def end(proc, group):
     if proc.returncode is None and proc.pid not in left:
         # Without group, or where the session's reads missed it: it is
         # killed before it is waited for, never waited for while it runs.
-        left = leave(kill(lambda: below(None, {proc.pid})))
+        left = leave(kill(lambda: below(None, {proc.pid}), None, begun()))
     if proc.returncode is None:
         try:
             proc.returncode = -signal.SIGKILL if proc.pid in left else \
@@ -122,16 +122,19 @@ def end(proc, group):
 
 
 # The stop's rule; docs/testing.md ("Stopping a soak") says it for users.
-# Each process of the programs is asked to end once, on its own: SIGTERM,
-# then SIGCONT (a stopped one takes it and cleans up); one that ignores
-# SIGTERM is killed instead. A process the first read missed (born after
-# it) is its parent's to end, unless its parent ends without ending it and
-# leaves it here: it is then asked. They then have a grace until the reads
-# find none of them, or they have worked GRACE seconds of processor time
-# since the ask, or spent GRACE seconds all asleep (Measure), or half of
-# LIMIT has passed. Then what is left is killed, a process group at a
-# time, at each read until nothing is; what is still there LIMIT seconds
-# after the ask (held in the kernel) is named and left.
+# Each process of the programs is asked to end once, on its own, over the
+# whole stop: SIGTERM, then SIGCONT (a stopped one takes it and cleans up);
+# one that ignores SIGTERM is killed instead. A process the first read
+# missed (born after it) is its parent's to end, unless its parent ends
+# without ending it and leaves it here: it is then asked. They then have a
+# grace until the reads find none of them, or they have worked GRACE
+# seconds of processor time since the ask, or spent GRACE seconds all
+# asleep (Measure), or half of LIMIT has passed since the stop began. Then
+# what is left is killed, a process group at a time, at each read until
+# nothing is; what is still there LIMIT seconds after the stop began, a
+# read after its kill, is named and left. A script's stop (a stop signal
+# taken) is one stop from its first pass on, the last act's included;
+# otherwise each pass is a stop of its own (begun()).
 GRACE = 2
 LIMIT = 20
 # The stop's clock (seconds).
@@ -142,32 +145,56 @@ def end_programs(read, session=None):
     """Ends the programs that read() gives (below()'s; None once they have
     ended for good) by the stop's rule, a process group of session at a
     time in the kill: {pid: fields} of those left."""
-    me, asked, measure = os.getpid(), set(), Measure()
+    me, first, since, measure = os.getpid(), True, begun(), Measure()
     for got in reads(read):
         if got is not None:
             # The first read whole, then each process left here unasked.
-            for proc in [proc for proc in got.values() if proc.alive and proc.key not in asked and
-                         (not asked or proc.parent == me)]:
+            for proc in [proc for proc in got.values() if proc.alive and proc.key not in ASKED and
+                         (first or proc.parent == me)]:
                 deliver(proc, signal.SIGKILL if ignores(proc.fields, signal.SIGTERM) else signal.SIGTERM)
-                asked.add(proc.key)
+                ASKED.add(proc.key)
+            first = False
             measure.take(got)
-        if measure.spent() or measure.overdue():
+        if measure.spent() or clock() - since > LIMIT / 2:
             break
-    return leave(kill(read, session, measure.begun))
+    return leave(kill(read, session, since))
 
 
 def kill(read, session=None, since=None):
     """Kills the programs that read() gives, again at each read, until none
-    is left or LIMIT seconds have passed since the stop began (since, by
-    clock(); now where None): {pid: Proc} of those left then."""
-    since, left = clock() if since is None else since, {}
+    is left or, once LIMIT seconds have passed since the stop began (since,
+    by clock(); now where None), a read after the first kill: {pid: Proc}
+    of those left then."""
+    since, left, sent = clock() if since is None else since, {}, False
     for got in reads(read):
+        over = clock() - since > LIMIT
         if got is not None:
             left = {proc.pid: proc for proc in got.values() if proc.alive}
+            if over and sent:
+                return left
             send(left.values(), signal.SIGKILL, session)
-        if clock() - since > LIMIT:
+            sent = True
+        elif over:
             return left
     return {}
+
+
+def begun():
+    """When the stop began, by clock(): in a script's stop (a stop signal
+    taken, early_stop.stopping) as its first pass began, every later pass
+    sharing it; otherwise now."""
+    global BEGUN
+    if not early_stop.stopping:
+        return clock()
+    if BEGUN is None:
+        BEGUN = clock()
+    return BEGUN
+
+
+# When a script's stop began (begun()), and the processes asked to end
+# ((pid, start time)), each once over the script's life.
+BEGUN = None
+ASKED = set()
 
 
 def leave(left):
@@ -177,7 +204,7 @@ def leave(left):
     LEFT.update(proc.key for proc in left.values())
     if left:
         early_stop.tell("%d process(es) the kill could not end, left: %s" % (len(left), ", ".join(
-            "%d (state %s)" % (pid, left[pid].fields[0].decode()) for pid in sorted(left))))
+            "%d (state %s)" % (pid, left[pid].state.decode()) for pid in sorted(left))))
     return {pid: proc.fields for pid, proc in left.items()}
 
 
@@ -210,11 +237,12 @@ class Measure:
     a read of the child never shows, counts too. Asleep is the time between
     two reads in which that work did not grow and no thread of theirs was
     awake (ran, waited for a processor or was held in the kernel): a busy
-    machine, or a slow file system, never cuts an ending short."""
+    machine, or a wait in state D (a slow disk), never cuts an ending
+    short; a wait asleep (a stalled FUSE file system's) may."""
 
     def __init__(self):
         self.work, self.asleep, self.counted, self.seen = 0, 0.0, None, {}
-        self.begun = self.read_at = clock()
+        self.read_at = clock()
         self.reaped = reaped_ns()
 
     def take(self, got):
@@ -235,9 +263,7 @@ class Measure:
         procs[os.getpid()], self.reaped = (0, self.reaped), reaped_ns()
         grew, counted = grown(self.counted or {}, procs)
         now = clock()
-        if self.counted is None:  # the first read: the count starts here
-            self.begun = now
-        else:
+        if self.counted is not None:  # from the first read on
             self.work += grew
             if not grew and not any(proc.awake for proc in got.values()):
                 self.asleep += now - self.read_at
@@ -247,10 +273,6 @@ class Measure:
         """Whether they worked GRACE seconds, or spent GRACE seconds all
         asleep."""
         return self.work > GRACE * 1e9 or self.asleep > GRACE
-
-    def overdue(self):
-        """Whether the grace's share of LIMIT, half, has passed."""
-        return clock() - self.begun > LIMIT / 2
 
 
 def reaped_ns():
@@ -305,8 +327,9 @@ class Proc:
     alive (one of its threads has not ended: a main thread that ended
     leaves the process a zombie in its stat while another runs), awake
     (one of its threads runs, waits for a processor or is held in the
-    kernel, state D). ProcessLookupError once it is gone; any other read
-    that fails raises its OSError."""
+    kernel, state D), state (a held thread's, else a live one's).
+    ProcessLookupError once it is gone; any other read that fails raises
+    its OSError."""
 
     def __init__(self, pid):
         self.fields = stat_fields(pid)
@@ -319,8 +342,9 @@ class Proc:
         if states[0] in (b"Z", b"X") or int(self.fields[17]) > 1:
             with contextlib.suppress(FileNotFoundError, ProcessLookupError):  # gone
                 states = [(stat_fields(pid, task) or [b"X"])[0] for task in os.listdir("/proc/%d/task" % pid)]
-        self.alive = any(state not in (b"Z", b"X") for state in states)
-        self.awake = b"R" in states or b"D" in states
+        live = [state for state in states if state not in (b"Z", b"X")]
+        self.alive, self.awake = bool(live), b"R" in live or b"D" in live
+        self.state = b"D" if b"D" in live else (live or states)[0]
 
 
 def end_session(session, leader_reaped=False):

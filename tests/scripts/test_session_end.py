@@ -10,13 +10,17 @@ grace) is asked once, and ends with its own status. Programs that never end
 when asked, or that are hard to read or to end (STUBBORN: a TERM trap of
 short commands, work that moves, that another reaps or that lives under a
 tick, a chain, a main thread that has ended, a clean-up in a thread or
-asleep or after an exec, a stopped program, a new title, a child or a crowd
-left, children forked as the ask comes, more children than descriptors),
-are ended all the same, each in a session of its own, started and ended as
-the scripts do, each process asked once and the work counted once (against
-a control group's charge, where the test may make one); one held in the
-kernel for a moment is ended, and one the kill cannot end is named and
-left, not waited for.
+asleep, with short sleeps or after an exec, a stopped program, a new title,
+a child or a crowd left, a child left that ignores SIGTERM, children forked
+as the ask comes, more children than descriptors), are ended all the same,
+each in a session of its own, started and ended as the scripts do, each
+process asked once (killed where it ignores SIGTERM) and the work counted
+once (against a control group's charge, where the test may make one).
+Last, script stops on the stop's own clock (HELD): one held in the kernel
+for a moment is ended, and what the kill cannot end, a job in a session of
+its own too, is named by its held thread's state at the one bound of the
+whole stop, and left, not waited for; a child that makes a session of its
+own as it is asked is not asked again by the script's last act.
 
     test_session_end.py SCRIPTS_DIR"""
 
@@ -24,6 +28,7 @@ import collections
 import contextlib
 import glob
 import os
+import re
 import signal
 import sys
 import tempfile
@@ -375,6 +380,36 @@ while True:
     signal.pause()
 """
 
+# A program that, asked, leaves a child that ignores SIGTERM and waits to
+# be killed.
+LEAVES_IGNORING = r"""import os, signal, sys, time
+signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+open(sys.argv[1], "w").close()
+signal.sigwait({signal.SIGTERM})
+r, w = os.pipe()
+if os.fork() == 0:
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
+    os.close(w)  # it ignores SIGTERM: the parent may end
+    while True:
+        time.sleep(60)
+os.close(w)
+os.read(r, 1)
+os._exit(0)
+"""
+
+# A clean-up in short steps with short sleeps between them (a wake-up every
+# 5 ms, 4 s in all, little work): its work grows between any two reads.
+SHORT_SLEEPS = r"""import os, signal, sys, time
+signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+open(sys.argv[1] + ".kept", "w").close()
+open(sys.argv[1], "w").close()
+signal.sigwait({signal.SIGTERM})
+for _ in range(800):
+    time.sleep(0.005)
+os.remove(sys.argv[1] + ".kept")
+os._exit(0)
+"""
+
 # Programs that do not end when asked (SIGTERM) or are hard to read, each
 # started with a file name it makes once it runs: (what, the program, its
 # status once its stop ends it, whether it may be asked (once at most),
@@ -421,6 +456,7 @@ STUBBORN = (
      0, True, False, False),
     ("a clean-up that sleeps", ["/bin/sh", "-c", SH_CLEANS_UP % '\'sleep 1; rm "$0.kept"; exit 0\''], 0, True,
      False, False),
+    ("a clean-up with short sleeps between its steps", [sys.executable, "-c", SHORT_SLEEPS], 0, True, False, True),
     ("a TERM trap that execs its clean-up",
      ["/bin/sh", "-c", SH_CLEANS_UP % '\'exec /bin/sh -c "sleep 0.5; rm \\"\\$0\\"" "$0.kept"\''], 0, True, False,
      False),
@@ -428,6 +464,7 @@ STUBBORN = (
      ["perl", "-e", '$SIG{TERM} = sub { $n++; $0 = "cleaning up $n"; exit 0 if $n > 1 }; '
                     'open(F, ">", $ARGV[0]); close(F); sleep 1 while 1'], -signal.SIGKILL, True, False, False),
     ("a child left to clean up", [sys.executable, "-c", LEAVES_CHILD], 0, True, False, False),
+    ("a child left that ignores SIGTERM", [sys.executable, "-c", LEAVES_IGNORING], 0, True, False, False),
     ("a crowd left to clean up, 1 s of work in all", [sys.executable, "-c", CROWD_LEFT], -signal.SIGTERM, True,
      False, True),
     ("children forked as the ask comes, then left", [sys.executable, "-c", FORKS_AS_ASKED], -signal.SIGTERM, True,
@@ -467,17 +504,23 @@ def stubborn_wrong(workdir):
                 terms = collections.Counter(to for to, signum in sent if signum == signal.SIGTERM)
                 term = sum(n for to, n in terms.items() if to[0] == proc.pid)
                 killed_at_once = any(to[0] == proc.pid and signum == signal.SIGKILL for to, signum in sent[:first_pause])
-                one_at_a_time = any(to != "pause" and to[0] > 0 and signum == signal.SIGKILL
-                                    for to, signum in sent[first_pause:])
+                # A kill to one process, after the first pause, that was sent
+                # a signal before (one left that ignores SIGTERM is killed as
+                # it is asked).
+                signalled, one_at_a_time = set(), False
+                for n, (to, signum) in enumerate(sent):
+                    one_at_a_time |= n > first_pause and signum == signal.SIGKILL and to in signalled and to[0] > 0
+                    signalled.add(to)
+                lost = sum(signum == "lost" for _, signum in sent)
                 counted, charged = count
                 miscounted = charged is not None and (counted > 1.1 * charged[1] + 0.02 or
                                                       whole and counted < 0.9 * charged[0] - 0.02)
                 if proc.returncode != status or noted or left or kept or term > asked or max(terms.values(), default=0) > 1 \
-                        or (at_once and not killed_at_once) or one_at_a_time or miscounted:
-                    wrong.append("%s: status %s, %s, asked %d time(s), a process of it asked %d time(s)%s%s%s, %d "
-                                 "process(es) left, %s s of work counted%s"
+                        or lost or (at_once and not killed_at_once) or one_at_a_time or miscounted:
+                    wrong.append("%s: status %s, %s, asked %d time(s), a process of it asked %d time(s), %d process(es) "
+                                 "asked that ignore SIGTERM%s%s%s, %d process(es) left, %s s of work counted%s"
                                  % (what, proc.returncode, noted or "ended by its stop", term,
-                                    max(terms.values(), default=0),
+                                    max(terms.values(), default=0), lost,
                                     ", not killed before the stop's first pause" if at_once and not killed_at_once
                                     else "", ", killed one process at a time" if one_at_a_time else "",
                                     ", its clean-up cut short" if kept else "", len(left), "%.2f" % counted,
@@ -536,10 +579,13 @@ def stopped(command, ready, group=None, clock=None):
     program, and ends it as they end one once it has made the file ready:
     (the child, the signals the stop sent as (key, signal), a process
     group's as ((-group,), signal), with ("pause", 0) for each of its
-    pauses, and once it has ended, the work it counted by the grace's end
+    pauses and (key, "lost") after a SIGTERM sent to one that ignores it
+    then, and once it has ended, the work it counted by the grace's end
     and what its control group (group, if any) had charged by the start
-    and by the end of the read that count came from, in seconds). With clock (a list of one number), the stop's pauses do not
-    wait and its clock moves 10 ms at each."""
+    and by the end of the read that count came from, in seconds). With
+    clock (a list of one number), the stop is a script's (a stop signal
+    taken), its last act (end_below) too, its pauses do not wait and its
+    clock moves 10 ms at each."""
     import stop_signals
     sent, count = [], [0.0, None]
     deliver, sleep, measure, stop_clock = stop_signals.deliver, stop_signals.time.sleep, stop_signals.Measure, \
@@ -547,6 +593,8 @@ def stopped(command, ready, group=None, clock=None):
 
     def deliver_seen(proc, signum, as_group=False):
         sent.append(((-proc.group,) if as_group else proc.key, signum))
+        if signum == signal.SIGTERM and ignores_term(proc.pid):
+            sent.append((proc.key, "lost"))
         return deliver(proc, signum, as_group)
 
     def sleep_seen(seconds):
@@ -578,63 +626,127 @@ def stopped(command, ready, group=None, clock=None):
             stop_signals.deliver, stop_signals.time.sleep, stop_signals.Measure = deliver_seen, sleep_seen, Seen
             if clock is not None:
                 stop_signals.clock = lambda: clock[0] / 100
+                stop_signals.early_stop.stopping = True
             yield proc, sent, count
+        if clock is not None:
+            stop_signals.end_below()
     finally:
         stop_signals.deliver, stop_signals.time.sleep, stop_signals.Measure, stop_signals.clock = \
             deliver, sleep, measure, stop_clock
+        stop_signals.early_stop.stopping, stop_signals.BEGUN = False, None
+
+
+# Programs of a script's stop on the stop's own clock: (what, the program,
+# for how long it is held in the kernel and how long every other process of
+# it (its job), its status once ended, whether its grace must run to its
+# share of the stop's bound, whom the stop must name: "program", "job").
+# Each makes its file once it runs; a job, in a session of its own, makes
+# "FILE.job" with its number.
+SH_HELD = 'trap "" TERM; : >"$0"; exec sleep infinity'
+SH_JOB = 'setsid /bin/sh -c \'trap "" TERM; echo $$ >"$0.job"; exec sleep infinity\' "$0" & ' \
+    'until [ -s "$0.job" ]; do sleep 0.01; done; '
+# A child that makes a session of its own as it is asked, once the program
+# (which ends then) waits for it: asked again, it ends.
+SETSID_ASKED = r"""import os, signal, sys
+signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+r, w = os.pipe()
+if os.fork() == 0:
+    signal.sigwait({signal.SIGTERM})
+    os.setsid()
+    os.close(w)
+    signal.sigwait({signal.SIGTERM})
+    os._exit(0)
+os.close(w)
+open(sys.argv[1], "w").close()
+signal.sigwait({signal.SIGTERM})
+os.read(r, 1)
+os._exit(0)
+"""
+FOREVER = float("inf")
+HELD = (
+    ("a program held in the kernel for a moment past the grace", ["/bin/sh", "-c", SH_HELD], 0.75, 0,
+     -signal.SIGKILL, True, ()),
+    ("a program the kill cannot end", ["/bin/sh", "-c", SH_HELD], FOREVER, 0, -signal.SIGKILL, True, ("program",)),
+    ("a program whose main thread has ended, another held for good", [sys.executable, "-c", MAIN_ENDED], FOREVER, 0,
+     -signal.SIGKILL, True, ("program",)),
+    ("a program and its job held for good", ["/bin/sh", "-c", SH_JOB + SH_HELD], FOREVER, FOREVER, -signal.SIGKILL,
+     True, ("program", "job")),
+    ("a program held a moment past the grace, its job for good", ["/bin/sh", "-c", SH_JOB + SH_HELD], 0.75, FOREVER,
+     -signal.SIGKILL, True, ("job",)),
+    ("a child that makes a session of its own as it is asked", [sys.executable, "-c", SETSID_ASKED], 0, 0, 0, False,
+     ()),
+)
 
 
 def held_wrong(workdir, stop_signals):
-    """Programs that ignore SIGTERM, whose kills are lost and which the stop
-    reads in state D (held in the kernel) for a while, on a clock of the
-    stop's own: the grace runs to its share of the stop's bound (what is
-    held is not asleep); held for a moment past it, a program is ended and
-    not named; held for good, it is named in one line once the bound has
-    passed, and left. What went wrong."""
+    """The HELD programs' stops, each a script's (its passes, the last act's
+    too, share one bound), on a clock of the stop's own, reads in state D
+    of a process held in the kernel (its threads that have not ended) and
+    its signals lost meanwhile: the grace runs to its share of the stop's
+    bound (what is held is not asleep); held for a moment past it, a
+    program is ended and not named; what is held for good is named, each in
+    one line, once the bound has passed, and left; each process is asked
+    once. What went wrong."""
     wrong, limit = [], stop_signals.LIMIT
-    for what, held_for, named in (("a program held in the kernel for a moment past the grace", 0.75 * limit, False),
-                                  ("a program the kill cannot end", float("inf"), True)):
-        ready = os.path.join(workdir, "held")
+    for k, (what, command, program_held, job_held, status, grace, named) in enumerate(HELD):
+        ready = os.path.join(workdir, "held%d" % k)
         told, kills, tell, read = [], [], stop_signals.early_stop.tell, stop_signals.stat_fields
-        held, clock = [], [0]
+        program, clock = [], [0]
+
+        def held(pid):
+            return clock[0] / 100 < limit * (program_held if pid in program else job_held)
 
         def held_in_kernel(pid, *task):
             fields = read(pid, *task)
-            return [b"D"] + fields[1:] if fields and pid in held and clock[0] / 100 < held_for else fields
+            return [b"D"] + fields[1:] if fields and fields[0] not in (b"Z", b"X") and held(pid) else fields
 
         def told_at(line):
             told.append((clock[0] / 100, line))
 
         stop_signals.early_stop.tell, stop_signals.stat_fields = told_at, held_in_kernel
         try:
-            with stopped(["/bin/sh", "-c", 'trap "" TERM; : >"$0"; exec sleep infinity', ready], ready,
-                         clock=clock) as (proc, sent, count):
-                held.append(proc.pid)
+            with stopped(command[:3] + [ready] + command[3:], ready, clock=clock) as (proc, sent, count):
+                program.append(proc.pid)
                 deliver = stop_signals.deliver
 
                 def lost_while_held(p, signum, as_group=False):
-                    if p.pid in held and signum == signal.SIGKILL:
+                    if p.pid in program and signum == signal.SIGKILL:
                         kills.append(clock[0] / 100)
-                        if clock[0] / 100 < held_for:
-                            return False
-                    return deliver(p, signum, as_group)
+                    return not held(p.pid) and deliver(p, signum, as_group)
 
                 stop_signals.deliver = lost_while_held
         finally:
             stop_signals.early_stop.tell, stop_signals.stat_fields = tell, read
-        with contextlib.suppress(ProcessLookupError):
-            os.kill(proc.pid, signal.SIGKILL)
-        with contextlib.suppress(ChildProcessError):
-            os.waitpid(proc.pid, 0)
-        os.remove(ready)
-        if len(kills) < 2 or kills[1] < limit / 2:
-            wrong.append("%s: the grace ended at %s s, not at %g s" % (what, kills[1:2], limit / 2))
-        if named and not (len(told) == 1 and ("%d (state D)" % proc.pid) in told[0][1] and
-                          limit < told[0][0] <= limit + 0.05):
-            wrong.append("%s: named %r, not at %d s" % (what, told, limit))
-        elif not named and (told or proc.returncode != -signal.SIGKILL):
-            wrong.append("%s: named %r, status %s" % (what, told, proc.returncode))
+        pids = {"program": proc.pid}
+        with contextlib.suppress(FileNotFoundError):
+            with open(ready + ".job") as f:
+                pids["job"] = int(f.read())
+        for pid in pids.values():
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGKILL)
+            with contextlib.suppress(ChildProcessError):
+                os.waitpid(pid, 0)
+        grace_end = min((at for at in kills if at > 0), default=None)
+        if grace and not (grace_end is not None and limit / 2 < grace_end <= limit / 2 + 0.05):
+            wrong.append("%s: the grace ended at %s s, not at %g s" % (what, grace_end, limit / 2))
+        names = sorted(name for at, line in told for name in re.findall(r"\d+ \(state \w\)", line)
+                       if limit < at <= limit + 0.05)
+        if len(told) != len(named) or names != sorted("%d (state D)" % pids[which] for which in named):
+            wrong.append("%s: named %r, not %s at %d s" % (what, told, " and ".join(named) or "none", limit))
+        terms = collections.Counter(to for to, signum in sent if signum == signal.SIGTERM)
+        if proc.returncode != status or max(terms.values(), default=0) > 1:
+            wrong.append("%s: status %s, a process of it asked %d time(s)"
+                         % (what, proc.returncode, max(terms.values(), default=0)))
     return wrong
+
+
+def ignores_term(pid):
+    """Whether a process ignores SIGTERM (its status's SigIgn)."""
+    with contextlib.suppress(OSError, StopIteration):
+        with open("/proc/%d/status" % pid) as f:
+            mask = next(line for line in f if line.startswith("SigIgn:")).split()[1]
+        return bool(int(mask, 16) & (1 << (signal.SIGTERM - 1)))
+    return False
 
 
 def session_left(session):
@@ -688,9 +800,9 @@ def main():
         wrong += stubborn_wrong(workdir)
     for line in wrong:
         print(line)
-    print("%d of %d ends wrong" % (len(wrong), ENDS + 3 + len(STUBBORN)) if wrong else
-          "%d ends, the waiter, %d programs that do not end when asked or are hard to read and two held in the "
-          "kernel, nothing left" % (ENDS, len(STUBBORN)))
+    print("%d of %d ends wrong" % (len(wrong), ENDS + 1 + len(STUBBORN) + len(HELD)) if wrong else
+          "%d ends, the waiter, %d programs that do not end when asked or are hard to read and %d script stops on "
+          "the stop's clock, nothing left" % (ENDS, len(STUBBORN), len(HELD)))
     return 1 if wrong else 0
 
 
