@@ -254,6 +254,11 @@ def _status(main):
         code = done.code
     except Stopped:
         raise
+    except OSError as error:
+        if error.errno != 24:  # EMFILE
+            sys.excepthook(*sys.exc_info())
+            return 1
+        code = _limit_line(error)
     except BaseException:
         sys.excepthook(*sys.exc_info())
         return 1
@@ -262,6 +267,16 @@ def _status(main):
     if sys.stderr is not None:
         print(code, file=sys.stderr)
     return 1
+
+
+def _limit_line(error):
+    """The line of a script that ran out of descriptors (error, EMFILE):
+    it names the limit, which no traceback would help with."""
+    import os
+    import resource
+    import sys
+    return "%s: error: %s (ulimit -n %d)" % (os.path.basename(sys.argv[0]), error.strerror,
+                                              resource.getrlimit(resource.RLIMIT_NOFILE)[0])
 
 
 def _flushed(stream):

@@ -93,9 +93,11 @@ STOP_CUT_CASES = (
     (signal.SIGTERM, "said", False, "socket"),
     (signal.SIGTERM, "said", False, "gone"),
     # main()'s other ways out: a text to stderr and status 1, as the
-    # interpreter does; a traceback and 1.
+    # interpreter does; a traceback and 1; out of descriptors, a line that
+    # names the limit and 1.
     (0, "exits", False, "read"),
     (0, "crashes", False, "read"),
+    (0, "opens too many", False, "read"),
 )
 # Bounds on a script's work as it loads and refuses its empty command line
 # (seconds of processor time, seconds without moving), far above it.
@@ -132,7 +134,8 @@ def stopped_outside_main(script, line, stream, signals):
     signal's number, the stop line (line, with %s for the signal's name)
     not the last of its stream ("stdout" or "stderr") or on the other one,
     a signal ignored at the start taken, a stop that waits for a reader, a
-    text of sys.exit() not on stderr, a status other than 1 for those)."""
+    text of sys.exit() or the line of a descriptor limit not on stderr, a
+    status other than 1 for those)."""
     wrong = []
     cases = STOP_CUT_CASES + tuple((s, where, False, "read") for s in signals if s not in (
         signal.SIGHUP, signal.SIGINT, signal.SIGTERM) for where in ("import argparse", "end"))
@@ -186,6 +189,8 @@ def stopped_outside_main(script, line, stream, signals):
         if not signum:
             good = status == 1 and not out["stdout"] and (
                 out["stderr"] == "a text of sys.exit\n" if where == "exits" else
+                out["stderr"] == "%s: error: Too many open files (ulimit -n 16)\n" % os.path.basename(script)
+                if where == "opens too many" else
                 out["stderr"].startswith("Traceback") and out["stderr"].endswith("RuntimeError: a crash\n"))
         elif ignored:
             good = status == 2 and said not in out[stream] + out[other]

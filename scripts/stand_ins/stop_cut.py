@@ -8,7 +8,8 @@ returns (the line left in stdout's buffer), "last" in an action the
 script does last (early_stop.last), which writes "a last action" to
 stdout. Or,
 with signal 0, main() stood in for by one that ends otherwise: "exits"
-gives sys.exit() a text, "crashes" raises an exception.
+gives sys.exit() a text, "crashes" raises an exception, "opens too many"
+opens files past a limit of 16 descriptors.
 
     stop_cut.py SIGNAL WHERE SCRIPT [ARG...]"""
 import importlib.abc, os, runpy, sys
@@ -47,6 +48,13 @@ else:
     def crash():
         raise RuntimeError("a crash")
 
+    def out_of_descriptors():
+        import resource
+        resource.setrlimit(resource.RLIMIT_NOFILE, (16, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
+        files = []
+        while True:
+            files.append(open(os.devnull))
+
     if where == "end":
         early_stop.run = lambda main: run(lambda: main_then_cut(main))
     elif where == "said":
@@ -57,6 +65,8 @@ else:
         early_stop.run = lambda main: run(lambda: sys.exit("a text of sys.exit"))
     elif where == "crashes":
         early_stop.run = lambda main: run(crash)
+    elif where == "opens too many":
+        early_stop.run = lambda main: run(out_of_descriptors)
     else:
         _signal.sigpending = cut_then_sigpending
 runpy.run_path(script, run_name="__main__")
