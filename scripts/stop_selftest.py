@@ -10,6 +10,8 @@ import subprocess
 import sys
 import time
 
+import early_stop
+import stop_signals
 from early_stop import Stopped
 from progress import Movement, communicate, stat_fields
 from stop_signals import hold, run_watched
@@ -239,8 +241,9 @@ def signal_to_send(signals):
 def stop_taken(signals, action):
     """Runs action in a script's process (early_stop.run), where the first
     stop signal is raised as Stopped and the ones after it are ignored, and
-    puts the signals' handlers back after it: the signal it stopped on, or
-    None."""
+    puts the signals' handlers back after it, and the script unstopped (the
+    next stop's passes share a bound of their own): the signal it stopped
+    on, or None."""
     saved = {s: signal.getsignal(s) for s in signals}
     try:
         action()
@@ -249,6 +252,7 @@ def stop_taken(signals, action):
     finally:
         for s, handler in saved.items():
             signal.signal(s, handler)
+        early_stop.stopping, stop_signals.BEGUN = False, None
     return None
 
 
