@@ -645,21 +645,17 @@ def stopped(command, ready, group=None, clock=None):
 SH_HELD = 'trap "" TERM; : >"$0"; exec sleep infinity'
 SH_JOB = 'setsid /bin/sh -c \'trap "" TERM; echo $$ >"$0.job"; exec sleep infinity\' "$0" & ' \
     'until [ -s "$0.job" ]; do sleep 0.01; done; '
-# A child that makes a session of its own as it is asked, once the program
-# (which ends then) waits for it: asked again, it ends.
+# A program whose child makes a session of its own as it is asked: asked
+# again, the child ends.
 SETSID_ASKED = r"""import os, signal, sys
 signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
-r, w = os.pipe()
 if os.fork() == 0:
     signal.sigwait({signal.SIGTERM})
     os.setsid()
-    os.close(w)
     signal.sigwait({signal.SIGTERM})
     os._exit(0)
-os.close(w)
 open(sys.argv[1], "w").close()
 signal.sigwait({signal.SIGTERM})
-os.read(r, 1)
 os._exit(0)
 """
 FOREVER = float("inf")
@@ -673,8 +669,10 @@ HELD = (
      True, ("program", "job")),
     ("a program held a moment past the grace, its job for good", ["/bin/sh", "-c", SH_JOB + SH_HELD], 0.75, FOREVER,
      -signal.SIGKILL, True, ("job",)),
-    ("a child that makes a session of its own as it is asked", [sys.executable, "-c", SETSID_ASKED], 0, 0, 0, False,
-     ()),
+    # Held, the program keeps its grace running while the child takes its
+    # session.
+    ("a program held a moment past the grace, its child taking a session of its own as it is asked",
+     [sys.executable, "-c", SETSID_ASKED], 0.75, 0, -signal.SIGKILL, True, ()),
 )
 
 
