@@ -246,7 +246,10 @@ def _run_last():
 
 
 def _status(main):
-    """main()'s exit status, as the interpreter takes it."""
+    """main()'s exit status, as the interpreter takes it; one out of
+    descriptors ends with a line that names the limit instead of a
+    traceback."""
+    import errno
     import sys
     try:
         code = main()
@@ -255,7 +258,7 @@ def _status(main):
     except Stopped:
         raise
     except OSError as error:
-        if error.errno != 24:  # EMFILE
+        if error.errno != errno.EMFILE:
             sys.excepthook(*sys.exc_info())
             return 1
         code = _limit_line(error)
@@ -270,8 +273,7 @@ def _status(main):
 
 
 def _limit_line(error):
-    """The line of a script that ran out of descriptors (error, EMFILE):
-    it names the limit, which no traceback would help with."""
+    """The line of a script that ran out of descriptors (error)."""
     import os
     import resource
     import sys
