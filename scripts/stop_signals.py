@@ -344,7 +344,7 @@ class Proc:
                 states = [(stat_fields(pid, task) or [b"X"])[0] for task in os.listdir("/proc/%d/task" % pid)]
         live = [state for state in states if state not in (b"Z", b"X")]
         self.alive, self.awake = bool(live), b"R" in live or b"D" in live
-        self.state = b"D" if b"D" in live else (live or states)[0]
+        self.state = b"D" if b"D" in live else (live or [self.fields[0]])[0]
 
 
 def end_session(session, leader_reaped=False):
