@@ -1021,9 +1021,15 @@ def hold_slip(slipped, rel, number, slip):
     changed = list(lines)
     changed[int(number) - 1] = dict(slips_for(lines[int(number) - 1]))[slip]
     slipped.apply(path, original, "\n".join(changed))
+    # The stop's handler runs only between the interpreter's steps: one that
+    # comes just before a pause() would be slept through, while the byte
+    # the signal leaves on the wake-up descriptor ends the read at once.
+    woken, wake = os.pipe()
+    os.set_blocking(wake, False)
+    signal.set_wakeup_fd(wake)
     print("slipped", flush=True)
     while True:
-        signal.pause()
+        os.read(woken, 1)
 
 
 # --- Self-test ----------------------------------------------------------------

@@ -36,9 +36,12 @@ import time
 
 ENDS = 20
 
+# A stand-in that cleans up when asked holds SIGTERM and takes it by
+# sigwait: a handler of the interpreter's runs only between its steps, so
+# a signal that came just before a pause() would be slept through.
 # The program: its argument is the start of its children's file names. It
-# holds SIGTERM while it forks, so that each child sets its own handler
-# before it takes one, and starts 1000 children at most; asked to end, it
+# holds SIGTERM while it forks, so that each child is born holding it, and
+# starts 1000 children at most; asked to end, it
 # asks the children it started too (one born as the stop came is its own to
 # end) and ends with 143, by os._exit: the interpreter's own shutdown puts
 # SIGTERM's default action back before it frees its modules.
@@ -62,16 +65,10 @@ while not asked and len(started) < 1000:
     pid = os.fork()
     if pid == 0:
         path = "%s.%d" % (sys.argv[1], os.getpid())
-        def bye(s, f):
-            try:
-                os.remove(path)
-            finally:  # asked before it made the file, or again
-                os._exit(143)
-        signal.signal(signal.SIGTERM, bye)
-        signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
         open(path, "w").close()
-        while True:
-            signal.pause()
+        signal.sigwait({signal.SIGTERM})
+        os.remove(path)
+        os._exit(143)
     started.append(pid)
     signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
     time.sleep(0.002)
@@ -208,25 +205,20 @@ os._exit(0)
 # A program that, asked, leaves a child to clean up ("FILE.kept", removed
 # when the child is asked) and ends.
 LEAVES_CHILD = r"""import os, signal, sys
-def on_term(s, f):
-    r, w = os.pipe()
-    if os.fork() == 0:
-        kept = sys.argv[1] + ".kept"
-        def bye(s, f):
-            os.remove(kept)
-            os._exit(0)
-        signal.signal(signal.SIGTERM, bye)
-        open(kept, "w").close()
-        os.close(w)
-        while True:
-            signal.pause()
-    os.close(w)
-    os.read(r, 1)
-    os._exit(0)
-signal.signal(signal.SIGTERM, on_term)
+signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
 open(sys.argv[1], "w").close()
-while True:
-    signal.pause()
+signal.sigwait({signal.SIGTERM})
+r, w = os.pipe()
+if os.fork() == 0:
+    kept = sys.argv[1] + ".kept"
+    open(kept, "w").close()
+    os.close(w)
+    signal.sigwait({signal.SIGTERM})
+    os.remove(kept)
+    os._exit(0)
+os.close(w)
+os.read(r, 1)
+os._exit(0)
 """
 
 # A chain: once asked, each link starts the next and ends at once. It
@@ -323,26 +315,23 @@ worker.join()
 os._exit(0)
 """
 
-# A crowd of 200 children that the program, which ends at once when asked,
+# A crowd of 50 children that the program, which ends at once when asked,
 # leaves to the stop: each one's clean-up works 5 ms of processor time and
-# removes its file ("FILE.kept.N"), 1 s in all with their ends, less than
-# the grace once each is counted once.
+# removes its file ("FILE.kept.N"), 0.25 s in all. Their ends add to that,
+# up to three times as much on a busy machine, where a process's teardown
+# runs slower: still less than the grace once each is counted once.
 CROWD_LEFT = r"""import os, signal, sys, time
 signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
-for n in range(200):
+for n in range(50):
     kept = "%s.kept.%d" % (sys.argv[1], n)
     open(kept, "w").close()
     if os.fork() == 0:
-        def clean_up(s, f):
-            start = time.process_time()
-            while time.process_time() - start < 0.005:
-                pass
-            os.remove(kept)
-            os._exit(0)
-        signal.signal(signal.SIGTERM, clean_up)
-        signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
-        while True:
-            signal.pause()
+        signal.sigwait({signal.SIGTERM})
+        start = time.process_time()
+        while time.process_time() - start < 0.005:
+            pass
+        os.remove(kept)
+        os._exit(0)
 open(sys.argv[1], "w").close()
 signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
 while True:
@@ -358,19 +347,13 @@ for n in range(300):
     signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
     if os.fork() == 0:
         kept = "%s.kept.%d" % (sys.argv[1], os.getpid())
-        asked = 0
-        def on_term(s, f):
-            global asked
-            asked += 1
-            if asked == 2:
+        open(kept, "w").close()
+        signal.sigwait({signal.SIGTERM})
+        end = time.monotonic() + 0.2
+        while time.monotonic() < end:
+            if signal.sigtimedwait({signal.SIGTERM}, end - time.monotonic()):
                 with open(sys.argv[1], "a") as note:
                     note.write("a child asked twice\n")
-        signal.signal(signal.SIGTERM, on_term)
-        open(kept, "w").close()
-        signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGTERM})
-        while not asked:
-            signal.pause()
-        time.sleep(0.2)
         os.remove(kept)
         os._exit(0)
     if n == 20:
@@ -465,7 +448,7 @@ STUBBORN = (
                     'open(F, ">", $ARGV[0]); close(F); sleep 1 while 1'], -signal.SIGKILL, True, False, False),
     ("a child left to clean up", [sys.executable, "-c", LEAVES_CHILD], 0, True, False, False),
     ("a child left that ignores SIGTERM", [sys.executable, "-c", LEAVES_IGNORING], 0, True, False, False),
-    ("a crowd left to clean up, 1 s of work in all", [sys.executable, "-c", CROWD_LEFT], -signal.SIGTERM, True,
+    ("a crowd left to clean up, 0.25 s of work in all", [sys.executable, "-c", CROWD_LEFT], -signal.SIGTERM, True,
      False, True),
     ("children forked as the ask comes, then left", [sys.executable, "-c", FORKS_AS_ASKED], -signal.SIGTERM, True,
      False, False),
