@@ -565,7 +565,8 @@ def stopped(command, ready, group=None, clock=None):
     pauses and (key, "lost") after a SIGTERM sent to one that ignores it
     then, and once it has ended, the work it counted by the grace's end
     and what its control group (group, if any) had charged by the start
-    and by the end of the read that count came from, in seconds). With
+    of the read before it and by the end of the read it came from, in
+    seconds). With
     clock (a list of one number), the stop is a script's (a stop signal
     taken), its last act (end_below) too, its pauses do not wait and its
     clock moves 10 ms at each."""
@@ -588,16 +589,20 @@ def stopped(command, ready, group=None, clock=None):
             clock[0] += 1
 
     class Seen(measure):
-        # The group's charge as the stop began and as its last read began
-        # (at the end of the one before): a starved stop reads long.
+        # The group's charge since the stop began, at the end of each read
+        # (self.charged). A read sees all that was charged as the read
+        # before it began, and no more than what was charged as it ends: a
+        # process reaped while a read goes on, its parent read before the
+        # reap, shows only at the next read, and a starved stop reads long.
         def __init__(self):
-            self.charged_from = self.charged_at = group and group.charged()
+            self.charged_from = group and group.charged()
+            self.charged = [0.0, 0.0]
             super().__init__()
 
         def spent(self):
             if self.charged_from is not None:
-                before, self.charged_at = self.charged_at, group.charged()
-                count[:] = [self.work / 1e9, (before - self.charged_from, self.charged_at - self.charged_from)]
+                self.charged = self.charged[-2:] + [group.charged() - self.charged_from]
+                count[:] = [self.work / 1e9, (self.charged[-3], self.charged[-1])]
             else:
                 count[:] = [self.work / 1e9, None]
             return super().spent()
