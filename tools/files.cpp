@@ -137,9 +137,9 @@ private:
     // Gives the whole file its temporary name (one made with a name keeps
     // it).
     bool name(int fd);
-    // The file itself, unnamed or under its temporary name (apart, where it
-    // replaces a file and others could open it beside the path).
-    int make(const char* path);
+    // The file itself, unnamed or under its temporary name beside the path
+    // (its fstat then in made).
+    int make(const char* path, struct stat* made);
     // Makes an entry under a unique temporary name in folder (make(name):
     // its descriptor, or -1 with errno set), its slot k named before it
     // exists; its name in made_name, its fstat in st.
@@ -147,12 +147,13 @@ private:
     int make_named(int k, int folder, const Make& make, std::string* made_name, struct stat* st);
     // The file made again in a folder of its own beside the path.
     int make_apart();
-    // Gives the file, fd, the owner and group of the old file where it may
-    // (keep_owner) and learns what it is to have: what the old file grants
-    // a file of the group it then has. False, with errno set, when that
-    // cannot be read or the file breaks the rule as it is: the write is
-    // refused before its first byte.
-    bool take_old_owner_or_refuse(int fd);
+    // Gives the file, *fd (made, as its create left it), the owner and group
+    // of the old file where it may, made again apart where it must; false,
+    // with errno set, when it cannot be.
+    bool take_old_owner(int* fd, const struct stat& made);
+    // What the file, as now shows it, is to have: what the old file grants a
+    // file of its group, and the bits the file system shows of its own.
+    void learn(int fd, const struct stat& now);
     // The rule of a file that replaces another: as the file system shows it
     // (shown, its ACL read back through fd), it grants no one more than the
     // old file does. False, with errno set (EPERM where it grants more).
@@ -399,7 +400,7 @@ int TempFile::make_named(int k, int folder, const Make& make, std::string* made_
 // name is "<name>.tmp" and six letters, with <name> cut short (never inside
 // a UTF-8 character) where that would pass the longest name the folder
 // takes, so a temporary file fits wherever the final name does.
-int TempFile::make(const char* path) {
+int TempFile::make(const char* path, struct stat* made) {
     const std::string whole = path;
     const size_t slash = whole.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
@@ -430,25 +431,8 @@ int TempFile::make(const char* path) {
     const auto create = [this](const std::string& name) {
         return openat(home_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, TEMP_BITS);
     };
-    struct stat made;
-    int fd = make_named(slot_, dir_, create, &temp_, &made);
+    const int fd = make_named(slot_, dir_, create, &temp_, made);
     made_ = named_ = fd >= 0;
-    // Checked as the file system shows it right after its create, before
-    // anything else: one that others could open and that grants more than
-    // the old file goes unwritten (whoever opened it meanwhile holds an
-    // empty file that never gets a byte) and is made again apart.
-    if (fd < 0 || !replaces_ || no_wider(fd, made)) return fd;
-    if (errno != EPERM) {
-        close(fd);
-        return -1;
-    }
-    remove_own(temp_slots[slot_]);
-    close(fd);
-    made_ = named_ = false;
-    if (!unpublish(slot_)) return -1;
-    fd = make_apart();
-    if (fd < 0) return -1;
-    made_ = named_ = true;
     return fd;
 }
 
@@ -489,11 +473,11 @@ int TempFile::create(const char* path, const struct stat* old) {
     replaces_ = old != nullptr;
     if (old) old_ = *old;
     if (old && !read_acl(path, ACCESS_ACL, false, &old_acl_)) return -1;
-    const int fd = make(path);
-    if (fd < 0) return -1;
-    if (old ? take_old_owner_or_refuse(fd) : take_new_file_bits(fd)) return fd;
+    struct stat made;
+    int fd = make(path, &made);
+    if (fd < 0 || (old ? take_old_owner(&fd, made) : take_new_file_bits(fd))) return fd;
     const int error = errno;
-    close(fd);
+    if (fd >= 0) close(fd);
     errno = error;
     return -1;
 }
@@ -559,12 +543,36 @@ bool TempFile::put_in_place() {
     return true;
 }
 
-bool TempFile::take_old_owner_or_refuse(int fd) {
+// A file named beside the path is checked right after its create and once
+// it has the old file's owner: where it grants more than the old file, it
+// goes unwritten (an empty file to whoever opened it meanwhile) and is made
+// again apart, where no one else can open it whatever it grants. There and
+// unnamed, only what it grants once it has its access counts (give_access).
+bool TempFile::take_old_owner(int* fd, const struct stat& made) {
     struct stat now;
-    if (!keep_owner(fd, old_, &now)) return false;
+    const bool beside = named_ && apart_ < 0;
+    bool wider = beside && !no_wider(*fd, made);
+    if (!wider) {
+        if (!keep_owner(*fd, old_, &now)) return false;
+        learn(*fd, now);
+        wider = beside && !no_wider(*fd, now);
+    }
+    if (!wider) return true;
+    if (errno != EPERM) return false;
+    remove_own(temp_slots[slot_]);
+    close(*fd);
+    *fd = -1;
+    made_ = named_ = false;
+    if (!unpublish(slot_) || (*fd = make_apart()) < 0) return false;
+    made_ = named_ = true;
+    if (!keep_owner(*fd, old_, &now)) return false;
+    learn(*fd, now);
+    return true;
+}
+
+void TempFile::learn(int fd, const struct stat& now) {
     own_ = now.st_mode & 0777 & ~TEMP_BITS;
     old_grants(fd, now.st_gid, &bits_, &acl_);
-    return no_wider(fd, now);
 }
 
 // The old file's bits (never the set-user and set-group bits) and its ACL,
@@ -584,8 +592,9 @@ void TempFile::old_grants(int fd, gid_t gid, mode_t* bits, std::vector<unsigned 
     *bits = acl_bits(*acl);
 }
 
-// Applied right after a named file's create, before the first byte and once
-// the file has its access. Its owner is the old file's or the writer (who
+// Applied to a file named beside the path right after its create and once
+// it has the old file's owner, and to every file once it has its access. Its
+// owner is the old file's or the writer (who
 // writes its bytes); no one else gets anything (the owner's bits alone: with
 // an ACL, a mask of none), or no more than the old file grants a file of its
 // group, under that same ACL (none where the old file has none).

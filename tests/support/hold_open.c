@@ -39,8 +39,9 @@
  * does. HOLD_CREATE_BITS set to an octal mode gives each temporary file those
  * bits as it is made, whatever its create asked, as a file system with bits
  * of its own does. HOLD_SHOW_BITS set to an octal mode adds those bits to
- * the mode every stat shows of a regular file or a folder (stat, lstat,
- * fstat, fstatat), whatever they have below, as bindfs's --perms does.
+ * the mode every stat shows of a folder, and those but the search bits to
+ * that of a regular file (stat, lstat, fstat, fstatat), whatever they have
+ * below, as bindfs's --perms does (with X for the search bits).
  * HOLD_FUSE set makes the fstatfs of that file tell a FUSE file system.
  * HOLD_NO_ACLS set makes every read or change of an ACL, of any file, fail
  * as on a file system that keeps none (EOPNOTSUPP).
@@ -169,7 +170,8 @@ static void note_mode(mode_t mode) {
 /* The bits HOLD_SHOW_BITS adds to what a stat shows of mode. */
 static mode_t shown_bits(mode_t mode) {
     const char* bits = getenv("HOLD_SHOW_BITS");
-    return bits && (S_ISREG(mode) || S_ISDIR(mode)) ? (mode_t)strtol(bits, NULL, 8) : 0;
+    const mode_t shown = bits ? (mode_t)strtol(bits, NULL, 8) : 0;
+    return S_ISDIR(mode) ? shown : S_ISREG(mode) ? shown & 0666 : 0;
 }
 
 /* What the last temporary file made grants, a line in HOLD_STATES, while it

@@ -393,6 +393,7 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         std::string folder_acl = "";  // the folder's default ACL, set after the old file
         mode_t shows = 0;            // bits a mount shows of its own (HOLD_SHOW_BITS)
         int owner = -1;              // the file's owner after the run, where checked
+        mode_t umask = 022;          // the run's
     } cases[] = {
         {"no space for the named create", true, error(ENOSPC),
          "[Smoke] Cannot open for write (No space left on device): r.json\n"},
@@ -422,21 +423,22 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {"a file system without ACLs", false, "HOLD_NO_ACLS=1", "", 0644},
         {"the fchmod of a new named file refused", true, fail("FCHMOD", EPERM), "", 0600, "", "", false},
         // A file system that takes a chmod without the change, or gives its
-        // files bits of its own: a file it shows wider than the old one is
-        // refused before its first byte, a new one kept as made there.
+        // files bits of its own: a file it shows beside the path wider than
+        // the old one goes unwritten and is made again apart, where it is
+        // written, and fails where its bits stay wider; a new one is kept as
+        // made there.
         {"an fchmod taken without the change", true, "HOLD_IGNORE_FCHMOD=1",
          "[Smoke] Write failed (Operation not permitted): r.json\n", 0644},
         {"bits of the file system's own, wider than the old file's", true,
-         "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1",
-         "[Smoke] Cannot open for write (Operation not permitted): r.json\n", 0644},
+         "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1", "[Smoke] Write failed (Operation not permitted): r.json\n",
+         0644},
         {"bits of the file system's own, for a new file", true, "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1", "",
          0777, "", "", false},
         // Bits no wider than the old file's, which would be the mask of the
-        // entries a default ACL of the folder gave the file.
+        // entries a default ACL of the folder gave the file: apart, the ACL
+        // goes once the file is written.
         {"bits of the file system's own, over a folder's default ACL", true,
-         "HOLD_CREATE_BITS=640 HOLD_IGNORE_FCHMOD=1",
-         "[Smoke] Cannot open for write (Operation not permitted): r.json\n", 0640, "", "", true, false,
-         shared_folder},
+         "HOLD_CREATE_BITS=640 HOLD_IGNORE_FCHMOD=1", "", 0640, "", "", true, false, shared_folder},
         {"the setting of the old ACL", true, fail("ACL", EIO), "[Smoke] Write failed (Input/output error): r.json\n",
          0640, named_acl, named_acl},
         {"the fchown of a file whose group is not kept", true, fail("FCHOWN", EPERM), "", 0640, named_acl,
@@ -468,6 +470,27 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .err = "[Smoke] Cannot open for write (Operation not permitted): r.json\n",
          .others = true,
          .shows = 050},
+        // Where no folder apart can be made (a mount that lets the group
+        // search every folder, bindfs --perms=g+X), a file that grants no
+        // more beside the path is written there: with the owner's read bit
+        // alone under the umask, over a file with a named entry; with bits a
+        // create gives of its own (bindfs --create-with-perms=g+r) no wider
+        // than the old file's to its group, the owner's wider.
+        {.what = "the owner's read bit alone, over a named entry",
+         .named = true,
+         .knob = "",
+         .err = "",
+         .mode = 0640,
+         .acl = named_acl,
+         .acl_after = named_acl,
+         .shows = 010,
+         .umask = 0277},
+        {.what = "bits a create gives of its own, over a file of 0440",
+         .named = true,
+         .knob = "HOLD_CREATE_BITS=640",
+         .err = "",
+         .mode = 0440,
+         .shows = 010},
         // A create that gives bits of its own below (bindfs
         // --create-with-perms=g+r), over a file of mode 0440.
         {.what = "bits a create gives of its own, over another's file",
@@ -475,6 +498,12 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .knob = "HOLD_CREATE_BITS=640",
          .err = "",
          .mode = 0440,
+         .others = true,
+         .owner = 65534},
+        {.what = "bits a create gives of its own, over another's file of 0600",
+         .named = true,
+         .knob = "HOLD_CREATE_BITS=640",
+         .err = "",
          .others = true,
          .owner = 65534},
         // Root on a mount that refuses a change of group (bindfs
@@ -526,8 +555,10 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         char shows[16];
         std::snprintf(shows, sizeof shows, "%o", static_cast<unsigned>(c.shows));
         if (c.shows != 0) env.push_back(std::string("HOLD_SHOW_BITS=") + shows);
+        umask(c.umask);
         const auto r = testsupport::run_process(
             dir.file("prog"), {"game.nes", "--smoke", "5", "--smoke-output", "r.json"}, dir.path(), env);
+        umask(022);
         EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
         const std::string report = testsupport::read_file(dir.file("r.json"));
@@ -543,9 +574,9 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
             EXPECT_EQ(st.st_uid, static_cast<uid_t>(c.owner)) << c.what;
         }
         // Each state a file had once named in the folder, as the mount shows
-        // it, grants no one more than the old file: the owner's bits alone
-        // (with an ACL, a mask of none), or the mode, group and ACL it ends
-        // with. One that showed more never gets a byte.
+        // it, grants no one but its owner more than the old file: nothing
+        // (with an ACL, a mask of none), or no more than the mode, group and
+        // ACL it ends with. One that showed more never gets a byte.
         std::string hex;
         for (const char byte : c.acl_after) {
             char two[3];
@@ -564,7 +595,9 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
             int beside = 1;
             std::string acl;
             fields >> ino >> gid >> std::oct >> mode >> std::dec >> size >> beside >> acl;
-            const bool narrow = (mode & 077) == 0 || (mode == (c.mode | c.shows) && gid == st.st_gid && acl == hex);
+            const mode_t others = mode & 07077;
+            const bool narrow =
+                others == 0 || ((others & ~(c.mode | (c.shows & 0666))) == 0 && gid == st.st_gid && acl == hex);
             if (beside && !narrow) shown_more.insert(ino);
             if (size > 0) written.emplace_back(ino, state);
         }
