@@ -148,9 +148,9 @@ private:
     // The file made again in a folder of its own beside the path.
     int make_apart();
     // Gives the file, *fd (made, as its create left it), the owner and group
-    // of the old file where it may, made again apart where it must; false,
-    // with errno set, when it cannot be.
-    bool take_old_owner(int* fd, const struct stat& made);
+    // of the old file at path where it may, made again apart where it must;
+    // false, with errno set, when it cannot be.
+    bool take_old_owner(int* fd, const char* path, const struct stat& made);
     // What the file, as now shows it, is to have: what the old file grants a
     // file of its group, and the bits the file system shows of its own.
     void learn(int fd, const struct stat& now);
@@ -199,115 +199,6 @@ private:
     std::vector<unsigned char> acl_;
     mode_t own_ = 0;
 };
-
-// The new file, fd, that replaces old takes old's owner and group, as a file
-// written in place keeps them (root gives it back to its owner, a user may
-// give it a group of theirs): both at once, or where that is refused, each
-// alone, as a file system may refuse one and let the other (bindfs
-// --chgrp-deny refuses root a change of group). In now, what the file system
-// then shows of it: a change refused, or taken without being made, is seen
-// there. False, with errno set, when that cannot be read.
-bool keep_owner(int fd, const struct stat& old, struct stat* now) {
-    if (fstat(fd, now) != 0) return false;
-    if (now->st_uid == old.st_uid && now->st_gid == old.st_gid) return true;
-    const auto change = [fd](uid_t uid, gid_t gid) { return fchown(fd, uid, gid) == 0; };
-    if (!change(old.st_uid, old.st_gid)) {
-        change(old.st_uid, static_cast<gid_t>(-1));
-        change(static_cast<uid_t>(-1), old.st_gid);
-    }
-    return fstat(fd, now) == 0;
-}
-
-// An ACL of a file, read by get (getxattr's value and size), in acl: empty
-// where it has none or the file system keeps none. False, with errno set,
-// when it cannot be read.
-template <typename Get>
-bool read_acl_by(const Get& get, std::vector<unsigned char>* acl) {
-    for (;;) {
-        ssize_t size = get(nullptr, 0);
-        if (size > 0) {
-            acl->resize(static_cast<size_t>(size));
-            size = get(acl->data(), acl->size());
-        }
-        if (size >= 0) {
-            acl->resize(static_cast<size_t>(size));
-            return true;
-        }
-        acl->clear();
-        if (errno == ENODATA || errno == EOPNOTSUPP) return true;
-        // ERANGE: it grew between the two reads.
-        if (errno != ERANGE) return false;
-    }
-}
-
-// The ACL name of the file at path (the link itself where follow is false).
-bool read_acl(const char* path, const char* name, bool follow, std::vector<unsigned char>* acl) {
-    const auto get = follow ? getxattr : lgetxattr;
-    return read_acl_by([&](void* value, size_t size) { return get(path, name, value, size); }, acl);
-}
-
-// An ACL as its extended attribute holds it: a version, then entries of 8
-// bytes, little-endian: tag, permissions, id.
-constexpr size_t ACL_HEADER = 4, ACL_ENTRY = 8;
-
-unsigned acl_tag(const std::vector<unsigned char>& acl, size_t at) { return acl[at] | acl[at + 1] << 8; }
-
-// The bits acl gives a file: its owner's, mask's (or, without a mask, its
-// group's) and others' entries.
-mode_t acl_bits(const std::vector<unsigned char>& acl) {
-    mode_t owner = 0, group = 0, mask = 0, other = 0;
-    bool masked = false;
-    for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl.size(); at += ACL_ENTRY) {
-        const unsigned tag = acl_tag(acl, at);
-        const mode_t perm = acl[at + 2] & 7;
-        if (tag == ACL_USER_OBJ) owner = perm;
-        if (tag == ACL_GROUP_OBJ) group = perm;
-        if (tag == ACL_MASK) {
-            mask = perm;
-            masked = true;
-        }
-        if (tag == ACL_OTHER) other = perm;
-    }
-    return owner << 6 | (masked ? mask : group) << 3 | other;
-}
-
-// The entry of acl with that tag (the owning group's, the mask) given no
-// permissions.
-void empty_entry(std::vector<unsigned char>* acl, unsigned tag) {
-    for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl->size(); at += ACL_ENTRY)
-        if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = (*acl)[at + 3] = 0;
-}
-
-// True where the kernel may keep a file's ACL without checking it: a FUSE
-// file system checks the bits alone unless it handles ACLs itself, which
-// cannot be told from outside. There the mask's bits are the owning group's,
-// so a group not kept empties the mask too.
-bool acl_maybe_unchecked(int fd) {
-    struct statfs fs;
-    return fstatfs(fd, &fs) != 0 || fs.f_type == FUSE_SUPER_MAGIC;
-}
-
-// What the umask leaves of 0666. Read without changing it, as another
-// thread may be making a file; where /proc cannot tell, it is set to the
-// narrowest and back, which only narrows a file made meanwhile.
-mode_t umask_bits() {
-    mode_t mask = 0;
-    bool read = false;
-    if (FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (!read && std::fgets(line, sizeof line, status)) {
-            unsigned value = 0;
-            read = std::sscanf(line, "Umask: %o", &value) == 1;
-            mask = static_cast<mode_t>(value);
-        }
-        std::fclose(status);
-    }
-    if (!read) {
-        mask = umask(0777);
-        umask(mask);
-    }
-    return CREATE_BITS & ~mask;
-}
 
 TempFile::~TempFile() {
     // An unfinished file goes before its slot, its own folder after it.
@@ -468,14 +359,11 @@ int TempFile::make_apart() {
 }
 
 int TempFile::create(const char* path, const struct stat* old) {
-    // The old file's ACL, read without following a link put at the path
-    // meanwhile, before anything is made.
     replaces_ = old != nullptr;
     if (old) old_ = *old;
-    if (old && !read_acl(path, ACCESS_ACL, false, &old_acl_)) return -1;
     struct stat made;
     int fd = make(path, &made);
-    if (fd < 0 || (old ? take_old_owner(&fd, made) : take_new_file_bits(fd))) return fd;
+    if (fd < 0 || (old ? take_old_owner(&fd, path, made) : take_new_file_bits(fd))) return fd;
     const int error = errno;
     if (fd >= 0) close(fd);
     errno = error;
@@ -543,12 +431,124 @@ bool TempFile::put_in_place() {
     return true;
 }
 
+// The new file, fd, that replaces old takes old's owner and group, as a file
+// written in place keeps them (root gives it back to its owner, a user may
+// give it a group of theirs): both at once, or where that is refused, each
+// alone, as a file system may refuse one and let the other (bindfs
+// --chgrp-deny refuses root a change of group). In now, what the file system
+// then shows of it: a change refused, or taken without being made, is seen
+// there. False, with errno set, when that cannot be read.
+bool keep_owner(int fd, const struct stat& old, struct stat* now) {
+    if (fstat(fd, now) != 0) return false;
+    if (now->st_uid == old.st_uid && now->st_gid == old.st_gid) return true;
+    const auto change = [fd](uid_t uid, gid_t gid) { return fchown(fd, uid, gid) == 0; };
+    if (!change(old.st_uid, old.st_gid)) {
+        change(old.st_uid, static_cast<gid_t>(-1));
+        change(static_cast<uid_t>(-1), old.st_gid);
+    }
+    return fstat(fd, now) == 0;
+}
+
+// An ACL of a file, read by get (getxattr's value and size), in acl: empty
+// where it has none or the file system keeps none. False, with errno set,
+// when it cannot be read.
+template <typename Get>
+bool read_acl_by(const Get& get, std::vector<unsigned char>* acl) {
+    for (;;) {
+        ssize_t size = get(nullptr, 0);
+        if (size > 0) {
+            acl->resize(static_cast<size_t>(size));
+            size = get(acl->data(), acl->size());
+        }
+        if (size >= 0) {
+            acl->resize(static_cast<size_t>(size));
+            return true;
+        }
+        acl->clear();
+        if (errno == ENODATA || errno == EOPNOTSUPP) return true;
+        // ERANGE: it grew between the two reads.
+        if (errno != ERANGE) return false;
+    }
+}
+
+// The ACL name of the file at path (the link itself where follow is false).
+bool read_acl(const char* path, const char* name, bool follow, std::vector<unsigned char>* acl) {
+    const auto get = follow ? getxattr : lgetxattr;
+    return read_acl_by([&](void* value, size_t size) { return get(path, name, value, size); }, acl);
+}
+
+// An ACL as its extended attribute holds it: a version, then entries of 8
+// bytes, little-endian: tag, permissions, id.
+constexpr size_t ACL_HEADER = 4, ACL_ENTRY = 8;
+
+unsigned acl_tag(const std::vector<unsigned char>& acl, size_t at) { return acl[at] | acl[at + 1] << 8; }
+
+// The bits acl gives a file: its owner's, mask's (or, without a mask, its
+// group's) and others' entries.
+mode_t acl_bits(const std::vector<unsigned char>& acl) {
+    mode_t owner = 0, group = 0, mask = 0, other = 0;
+    bool masked = false;
+    for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl.size(); at += ACL_ENTRY) {
+        const unsigned tag = acl_tag(acl, at);
+        const mode_t perm = acl[at + 2] & 7;
+        if (tag == ACL_USER_OBJ) owner = perm;
+        if (tag == ACL_GROUP_OBJ) group = perm;
+        if (tag == ACL_MASK) {
+            mask = perm;
+            masked = true;
+        }
+        if (tag == ACL_OTHER) other = perm;
+    }
+    return owner << 6 | (masked ? mask : group) << 3 | other;
+}
+
+// The entry of acl with that tag (the owning group's, the mask) given no
+// permissions.
+void empty_entry(std::vector<unsigned char>* acl, unsigned tag) {
+    for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl->size(); at += ACL_ENTRY)
+        if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = (*acl)[at + 3] = 0;
+}
+
+// True where the kernel may keep a file's ACL without checking it: a FUSE
+// file system checks the bits alone unless it handles ACLs itself, which
+// cannot be told from outside. There the mask's bits are the owning group's,
+// so a group not kept empties the mask too.
+bool acl_maybe_unchecked(int fd) {
+    struct statfs fs;
+    return fstatfs(fd, &fs) != 0 || fs.f_type == FUSE_SUPER_MAGIC;
+}
+
+// What the umask leaves of 0666. Read without changing it, as another
+// thread may be making a file; where /proc cannot tell, it is set to the
+// narrowest and back, which only narrows a file made meanwhile.
+mode_t umask_bits() {
+    mode_t mask = 0;
+    bool read = false;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!read && std::fgets(line, sizeof line, status)) {
+            unsigned value = 0;
+            read = std::sscanf(line, "Umask: %o", &value) == 1;
+            mask = static_cast<mode_t>(value);
+        }
+        std::fclose(status);
+    }
+    if (!read) {
+        mask = umask(0777);
+        umask(mask);
+    }
+    return CREATE_BITS & ~mask;
+}
+
 // A file named beside the path is checked right after its create and once
 // it has the old file's owner: where it grants more than the old file, it
 // goes unwritten (an empty file to whoever opened it meanwhile) and is made
 // again apart, where no one else can open it whatever it grants. There and
 // unnamed, only what it grants once it has its access counts (give_access).
-bool TempFile::take_old_owner(int* fd, const struct stat& made) {
+bool TempFile::take_old_owner(int* fd, const char* path, const struct stat& made) {
+    // The old file's ACL, read without following a link put at the path
+    // meanwhile.
+    if (!read_acl(path, ACCESS_ACL, false, &old_acl_)) return false;
     struct stat now;
     const bool beside = named_ && apart_ < 0;
     bool wider = beside && !no_wider(*fd, made);

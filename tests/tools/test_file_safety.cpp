@@ -354,16 +354,17 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
 // made with, never more than a create there gives): the report is written. An
 // fchmod taken without the change names its cause; a file shown with bits of
 // the file system's own wider than the old file's, or that would be the mask of
-// entries a default ACL of the folder gave it, is refused before its first
-// byte, a new one keeps them. A file that replaces one whose group it cannot be
-// given (an fchown refused, or taken without the change) is written with the
-// old ACL's named entries and mask, the group's entry emptied; on FUSE, which
-// may keep an ACL it never checks, the mask too, which stays where the group is
-// kept. Once it has a name, the file grants no one but its owner, or what it
-// ends with (one refused before its first byte may show more while empty):
-// never more than the old file for a while. With a named temporary file (a file
-// system that makes no unnamed files) and, where the call is one of both, an
-// unnamed one.
+// entries a default ACL of the folder gave it, goes unwritten and is made again
+// in a folder of its own, where it fails if they stay wider; a new one keeps
+// them. A file that replaces one whose group it cannot be given (an fchown
+// refused, or taken without the change) is written with the old ACL's named
+// entries and mask, the group's entry emptied; on FUSE, which may keep an ACL
+// it never checks, the mask too, which stays where the group is kept. Root
+// keeps the owner where only the group is refused. Once it has a name in the
+// folder, the file grants no one but its owner more than the old file, as the
+// mount shows it, and one that did never gets a byte. With a named temporary
+// file (a file system that makes no unnamed files) and, where the call is one
+// of both, an unnamed one.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const auto error = [](int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); };
     const auto fail = [](const char* call, int e) {
