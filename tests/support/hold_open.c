@@ -50,7 +50,8 @@
  * to a path appends to that file, each time the last temporary file made
  * has a name, what it grants: at its named create, at the link that names
  * it, after each change of its owner, bits or access ACL and after each
- * flush of its stream. A line is its inode, its group, its mode as shown
+ * flush of its stream. A line is its number (the first temporary file made
+ * is 1, the next 2), its group, its mode as shown
  * (octal, HOLD_SHOW_BITS in it), its size, 1 where it is in the working
  * folder (0 in another), and its access ACL's bytes in hex (none for no
  * ACL), each after a space. Every other call goes straight through. */
@@ -94,8 +95,9 @@ typedef int (*close_fn)(int);
 static int held_once = 0;
 static int planted_once = 0;
 static int create_failed_once = 0;
-/* The last temporary file made, and the fstats of it so far. */
+/* The last temporary file made, its number, and the fstats of it so far. */
 static int temp_fd = -1;
+static int temp_number = 0;
 static int temp_fstats = 0;
 
 static const char* last_component(const char* path) {
@@ -192,7 +194,7 @@ static void note_state(void) {
     const int fd = ((open_fn)dlsym(RTLD_NEXT, "open"))(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return;
     char line[96 + 2 * sizeof acl];
-    int at = snprintf(line, sizeof line, "%llu %u %o %lld %d ", (unsigned long long)st.st_ino, (unsigned)st.st_gid,
+    int at = snprintf(line, sizeof line, "%d %u %o %lld %d ", temp_number, (unsigned)st.st_gid,
                       (unsigned)((st.st_mode | shown_bits(st.st_mode)) & 07777), (long long)st.st_size, beside);
     for (ssize_t k = 0; k < size; ++k) at += snprintf(line + at, sizeof line - (size_t)at, "%02x", acl[k]);
     line[at++] = '\n';
@@ -228,6 +230,7 @@ static int opened(int dir, const char* path, int flags, mode_t mode, const char*
     const int error = errno;
     if (fd >= 0 && (is_unnamed(flags) || (is_create(flags) && strstr(last_component(path), ".tmp")))) {
         temp_fd = fd;
+        temp_number += 1;
         temp_fstats = 0;
         note_mode(mode);
         const char* bits = getenv("HOLD_CREATE_BITS");

@@ -586,23 +586,23 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         }
         std::istringstream states(fs::exists(dir.file("states.txt")) ? testsupport::read_file(dir.file("states.txt"))
                                                                      : "");
-        std::set<unsigned long long> shown_more;
-        std::vector<std::pair<unsigned long long, std::string>> written;
+        std::set<int> shown_more;
+        std::vector<std::pair<int, std::string>> written;
         for (std::string state; std::getline(states, state);) {
             std::istringstream fields(state);
-            unsigned long long ino = 0;
+            int file = 0;
             unsigned gid = 0, mode = 0;
             long long size = -1;
             int beside = 1;
             std::string acl;
-            fields >> ino >> gid >> std::oct >> mode >> std::dec >> size >> beside >> acl;
+            fields >> file >> gid >> std::oct >> mode >> std::dec >> size >> beside >> acl;
             const mode_t others = mode & 07077;
             const bool narrow =
                 others == 0 || ((others & ~(c.mode | (c.shows & 0666))) == 0 && gid == st.st_gid && acl == hex);
-            if (beside && !narrow) shown_more.insert(ino);
-            if (size > 0) written.emplace_back(ino, state);
+            if (beside && !narrow) shown_more.insert(file);
+            if (size > 0) written.emplace_back(file, state);
         }
-        for (const auto& [ino, state] : written) EXPECT_EQ(shown_more.count(ino), 0u) << c.what << ": " << state;
+        for (const auto& [file, state] : written) EXPECT_EQ(shown_more.count(file), 0u) << c.what << ": " << state;
         for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
                 << c.what << ": " << entry.path().filename() << " left";
