@@ -60,33 +60,40 @@ constexpr const char* DEFAULT_ACL = "system.posix_acl_default";
 // inode as soon as they are known. The folder and the name are written only
 // while the slot is taken and read by the remover only once it took the slot
 // from named to removing, which no writer undoes: neither sees half of the
-// other's text, and a slot the remover took keeps its folder open.
+// other's text, and a slot the remover took keeps its folder open. A slot
+// may hold a folder of the write's own instead of its file (folder set): it
+// goes once empty, after the files.
 enum TempSlotState : int { TEMP_FREE, TEMP_TAKEN, TEMP_NAMED, TEMP_REMOVING };
 struct TempSlot {
     std::atomic<int> state{TEMP_FREE};
     int dir = -1;
     char name[NAME_MAX + 1];
+    std::atomic<bool> folder{false};
     std::atomic<bool> known{false};
     std::atomic<uint64_t> dev{0};
     std::atomic<uint64_t> ino{0};
 };
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
               std::atomic<uint64_t>::is_always_lock_free);
-// More than are ever made at once: the writes go one at a time.
+// More than are ever made at once: the writes go one at a time, each with
+// its file and at most one folder.
 TempSlot temp_slots[4];
 
-// Removes the slot's entry when it is the file the run made: the same
-// device and inode, never another file put at that name. Before they are
-// known (a named file whose exclusive create has not returned) the entry
-// is taken for the run's while it is an empty regular file. A create or a
-// link another thread has under way in the file system as this looks finds
-// nothing yet, and the file it then makes stays. Async-signal-safe.
+// Removes the slot's entry when it is the one the run made: the same
+// device and inode, never another put at that name. Before they are known
+// (a named file whose exclusive create has not returned) the entry is taken
+// for the run's while it is an empty regular file (or, for a folder, any
+// folder, which goes only while empty). A create or a link another thread
+// has under way in the file system as this looks finds nothing yet, and the
+// file it then makes stays. Async-signal-safe.
 void remove_own(const TempSlot& slot) {
     struct stat st;
     if (fstatat(slot.dir, slot.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    const bool folder = slot.folder.load();
     const bool own = slot.known.load() ? st.st_dev == slot.dev.load() && st.st_ino == slot.ino.load()
-                                       : S_ISREG(st.st_mode) && st.st_size == 0;
-    if (own) unlinkat(slot.dir, slot.name, 0);
+                     : folder         ? S_ISDIR(st.st_mode)
+                                      : S_ISREG(st.st_mode) && st.st_size == 0;
+    if (own) unlinkat(slot.dir, slot.name, folder ? AT_REMOVEDIR : 0);
 }
 
 // The temporary file of one write, beside its path: made unnamed where the
@@ -95,11 +102,13 @@ void remove_own(const TempSlot& slot) {
 // name), then renamed over the path in the same folder, held open from the
 // start. One that others could open (a named file, or one that replaces a
 // file) is made with bits only its owner may open, given what it is to have
-// once written; one that replaces a file is not written where it grants more
-// as the file system shows it. An unnamed new file, which no one else can
-// open, is made as a create there makes a file, with the bits it keeps. Its
-// slot is taken before the file exists and given back on every way out,
-// after a file left unfinished is removed.
+// once written. One that replaces a file keeps to one rule (no_wider) at
+// each step: a named one that the file system shows others could open is
+// removed unwritten and made again in a folder of its own that no one else
+// may enter, from where it is renamed over the path. An unnamed new file,
+// which no one else can open, is made as a create there makes a file, with
+// the bits it keeps. Its slot is taken before the file exists and given back
+// on every way out, after a file left unfinished is removed.
 class TempFile {
 public:
     TempFile() = default;
@@ -128,74 +137,116 @@ private:
     // Gives the whole file its temporary name (one made with a name keeps
     // it).
     bool name(int fd);
-    // The file itself, unnamed or under its temporary name.
-    int make(const char* path, bool replaces);
-    // Gives the file, fd, the owner and group of the file old at path that
-    // it replaces (keep_owner), sets what it is to have (old's access ACL and
-    // the bits that ACL gives, or old's bits where it has none) and checks
-    // what it grants now (grants_no_more). False, with errno set, when any
-    // of it cannot be read or the file grants more.
-    bool take_old_owner_and_access(int fd, const char* path, const struct stat& old);
-    // Whether the file, as the file system shows it (shown, its ACL read
-    // back), grants no more than the old file does before its first byte.
-    bool grants_no_more(int fd, const struct stat& shown) const;
+    // The file itself, unnamed or under its temporary name beside the path
+    // (its fstat then in made).
+    int make(const char* path, struct stat* made);
+    // Makes an entry under a unique temporary name in folder (make(name):
+    // its descriptor, or -1 with errno set), its slot k named before it
+    // exists; its name in made_name, its fstat in st.
+    template <typename Make>
+    int make_named(int k, int folder, const Make& make, std::string* made_name, struct stat* st);
+    // The file made again in a folder of its own beside the path.
+    int make_apart();
+    // Gives the file, *fd (made, as its create left it), the owner and group
+    // of the old file at path where it may, made again apart where it must;
+    // false, with errno set, when it cannot be.
+    bool take_old_owner(int* fd, const char* path, const struct stat& made);
+    // What the file, as now shows it, is to have: what the old file grants a
+    // file of its group, and the bits the file system shows of its own.
+    void learn(int fd, const struct stat& now);
+    // The rule of a file that replaces another: as the file system shows it
+    // (shown, its ACL read back through fd), it grants no one more than the
+    // old file does. False, with errno set (EPERM where it grants more).
+    bool no_wider(int fd, const struct stat& shown) const;
+    // What the old file grants a file of group gid: its bits and access ACL.
+    void old_grants(int fd, gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const;
     // Sets the bits a new file, fd, is to have. False, with errno set, when
     // they cannot be read.
     bool take_new_file_bits(int fd);
     // What a default ACL of the folder leaves of 0666.
     mode_t default_acl_bits() const;
-    TempSlot& slot() const { return temp_slots[slot_]; }
-    // The slot named (the file may be there now) and back to taken, which
+    // Slot k taken; false when none is free.
+    bool take_slot(int* k, bool folder);
+    // Slot k named (the entry may be there now) and back to taken, which
     // fails once the remover took it.
-    void publish(const std::string& name);
-    bool unpublish();
-    void know(const struct stat& st);
+    void publish(int k, int folder, const std::string& name);
+    bool unpublish(int k);
+    void know(int k, const struct stat& st);
+    // Gives slot k back, its entry removed first where remove is true. False
+    // when the remover took it: it then reads its folder until the run ends.
+    bool give_back(int k, bool remove);
     // The next unique name to try.
     std::string next_name();
 
     std::string dir_path_;  // the folder as the path names it
     int dir_ = -1;
-    int slot_ = -1;
+    int apart_ = -1;      // the file's own folder, where it is made apart
+    int home_ = -1;       // the folder the file is in: dir_ or apart_
+    int slot_ = -1;       // the file's
+    int apart_slot_ = -1;  // its own folder's
     bool made_ = false;
     bool named_ = false;  // the file has its temporary name, not yet renamed
     std::string final_;   // the path's name in the folder
     size_t keep_ = 0;     // bytes of final_ the temporary name keeps
     std::string temp_;    // the temporary name
     mode_t bits_ = TEMP_BITS;
-    // It replaces a file: bits_ never pass that file's, and acl_ is the
-    // access ACL it is to have (empty for none).
+    // It replaces old_, whose access ACL is old_acl_ (empty for none): bits_
+    // and acl_ are what the old file grants a file of its group, own_ the
+    // bits the file system showed of its own once the file was made.
     bool replaces_ = false;
+    struct stat old_ {};
+    std::vector<unsigned char> old_acl_;
     std::vector<unsigned char> acl_;
+    mode_t own_ = 0;
 };
 
 TempFile::~TempFile() {
-    if (slot_ >= 0) {
-        // An unfinished file goes before its slot.
-        if (named_) remove_own(slot());
-        int state = slot().state.load();
-        while (state != TEMP_REMOVING && !slot().state.compare_exchange_weak(state, TEMP_FREE)) {
-        }
-        // Taken by the remover, which reads the folder until the run ends.
-        if (state == TEMP_REMOVING) return;
-    }
+    // An unfinished file goes before its slot, its own folder after it.
+    const bool file_given_back = give_back(slot_, named_);
+    if (!give_back(apart_slot_, true) || !file_given_back) return;
+    if (apart_ >= 0) close(apart_);
     if (dir_ >= 0) close(dir_);
 }
 
-void TempFile::publish(const std::string& name) {
-    std::memcpy(slot().name, name.c_str(), name.size() + 1);
-    slot().dir = dir_;
-    slot().state.store(TEMP_NAMED);
+bool TempFile::give_back(int k, bool remove) {
+    if (k < 0) return true;
+    TempSlot& slot = temp_slots[k];
+    if (remove) remove_own(slot);
+    int state = slot.state.load();
+    while (state != TEMP_REMOVING && !slot.state.compare_exchange_weak(state, TEMP_FREE)) {
+    }
+    return state != TEMP_REMOVING;
 }
 
-bool TempFile::unpublish() {
+bool TempFile::take_slot(int* k, bool folder) {
+    for (int at = 0; at < static_cast<int>(std::size(temp_slots)); ++at) {
+        int free = TEMP_FREE;
+        if (temp_slots[at].state.compare_exchange_strong(free, TEMP_TAKEN)) {
+            temp_slots[at].folder.store(folder);
+            temp_slots[at].known.store(false);
+            *k = at;
+            return true;
+        }
+    }
+    errno = 0;
+    return false;
+}
+
+void TempFile::publish(int k, int folder, const std::string& name) {
+    std::memcpy(temp_slots[k].name, name.c_str(), name.size() + 1);
+    temp_slots[k].dir = folder;
+    temp_slots[k].state.store(TEMP_NAMED);
+}
+
+bool TempFile::unpublish(int k) {
     int named = TEMP_NAMED;
-    return slot().state.compare_exchange_strong(named, TEMP_TAKEN);
+    return temp_slots[k].state.compare_exchange_strong(named, TEMP_TAKEN);
 }
 
-void TempFile::know(const struct stat& st) {
-    slot().dev.store(st.st_dev);
-    slot().ino.store(st.st_ino);
-    slot().known.store(true);
+void TempFile::know(int k, const struct stat& st) {
+    temp_slots[k].dev.store(st.st_dev);
+    temp_slots[k].ino.store(st.st_ino);
+    temp_slots[k].known.store(true);
 }
 
 std::string TempFile::next_name() {
@@ -206,27 +257,48 @@ std::string TempFile::next_name() {
     return name;
 }
 
+template <typename Make>
+int TempFile::make_named(int k, int folder, const Make& make, std::string* made_name, struct stat* st) {
+    for (int attempt = 0; attempt < TEMP_NAME_TRIES; ++attempt) {
+        *made_name = next_name();
+        // Named before it exists: a stop during the create finds it.
+        publish(k, folder, *made_name);
+        const int fd = make(*made_name);
+        int error = errno;
+        if (fd >= 0) {
+            if (fstat(fd, st) == 0) {
+                know(k, *st);
+                return fd;
+            }
+            // Made but not known: the cause is the fstat's, and the entry
+            // goes while it is still the empty one made.
+            error = errno;
+            remove_own(temp_slots[k]);
+            close(fd);
+        }
+        // Only a name taken already is tried again: any other cause ends
+        // the write.
+        if (!unpublish(k) || error != EEXIST) {
+            errno = error;
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 // The folder is opened first, its descriptor kept for every later step. The
 // name is "<name>.tmp" and six letters, with <name> cut short (never inside
 // a UTF-8 character) where that would pass the longest name the folder
 // takes, so a temporary file fits wherever the final name does.
-int TempFile::make(const char* path, bool replaces) {
+int TempFile::make(const char* path, struct stat* made) {
     const std::string whole = path;
     const size_t slash = whole.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
     final_ = whole.substr(slash == std::string::npos ? 0 : slash + 1);
     dir_path_ = dir;
-    dir_ = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir_ < 0) return -1;
-    for (int k = 0; k < static_cast<int>(std::size(temp_slots)) && slot_ < 0; ++k) {
-        int free = TEMP_FREE;
-        if (temp_slots[k].state.compare_exchange_strong(free, TEMP_TAKEN)) slot_ = k;
-    }
-    if (slot_ < 0) {
-        errno = 0;
-        return -1;
-    }
-    slot().known.store(false);
+    home_ = dir_ = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir_ < 0 || !take_slot(&slot_, false)) return -1;
     const long limit = fpathconf(dir_, _PC_NAME_MAX);
     const size_t name_max = limit > 0 && limit <= NAME_MAX ? static_cast<size_t>(limit) : NAME_MAX;
     keep_ = final_.size();
@@ -240,50 +312,60 @@ int TempFile::make(const char* path, bool replaces) {
     // the rights to trace the process): a new one is made as a create asking
     // 0666 there makes it, with the bits (and ACL) it is to keep.
     if (access("/proc/self/fd", X_OK) == 0) {
-        const int fd = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, replaces ? TEMP_BITS : CREATE_BITS);
+        const int fd = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, replaces_ ? TEMP_BITS : CREATE_BITS);
         if (fd >= 0) {
             made_ = true;
             return fd;
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
     }
-    for (int attempt = 0; attempt < TEMP_NAME_TRIES; ++attempt) {
-        temp_ = next_name();
-        // Named before it exists: a stop during the open finds it.
-        publish(temp_);
-        const int fd =
-            openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, TEMP_BITS);
-        int error = errno;
-        if (fd >= 0) {
-            struct stat st;
-            if (fstat(fd, &st) == 0) {
-                know(st);
-                made_ = named_ = true;
-                return fd;
-            }
-            // Made but not known: the cause is the fstat's, and the file
-            // goes while it is still the empty one made.
-            error = errno;
-            remove_own(slot());
-            close(fd);
-        }
-        // Only a name taken already is tried again: any other cause ends
-        // the write.
-        if (!unpublish() || error != EEXIST) {
-            errno = error;
-            return -1;
-        }
+    const auto create = [this](const std::string& name) {
+        return openat(home_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, TEMP_BITS);
+    };
+    const int fd = make_named(slot_, dir_, create, &temp_, made);
+    made_ = named_ = fd >= 0;
+    return fd;
+}
+
+// A folder of the file's own beside the path, made with its owner's bits
+// alone: the file is made in it once the folder, as the file system shows
+// it, is the writer's and lets no one else reach what it holds (search it).
+// EPERM where it does: the file cannot be kept out of reach.
+int TempFile::make_apart() {
+    if (!take_slot(&apart_slot_, true)) return -1;
+    const auto make_folder = [this](const std::string& name) {
+        if (mkdirat(dir_, name.c_str(), S_IRWXU) != 0) return -1;
+        const int fd = openat(dir_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        // The umask may have taken some of the owner's bits.
+        if (fd >= 0) fchmod(fd, S_IRWXU);
+        if (fd < 0) unlinkat(dir_, name.c_str(), AT_REMOVEDIR);
+        errno = error;
+        return fd;
+    };
+    std::string name;
+    struct stat st;
+    apart_ = make_named(apart_slot_, dir_, make_folder, &name, &st);
+    if (apart_ < 0) return -1;
+    if (st.st_uid != geteuid() || (st.st_mode & (S_IXGRP | S_IXOTH)) != 0) {
+        errno = EPERM;
+        return -1;
     }
-    errno = EEXIST;
-    return -1;
+    home_ = apart_;
+    const auto create = [this](const std::string& file) {
+        return openat(home_, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, TEMP_BITS);
+    };
+    return make_named(slot_, apart_, create, &temp_, &st);
 }
 
 int TempFile::create(const char* path, const struct stat* old) {
-    const int fd = make(path, old != nullptr);
-    if (fd < 0) return -1;
-    if (old ? take_old_owner_and_access(fd, path, *old) : take_new_file_bits(fd)) return fd;
+    replaces_ = old != nullptr;
+    if (old) old_ = *old;
+    struct stat made;
+    int fd = make(path, &made);
+    if (fd < 0 || (old ? take_old_owner(&fd, path, made) : take_new_file_bits(fd))) return fd;
     const int error = errno;
-    close(fd);
+    if (fd >= 0) close(fd);
     errno = error;
     return -1;
 }
@@ -291,21 +373,33 @@ int TempFile::create(const char* path, const struct stat* old) {
 // Once the file is written: the ACL it is to have, set whole, brings its
 // bits; where it is to have none, one a default ACL of the folder gave goes.
 // The bits come last: given before the ACL, they would widen the mask of the
-// folder's entries for a while. They are read back, as a file system may take
-// a change it does not make: a file that replaces one fails without them, but
-// where the file system shows bits of its own no wider than it is to have; a
-// new one keeps what its create gave there, never more than a create gives.
+// folder's entries for a while. They are given first without the bits the
+// file system showed of its own once the file was made: a mount that shows
+// them on every file whatever its bits below (bindfs --perms) then shows the
+// bits the file is to have, the file below no wider than the old one below;
+// where it shows less (a create that gave the file those bits for real), the
+// bits themselves. They are read back, as a file system may take a change it
+// does not make: a file that replaces one fails without them (but where it
+// keeps bits of its own, not the owner's alone it was made with), or where
+// it then breaks the rule; a new one keeps what its create gave there, never
+// more than a create gives.
 bool TempFile::give_access(int fd) const {
     if (replaces_ && !acl_.empty() && fsetxattr(fd, ACCESS_ACL, acl_.data(), acl_.size(), 0) != 0) return false;
     if (replaces_ && acl_.empty() && fremovexattr(fd, ACCESS_ACL) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
         return false;
-    const int error = fchmod(fd, bits_) == 0 ? 0 : errno;
+    int error = fchmod(fd, bits_ & ~own_) == 0 ? 0 : errno;
     struct stat st;
     if (fstat(fd, &st) != 0) return false;
+    if (own_ != 0 && (st.st_mode & 07777) != bits_) {
+        error = fchmod(fd, bits_) == 0 ? 0 : errno;
+        if (fstat(fd, &st) != 0) return false;
+    }
     const mode_t has = st.st_mode & 07777;
-    const bool own_bits = (has & ~TEMP_BITS) != 0 && (has & ~bits_) == 0;
-    if (has == bits_ || !replaces_ || own_bits) return true;
-    errno = error != 0 ? error : EPERM;
+    if (!replaces_) return true;
+    const bool given = has == bits_ || (has & ~TEMP_BITS) != 0;
+    if (given && no_wider(fd, st)) return true;
+    // Not given, or wider: the cause is the fchmod's where it failed.
+    if (!given || errno == EPERM) errno = error != 0 ? error : EPERM;
     return false;
 }
 
@@ -313,56 +407,58 @@ bool TempFile::name(int fd) {
     if (named_) return true;
     struct stat st;
     if (fstat(fd, &st) != 0) return false;
-    know(st);
+    know(slot_, st);
     char proc[32];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
     for (int attempt = 0; attempt < TEMP_NAME_TRIES; ++attempt) {
         temp_ = next_name();
         // Named with its identity before the link: a stop during it finds
         // the file, and only that one.
-        publish(temp_);
+        publish(slot_, dir_, temp_);
         if (linkat(AT_FDCWD, proc, dir_, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             named_ = true;
             return true;
         }
         const int error = errno;
-        if (!unpublish() || error != EEXIST) return false;
+        if (!unpublish(slot_) || error != EEXIST) return false;
     }
     return false;
 }
 
 bool TempFile::put_in_place() {
-    if (renameat(dir_, temp_.c_str(), dir_, final_.c_str()) != 0) return false;
+    if (renameat(home_, temp_.c_str(), dir_, final_.c_str()) != 0) return false;
     named_ = false;
     return true;
 }
 
 // The new file, fd, that replaces old takes old's owner and group, as a file
 // written in place keeps them (root gives it back to its owner, a user may
-// give it a group of theirs); in now, what the file system then shows of it,
-// a change it refuses or takes without making alike. False, with errno set,
-// when that cannot be read: the write then fails rather than leave a file
-// with wider bits than the old one.
+// give it a group of theirs): both at once, or where that is refused, each
+// alone, as a file system may refuse one and let the other (bindfs
+// --chgrp-deny refuses root a change of group). In now, what the file system
+// then shows of it: a change refused, or taken without being made, is seen
+// there. False, with errno set, when that cannot be read.
 bool keep_owner(int fd, const struct stat& old, struct stat* now) {
     if (fstat(fd, now) != 0) return false;
     if (now->st_uid == old.st_uid && now->st_gid == old.st_gid) return true;
-    // Either change may be refused, or taken without effect: what is read
-    // back says what was given.
-    [[maybe_unused]] const bool given =
-        fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    const auto change = [fd](uid_t uid, gid_t gid) { return fchown(fd, uid, gid) == 0; };
+    if (!change(old.st_uid, old.st_gid)) {
+        change(old.st_uid, static_cast<gid_t>(-1));
+        change(static_cast<uid_t>(-1), old.st_gid);
+    }
     return fstat(fd, now) == 0;
 }
 
-// The ACL name holds on the file at path (the link itself where follow is
-// false), in acl: empty where it has none or the file system keeps none.
-// False, with errno set, when it cannot be read.
-bool read_acl(const char* path, const char* name, bool follow, std::vector<unsigned char>* acl) {
-    const auto get = follow ? getxattr : lgetxattr;
+// An ACL of a file, read by get (getxattr's value and size), in acl: empty
+// where it has none or the file system keeps none. False, with errno set,
+// when it cannot be read.
+template <typename Get>
+bool read_acl_by(const Get& get, std::vector<unsigned char>* acl) {
     for (;;) {
-        ssize_t size = get(path, name, nullptr, 0);
+        ssize_t size = get(nullptr, 0);
         if (size > 0) {
             acl->resize(static_cast<size_t>(size));
-            size = get(path, name, acl->data(), acl->size());
+            size = get(acl->data(), acl->size());
         }
         if (size >= 0) {
             acl->resize(static_cast<size_t>(size));
@@ -373,6 +469,12 @@ bool read_acl(const char* path, const char* name, bool follow, std::vector<unsig
         // ERANGE: it grew between the two reads.
         if (errno != ERANGE) return false;
     }
+}
+
+// The ACL name of the file at path (the link itself where follow is false).
+bool read_acl(const char* path, const char* name, bool follow, std::vector<unsigned char>* acl) {
+    const auto get = follow ? getxattr : lgetxattr;
+    return read_acl_by([&](void* value, size_t size) { return get(path, name, value, size); }, acl);
 }
 
 // An ACL as its extended attribute holds it: a version, then entries of 8
@@ -438,39 +540,74 @@ mode_t umask_bits() {
     return CREATE_BITS & ~mask;
 }
 
-// The ACL is read without following a link put at the path meanwhile. Where
-// it has one, its owner's, mask (or group's) and others' entries are the
-// file's bits, read at one moment with the entries. A group that is not kept
-// gets nothing rather than give its rights to another group: its entry is
-// emptied, and without an ACL so are its bits.
-bool TempFile::take_old_owner_and_access(int fd, const char* path, const struct stat& old) {
+// A file named beside the path is checked right after its create and once
+// it has the old file's owner: where it grants more than the old file, it
+// goes unwritten (an empty file to whoever opened it meanwhile) and is made
+// again apart, where no one else can open it whatever it grants. There and
+// unnamed, only what it grants once it has its access counts (give_access).
+bool TempFile::take_old_owner(int* fd, const char* path, const struct stat& made) {
+    // The old file's ACL, read without following a link put at the path
+    // meanwhile.
+    if (!read_acl(path, ACCESS_ACL, false, &old_acl_)) return false;
     struct stat now;
-    if (!keep_owner(fd, old, &now) || !read_acl(path, ACCESS_ACL, false, &acl_)) return false;
-    replaces_ = true;
-    const bool group_kept = now.st_gid == old.st_gid;
-    if (acl_.empty()) {
-        bits_ = old.st_mode & (group_kept ? 0777 : 0707);
-    } else {
-        if (!group_kept) empty_entry(&acl_, ACL_GROUP_OBJ);
-        if (!group_kept && acl_maybe_unchecked(fd)) empty_entry(&acl_, ACL_MASK);
-        bits_ = acl_bits(acl_);
+    const bool beside = named_ && apart_ < 0;
+    bool wider = beside && !no_wider(*fd, made);
+    if (!wider) {
+        if (!keep_owner(*fd, old_, &now)) return false;
+        learn(*fd, now);
+        wider = beside && !no_wider(*fd, now);
     }
-    return grants_no_more(fd, now);
+    if (!wider) return true;
+    if (errno != EPERM) return false;
+    remove_own(temp_slots[slot_]);
+    close(*fd);
+    *fd = -1;
+    made_ = named_ = false;
+    if (!unpublish(slot_) || (*fd = make_apart()) < 0) return false;
+    made_ = named_ = true;
+    if (!keep_owner(*fd, old_, &now)) return false;
+    learn(*fd, now);
+    return true;
 }
 
-// Made with its owner's bits alone, the file grants no one else anything,
-// whatever ACL a default ACL of the folder gave it (its mask is those bits).
-// A file system that shows bits of its own (one without modes, bindfs
-// --perms) passes only with none wider than the file is to have, no ACL on
-// either (the ACL's entries would take those bits) and so, for the group's
-// bits, the old file's group. EPERM otherwise, as for a change the file
-// system does not make.
-bool TempFile::grants_no_more(int fd, const struct stat& shown) const {
-    const mode_t has = shown.st_mode & 07777;
-    if ((has & ~TEMP_BITS) == 0) return true;
-    const ssize_t acl = fgetxattr(fd, ACCESS_ACL, nullptr, 0);
-    if (acl < 0 && errno != ENODATA && errno != EOPNOTSUPP) return false;
-    if (acl < 0 && acl_.empty() && (has & ~(bits_ | TEMP_BITS)) == 0) return true;
+void TempFile::learn(int fd, const struct stat& now) {
+    own_ = now.st_mode & 0777 & ~TEMP_BITS;
+    old_grants(fd, now.st_gid, &bits_, &acl_);
+}
+
+// The old file's bits (never the set-user and set-group bits) and its ACL,
+// whose owner's, mask (or group's) and others' entries are then the bits.
+// A group that is not the old file's gets nothing rather than the old
+// group's rights: its entry is emptied, and without an ACL so are its bits;
+// on FUSE, which may keep an ACL unchecked, the mask too.
+void TempFile::old_grants(int fd, gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const {
+    const bool group_kept = gid == old_.st_gid;
+    *acl = old_acl_;
+    if (acl->empty()) {
+        *bits = old_.st_mode & (group_kept ? 0777 : 0707);
+        return;
+    }
+    if (!group_kept) empty_entry(acl, ACL_GROUP_OBJ);
+    if (!group_kept && acl_maybe_unchecked(fd)) empty_entry(acl, ACL_MASK);
+    *bits = acl_bits(*acl);
+}
+
+// Applied to a file named beside the path right after its create and once
+// it has the old file's owner, and to every file once it has its access. Its
+// owner is the old file's or the writer (who
+// writes its bytes); no one else gets anything (the owner's bits alone: with
+// an ACL, a mask of none), or no more than the old file grants a file of its
+// group, under that same ACL (none where the old file has none).
+bool TempFile::no_wider(int fd, const struct stat& shown) const {
+    const bool owner = shown.st_uid == old_.st_uid || shown.st_uid == geteuid();
+    const mode_t others = shown.st_mode & 07777 & ~S_IRWXU;
+    if (owner && others == 0) return true;
+    mode_t bits = 0;
+    std::vector<unsigned char> grant, has;
+    old_grants(fd, shown.st_gid, &bits, &grant);
+    if (!read_acl_by([fd](void* value, size_t size) { return fgetxattr(fd, ACCESS_ACL, value, size); }, &has))
+        return false;
+    if (owner && (others & ~bits) == 0 && has == grant) return true;
     errno = EPERM;
     return false;
 }
@@ -692,9 +829,12 @@ FILE* open_output_stream(const char* path, const char* tag, int guard) {
 
 void remove_unfinished_temp_files() {
     const int error = errno;
-    for (TempSlot& slot : temp_slots) {
-        int named = TEMP_NAMED;
-        if (slot.state.compare_exchange_strong(named, TEMP_REMOVING)) remove_own(slot);
+    // The files first: a folder goes only once empty.
+    for (const bool folders : {false, true}) {
+        for (TempSlot& slot : temp_slots) {
+            int named = TEMP_NAMED;
+            if (slot.folder.load() == folders && slot.state.compare_exchange_strong(named, TEMP_REMOVING)) remove_own(slot);
+        }
     }
     errno = error;
 }

@@ -26,8 +26,11 @@ enum class Failure { Counted, NotCounted };
 // the set-user and set-group bits), its access ACL (none where it had none)
 // and its owner and group where they may be given; a group not kept (one the
 // file system will not give it either) gets nothing, its bits or its ACL
-// entry emptied. At no moment does the file grant more than the old one, or
-// than its owner's bits. A new one gets what a create there gives: an
+// entry emptied. At no moment does the file, as the file system shows it,
+// grant anyone but its owner more than the old one: a named one that shows
+// more before its first byte goes unwritten and is made again in a folder
+// of its own beside the path that no one else may enter, from where it is
+// renamed over the path. A new one gets what a create there gives: an
 // unnamed one is made as that create makes a file; a named one takes what
 // both the umask and a default ACL of the folder leave, never more, or keeps
 // what its create gave where the file system will not change it. A device,
@@ -46,18 +49,19 @@ enum class Failure { Counted, NotCounted };
 // failure of the run counted as failure says; the temporary file is gone and
 // the old file, if any, is unchanged. A file replaced whose new copy's owner
 // or old ACL cannot be read is not written ("Cannot open for write
-// (<cause>)"), nor one whose new copy, as the file system shows it before
-// its first byte, grants more ("Cannot open for write (Operation not
-// permitted)"); one that cannot be given its ACL or bits is not either
+// (<cause>)"), nor one whose folder of its own would let others in
+// ("Cannot open for write (Operation not permitted)"); one that cannot be
+// given its ACL or bits, or grants more once given them, is not either
 // ("Write failed (<cause>)"), but where the file system keeps bits of its
 // own no wider than the old file's. A file never ends with wider bits than
-// the one it replaces.
+// the one it replaces, below a mount that shows bits of its own too.
 // A write a stop gives up in any of its calls leaves no temporary file
 // either (remove_unfinished_temp_files), but for a call the kernel itself
 // holds past the stop's second (a frozen file system): a named file's
 // exclusive create, or an unnamed file's link under its temporary name,
 // that returns only then leaves that file, whole, beside the path. A write
-// holds two descriptors while its file is made, the folder's and the file's.
+// holds two descriptors while its file is made, the folder's and the file's
+// (three in a folder of its own).
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
                          int guard = GUARD_ALL, Failure failure = Failure::Counted);
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag,

@@ -32,19 +32,29 @@
  * whose files are not the user's refuses it. HOLD_IGNORE_FCHMOD and
  * HOLD_IGNORE_FCHOWN set make every fchmod (fchown) of that file succeed
  * without a change, as bindfs's --chmod-ignore (--chgrp-ignore) does.
- * HOLD_CREATE_BITS set to an octal mode gives each temporary file those bits
- * as it is made, whatever its create asked, as a file system with bits of
- * its own does. HOLD_FUSE set makes the fstatfs of that file tell a FUSE file
- * system. HOLD_NO_ACLS set makes every read or change of an ACL, of any
- * file, fail as on a file system that keeps none (EOPNOTSUPP).
+ * HOLD_DENY_CHGRP set makes every fchown of that file that changes its group
+ * fail (EPERM), its owner unchanged too, as bindfs's --chgrp-deny does; one
+ * of the owner alone goes through. HOLD_FCHMOD_ADDS set to an octal mode
+ * adds those bits to every fchmod of that file, as bindfs's --chmod-filter
+ * does. HOLD_CREATE_BITS set to an octal mode gives each temporary file those
+ * bits as it is made, whatever its create asked, as a file system with bits
+ * of its own does. HOLD_SHOW_BITS set to an octal mode adds those bits to
+ * the mode every stat shows of a folder, and those but the search bits to
+ * that of a regular file (stat, lstat, fstat, fstatat), whatever they have
+ * below, as bindfs's --perms does (with X for the search bits).
+ * HOLD_FUSE set makes the fstatfs of that file tell a FUSE file system.
+ * HOLD_NO_ACLS set makes every read or change of an ACL, of any file, fail
+ * as on a file system that keeps none (EOPNOTSUPP).
  * HOLD_TEMP_MODES set to a path appends the mode each temporary file's
  * create asked for (an octal number, a line) to that file. HOLD_STATES set
  * to a path appends to that file, each time the last temporary file made
  * has a name, what it grants: at its named create, at the link that names
  * it, after each change of its owner, bits or access ACL and after each
- * flush of its stream. A line is its mode (octal), its size, and its access
- * ACL's bytes in hex (none for no ACL), each after a space. Every other
- * call goes straight through. */
+ * flush of its stream. A line is its number (the first temporary file made
+ * is 1, the next 2), its group, its mode as shown
+ * (octal, HOLD_SHOW_BITS in it), its size, 1 where it is in the working
+ * folder (0 in another), and its access ACL's bytes in hex (none for no
+ * ACL), each after a space. Every other call goes straight through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -67,6 +77,10 @@ typedef int (*renameat_fn)(int, const char*, int, const char*);
 typedef int (*unlinkat_fn)(int, const char*, int);
 typedef int (*fstat_fn)(int, struct stat*);
 typedef int (*fstat64_fn)(int, struct stat64*);
+typedef int (*stat_fn)(const char*, struct stat*);
+typedef int (*stat64_fn)(const char*, struct stat64*);
+typedef int (*fstatat_fn)(int, const char*, struct stat*, int);
+typedef int (*fstatat64_fn)(int, const char*, struct stat64*, int);
 typedef int (*fchmod_fn)(int, mode_t);
 typedef int (*fsetxattr_fn)(int, const char*, const void*, size_t, int);
 typedef int (*fremovexattr_fn)(int, const char*);
@@ -76,12 +90,14 @@ typedef int (*fchown_fn)(int, uid_t, gid_t);
 typedef int (*fstatfs_fn)(int, struct statfs*);
 typedef int (*fflush_fn)(FILE*);
 typedef int (*fclose_fn)(FILE*);
+typedef int (*close_fn)(int);
 
 static int held_once = 0;
 static int planted_once = 0;
 static int create_failed_once = 0;
-/* The last temporary file made, and the fstats of it so far. */
+/* The last temporary file made, its number, and the fstats of it so far. */
 static int temp_fd = -1;
+static int temp_number = 0;
 static int temp_fstats = 0;
 
 static const char* last_component(const char* path) {
@@ -153,6 +169,13 @@ static void note_mode(mode_t mode) {
     close(fd);
 }
 
+/* The bits HOLD_SHOW_BITS adds to what a stat shows of mode. */
+static mode_t shown_bits(mode_t mode) {
+    const char* bits = getenv("HOLD_SHOW_BITS");
+    const mode_t shown = bits ? (mode_t)strtol(bits, NULL, 8) : 0;
+    return S_ISDIR(mode) ? shown : S_ISREG(mode) ? shown & 0666 : 0;
+}
+
 /* What the last temporary file made grants, a line in HOLD_STATES, while it
  * has a name. */
 static void note_state(void) {
@@ -161,10 +184,18 @@ static void note_state(void) {
     if (!path || temp_fd < 0 || ((fstat_fn)dlsym(RTLD_NEXT, "fstat"))(temp_fd, &st) != 0 || st.st_nlink == 0) return;
     unsigned char acl[1024];
     ssize_t size = ((fgetxattr_fn)dlsym(RTLD_NEXT, "fgetxattr"))(temp_fd, "system.posix_acl_access", acl, sizeof acl);
+    char proc[32], file[PATH_MAX + 1], here[PATH_MAX + 1];
+    snprintf(proc, sizeof proc, "/proc/self/fd/%d", temp_fd);
+    const ssize_t length = readlink(proc, file, PATH_MAX);
+    file[length > 0 ? length : 0] = 0;
+    char* slash = strrchr(file, '/');
+    if (slash) *slash = 0;
+    const int beside = getcwd(here, sizeof here) && strcmp(file, here) == 0;
     const int fd = ((open_fn)dlsym(RTLD_NEXT, "open"))(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return;
-    char line[48 + 2 * sizeof acl];
-    int at = snprintf(line, sizeof line, "%o %lld ", (unsigned)(st.st_mode & 07777), (long long)st.st_size);
+    char line[96 + 2 * sizeof acl];
+    int at = snprintf(line, sizeof line, "%d %u %o %lld %d ", temp_number, (unsigned)st.st_gid,
+                      (unsigned)((st.st_mode | shown_bits(st.st_mode)) & 07777), (long long)st.st_size, beside);
     for (ssize_t k = 0; k < size; ++k) at += snprintf(line + at, sizeof line - (size_t)at, "%02x", acl[k]);
     line[at++] = '\n';
     if (write(fd, line, (size_t)at) < 0) {
@@ -199,6 +230,7 @@ static int opened(int dir, const char* path, int flags, mode_t mode, const char*
     const int error = errno;
     if (fd >= 0 && (is_unnamed(flags) || (is_create(flags) && strstr(last_component(path), ".tmp")))) {
         temp_fd = fd;
+        temp_number += 1;
         temp_fstats = 0;
         note_mode(mode);
         const char* bits = getenv("HOLD_CREATE_BITS");
@@ -277,12 +309,35 @@ static int fstat_fails(int fd) {
     return 1;
 }
 
+/* A stat that went through shows the bits HOLD_SHOW_BITS adds. */
+#define SHOWN(status, st) ((status) == 0 ? ((st)->st_mode |= shown_bits((st)->st_mode), 0) : (status))
+
 int fstat(int fd, struct stat* st) {
-    return fstat_fails(fd) ? -1 : ((fstat_fn)dlsym(RTLD_NEXT, "fstat"))(fd, st);
+    return fstat_fails(fd) ? -1 : SHOWN(((fstat_fn)dlsym(RTLD_NEXT, "fstat"))(fd, st), st);
 }
 
 int fstat64(int fd, struct stat64* st) {
-    return fstat_fails(fd) ? -1 : ((fstat64_fn)dlsym(RTLD_NEXT, "fstat64"))(fd, st);
+    return fstat_fails(fd) ? -1 : SHOWN(((fstat64_fn)dlsym(RTLD_NEXT, "fstat64"))(fd, st), st);
+}
+
+int stat(const char* path, struct stat* st) { return SHOWN(((stat_fn)dlsym(RTLD_NEXT, "stat"))(path, st), st); }
+
+int stat64(const char* path, struct stat64* st) {
+    return SHOWN(((stat64_fn)dlsym(RTLD_NEXT, "stat64"))(path, st), st);
+}
+
+int lstat(const char* path, struct stat* st) { return SHOWN(((stat_fn)dlsym(RTLD_NEXT, "lstat"))(path, st), st); }
+
+int lstat64(const char* path, struct stat64* st) {
+    return SHOWN(((stat64_fn)dlsym(RTLD_NEXT, "lstat64"))(path, st), st);
+}
+
+int fstatat(int dir, const char* path, struct stat* st, int flags) {
+    return SHOWN(((fstatat_fn)dlsym(RTLD_NEXT, "fstatat"))(dir, path, st, flags), st);
+}
+
+int fstatat64(int dir, const char* path, struct stat64* st, int flags) {
+    return SHOWN(((fstatat64_fn)dlsym(RTLD_NEXT, "fstatat64"))(dir, path, st, flags), st);
 }
 
 /* A writer that goes by paths is held the same way. */
@@ -305,11 +360,18 @@ int fchmod(int fd, mode_t mode) {
         return -1;
     }
     if (fd == temp_fd && getenv("HOLD_IGNORE_FCHMOD")) return 0;
+    const char* adds = fd == temp_fd ? getenv("HOLD_FCHMOD_ADDS") : NULL;
+    if (adds) mode |= (mode_t)strtol(adds, NULL, 8);
     return changed(fd, ((fchmod_fn)dlsym(RTLD_NEXT, "fchmod"))(fd, mode));
 }
 
 int fchown(int fd, uid_t owner, gid_t group) {
-    const int error = fd == temp_fd ? knob("HOLD_FAIL_FCHOWN") : 0;
+    struct stat st;
+    const int error = fd != temp_fd                                                           ? 0
+                      : getenv("HOLD_DENY_CHGRP") && group != (gid_t)-1 &&
+                                ((fstat_fn)dlsym(RTLD_NEXT, "fstat"))(fd, &st) == 0 && st.st_gid != group
+                          ? EPERM
+                          : knob("HOLD_FAIL_FCHOWN");
     if (error) {
         errno = error;
         return -1;
@@ -371,6 +433,12 @@ int fflush(FILE* f) {
         return EOF;
     }
     return changed(temp_stream(f) ? temp_fd : -1, ((fflush_fn)dlsym(RTLD_NEXT, "fflush"))(f));
+}
+
+/* A descriptor closed is no longer the temporary file's. */
+int close(int fd) {
+    if (fd == temp_fd) temp_fd = -1;
+    return ((close_fn)dlsym(RTLD_NEXT, "close"))(fd);
 }
 
 int fclose(FILE* f) {

@@ -12,6 +12,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -353,16 +354,17 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
 // made with, never more than a create there gives): the report is written. An
 // fchmod taken without the change names its cause; a file shown with bits of
 // the file system's own wider than the old file's, or that would be the mask of
-// entries a default ACL of the folder gave it, is refused before its first
-// byte, a new one keeps them. A file that replaces one whose group it cannot be
-// given (an fchown refused, or taken without the change) is written with the
-// old ACL's named entries and mask, the group's entry emptied; on FUSE, which
-// may keep an ACL it never checks, the mask too, which stays where the group is
-// kept. Once it has a name, the file grants no one but its owner, or what it
-// ends with (one refused before its first byte may show more while empty):
-// never more than the old file for a while. With a named temporary file (a file
-// system that makes no unnamed files) and, where the call is one of both, an
-// unnamed one.
+// entries a default ACL of the folder gave it, goes unwritten and is made again
+// in a folder of its own, where it fails if they stay wider; a new one keeps
+// them. A file that replaces one whose group it cannot be given (an fchown
+// refused, or taken without the change) is written with the old ACL's named
+// entries and mask, the group's entry emptied; on FUSE, which may keep an ACL
+// it never checks, the mask too, which stays where the group is kept. Root
+// keeps the owner where only the group is refused. Once it has a name in the
+// folder, the file grants no one but its owner more than the old file, as the
+// mount shows it, and one that did never gets a byte. With a named temporary
+// file (a file system that makes no unnamed files) and, where the call is one
+// of both, an unnamed one.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const auto error = [](int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); };
     const auto fail = [](const char* call, int e) {
@@ -390,6 +392,9 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         bool old = true;             // false: no old file, mode the new one's
         bool others = false;         // the old file is 65534's (made as root)
         std::string folder_acl = "";  // the folder's default ACL, set after the old file
+        mode_t shows = 0;            // bits a mount shows of its own (HOLD_SHOW_BITS)
+        int owner = -1;              // the file's owner after the run, where checked
+        mode_t umask = 022;          // the run's
     } cases[] = {
         {"no space for the named create", true, error(ENOSPC),
          "[Smoke] Cannot open for write (No space left on device): r.json\n"},
@@ -419,21 +424,22 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {"a file system without ACLs", false, "HOLD_NO_ACLS=1", "", 0644},
         {"the fchmod of a new named file refused", true, fail("FCHMOD", EPERM), "", 0600, "", "", false},
         // A file system that takes a chmod without the change, or gives its
-        // files bits of its own: a file it shows wider than the old one is
-        // refused before its first byte, a new one kept as made there.
+        // files bits of its own: a file it shows beside the path wider than
+        // the old one goes unwritten and is made again apart, where it is
+        // written, and fails where its bits stay wider; a new one is kept as
+        // made there.
         {"an fchmod taken without the change", true, "HOLD_IGNORE_FCHMOD=1",
          "[Smoke] Write failed (Operation not permitted): r.json\n", 0644},
         {"bits of the file system's own, wider than the old file's", true,
-         "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1",
-         "[Smoke] Cannot open for write (Operation not permitted): r.json\n", 0644},
+         "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1", "[Smoke] Write failed (Operation not permitted): r.json\n",
+         0644},
         {"bits of the file system's own, for a new file", true, "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1", "",
          0777, "", "", false},
         // Bits no wider than the old file's, which would be the mask of the
-        // entries a default ACL of the folder gave the file.
+        // entries a default ACL of the folder gave the file: apart, the ACL
+        // goes once the file is written.
         {"bits of the file system's own, over a folder's default ACL", true,
-         "HOLD_CREATE_BITS=640 HOLD_IGNORE_FCHMOD=1",
-         "[Smoke] Cannot open for write (Operation not permitted): r.json\n", 0640, "", "", true, false,
-         shared_folder},
+         "HOLD_CREATE_BITS=640 HOLD_IGNORE_FCHMOD=1", "", 0640, "", "", true, false, shared_folder},
         {"the setting of the old ACL", true, fail("ACL", EIO), "[Smoke] Write failed (Input/output error): r.json\n",
          0640, named_acl, named_acl},
         {"the fchown of a file whose group is not kept", true, fail("FCHOWN", EPERM), "", 0640, named_acl,
@@ -446,6 +452,72 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {"the fchown of a file whose group is not kept, on FUSE", true, fail("FCHOWN", EPERM) + " HOLD_FUSE=1", "",
          0600, named_acl, masked_out, true, true},
         {"a file whose group is kept, on FUSE", true, "HOLD_FUSE=1", "", 0640, named_acl, named_acl},
+        // A mount that shows bits of its own (bindfs --perms=g+r): the file
+        // below ends no wider than the old file below; a named file it shows
+        // to the writer's own group, which the old file keeps out, is made
+        // again in a folder of its own, unless the mount would let the group
+        // into that folder too (g+rx).
+        {.what = "bits a mount shows of its own", .named = true, .knob = "", .err = "", .shows = 040},
+        {.what = "bits a mount shows of its own, over another's file",
+         .named = true,
+         .knob = "",
+         .err = "",
+         .others = true,
+         .shows = 040,
+         .owner = 65534},
+        {.what = "bits a mount shows of its own, on folders too",
+         .named = true,
+         .knob = "",
+         .err = "[Smoke] Cannot open for write (Operation not permitted): r.json\n",
+         .others = true,
+         .shows = 050},
+        // Where no folder apart can be made (a mount that lets the group
+        // search every folder, bindfs --perms=g+X), a file that grants no
+        // more beside the path is written there: with the owner's read bit
+        // alone under the umask, over a file with a named entry; with bits a
+        // create gives of its own (bindfs --create-with-perms=g+r) no wider
+        // than the old file's to its group, the owner's wider.
+        {.what = "the owner's read bit alone, over a named entry",
+         .named = true,
+         .knob = "",
+         .err = "",
+         .mode = 0640,
+         .acl = named_acl,
+         .acl_after = named_acl,
+         .shows = 010,
+         .umask = 0277},
+        {.what = "bits a create gives of its own, over a file of 0440",
+         .named = true,
+         .knob = "HOLD_CREATE_BITS=640",
+         .err = "",
+         .mode = 0440,
+         .shows = 010},
+        // A create that gives bits of its own below (bindfs
+        // --create-with-perms=g+r), over a file of mode 0440.
+        {.what = "bits a create gives of its own, over another's file",
+         .named = true,
+         .knob = "HOLD_CREATE_BITS=640",
+         .err = "",
+         .mode = 0440,
+         .others = true,
+         .owner = 65534},
+        {.what = "bits a create gives of its own, over another's file of 0600",
+         .named = true,
+         .knob = "HOLD_CREATE_BITS=640",
+         .err = "",
+         .others = true,
+         .owner = 65534},
+        // Root on a mount that refuses a change of group (bindfs
+        // --chgrp-deny) gives the file back to its owner.
+        {.what = "a change of group refused, as root",
+         .named = true,
+         .knob = "HOLD_DENY_CHGRP=1",
+         .err = "",
+         .others = true,
+         .owner = 65534},
+        // A chmod that gives more than asked (bindfs --chmod-filter=g+w).
+        {"a chmod that gives more than asked", false, "HOLD_FCHMOD_ADDS=020",
+         "[Smoke] Write failed (Operation not permitted): r.json\n", 0644},
         {"the close", true, fail("CLOSE", EIO), "[Smoke] Write failed (Input/output error): r.json\n"},
         {"the rename, named", true, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
         {"the rename, unnamed", false, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
@@ -481,8 +553,13 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         std::istringstream knobs(c.knob);
         for (std::string knob; knobs >> knob;) env.push_back(knob);
         if (c.named) env.push_back("HOLD_NO_TMPFILE=1");
+        char shows[16];
+        std::snprintf(shows, sizeof shows, "%o", static_cast<unsigned>(c.shows));
+        if (c.shows != 0) env.push_back(std::string("HOLD_SHOW_BITS=") + shows);
+        umask(c.umask);
         const auto r = testsupport::run_process(
             dir.file("prog"), {"game.nes", "--smoke", "5", "--smoke-output", "r.json"}, dir.path(), env);
+        umask(022);
         EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
         const std::string report = testsupport::read_file(dir.file("r.json"));
@@ -494,9 +571,13 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         ASSERT_EQ(stat(dir.file("r.json").c_str(), &st), 0) << c.what;
         EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
         EXPECT_TRUE(acl_of(dir.file("r.json")) == c.acl_after) << c.what;
-        // Each state the file had once named: the owner's bits alone (with
-        // an ACL, a mask of none), or the mode and ACL it ends with; or, in
-        // a write refused before its first byte, any while it is empty.
+        if (c.owner >= 0) {
+            EXPECT_EQ(st.st_uid, static_cast<uid_t>(c.owner)) << c.what;
+        }
+        // Each state a file had once named in the folder, as the mount shows
+        // it, grants no one but its owner more than the old file: nothing
+        // (with an ACL, a mask of none), or no more than the mode, group and
+        // ACL it ends with. One that showed more never gets a byte.
         std::string hex;
         for (const char byte : c.acl_after) {
             char two[3];
@@ -505,16 +586,24 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         }
         std::istringstream states(fs::exists(dir.file("states.txt")) ? testsupport::read_file(dir.file("states.txt"))
                                                                      : "");
+        std::set<int> shown_more;
+        std::vector<std::pair<int, std::string>> written;
         for (std::string state; std::getline(states, state);) {
             std::istringstream fields(state);
-            unsigned mode = 0;
+            int file = 0;
+            unsigned gid = 0, mode = 0;
             long long size = -1;
+            int beside = 1;
             std::string acl;
-            fields >> std::oct >> mode >> std::dec >> size >> acl;
-            EXPECT_TRUE((mode & 077) == 0 || (mode == c.mode && acl == hex) || (size == 0 && !c.err.empty()))
-                << c.what << ": " << state;
+            fields >> file >> gid >> std::oct >> mode >> std::dec >> size >> beside >> acl;
+            const mode_t others = mode & 07077;
+            const bool narrow =
+                others == 0 || ((others & ~(c.mode | (c.shows & 0666))) == 0 && gid == st.st_gid && acl == hex);
+            if (beside && !narrow) shown_more.insert(file);
+            if (size > 0) written.emplace_back(file, state);
         }
-        for (const auto& entry : fs::directory_iterator(dir.path()))
+        for (const auto& [file, state] : written) EXPECT_EQ(shown_more.count(file), 0u) << c.what << ": " << state;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
                 << c.what << ": " << entry.path().filename() << " left";
     }
@@ -1729,8 +1818,9 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
 // writes any file, as ">" lets it; a user who is not root does not (as
 // root, the child runs as "nobody"). A link at the path is replaced,
 // whatever it leads to. While it is written, a file that replaces one, or
-// one with a name, has only its owner's bits (an unnamed new file, which no
-// one else can open, has its own). The file writer and the recording's
+// one with a name, has only its owner's bits, or less under a umask that
+// takes some of them (an unnamed new file, which no one else can open, has
+// its own). The file writer and the recording's
 // stream alike.
 TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
     constexpr int NONE = -1, LINK = -2, REFUSED = -1;
@@ -1762,6 +1852,8 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
         // The set-user and set-group bits are never given to the new file.
         {04755, 022, 0755, 0755}, {02775, 002, 0775, 0775},
         {NONE, 022, 0644, 0644, NO_ACL, false, true}, {0640, 022, 0640, 0640, NO_ACL, false, true},
+        // A umask that leaves the owner's read bit alone to the file made.
+        {0640, 0277, 0640, 0640, NO_ACL, true},
         {NONE, 022, REFUSED, 0644, NO_ACL, false, false, 0555},
     };
     const bool root = geteuid() == 0;
@@ -1821,7 +1913,7 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
                 }
                 const auto write = [&](FILE* f) {
                     struct stat st;
-                    if (fstat(fileno(f), &st) == 0 && (c.mode >= 0 || st.st_nlink > 0) && (st.st_mode & 07777) != 0600)
+                    if (fstat(fileno(f), &st) == 0 && (c.mode >= 0 || st.st_nlink > 0) && (st.st_mode & 07077) != 0)
                         std::fprintf(stderr, "mode while written: %o\n", st.st_mode & 07777);
                     return std::fputs("new", f) >= 0;
                 };
@@ -1943,31 +2035,40 @@ TEST(OutputFiles, StickyFoldersLetOnlyTheOwnerReplaceAFile) {
     }
 }
 
-// Root gives a file it replaces back to its owner and group; a user who
-// cannot keep the group leaves the group's bits out rather than give them to
-// a group of their own: with an ACL, the group's entry is emptied, and the
-// named users keep their rights under the mask they had.
+// Root gives a file it replaces back to its owner and group; a user gives it
+// the old file's group where they are in it (their own file of a secondary
+// group, a teammate's in a shared folder, which the teammate still writes).
+// A user who cannot keep the group leaves the group's bits out rather than
+// give them to a group of their own: with an ACL, the group's entry is
+// emptied, and the named users keep their rights under the mask they had.
+// The user is 65534, in the groups given; the teammate 65532, in 65533.
 TEST(OutputFiles, ReplacedFilesKeepTheirOwnerOrNarrowTheirGroup) {
     if (geteuid() != 0) GTEST_SKIP() << "files of other owners are made as root";
     const std::string named_acl =
         acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 4}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
     const std::string group_emptied =
         acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
+    const uid_t USER = 65534, TEAMMATE = 65532;
+    const gid_t TEAM = 65533;
     const struct {
         bool as_root;
         uid_t uid;
         gid_t gid;
         mode_t mode;
-        mode_t want;  // the owner and group kept by root, the user's own otherwise
+        mode_t want;  // the owner and group kept by root, the group by a user in it
         std::string acl = "";       // the old file's access ACL, "" for none
         std::string want_acl = "";  // the new file's
+        std::vector<gid_t> groups = {};  // the user's groups but their own
     } cases[] = {
-        {true, 65534, 65534, 0640, 0640},
-        {false, 65534, 0, 0664, 0604},
-        {false, 65534, 0, 0640, 0640, named_acl, group_emptied},
+        {true, USER, USER, 0640, 0640},
+        {false, USER, 0, 0664, 0604},
+        {false, USER, 0, 0640, 0640, named_acl, group_emptied},
+        {false, USER, TEAM, 0664, 0664, "", "", {TEAM}},
+        {false, TEAMMATE, TEAM, 0664, 0664, "", "", {TEAM}},
     };
     int unchecked = 0;  // rows with an ACL on a file system without ACLs
     for (const auto& c : cases) {
+        const std::string what = std::to_string(c.uid) + ":" + std::to_string(c.gid) + (c.as_root ? " as root" : "");
         TempDir dir;
         ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
         testsupport::write_file("out.txt", "old");
@@ -1978,19 +2079,33 @@ TEST(OutputFiles, ReplacedFilesKeepTheirOwnerOrNarrowTheirGroup) {
             unchecked += 1;
             continue;
         }
-        const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
-            if (!c.as_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
-            return write_file_atomically("out.txt", "new", 3, "T") == 1 ? 0 : 1;
-        });
-        EXPECT_EQ(child.status, 0) << child.err;
+        const auto as = [&](uid_t uid, const std::vector<gid_t>& groups, const std::function<bool()>& work) {
+            return toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
+                if (setgroups(groups.size(), groups.data()) != 0 || setgid(uid) != 0 || setuid(uid) != 0) return 2;
+                return work() ? 0 : 1;
+            });
+        };
+        const auto write = [] { return write_file_atomically("out.txt", "new", 3, "T") == 1; };
+        const auto child = c.as_root ? toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
+            return write() ? 0 : 1;
+        })
+                                     : as(USER, c.groups, write);
+        EXPECT_EQ(child.status, 0) << what << ": " << child.err;
         struct stat st;
         ASSERT_EQ(stat("out.txt", &st), 0);
-        EXPECT_EQ(testsupport::read_file("out.txt"), "new");
-        EXPECT_EQ(st.st_mode & 07777, c.want) << c.as_root;
-        EXPECT_TRUE(acl_of("out.txt") == c.want_acl) << c.as_root;
-        if (c.as_root) {
-            EXPECT_EQ(st.st_uid, c.uid);
-            EXPECT_EQ(st.st_gid, c.gid);
+        EXPECT_EQ(testsupport::read_file("out.txt"), "new") << what;
+        EXPECT_EQ(st.st_mode & 07777, c.want) << what;
+        EXPECT_TRUE(acl_of("out.txt") == c.want_acl) << what;
+        const bool in_group = std::find(c.groups.begin(), c.groups.end(), c.gid) != c.groups.end();
+        EXPECT_EQ(st.st_uid, c.as_root ? c.uid : USER) << what;
+        EXPECT_EQ(st.st_gid, c.as_root || in_group ? c.gid : USER) << what;
+        // The group still writes the file.
+        if (in_group) {
+            const auto teammate = as(TEAMMATE, {TEAM}, [] {
+                const int fd = open("out.txt", O_WRONLY | O_APPEND | O_CLOEXEC);
+                return fd >= 0 && close(fd) == 0;
+            });
+            EXPECT_EQ(teammate.status, 0) << what;
         }
     }
     if (unchecked > 0) GTEST_SKIP() << "the test folder's file system keeps no ACL: " << unchecked << " rows unchecked";
