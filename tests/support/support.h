@@ -127,10 +127,12 @@ struct RamSnapshot {
 // made under $TMPDIR (/tmp where it is unset) and removed, with everything
 // in it, when main returns. TMPDIR and GoogleTest's TEST_TMPDIR name it for
 // the process and every program it starts, so that what the tests make
-// (TempDir), and what GoogleTest and the programs they start make, is made
-// there. A process that inherits TEST_TMPDIR (a death test's run of the test
-// again, a program a test starts) makes none: what it leaves goes with the
-// folder of the process it came from.
+// (TempDir) and what the programs they start make is made there (not
+// GoogleTest's capture of stdout or stderr: this GoogleTest makes its file
+// in /tmp whatever they say). A process that inherits TEST_TMPDIR (a death
+// test's run of the test again, a program a test starts) makes none: what
+// it leaves goes with the folder of the process it came from. A process
+// killed (CTest's timeout) leaves its folder.
 class ProcessFolder {
 public:
     ProcessFolder();
