@@ -1,5 +1,6 @@
 // The processes a test starts: they see only the standard descriptors, and
-// they end with the test that started them, however it ends.
+// they end with the test that started them, however it ends. A test
+// program leaves no file behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -194,6 +195,29 @@ TEST(ChildProcesses, TheWatchReadsEveryQuarterSecond) {
         EXPECT_FALSE(watch.spent()) << a.at_ms << " ms";
         EXPECT_EQ(watch.reads(), a.reads) << a.at_ms << " ms";
     }
+}
+
+// A test program's files, with those of its death tests' children and of
+// the programs its tests start, are made under TMPDIR and gone once it
+// ends, whether its tests pass or fail: here this program, run on a test
+// whose death tests' children each make a folder and end without removing
+// it, and on a test that fails (its X display does not answer).
+TEST(TestPrograms, LeaveNothingInTmpdirWhetherTheirTestsPassOrFail) {
+    TempDir dir;
+    const std::string tmpdir = dir.file("tmp dir");
+    std::filesystem::create_directory(tmpdir);
+    const testsupport::ProcessResult r = testsupport::run_process(
+        std::filesystem::read_symlink("/proc/self/exe").string(),
+        {"--gtest_filter=StopsInWindow.EscapeAndCloseEndWithTheRecordingsLastLines:"
+         "Window.ShowsTheFrameScaledThreeTimesAndEndsOnSigterm"},
+        dir.path(), {"TMPDIR=" + tmpdir, "TEST_TMPDIR", "DISPLAY=:65535"}, {.cpu_seconds = 120});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test.\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[  FAILED  ] Window.ShowsTheFrameScaledThreeTimesAndEndsOnSigterm"), std::string::npos)
+        << r.out;
+    std::string left;
+    for (const auto& [name, what] : testsupport::tree_snapshot(tmpdir)) left += name + "\n";
+    EXPECT_EQ(left, "");
 }
 
 }  // namespace

@@ -550,7 +550,7 @@ TEST_F(FrameCallbackHost, RecordingReplaysTheSameRamInEveryFrame) {
         }
         open_window();
         input_state.turbo = 1;  // one present in 16: fewer pictures written
-        const std::string rec = dir_->file(name);
+        const std::string rec = name;  // in the test's folder, the working directory
         struct Input {
             int callback;  // the frame callback (counted from 0) before which it happens
             SDL_Scancode key;

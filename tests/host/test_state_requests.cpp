@@ -104,7 +104,7 @@ TEST_F(StateRequests, KeysQueueInTheirOrderAndBeforeTheFramesScriptLines) {
         const std::string older = write_quick_save();
         frame();
         cpu.ram[0x300] = 0x66;
-        const std::string rec = dir_->file("rec.txt");
+        const std::string rec = "rec.txt";  // in the test's folder, the working directory
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         ASSERT_EQ(recorder_start(rec.c_str()), 1);

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -1699,7 +1700,10 @@ TEST_F(StopsInWindow, EscapeAndCloseEndWithTheRecordingsLastLines) {
             {
                 host_test_hold_stop_second();
                 const int reader = open("p", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-                testing::internal::CaptureStdout();
+                // Stdout to a file of the test's folder. Not GoogleTest's
+                // capture: its file is made in /tmp whatever TMPDIR says, and
+                // is left there by a process that ends without reading it.
+                if (!std::freopen("out", "w", stdout)) std::exit(96);
                 if (!recorder_start("p")) std::exit(98);
                 if (read_first_line(getpid(), reader) != "# NES input recording\n") std::exit(97);
                 if (c.reader_leaves) {

@@ -514,12 +514,14 @@ TEST(WindowRunner, WithoutAnAudioDeviceTheGameRunsOn) {
         std::string err;  // in SDL's error text
     };
     // ALSA asked for a device it does not know writes its own error lines:
-    // the run's line alone says that there is no audio.
+    // the run's line alone says that there is no audio. Its configuration is
+    // named from the run's folder: ALSA splits the variable at spaces, and
+    // the folder's path may hold one.
     testsupport::write_file(dir.file("alsa.conf"), "pcm.!default { type plug slave.pcm nosuch }\n");
     const Case audio_cases[] = {
         // The device cannot open.
         {{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=no/such/dir/audio.raw"}, ""},
-        {{"SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=" + dir.file("alsa.conf")}, "ALSA: Couldn't open audio device"},
+        {{"SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=alsa.conf"}, "ALSA: Couldn't open audio device"},
         // No audio back end at all; the error text quotes the name as any outside text.
         {{"SDL_AUDIODRIVER=no-such-driver"}, "'no-such-driver' not available"},
         {{"SDL_AUDIODRIVER=au\x1B]0;title\x07\\"}, "'au\\x1B]0;title\\x07\\\\' not available"},

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <signal.h>
 #include <sys/time.h>
@@ -272,11 +273,38 @@ std::vector<BusAccess> bus_record_stop() {
     return std::move(recorded);
 }
 
+namespace {
+
+// A new folder under $TMPDIR (/tmp where it is unset), its name starting
+// with prefix.
+std::string make_temp_folder(const char* prefix) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string name = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/" + prefix + "XXXXXX";
+    if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a folder " + name + ": " + std::strerror(errno));
+    return name;
+}
+
+}  // namespace
+
+ProcessFolder::ProcessFolder() {
+    const char* inherited = std::getenv("TEST_TMPDIR");
+    if (inherited && *inherited) return;
+    path_ = make_temp_folder("tovrik-tests-");
+    // Searchable by every user, as /tmp is, though not listed: a test that
+    // runs a step as another user reaches its own folder through it.
+    chmod(path_.c_str(), 0711);
+    setenv("TMPDIR", path_.c_str(), 1);
+    setenv("TEST_TMPDIR", path_.c_str(), 1);
+}
+
+ProcessFolder::~ProcessFolder() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
 TempDir::TempDir() {
-    char tmpl[] = "/tmp/tovrik-test-XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    if (!dir) throw std::runtime_error("mkdtemp failed");
-    path_ = dir;
+    path_ = make_temp_folder("tovrik-test-");
     old_cwd_ = std::filesystem::current_path().string();
     std::filesystem::current_path(path_);
 }

@@ -123,8 +123,29 @@ struct RamSnapshot {
     uint8_t cart[0x2000];
 };
 
-// A fresh temporary directory, made the working directory until the
-// returned guard is destroyed.
+// The folder of one test process's files, held by the test programs' main:
+// made under $TMPDIR (/tmp where it is unset) and removed, with everything
+// in it, when main returns. TMPDIR and GoogleTest's TEST_TMPDIR name it for
+// the process and every program it starts, so that what the tests make
+// (TempDir) and what the programs they start make is made there (not
+// GoogleTest's capture of stdout or stderr: this GoogleTest makes its file
+// in /tmp whatever they say). A process that inherits TEST_TMPDIR (a death
+// test's run of the test again, a program a test starts) makes none: what
+// it leaves goes with the folder of the process it came from. A process
+// killed (CTest's timeout) leaves its folder.
+class ProcessFolder {
+public:
+    ProcessFolder();
+    ~ProcessFolder();
+    ProcessFolder(const ProcessFolder&) = delete;
+    ProcessFolder& operator=(const ProcessFolder&) = delete;
+
+private:
+    std::string path_;  // empty where inherited
+};
+
+// A fresh temporary directory under $TMPDIR (/tmp where it is unset), made
+// the working directory until the returned guard is destroyed.
 class TempDir {
 public:
     TempDir();

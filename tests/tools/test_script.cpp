@@ -604,7 +604,8 @@ TEST_F(ScriptRun, RefusedWritesAndFailedStepsEndTheRunWithOne) {
          "[SaveState] Refusing to write over the script: run.script\n"},
         {"TURBO ON\nSAVE_STATE s.sav\n" + after, {"--loadstate", "s.sav"}, 1,
          "[SaveState] Refusing to write over the loaded state: s.sav\n"},
-        {"TURBO ON\nSCREENSHOT " + image + "\n" + after, {}, 1,
+        // In quotes: the folder's path may hold a space.
+        {"TURBO ON\nSCREENSHOT \"" + image + "\"\n" + after, {}, 1,
          "[Shot] Refusing to write over the ROM image: " + image + "\n"},
         {"TURBO ON\nWAIT_RAM8 7FF 1\n" + after, {}, 1, "[Script] WAIT_RAM8 $7FF==01 TIMEOUT (got 00)\n"},
         {"TURBO ON\nSAVE_STATE no/dir/s.sav\n" + after, {}, 1, "no/dir/s.sav"},

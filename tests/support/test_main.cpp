@@ -1,0 +1,12 @@
+// The test programs' main: the process's files, and those of every program
+// it starts, go to a folder of its own, removed as main returns
+// (testsupport::ProcessFolder).
+#include <gtest/gtest.h>
+
+#include "tests/support/support.h"
+
+int main(int argc, char** argv) {
+    const testsupport::ProcessFolder folder;
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
