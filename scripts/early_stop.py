@@ -21,11 +21,12 @@ to clean up yet). From run() on it is raised as Stopped where the script
 is, so that the script cleans up on the way out (kills what it waits for,
 puts back what it changed); a Stopped that main() lets through, or one
 that comes after main() is done, as the process ends, ends it with the
-line. Only modules the interpreter has loaded as it starts (_signal, io)
-are loaded here."""
+line. Only modules the interpreter has loaded as it starts (_signal, io,
+time) are loaded here."""
 
 import _signal
 import io
+import time
 
 NAMES = {_signal.SIGHUP: "SIGHUP", _signal.SIGINT: "SIGINT", _signal.SIGQUIT: "SIGQUIT",
          _signal.SIGTERM: "SIGTERM"}
@@ -35,7 +36,11 @@ _line = None  # (the line with %s for the signal's name, "stdout" or "stderr")
 _running = False  # run() has begun: a stop is raised as Stopped
 _last = []  # what run() does last (last()), until it has
 _holding = None  # [] while it does: a stop is kept there, raised after it
-stopping = False  # a stop is taken: the script ends (stop_signals' one stop)
+# The stops' clock (seconds), and when the script's stop began by it: None
+# until a stop signal is taken, the one place that says the script stops.
+# Every end of programs from then on shares its one bound (stop_signals).
+clock = time.monotonic
+began = None
 
 
 class Stopped(BaseException):
@@ -81,14 +86,30 @@ def _stopped(signum, frame):
 
 
 def _taken():
-    """A stop is taken: the signals after it are ignored while the script
+    """A stop is taken: it begins now (unless it came while held, see
+    came_while_held), the signals after it are ignored while the script
     ends, and its streams never block (_unblocked_streams)."""
-    global stopping
-    stopping = True
+    global began
+    if began is None:
+        began = clock()
     for s in _signals:
         if _signal.getsignal(s) is _stopped:
             _signal.signal(s, ignored)
     _unblocked_streams()
+
+
+def came_while_held(since):
+    """Where a stop signal came while the stop signals were held, since
+    then (by clock(): the first ask of an end of programs under way), and
+    waits to be taken, the stop began at since."""
+    global began
+    if began is None and _came():
+        began = since
+
+
+def _came():
+    """The stop signals that came while held and wait to be taken."""
+    return [s for s in _signals if s in _signal.sigpending() and _signal.getsignal(s) is _stopped]
 
 
 def _unblocked_streams():
@@ -214,7 +235,7 @@ def run(main):
             if not all([_flushed(sys.stdout), _flushed(sys.stderr)]) and stopped is None:
                 status = 120
             _signal.pthread_sigmask(_signal.SIG_BLOCK, _signals)
-            came = [s for s in _signals if s in _signal.sigpending() and _signal.getsignal(s) is _stopped]
+            came = _came()
             if came and stopped is None:
                 _taken()
                 stopped = came[0]

@@ -11,7 +11,6 @@ import sys
 import time
 
 import early_stop
-import stop_signals
 from early_stop import Stopped
 from progress import Movement, communicate, stat_fields
 from stop_signals import hold, run_watched
@@ -252,7 +251,7 @@ def stop_taken(signals, action):
     finally:
         for s, handler in saved.items():
             signal.signal(s, handler)
-        early_stop.stopping, stop_signals.BEGUN = False, None
+        early_stop.began = None
     return None
 
 

@@ -133,12 +133,11 @@ def end(proc, group):
 # what is left is killed, a process group at a time, at each read until
 # nothing is; what is still there LIMIT seconds after the stop began, a
 # read after its kill, is named and left. A script's stop (a stop signal
-# taken) is one stop from its first pass on, the last act's included;
-# otherwise each pass is a stop of its own (begun()).
+# taken) is one stop, its last act's pass included, from its signal, or
+# from the first ask of a pass under way as it came (held); otherwise each
+# pass is a stop of its own (begun()).
 GRACE = 2
 LIMIT = 20
-# The stop's clock (seconds).
-clock = time.monotonic
 
 
 def end_programs(read, session=None):
@@ -164,36 +163,38 @@ def kill(read, session=None, since=None):
     """Kills the programs that read() gives, again at each read, until none
     is left or, once LIMIT seconds have passed since the stop began (since,
     by clock(); now where None), a read after the first kill: {pid: Proc}
-    of those left then."""
+    of those left then. A stop signal that came meanwhile, held, began the
+    script's stop at since (early_stop.came_while_held)."""
     since, left, sent = clock() if since is None else since, {}, False
     for got in reads(read):
         over = clock() - since > LIMIT
         if got is not None:
             left = {proc.pid: proc for proc in got.values() if proc.alive}
             if over and sent:
-                return left
+                break
             send(left.values(), signal.SIGKILL, session)
             sent = True
         elif over:
-            return left
-    return {}
+            break
+    else:
+        left = {}
+    early_stop.came_while_held(since)
+    return left
+
+
+def clock():
+    """The stop's clock (seconds): early_stop's."""
+    return early_stop.clock()
 
 
 def begun():
     """When the stop began, by clock(): in a script's stop (a stop signal
-    taken, early_stop.stopping) as its first pass began, every later pass
-    sharing it; otherwise now."""
-    global BEGUN
-    if not early_stop.stopping:
-        return clock()
-    if BEGUN is None:
-        BEGUN = clock()
-    return BEGUN
+    taken) as early_stop.began says, every pass sharing it; otherwise now."""
+    return clock() if early_stop.began is None else early_stop.began
 
 
-# When a script's stop began (begun()), and the processes asked to end
-# ((pid, start time)), each once over the script's life.
-BEGUN = None
+# The processes asked to end ((pid, start time)), each once over the
+# script's life.
 ASKED = set()
 
 

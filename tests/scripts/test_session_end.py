@@ -16,11 +16,13 @@ as the ask comes, more children than descriptors), are ended all the same,
 each in a session of its own, started and ended as the scripts do, each
 process asked once (killed where it ignores SIGTERM) and the work counted
 once (against a control group's charge, where the test may make one).
-Last, script stops on the stop's own clock (HELD): one held in the kernel
-for a moment is ended, and what the kill cannot end, a job in a session of
-its own too, is named by its held thread's state at the one bound of the
-whole stop, and left, not waited for; a child that makes a session of its
-own as it is asked is not asked again by the script's last act.
+Last, script stops on the stop's own clock (HELD), each taken from a stop
+signal sent to this process: one held in the kernel for a moment is
+ended, and what the kill cannot end, a job in a session of its own too, is
+named by its held thread's state at the one bound of the whole stop, also
+where the stop comes as a program that ended by itself is ended, and
+left, not waited for; a child that makes a session of its own as it is
+asked is not asked again by the script's last act.
 
     test_session_end.py SCRIPTS_DIR"""
 
@@ -35,6 +37,8 @@ import tempfile
 import time
 
 ENDS = 20
+# The test's stop signals, as a script's (main).
+STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGTERM)
 
 # A stand-in that cleans up when asked holds SIGTERM and takes it by
 # sigwait: a handler of the interpreter's runs only between its steps, so
@@ -350,8 +354,8 @@ for n in range(300):
         open(kept, "w").close()
         signal.sigwait({signal.SIGTERM})
         end = time.monotonic() + 0.2
-        while time.monotonic() < end:
-            if signal.sigtimedwait({signal.SIGTERM}, end - time.monotonic()):
+        while (left := end - time.monotonic()) > 0:
+            if signal.sigtimedwait({signal.SIGTERM}, left):
                 with open(sys.argv[1], "a") as note:
                     note.write("a child asked twice\n")
         os.remove(kept)
@@ -557,7 +561,7 @@ def control_group():
 
 
 @contextlib.contextmanager
-def stopped(command, ready, group=None, clock=None):
+def stopped(command, ready, group=None, clock=None, stop_at=None):
     """Starts a command in a session of its own, as the scripts start a
     program, and ends it as they end one once it has made the file ready:
     (the child, the signals the stop sent as (key, signal), a process
@@ -566,14 +570,16 @@ def stopped(command, ready, group=None, clock=None):
     then, and once it has ended, the work it counted by the grace's end
     and what its control group (group, if any) had charged by the start
     of the read before it and by the end of the read it came from, in
-    seconds). With
-    clock (a list of one number), the stop is a script's (a stop signal
-    taken), its last act (end_below) too, its pauses do not wait and its
-    clock moves 10 ms at each."""
+    seconds). With clock (a list of one number), its pauses do not wait,
+    its clock moves 10 ms at each, and the script's last act (end_below)
+    follows the end; with stop_at too, a stop signal comes to this process
+    as the clock reads stop_at seconds."""
+    import early_stop
     import stop_signals
+    from stop_selftest import signal_to_send
     sent, count = [], [0.0, None]
     deliver, sleep, measure, stop_clock = stop_signals.deliver, stop_signals.time.sleep, stop_signals.Measure, \
-        stop_signals.clock
+        early_stop.clock
 
     def deliver_seen(proc, signum, as_group=False):
         sent.append(((-proc.group,) if as_group else proc.key, signum))
@@ -585,8 +591,10 @@ def stopped(command, ready, group=None, clock=None):
         sent.append(("pause", 0))
         if clock is None:
             sleep(seconds)
-        else:
-            clock[0] += 1
+            return
+        clock[0] += 1
+        if stop_at is not None and clock[0] == round(stop_at * 100):
+            os.kill(os.getpid(), signal_to_send(STOP_SIGNALS))
 
     class Seen(measure):
         # The group's charge since the stop began, at the end of each read
@@ -608,31 +616,33 @@ def stopped(command, ready, group=None, clock=None):
             return super().spent()
 
     try:
-        with stop_signals.child(command, (), group=True) as proc:
-            while not os.path.exists(ready) and proc.poll() is None:
-                time.sleep(0.001)
-            stop_signals.deliver, stop_signals.time.sleep, stop_signals.Measure = deliver_seen, sleep_seen, Seen
+        try:
+            with stop_signals.child(command, STOP_SIGNALS, group=True) as proc:
+                while not os.path.exists(ready) and proc.poll() is None:
+                    time.sleep(0.001)
+                stop_signals.deliver, stop_signals.time.sleep, stop_signals.Measure = deliver_seen, sleep_seen, Seen
+                if clock is not None:
+                    early_stop.clock = lambda: clock[0] / 100
+                yield proc, sent, count
+        finally:
             if clock is not None:
-                stop_signals.clock = lambda: clock[0] / 100
-                stop_signals.early_stop.stopping = True
-            yield proc, sent, count
-        if clock is not None:
-            stop_signals.end_below()
+                stop_signals.end_below()
     finally:
-        stop_signals.deliver, stop_signals.time.sleep, stop_signals.Measure, stop_signals.clock = \
+        stop_signals.deliver, stop_signals.time.sleep, stop_signals.Measure, early_stop.clock = \
             deliver, sleep, measure, stop_clock
-        stop_signals.early_stop.stopping, stop_signals.BEGUN = False, None
 
 
 # Programs of a script's stop on the stop's own clock: (what, the program,
 # for how long it is held in the kernel and how long every other process of
-# it (its job), its status once ended, whether its grace must run to its
-# share of the stop's bound, whom the stop must name: "program", "job").
-# Each makes its file once it runs; a job, in a session of its own, makes
-# "FILE.job" with its number.
+# it, its status once ended, whether its grace must run to its share of the
+# stop's bound, whom the stop must name: "program", or the processes that
+# make "FILE.job" (a job in a session of its own) or "FILE.child" with
+# their numbers, when the stop comes: None, once the program runs, or the
+# seconds into the end of a program that ended by itself). Each makes its
+# file once it runs.
 SH_HELD = 'trap "" TERM; : >"$0"; exec sleep infinity'
-SH_JOB = 'setsid /bin/sh -c \'trap "" TERM; echo $$ >"$0.job"; exec sleep infinity\' "$0" & ' \
-    'until [ -s "$0.job" ]; do sleep 0.01; done; '
+SH_LEFT = '%s/bin/sh -c \'echo $$ >"$0.%s"; exec sleep infinity\' "$0" & until [ -s "$0.%s" ]; do sleep 0.01; done; '
+SH_JOB, SH_CHILD = SH_LEFT % ("setsid ", "job", "job"), SH_LEFT % ("", "child", "child")
 # A program whose child makes a session of its own as it is asked: asked
 # again, the child ends.
 SETSID_ASKED = r"""import os, signal, sys
@@ -649,35 +659,44 @@ os._exit(0)
 FOREVER = float("inf")
 HELD = (
     ("a program held in the kernel for a moment past the grace", ["/bin/sh", "-c", SH_HELD], 0.75, 0,
-     -signal.SIGKILL, True, ()),
-    ("a program the kill cannot end", ["/bin/sh", "-c", SH_HELD], FOREVER, 0, -signal.SIGKILL, True, ("program",)),
+     -signal.SIGKILL, True, (), None),
+    ("a program the kill cannot end", ["/bin/sh", "-c", SH_HELD], FOREVER, 0, -signal.SIGKILL, True, ("program",),
+     None),
     ("a program whose main thread has ended, another held for good", [sys.executable, "-c", MAIN_ENDED], FOREVER, 0,
-     -signal.SIGKILL, True, ("program",)),
+     -signal.SIGKILL, True, ("program",), None),
     ("a program and its job held for good", ["/bin/sh", "-c", SH_JOB + SH_HELD], FOREVER, FOREVER, -signal.SIGKILL,
-     True, ("program", "job")),
+     True, ("program", "job"), None),
     ("a program held a moment past the grace, its job for good", ["/bin/sh", "-c", SH_JOB + SH_HELD], 0.75, FOREVER,
-     -signal.SIGKILL, True, ("job",)),
+     -signal.SIGKILL, True, ("job",), None),
     # Held, the program keeps its grace running while the child takes its
     # session.
     ("a program held a moment past the grace, its child taking a session of its own as it is asked",
-     [sys.executable, "-c", SETSID_ASKED], 0.75, 0, -signal.SIGKILL, True, ()),
+     [sys.executable, "-c", SETSID_ASKED], 0.75, 0, -signal.SIGKILL, True, (), None),
+    # The end a script makes of its own accord holds the stop signals: one
+    # that comes meanwhile began the stop at its first ask.
+    ("a program ended by itself, its child and a job held for good, the stop 0.5 s into its end",
+     ["/bin/sh", "-c", SH_JOB + SH_CHILD + ': >"$0"'], 0, FOREVER, 0, False, ("child", "job"), 0.5),
 )
 
 
 def held_wrong(workdir, stop_signals):
-    """The HELD programs' stops, each a script's (its passes, the last act's
-    too, share one bound), on a clock of the stop's own, reads in state D
-    of a process held in the kernel (its threads that have not ended) and
-    its signals lost meanwhile: the grace runs to its share of the stop's
+    """The HELD programs' stops, each a script's (a stop signal taken, as
+    the signal comes: its passes, the last act's too, share one bound), on
+    a clock of the stop's own, reads in state D of a process held in the
+    kernel (its threads that have not ended) and its signals lost
+    meanwhile: the stop is taken; the grace runs to its share of the stop's
     bound (what is held is not asleep); held for a moment past it, a
     program is ended and not named; what is held for good is named, each in
     one line, once the bound has passed, and left; each process is asked
     once. What went wrong."""
+    from stop_selftest import signal_to_send, stop_taken
+    if signal_to_send(STOP_SIGNALS) is None:  # all ignored here: no stop comes
+        return []
     wrong, limit = [], stop_signals.LIMIT
-    for k, (what, command, program_held, job_held, status, grace, named) in enumerate(HELD):
+    for k, (what, command, program_held, job_held, status, grace, named, stop_at) in enumerate(HELD):
         ready = os.path.join(workdir, "held%d" % k)
         told, kills, tell, read = [], [], stop_signals.early_stop.tell, stop_signals.stat_fields
-        program, clock = [], [0]
+        program, clock, ran = [], [0], []
 
         def held(pid):
             return clock[0] / 100 < limit * (program_held if pid in program else job_held)
@@ -689,10 +708,10 @@ def held_wrong(workdir, stop_signals):
         def told_at(line):
             told.append((clock[0] / 100, line))
 
-        stop_signals.early_stop.tell, stop_signals.stat_fields = told_at, held_in_kernel
-        try:
-            with stopped(command[:3] + [ready] + command[3:], ready, clock=clock) as (proc, sent, count):
-                program.append(proc.pid)
+        def run():
+            with stopped(command[:3] + [ready] + command[3:], ready, clock=clock, stop_at=stop_at) as got:
+                ran.append(got)
+                program.append(got[0].pid)
                 deliver = stop_signals.deliver
 
                 def lost_while_held(p, signum, as_group=False):
@@ -701,17 +720,29 @@ def held_wrong(workdir, stop_signals):
                     return not held(p.pid) and deliver(p, signum, as_group)
 
                 stop_signals.deliver = lost_while_held
+                if stop_at is None:
+                    os.kill(os.getpid(), signal_to_send(STOP_SIGNALS))
+                else:
+                    got[0].wait()
+
+        stop_signals.early_stop.tell, stop_signals.stat_fields = told_at, held_in_kernel
+        try:
+            taken = stop_taken(STOP_SIGNALS, run)
         finally:
             stop_signals.early_stop.tell, stop_signals.stat_fields = tell, read
+        proc, sent, count = ran[0]
         pids = {"program": proc.pid}
-        with contextlib.suppress(FileNotFoundError):
-            with open(ready + ".job") as f:
-                pids["job"] = int(f.read())
+        for which in ("job", "child"):
+            with contextlib.suppress(FileNotFoundError):
+                with open(ready + "." + which) as f:
+                    pids[which] = int(f.read())
         for pid in pids.values():
             with contextlib.suppress(ProcessLookupError):
                 os.kill(pid, signal.SIGKILL)
             with contextlib.suppress(ChildProcessError):
                 os.waitpid(pid, 0)
+        if taken is None:
+            wrong.append("%s: the stop was not taken" % what)
         grace_end = min((at for at in kills if at > 0), default=None)
         if grace and not (grace_end is not None and limit / 2 < grace_end <= limit / 2 + 0.05):
             wrong.append("%s: the grace ended at %s s, not at %g s" % (what, grace_end, limit / 2))
@@ -750,9 +781,6 @@ def session_left(session):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    sys.path.insert(0, sys.argv[1])
     from stop_signals import child
 
     wrong = []
@@ -793,4 +821,12 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    sys.path.insert(0, sys.argv[1])
+    # A script of the stop signals (early_stop): the HELD rows' stops come
+    # by them, and a stop of the test ends what it started.
+    import early_stop
+    early_stop.take(STOP_SIGNALS, signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS), "session_end stopped by %s",
+                    "stdout")
+    early_stop.run(main)
