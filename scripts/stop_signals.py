@@ -163,8 +163,8 @@ def kill(read, session=None, since=None):
     """Kills the programs that read() gives, again at each read, until none
     is left or, once LIMIT seconds have passed since the stop began (since,
     by clock(); now where None), a read after the first kill: {pid: Proc}
-    of those left then. A stop signal that came meanwhile, held, began the
-    script's stop at since (early_stop.came_while_held)."""
+    of those left then. A stop signal that came, held, while the programs
+    were ended began the script's stop at since (early_stop.came_while_held)."""
     since, left, sent = clock() if since is None else since, {}, False
     for got in reads(read):
         over = clock() - since > LIMIT
