@@ -348,6 +348,7 @@ void empty_folder(int dir) {
         lseek(dir, 0, SEEK_SET);
         each_entry(dir, [dir, &removed](const char* name) {
             if (unlinkat(dir, name, 0) != 0) {
+                if (errno != EISDIR) return;
                 fchmodat(dir, name, 0700, 0);
                 const int sub = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (sub < 0) return;
@@ -394,6 +395,7 @@ ProcessFolder::ProcessFolder() {
                      root.c_str(), std::strerror(errno));
         std::exit(1);
     }
+    path_ = std::filesystem::absolute(path_).string();
     // Searchable by every user, as /tmp is, though not listed: a test that
     // runs a step as another user reaches its own folder through it.
     chmod(path_.c_str(), 0711);
@@ -413,7 +415,10 @@ ProcessFolder::ProcessFolder() {
     if (getppid() != parent) raise(SIGHUP);
 }
 
-ProcessFolder::~ProcessFolder() { stop::remove_folder(); }
+ProcessFolder::~ProcessFolder() {
+    stop::remove_folder();
+    stop::folder = nullptr;
+}
 
 TempDir::TempDir() {
     path_ = make_temp_folder("tovrik-test-");
