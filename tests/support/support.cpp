@@ -388,6 +388,11 @@ void on_stop(int signal) {
 ProcessFolder::ProcessFolder() {
     const char* inherited = std::getenv("TEST_TMPDIR");
     if (inherited && *inherited) return;
+    // Stop signals wait until the folder is there and their handler in place.
+    sigset_t stops, mask;
+    sigemptyset(&stops);
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&stops, signal);
+    pthread_sigmask(SIG_BLOCK, &stops, &mask);
     const std::string root = temp_root();
     path_ = root + "/tovrik-tests-XXXXXX";
     if (!mkdtemp(path_.data())) {
@@ -405,14 +410,14 @@ ProcessFolder::ProcessFolder() {
     stop::owner = getpid();
     struct sigaction action {};
     action.sa_handler = stop::on_stop;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&action.sa_mask, signal);
+    action.sa_mask = stops;
     for (const int signal : {SIGHUP, SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
     // The end of the program that started this one (ctest stopped) is taken
     // as a hang-up.
     const pid_t parent = getppid();
     prctl(PR_SET_PDEATHSIG, SIGHUP);
     if (getppid() != parent) raise(SIGHUP);
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
 ProcessFolder::~ProcessFolder() {
