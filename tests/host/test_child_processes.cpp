@@ -2,12 +2,16 @@
 // they end with the test that started them, however it ends. A test
 // program leaves no file behind.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -218,6 +222,157 @@ TEST(TestPrograms, LeaveNothingInTmpdirWhetherTheirTestsPassOrFail) {
     std::string left;
     for (const auto& [name, what] : testsupport::tree_snapshot(tmpdir)) left += name + "\n";
     EXPECT_EQ(left, "");
+}
+
+// What is left in a folder, one path a line.
+std::string left_in(const std::string& folder) {
+    std::string left;
+    for (const auto& [name, what] : testsupport::tree_snapshot(folder)) left += name + "\n";
+    return left;
+}
+
+// The run of this program that
+// TestPrograms.StoppedBySignalsRemoveTheirFolderAndEndByThem stops has this
+// variable set: its test makes a file in a folder of its own,
+// starts a program that makes a file in it over and over, forks a child as
+// a death test does (in its process group, sharing its folder), says
+// "waiting to be stopped as <pid>" and waits.
+const char* const WAIT_TO_BE_STOPPED = "TOVRIK_TESTS_WAIT_TO_BE_STOPPED";
+
+void wait_to_be_stopped() {
+    TempDir dir;
+    testsupport::write_file(dir.file("game.nes"), "");
+    const testsupport::StartedProcess maker = testsupport::start_process(
+        "/bin/sh", {"-c", "while :; do : >made; done"}, dir.path(), {}, dir.file("out.txt"), dir.file("err.txt"));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t forked = fork();
+    if (forked == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;) pause();
+    }
+    const testsupport::OwnedProcess child(forked);
+    std::cout << "waiting to be stopped as " << getpid() << std::endl;
+    for (;;) pause();
+}
+
+// A test program stopped by a signal while a test runs, a signal sent to
+// it or to its process group, removes its folder (under a TMPDIR whose path
+// holds a space) with what its test, the program it started and its forked
+// child made there, and ends as that signal ends a program; the end of the
+// program that started it (ctest stopped) is taken as SIGHUP. A process
+// forked from a test program that is stopped ends the same way and leaves
+// the folder to the program.
+TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
+    if (std::getenv(WAIT_TO_BE_STOPPED)) return wait_to_be_stopped();
+    struct Row {
+        const char* what;
+        int signal;
+        bool to_group;
+        bool by_parent = false;  // the program runs under a shell, which is killed
+    };
+    const Row rows[] = {
+        {"SIGINT to its group (Ctrl-C)", SIGINT, true},
+        {"SIGINT", SIGINT, false},
+        {"SIGTERM to its group", SIGTERM, true},
+        {"SIGTERM (a CI runner's cancel)", SIGTERM, false},
+        {"SIGHUP to its group (a terminal closed)", SIGHUP, true},
+        {"SIGHUP", SIGHUP, false},
+        {"the program that started it killed", SIGHUP, false, true},
+    };
+    TempDir dir;
+    const std::string tmpdir = dir.file("tmp dir");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string filter = "--gtest_filter=TestPrograms.StoppedBySignalsRemoveTheirFolderAndEndByThem";
+    for (const Row& row : rows) {
+        std::filesystem::create_directory(tmpdir);
+        const std::vector<std::string> env = {"TMPDIR=" + tmpdir, "TEST_TMPDIR",
+                                              std::string(WAIT_TO_BE_STOPPED) + "=1"};
+        const testsupport::StartedProcess p =
+            row.by_parent ? testsupport::start_process("/bin/sh", {"-c", "\"$0\" \"$1\" & wait", self, filter},
+                                                       dir.path(), env, dir.file("out.txt"), dir.file("err.txt"))
+                          : testsupport::start_process(self, {filter}, dir.path(), env, dir.file("out.txt"),
+                                                       dir.file("err.txt"));
+        const std::string sign = "waiting to be stopped as ";
+        testsupport::ProgressWatch watch(p.pid, {});
+        std::string out;
+        while ((out = testsupport::read_file(p.out_path)).find(sign) == std::string::npos && p.running() &&
+               !watch.spent())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const size_t at = out.find(sign);
+        ASSERT_NE(at, std::string::npos) << row.what << ": " << out << testsupport::read_file(p.err_path);
+        const int stopped = std::stoi(out.substr(at + sign.size()));
+        if (row.by_parent) {
+            kill(p.pid, SIGKILL);
+            EXPECT_EQ(testsupport::wait_process(p), 128 + SIGKILL) << row.what;
+            if (!ended(stopped)) {
+                ADD_FAILURE() << row.what << ": the program goes on";
+                kill(stopped, SIGKILL);
+            }
+        } else {
+            kill(row.to_group ? -p.pid : p.pid, row.signal);
+            EXPECT_EQ(testsupport::wait_process(p), 128 + row.signal)
+                << row.what << ": " << testsupport::read_file(p.out_path) << testsupport::read_file(p.err_path);
+        }
+        EXPECT_EQ(left_in(tmpdir), "") << row.what;
+        std::filesystem::remove_all(tmpdir);
+    }
+
+    const std::string folder = std::getenv("TMPDIR");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t forked = fork();
+    if (forked == 0) {
+        for (;;) pause();
+    }
+    const testsupport::OwnedProcess child(forked);
+    kill(forked, SIGTERM);
+    EXPECT_EQ(testsupport::wait_process(child), 128 + SIGTERM);
+    EXPECT_TRUE(std::filesystem::exists(folder)) << folder;
+}
+
+// A test program whose TMPDIR cannot hold its folder ends before any test
+// runs, with one line that names it and why and status 1: a TMPDIR that is
+// missing, a file, or a folder the user may not write (under root the
+// program runs as user 65534 for that).
+TEST(TestPrograms, EndWithOneLineWhereTmpdirCannotHoldTheirFolder) {
+    TempDir dir;
+    testsupport::write_file(dir.file("a file"), "");
+    const std::string read_only = dir.file("read only");
+    std::filesystem::create_directory(read_only);
+    chmod(read_only.c_str(), 0555);
+    const struct {
+        const char* what;
+        std::string tmpdir;
+        const char* cause;
+        bool as_user;
+    } rows[] = {
+        {"missing", dir.file("no such folder/tmp"), "No such file or directory", false},
+        {"a file", dir.file("a file"), "Not a directory", false},
+        {"not writable", read_only, "Permission denied", true},
+    };
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string name = std::filesystem::path(self).filename().string();
+    int unchecked = 0;
+    for (const auto& row : rows) {
+        const bool drop = row.as_user && geteuid() == 0;
+        const testsupport::StartedProcess p = testsupport::start_process(
+            self, {"--gtest_filter=Printable.*"}, "/", {"TMPDIR=" + row.tmpdir, "TEST_TMPDIR"}, dir.file("out.txt"),
+            dir.file("err.txt"), [drop] {
+                if (drop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+            });
+        const int status = testsupport::wait_process(p);
+        if (drop && status == 127) {  // the program is out of that user's reach
+            ++unchecked;
+            continue;
+        }
+        EXPECT_EQ(status, 1) << row.what;
+        EXPECT_EQ(testsupport::read_file(p.out_path), "") << row.what;
+        EXPECT_EQ(testsupport::read_file(p.err_path),
+                  name + ": cannot make the tests' folder in TMPDIR " + row.tmpdir + ": " + row.cause + "\n")
+            << row.what;
+    }
+    if (unchecked > 0) GTEST_SKIP() << "the program is out of reach for user 65534: a row unchecked";
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # test.sh's check of TOVRIK_JOBS, on a copy of it whose installer, the first
 # thing it runs after that check, is a stand-in that ends it: a value taken
-# reaches the installer, a value refused ends it before with one line.
+# reaches the installer, a value refused ends it before with one line. Then
+# the copy's suites under the real xvfb-run, with stand-ins of the build and
+# of ctest: each ctest reaches the X server and gets TMPDIR as test.sh was
+# given it, also one whose path holds a space.
 set -euo pipefail
 source_test="$(cd "$(dirname "$0")/../.." && pwd)/test.sh"
 work=$(mktemp -d)
@@ -9,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 tree="$work/clone q"
 mkdir -p "$tree/scripts"
 cp "$source_test" "$tree/test.sh"
-printf '#!/bin/sh\necho "installer reached"\nexit 3\n' >"$tree/scripts/install-deps.sh"
+printf '#!/bin/sh\necho "installer reached"\nexit "${INSTALLER_STATUS:-3}"\n' >"$tree/scripts/install-deps.sh"
 chmod +x "$tree/scripts/install-deps.sh"
 
 failures=0
@@ -48,6 +51,42 @@ check x 2 "" "$(refused x)"
 check 4x 2 "" "$(refused 4x)"
 check "" 2 "" "$(refused "")"
 check 0 2 "" "" closed
+
+# The stand-ins: cmake builds nothing, clang++ fails (the sanitizer tree is
+# GCC's), ctest names the screen it reaches and its TMPDIR and writes a
+# result file of one test.
+mkdir "$work/bin" "$tree/build-test" "$tree/build-asan"
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/cmake"
+printf '#!/bin/sh\nexit 1\n' >"$work/bin/clang++"
+cat >"$work/bin/ctest" <<'STAND_IN'
+#!/bin/sh
+while [ $# -gt 0 ]; do
+  [ "$1" = --output-junit ] && results=$2
+  shift
+done
+echo '<testsuite tests="1" failures="0" skipped="0">' >"$results"
+echo "ctest: screen $(xdotool getdisplaygeometry 2>&1), TMPDIR ${TMPDIR-unset}"
+STAND_IN
+chmod +x "$work/bin/cmake" "$work/bin/clang++" "$work/bin/ctest"
+spaced="$work/tmp dir"
+mkdir "$spaced"
+for tmpdir in "$spaced" unset; do
+  status=0
+  if [ "$tmpdir" = unset ]; then
+    env -u TMPDIR INSTALLER_STATUS=0 PATH="$work/bin:$PATH" bash "$tree/test.sh" >"$work/out" 2>&1 </dev/null ||
+      status=$?
+  else
+    env TMPDIR="$tmpdir" INSTALLER_STATUS=0 PATH="$work/bin:$PATH" bash "$tree/test.sh" >"$work/out" 2>&1 \
+      </dev/null || status=$?
+  fi
+  got=$(grep '^ctest' "$work/out" || true)
+  want="ctest: screen 1280 1024, TMPDIR $tmpdir"
+  left=$(ls -A "$spaced")
+  if [ "$status" != 0 ] || [ "$got" != "$want"$'\n'"$want" ] || [ -n "$left" ]; then
+    printf "FAILED: TMPDIR '%s': status %s, left '%s', output:\n%s\n" "$tmpdir" "$status" "$left" "$(<"$work/out")"
+    failures=$((failures + 1))
+  fi
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

@@ -275,32 +275,154 @@ std::vector<BusAccess> bus_record_stop() {
 
 namespace {
 
-// A new folder under $TMPDIR (/tmp where it is unset), its name starting
-// with prefix.
-std::string make_temp_folder(const char* prefix) {
+// $TMPDIR, /tmp where it is unset.
+std::string temp_root() {
     const char* tmpdir = std::getenv("TMPDIR");
-    std::string name = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/" + prefix + "XXXXXX";
+    return tmpdir && *tmpdir ? tmpdir : "/tmp";
+}
+
+// A new folder under temp_root(), its name starting with prefix.
+std::string make_temp_folder(const char* prefix) {
+    std::string name = temp_root() + "/" + prefix + "XXXXXX";
     if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a folder " + name + ": " + std::strerror(errno));
     return name;
 }
 
 }  // namespace
 
+// The process folder's removal, by calls a signal handler may make: every
+// child of the process is killed (SIGKILL) and reaped first, so that none
+// makes a file in the folder as it goes; folders in it are made the user's
+// to empty (a test may leave one read-only).
+namespace stop {
+
+const char* folder = nullptr;  // the process folder, while one is held
+pid_t owner = 0;               // the process that made it
+
+// Calls each(name) for every entry of the open folder dir but "." and "..".
+template <typename Each>
+void each_entry(int dir, Each each) {
+    alignas(dirent64) char buffer[2048];
+    for (ssize_t size; (size = getdents64(dir, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < size;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) each(entry->d_name);
+        }
+}
+
+void kill_children() {
+    const int tasks = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasks < 0) return;
+    each_entry(tasks, [tasks](const char* task) {
+        char path[64];
+        if (std::strlen(task) > 32) return;
+        std::strcat(std::strcpy(path, task), "/children");
+        const int list = openat(tasks, path, O_RDONLY | O_CLOEXEC);
+        if (list < 0) return;
+        char pids[4096];
+        const ssize_t size = read(list, pids, sizeof pids);
+        close(list);
+        for (ssize_t at = 0, pid = 0; at < size; ++at) {
+            if (pids[at] >= '0' && pids[at] <= '9') {
+                pid = pid * 10 + (pids[at] - '0');
+            } else if (pid > 0) {
+                kill(static_cast<pid_t>(pid), SIGKILL);
+                pid = 0;
+            }
+        }
+    });
+    close(tasks);
+}
+
+void end_children() {
+    do kill_children();
+    while (waitpid(-1, nullptr, __WALL) > 0 || errno == EINTR);
+}
+
+// Removes everything in the open folder dir; the passes go on while one
+// removes something (a folder read while entries go may skip some).
+void empty_folder(int dir) {
+    for (bool removed = true; removed;) {
+        removed = false;
+        lseek(dir, 0, SEEK_SET);
+        each_entry(dir, [dir, &removed](const char* name) {
+            if (unlinkat(dir, name, 0) != 0) {
+                if (errno != EISDIR) return;
+                fchmodat(dir, name, 0700, 0);
+                const int sub = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (sub < 0) return;
+                empty_folder(sub);
+                close(sub);
+                if (unlinkat(dir, name, AT_REMOVEDIR) != 0) return;
+            }
+            removed = true;
+        });
+    }
+}
+
+void remove_folder() {
+    if (!folder) return;
+    end_children();
+    const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return;
+    empty_folder(dir);
+    close(dir);
+    rmdir(folder);
+}
+
+// A stop signal: the process that made the folder removes it, then every
+// process ends as the signal ends a program.
+void on_stop(int signal) {
+    if (getpid() == owner) remove_folder();
+    ::signal(signal, SIG_DFL);
+    sigset_t taken;
+    sigemptyset(&taken);
+    sigaddset(&taken, signal);
+    pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+    raise(signal);
+}
+
+}  // namespace stop
+
 ProcessFolder::ProcessFolder() {
     const char* inherited = std::getenv("TEST_TMPDIR");
     if (inherited && *inherited) return;
-    path_ = make_temp_folder("tovrik-tests-");
+    // Stop signals wait until the folder is there and their handler in place.
+    sigset_t stops, mask;
+    sigemptyset(&stops);
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&stops, signal);
+    pthread_sigmask(SIG_BLOCK, &stops, &mask);
+    const std::string root = temp_root();
+    path_ = root + "/tovrik-tests-XXXXXX";
+    if (!mkdtemp(path_.data())) {
+        std::fprintf(stderr, "%s: cannot make the tests' folder in TMPDIR %s: %s\n", program_invocation_short_name,
+                     root.c_str(), std::strerror(errno));
+        std::exit(1);
+    }
+    path_ = std::filesystem::absolute(path_).string();
     // Searchable by every user, as /tmp is, though not listed: a test that
     // runs a step as another user reaches its own folder through it.
     chmod(path_.c_str(), 0711);
     setenv("TMPDIR", path_.c_str(), 1);
     setenv("TEST_TMPDIR", path_.c_str(), 1);
+    stop::folder = path_.c_str();
+    stop::owner = getpid();
+    struct sigaction action {};
+    action.sa_handler = stop::on_stop;
+    action.sa_mask = stops;
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+    // The end of the program that started this one (ctest stopped) is taken
+    // as a hang-up.
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGHUP);
+    if (getppid() != parent) raise(SIGHUP);
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
 ProcessFolder::~ProcessFolder() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    stop::remove_folder();
+    stop::folder = nullptr;
 }
 
 TempDir::TempDir() {

@@ -131,8 +131,14 @@ struct RamSnapshot {
 // GoogleTest's capture of stdout or stderr: this GoogleTest makes its file
 // in /tmp whatever they say). A process that inherits TEST_TMPDIR (a death
 // test's run of the test again, a program a test starts) makes none: what
-// it leaves goes with the folder of the process it came from. A process
-// killed (CTest's timeout) leaves its folder.
+// it leaves goes with the folder of the process it came from.
+// Where no folder can be made, the process ends with one line on stderr and
+// status 1. A stop signal (SIGHUP, SIGINT or SIGTERM; SIGHUP also when the
+// program that started the process ends) ends the process as the signal
+// ends a program, the folder removed first, its children killed before
+// that; a process forked from it (a death test's) that takes one leaves the
+// folder alone. A process killed (SIGKILL, CTest's timeout) leaves its
+// folder.
 class ProcessFolder {
 public:
     ProcessFolder();
