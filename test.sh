@@ -58,9 +58,10 @@ suite() {
   local built=$SECONDS results="$dir/ctest-results.xml"
   rm -f "$results"
   # xvfb-run hands its auth file's path to the X server unquoted: it makes
-  # that file in /tmp, where the server keeps its own files anyway, and the
-  # tests get TMPDIR as it was.
-  (cd "$dir" && TMPDIR=/tmp xvfb-run -a -s "-screen 0 1280x1024x24" env -u TMPDIR ${TMPDIR+"TMPDIR=$TMPDIR"} \
+  # that file in /tmp, where the server keeps its lock file anyway, and the
+  # tests get TMPDIR as it was. The server takes its clients on its abstract
+  # socket alone, so it makes no /tmp/.X11-unix to leave behind.
+  (cd "$dir" && TMPDIR=/tmp xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten unix" env -u TMPDIR ${TMPDIR+"TMPDIR=$TMPDIR"} \
      ctest --output-on-failure -j "$test_jobs" --timeout "$timeout" --output-junit "$results") || status=1
   local counts
   counts="$(tr '\n\t' '  ' <"$results" 2>/dev/null | grep -o '<testsuite [^>]*>' | head -n 1)" || true
