@@ -655,6 +655,61 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     if (unchecked > 0) GTEST_SKIP() << unchecked << " rows unchecked: no ACLs in the test folder, or not root";
 }
 
+// The write's own folder is refused before anything is changed or put in it
+// where it is not, as the file system shows it, the writer's alone: a folder
+// of the user's that another swaps in at its name as it is made (in a shared
+// folder without the sticky bit) keeps its mode and what it holds, and stays
+// at that name; one a mount lets others into (bindfs
+// --create-with-perms=a+rwx --chmod-ignore), where another user put a file
+// meanwhile, stays with that file alone. The old file as it was.
+TEST(OutputFiles, AFolderNotTheWritesOwnIsLeftAsItIs) {
+    const struct {
+        const char* what;
+        std::string knob;
+        std::string left;  // the one entry of the folder left at the temporary name
+        mode_t mode;       // its mode
+    } cases[] = {
+        {"a folder of the user's swapped in", "HOLD_SWAP_FOLDER=other", "keep", 0755},
+        {"a file put in by another user", "HOLD_SHOW_BITS=077 HOLD_DROP_IN=1", "dropped", 0700},
+    };
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    for (const auto& c : cases) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        testsupport::write_file(dir.file("r.json"), "old\n");
+        testsupport::write_file(dir.file("keybinds.ini"), "");
+        fs::create_directory(dir.file("other"));
+        testsupport::write_file(dir.file("other/keep"), "kept\n");
+        ASSERT_EQ(chmod(dir.file("other").c_str(), 0755), 0);
+        ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
+        ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
+        std::vector<std::string> env = {
+            "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=./hold.so",
+            "HOLD_NO_TMPFILE=1",
+            "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
+        std::istringstream knobs(c.knob);
+        for (std::string knob; knobs >> knob;) env.push_back(knob);
+        const auto r = testsupport::run_process(
+            dir.file("prog"), {"game.nes", "--smoke", "5", "--smoke-output", "r.json"}, dir.path(), env);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, "[Smoke] Cannot open for write (Operation not permitted): r.json\n") << c.what;
+        EXPECT_EQ(testsupport::read_file(dir.file("r.json")), "old\n") << c.what;
+        int left = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().rfind("r.json.tmp", 0) != 0) continue;
+            left += 1;
+            struct stat st;
+            ASSERT_EQ(lstat(entry.path().c_str(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.what;
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+            std::set<std::string> names;
+            for (const auto& in : fs::directory_iterator(entry.path())) names.insert(in.path().filename().string());
+            EXPECT_EQ(names, std::set<std::string>{c.left}) << c.what;
+        }
+        EXPECT_EQ(left, 1) << c.what;
+    }
+}
+
 // ---- bounded readers ----------------------------------------------------
 
 TEST(BoundedReaders, PictureDataMustInflateToItsHeadersSize) {
@@ -1983,7 +2038,6 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
                 EXPECT_EQ(child.err, "") << what;
                 ASSERT_TRUE(there) << what;
                 EXPECT_TRUE(S_ISREG(st.st_mode)) << what;
-                EXPECT_EQ(testsupport::read_file("out.txt"), "new") << what;
                 EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(want)) << what;
                 const std::string acl_after = acl_of("out.txt");
                 if (c.mode >= 0) {
@@ -1991,6 +2045,12 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
                 } else if (!c.stream) {
                     EXPECT_TRUE(acl_after == acl_of("ref.txt")) << what;
                 }
+                // A user reads a file of theirs that keeps them out (0200)
+                // once they give themselves the read bit.
+                if (access("out.txt", R_OK) != 0) {
+                    ASSERT_EQ(chmod("out.txt", (st.st_mode & 07777) | S_IRUSR), 0) << what;
+                }
+                EXPECT_EQ(testsupport::read_file("out.txt"), "new") << what;
             }
             EXPECT_FALSE(toolstest::temp_left_beside("out.txt")) << what;
         }
