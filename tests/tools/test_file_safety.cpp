@@ -574,7 +574,8 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
             testsupport::write_file(dir.file("r.json"), "old\n");
             ASSERT_EQ(chmod(dir.file("r.json").c_str(), c.mode), 0);
         }
-        if (((c.others || c.root) && (geteuid() != 0 || (c.others && chown(dir.file("r.json").c_str(), 65534, 65534) != 0))) ||
+        const bool others_refused = c.others && chown(dir.file("r.json").c_str(), 65534, 65534) != 0;
+        if (((c.others || c.root) && (geteuid() != 0 || others_refused)) ||
             (!c.acl.empty() &&
              setxattr(dir.file("r.json").c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) ||
             (!c.folder_acl.empty() && setxattr(dir.path().c_str(), "system.posix_acl_default", c.folder_acl.data(),
