@@ -275,8 +275,8 @@ TEST(OutputFiles, LongNamesAreCutBetweenCharactersForTheTemporaryFile) {
 // everyone rw, which a create there takes whatever the umask (002 here).
 TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
     const std::string masked =
-        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 4}, {ACL_OTHER, 4}});
-    const std::string everyone = acl_xattr({{ACL_USER_OBJ, 6}, {ACL_GROUP_OBJ, 6}, {ACL_OTHER, 6}});
+        acl_xattr({{ACL_USER_OBJ, 7}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 4}, {ACL_OTHER, 4}});
+    const std::string everyone = acl_xattr({{ACL_USER_OBJ, 7}, {ACL_GROUP_OBJ, 6}, {ACL_OTHER, 6}});
     bool acls = true;
     const mode_t umask_was = umask(002);
     for (const bool unnamed : {true, false}) {
