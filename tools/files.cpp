@@ -41,15 +41,14 @@ namespace {
 constexpr int TEMP_NAME_TRIES = 100;
 // ".tmp" and the unique ending of a temporary name.
 constexpr size_t TEMP_SUFFIX = 4 + 6;
-// The bits a temporary file others could open is made with: only its owner
-// opens it until it is written whole and given the bits it is to have.
-constexpr mode_t TEMP_BITS = 0600;
+// The owner's bits: a folder of the write's own has them alone, a file that
+// replaces another is made with them (but the search bit), and what a file
+// system shows beyond them is no one's but its own.
+constexpr mode_t OWNER_BITS = S_IRWXU;
 // The bits a create asks for a new file, as ">" does.
 constexpr mode_t CREATE_BITS = 0666;
-// The extended attributes that hold a file's access ACL and a folder's
-// default ACL.
+// The extended attribute that holds a file's access ACL.
 constexpr const char* ACCESS_ACL = "system.posix_acl_access";
-constexpr const char* DEFAULT_ACL = "system.posix_acl_default";
 
 // The temporary files of the writes under way, which a run given up at a
 // stop removes as it ends. A write takes a slot before its file exists and
@@ -81,8 +80,8 @@ TempSlot temp_slots[4];
 
 // Removes the slot's entry when it is the one the run made: the same
 // device and inode, never another put at that name. Before they are known
-// (a named file whose exclusive create has not returned) the entry is taken
-// for the run's while it is an empty regular file (or, for a folder, any
+// (a file or folder whose create has not returned) the entry is taken for
+// the run's while it is an empty regular file (or, for a folder, any
 // folder, which goes only while empty). A create or a link another thread
 // has under way in the file system as this looks finds nothing yet, and the
 // file it then makes stays. Async-signal-safe.
@@ -96,75 +95,139 @@ void remove_own(const TempSlot& slot) {
     if (own) unlinkat(slot.dir, slot.name, folder ? AT_REMOVEDIR : 0);
 }
 
-// The temporary file of one write, beside its path: made unnamed where the
-// file system allows, else under a unique name created exclusively; given
-// its access, then named (an unnamed one linked in under its temporary
-// name), then renamed over the path in the same folder, held open from the
-// start. One that others could open (a named file, or one that replaces a
-// file) is made with bits only its owner may open, given what it is to have
-// once written. One that replaces a file keeps to one rule (no_wider) at
-// each step: a named one that the file system shows others could open is
-// removed unwritten and made again in a folder of its own that no one else
-// may enter, from where it is renamed over the path. An unnamed new file,
-// which no one else can open, is made as a create there makes a file, with
-// the bits it keeps. Its slot is taken before the file exists and given back
-// on every way out, after a file left unfinished is removed.
+// The new file, fd, that replaces old takes old's owner and group, as a file
+// written in place keeps them (root gives it back to its owner, a user may
+// give it a group of theirs): both at once, or where that is refused, each
+// alone, as a file system may refuse one and let the other (bindfs
+// --chgrp-deny refuses root a change of group). In now, what the file system
+// then shows of it: a change refused, or taken without being made, is seen
+// there. False, with errno set, when that cannot be read.
+bool keep_owner(int fd, const struct stat& old, struct stat* now) {
+    if (fstat(fd, now) != 0) return false;
+    if (now->st_uid == old.st_uid && now->st_gid == old.st_gid) return true;
+    const auto change = [fd](uid_t uid, gid_t gid) { return fchown(fd, uid, gid) == 0; };
+    if (!change(old.st_uid, old.st_gid)) {
+        change(old.st_uid, static_cast<gid_t>(-1));
+        change(static_cast<uid_t>(-1), old.st_gid);
+    }
+    return fstat(fd, now) == 0;
+}
+
+// An ACL of a file, read by get (getxattr's value and size), in acl: empty
+// where it has none or the file system keeps none. False, with errno set,
+// when it cannot be read.
+template <typename Get>
+bool read_acl_by(const Get& get, std::vector<unsigned char>* acl) {
+    for (;;) {
+        ssize_t size = get(nullptr, 0);
+        if (size > 0) {
+            acl->resize(static_cast<size_t>(size));
+            size = get(acl->data(), acl->size());
+        }
+        if (size >= 0) {
+            acl->resize(static_cast<size_t>(size));
+            return true;
+        }
+        acl->clear();
+        if (errno == ENODATA || errno == EOPNOTSUPP) return true;
+        // ERANGE: it grew between the two reads.
+        if (errno != ERANGE) return false;
+    }
+}
+
+// An ACL as its extended attribute holds it: a version, then entries of 8
+// bytes, little-endian: tag, permissions, id.
+constexpr size_t ACL_HEADER = 4, ACL_ENTRY = 8;
+
+unsigned acl_tag(const std::vector<unsigned char>& acl, size_t at) { return acl[at] | acl[at + 1] << 8; }
+
+// The bits acl gives a file: its owner's, mask's (or, without a mask, its
+// group's) and others' entries.
+mode_t acl_bits(const std::vector<unsigned char>& acl) {
+    mode_t owner = 0, group = 0, mask = 0, other = 0;
+    bool masked = false;
+    for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl.size(); at += ACL_ENTRY) {
+        const unsigned tag = acl_tag(acl, at);
+        const mode_t perm = acl[at + 2] & 7;
+        if (tag == ACL_USER_OBJ) owner = perm;
+        if (tag == ACL_GROUP_OBJ) group = perm;
+        if (tag == ACL_MASK) {
+            mask = perm;
+            masked = true;
+        }
+        if (tag == ACL_OTHER) other = perm;
+    }
+    return owner << 6 | (masked ? mask : group) << 3 | other;
+}
+
+// The entry of acl with that tag (the owning group's, the mask) given no
+// permissions.
+void empty_entry(std::vector<unsigned char>* acl, unsigned tag) {
+    for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl->size(); at += ACL_ENTRY)
+        if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = (*acl)[at + 3] = 0;
+}
+
+// True where the kernel may keep a file's ACL without checking it: a FUSE
+// file system checks the bits alone unless it handles ACLs itself, which
+// cannot be told from outside. There the mask's bits are the owning group's,
+// so a group not kept empties the mask too.
+bool acl_maybe_unchecked(int fd) {
+    struct statfs fs;
+    return fstatfs(fd, &fs) != 0 || fs.f_type == FUSE_SUPER_MAGIC;
+}
+
+// The temporary file of one write. Its bytes only ever go where no one but
+// the writer can open them: into a file with no name in the path's folder
+// where the file system makes one, else into a file in a folder of the
+// write's own beside the path (make_folder). A file that replaces another
+// gets there the old file's owner and group, then, once written, its ACL and
+// bits and one check (give_access); a new one keeps what its create gave, as
+// ">" makes a file there. Only then is it named (an unnamed one linked in
+// under its temporary name) and renamed over the path, in the folder held
+// open from the start. Its slots are taken before what they name exists and
+// given back on every way out, after what was left unfinished is removed.
 class TempFile {
 public:
     TempFile() = default;
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
-    // Makes the file that replaces old at the path (null for a new file) and
-    // learns what it is to have once written: its descriptor, or -1 with
-    // errno set (0 when no slot is free) when it cannot be made, or what it
-    // is to have cannot be read (a file made is then removed).
+    // Makes the file that replaces old at the path (null for a new file),
+    // given old's owner and group where it may have them: its descriptor,
+    // or -1 with errno set (0 when no slot is free), what was made removed.
     int create(const char* path, const struct stat* old);
-    // True once create made the file.
-    bool made() const { return made_; }
+    // True once create made the file: the write goes through it.
+    bool in_use() const { return in_use_; }
     // Gives the written file, through fd, still open, the access it is to
-    // have, then its temporary name (give_access, name): an unnamed file is
-    // never named before it has its access. False, with errno set, when
-    // either fails.
-    bool finish(int fd) { return give_access(fd) && name(fd); }
+    // have, then its temporary name beside the path where it has none: an
+    // unnamed file is never named before it has its access. False, with
+    // errno set, when either fails.
+    bool finish(int fd) { return (!replaces_ || give_access(fd)) && name(fd); }
     // Renames the file over the path: the write is done.
     bool put_in_place();
 
 private:
-    // Gives the file the access ACL and bits it is to have. False, with
-    // errno set, when it cannot have them.
-    bool give_access(int fd) const;
-    // Gives the whole file its temporary name (one made with a name keeps
-    // it).
-    bool name(int fd);
-    // The file itself, unnamed or under its temporary name beside the path
-    // (its fstat then in made).
-    int make(const char* path, struct stat* made);
+    // The file itself: unnamed, or in a folder of its own.
+    int make(const char* path);
+    // The write's own folder in folder_; false, with errno set, when it
+    // cannot be made or kept to itself.
+    bool make_folder();
     // Makes an entry under a unique temporary name in folder (make(name):
     // its descriptor, or -1 with errno set), its slot k named before it
     // exists; its name in made_name, its fstat in st.
     template <typename Make>
     int make_named(int k, int folder, const Make& make, std::string* made_name, struct stat* st);
-    // The file made again in a folder of its own beside the path.
-    int make_apart();
-    // Gives the file, *fd (made, as its create left it), the owner and group
-    // of the old file at path where it may, made again apart where it must;
-    // false, with errno set, when it cannot be.
-    bool take_old_owner(int* fd, const char* path, const struct stat& made);
-    // What the file, as now shows it, is to have: what the old file grants a
-    // file of its group, and the bits the file system shows of its own.
-    void learn(int fd, const struct stat& now);
+    // Gives the file the access ACL and bits it is to have, checked. False,
+    // with errno set, when it cannot have them.
+    bool give_access(int fd) const;
+    // Gives the whole unnamed file its temporary name.
+    bool name(int fd);
     // The rule of a file that replaces another: as the file system shows it
     // (shown, its ACL read back through fd), it grants no one more than the
     // old file does. False, with errno set (EPERM where it grants more).
     bool no_wider(int fd, const struct stat& shown) const;
     // What the old file grants a file of group gid: its bits and access ACL.
     void old_grants(int fd, gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const;
-    // Sets the bits a new file, fd, is to have. False, with errno set, when
-    // they cannot be read.
-    bool take_new_file_bits(int fd);
-    // What a default ACL of the folder leaves of 0666.
-    mode_t default_acl_bits() const;
     // Slot k taken; false when none is free.
     bool take_slot(int* k, bool folder);
     // Slot k named (the entry may be there now) and back to taken, which
@@ -178,44 +241,45 @@ private:
     // The next unique name to try.
     std::string next_name();
 
-    std::string dir_path_;  // the folder as the path names it
     int dir_ = -1;
-    int apart_ = -1;      // the file's own folder, where it is made apart
-    int home_ = -1;       // the folder the file is in: dir_ or apart_
-    int slot_ = -1;       // the file's
-    int apart_slot_ = -1;  // its own folder's
-    bool made_ = false;
+    int folder_ = -1;       // the write's own folder, once made
+    int home_ = -1;         // the folder the file is in: dir_ or folder_
+    int slot_ = -1;         // the file's
+    int folder_slot_ = -1;  // its folder's
+    bool in_use_ = false;
     bool named_ = false;  // the file has its temporary name, not yet renamed
     std::string final_;   // the path's name in the folder
     size_t keep_ = 0;     // bytes of final_ the temporary name keeps
     std::string temp_;    // the temporary name
-    mode_t bits_ = TEMP_BITS;
-    // It replaces old_, whose access ACL is old_acl_ (empty for none): bits_
-    // and acl_ are what the old file grants a file of its group, own_ the
-    // bits the file system showed of its own once the file was made.
+    // It replaces old_, whose access ACL is old_acl_ (empty for none); it is
+    // to have bits_ and acl_, what the old file grants a file of its group.
     bool replaces_ = false;
     struct stat old_ {};
     std::vector<unsigned char> old_acl_;
+    mode_t bits_ = 0;
     std::vector<unsigned char> acl_;
-    mode_t own_ = 0;
 };
 
 TempFile::~TempFile() {
-    // An unfinished file goes before its slot, its own folder after it.
+    // An unfinished file goes before its slot, its folder after it.
     const bool file_given_back = give_back(slot_, named_);
-    if (!give_back(apart_slot_, true) || !file_given_back) return;
-    if (apart_ >= 0) close(apart_);
+    if (!give_back(folder_slot_, folder_ >= 0) || !file_given_back) return;
+    if (folder_ >= 0) close(folder_);
     if (dir_ >= 0) close(dir_);
 }
 
+// The writer takes the slot back from the remover before it removes the
+// entry itself: the remover never calls on an entry whose removal the
+// writer has under way, which a file system that holds that call would hold
+// too, past the stop's second.
 bool TempFile::give_back(int k, bool remove) {
     if (k < 0) return true;
     TempSlot& slot = temp_slots[k];
+    int state = TEMP_NAMED;
+    if (!slot.state.compare_exchange_strong(state, TEMP_TAKEN) && state == TEMP_REMOVING) return false;
     if (remove) remove_own(slot);
-    int state = slot.state.load();
-    while (state != TEMP_REMOVING && !slot.state.compare_exchange_weak(state, TEMP_FREE)) {
-    }
-    return state != TEMP_REMOVING;
+    slot.state.store(TEMP_FREE);
+    return true;
 }
 
 bool TempFile::take_slot(int* k, bool folder) {
@@ -287,16 +351,39 @@ int TempFile::make_named(int k, int folder, const Make& make, std::string* made_
     return -1;
 }
 
+int TempFile::create(const char* path, const struct stat* old) {
+    replaces_ = old != nullptr;
+    if (!old) return make(path);
+    old_ = *old;
+    // The old file's ACL, read without following a link put at the path
+    // meanwhile.
+    const auto get = [path](void* value, size_t size) { return lgetxattr(path, ACCESS_ACL, value, size); };
+    if (!read_acl_by(get, &old_acl_)) return -1;
+    const int fd = make(path);
+    struct stat now;
+    if (fd < 0) return -1;
+    if (keep_owner(fd, old_, &now)) {
+        old_grants(fd, now.st_gid, &bits_, &acl_);
+        return fd;
+    }
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+}
+
 // The folder is opened first, its descriptor kept for every later step. The
 // name is "<name>.tmp" and six letters, with <name> cut short (never inside
 // a UTF-8 character) where that would pass the longest name the folder
-// takes, so a temporary file fits wherever the final name does.
-int TempFile::make(const char* path, struct stat* made) {
+// takes, so a temporary file fits wherever the final name does. A file that
+// replaces another is made with its owner's bits; a new one as a create
+// asking 0666 there makes it (the write's folder takes the path's folder's
+// default ACL, as its files do), with the bits and ACL it keeps.
+int TempFile::make(const char* path) {
     const std::string whole = path;
     const size_t slash = whole.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
     final_ = whole.substr(slash == std::string::npos ? 0 : slash + 1);
-    dir_path_ = dir;
+    const std::string dir = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
     home_ = dir_ = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir_ < 0 || !take_slot(&slot_, false)) return -1;
     const long limit = fpathconf(dir_, _PC_NAME_MAX);
@@ -306,100 +393,79 @@ int TempFile::make(const char* path, struct stat* made) {
         keep_ = name_max > TEMP_SUFFIX ? name_max - TEMP_SUFFIX : 0;
         while (keep_ > 0 && (static_cast<unsigned char>(final_[keep_]) & 0xC0) == 0x80) --keep_;
     }
+    const mode_t mode = replaces_ ? OWNER_BITS & CREATE_BITS : CREATE_BITS;
     // An unnamed file is linked in through /proc; without it, or where the
-    // file system makes no unnamed files, the file is made with its name.
-    // No one else can open an unnamed file (but through /proc, which takes
-    // the rights to trace the process): a new one is made as a create asking
-    // 0666 there makes it, with the bits (and ACL) it is to keep.
+    // file system makes no unnamed files, the file is made in a folder of
+    // its own. No one else can open an unnamed file (but through /proc,
+    // which takes the rights to trace the process).
     if (access("/proc/self/fd", X_OK) == 0) {
-        const int fd = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, replaces_ ? TEMP_BITS : CREATE_BITS);
-        if (fd >= 0) {
-            made_ = true;
-            return fd;
-        }
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+        const int fd = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        in_use_ = fd >= 0;
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
     }
-    const auto create = [this](const std::string& name) {
-        return openat(home_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, TEMP_BITS);
+    if (!make_folder()) return -1;
+    home_ = folder_;
+    const auto create = [this, mode](const std::string& name) {
+        return openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     };
-    const int fd = make_named(slot_, dir_, create, &temp_, made);
-    made_ = named_ = fd >= 0;
+    struct stat st;
+    const int fd = make_named(slot_, folder_, create, &temp_, &st);
+    in_use_ = named_ = fd >= 0;
     return fd;
 }
 
-// A folder of the file's own beside the path, made with its owner's bits
-// alone: the file is made in it once the folder, as the file system shows
-// it, is the writer's and lets no one else reach what it holds (search it).
-// EPERM where it does: the file cannot be kept out of reach.
-int TempFile::make_apart() {
-    if (!take_slot(&apart_slot_, true)) return -1;
-    const auto make_folder = [this](const std::string& name) {
-        if (mkdirat(dir_, name.c_str(), S_IRWXU) != 0) return -1;
+// A folder beside the path made with its owner's bits alone, under a umask
+// set to leave them for the mkdir (a file another thread makes meanwhile
+// gets no more but its owner's bits), and opened without following a link.
+// Nothing in it is changed, nor anything put in it, before it shows, as the
+// file system shows it, the writer as its owner and no search bit for its
+// group or others; EPERM where it does not. The folder made is removed when
+// it cannot be opened, or is refused, the slot's way.
+bool TempFile::make_folder() {
+    if (!take_slot(&folder_slot_, true)) return false;
+    const auto make = [this](const std::string& name) {
+        const mode_t mask = umask(S_IRWXG | S_IRWXO);
+        const int made = mkdirat(dir_, name.c_str(), OWNER_BITS);
+        umask(mask);
+        if (made != 0) return -1;
         const int fd = openat(dir_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
-        // The umask may have taken some of the owner's bits.
-        if (fd >= 0) fchmod(fd, S_IRWXU);
-        if (fd < 0) unlinkat(dir_, name.c_str(), AT_REMOVEDIR);
+        if (fd < 0) remove_own(temp_slots[folder_slot_]);
         errno = error;
         return fd;
     };
     std::string name;
     struct stat st;
-    apart_ = make_named(apart_slot_, dir_, make_folder, &name, &st);
-    if (apart_ < 0) return -1;
-    if (st.st_uid != geteuid() || (st.st_mode & (S_IXGRP | S_IXOTH)) != 0) {
-        errno = EPERM;
-        return -1;
-    }
-    home_ = apart_;
-    const auto create = [this](const std::string& file) {
-        return openat(home_, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, TEMP_BITS);
-    };
-    return make_named(slot_, apart_, create, &temp_, &st);
-}
-
-int TempFile::create(const char* path, const struct stat* old) {
-    replaces_ = old != nullptr;
-    if (old) old_ = *old;
-    struct stat made;
-    int fd = make(path, &made);
-    if (fd < 0 || (old ? take_old_owner(&fd, path, made) : take_new_file_bits(fd))) return fd;
-    const int error = errno;
-    if (fd >= 0) close(fd);
-    errno = error;
-    return -1;
+    folder_ = make_named(folder_slot_, dir_, make, &name, &st);
+    if (folder_ < 0) return false;
+    if (st.st_uid == geteuid() && (st.st_mode & (S_IXGRP | S_IXOTH)) == 0) return true;
+    errno = EPERM;
+    return false;
 }
 
 // Once the file is written: the ACL it is to have, set whole, brings its
 // bits; where it is to have none, one a default ACL of the folder gave goes.
-// The bits come last: given before the ACL, they would widen the mask of the
-// folder's entries for a while. They are given first without the bits the
-// file system showed of its own once the file was made: a mount that shows
-// them on every file whatever its bits below (bindfs --perms) then shows the
-// bits the file is to have, the file below no wider than the old one below;
-// where it shows less (a create that gave the file those bits for real), the
-// bits themselves. They are read back, as a file system may take a change it
-// does not make: a file that replaces one fails without them (but where it
-// keeps bits of its own, not the owner's alone it was made with), or where
-// it then breaks the rule; a new one keeps what its create gave there, never
-// more than a create gives.
+// Then its bits, only where it does not show them already (a mount that
+// shows bits of its own shows them on the file below as on the old one):
+// given before the ACL, they would widen the mask of the folder's entries
+// for a while. The one check: the file is kept where it shows the bits it is
+// to have, or bits of the file system's own beyond its owner's that a chmod
+// did not take (a file system that keeps bits of its own), and, as the file
+// system shows it, grants no more than the old file; otherwise EPERM, or
+// the cause of the chmod that failed.
 bool TempFile::give_access(int fd) const {
-    if (replaces_ && !acl_.empty() && fsetxattr(fd, ACCESS_ACL, acl_.data(), acl_.size(), 0) != 0) return false;
-    if (replaces_ && acl_.empty() && fremovexattr(fd, ACCESS_ACL) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
-        return false;
-    int error = fchmod(fd, bits_ & ~own_) == 0 ? 0 : errno;
+    if (!acl_.empty() && fsetxattr(fd, ACCESS_ACL, acl_.data(), acl_.size(), 0) != 0) return false;
+    if (acl_.empty() && fremovexattr(fd, ACCESS_ACL) != 0 && errno != ENODATA && errno != EOPNOTSUPP) return false;
     struct stat st;
     if (fstat(fd, &st) != 0) return false;
-    if (own_ != 0 && (st.st_mode & 07777) != bits_) {
-        error = fchmod(fd, bits_) == 0 ? 0 : errno;
+    int error = EPERM;
+    if ((st.st_mode & 07777) != bits_) {
+        if (fchmod(fd, bits_) != 0) error = errno;
         if (fstat(fd, &st) != 0) return false;
     }
     const mode_t has = st.st_mode & 07777;
-    if (!replaces_) return true;
-    const bool given = has == bits_ || (has & ~TEMP_BITS) != 0;
-    if (given && no_wider(fd, st)) return true;
-    // Not given, or wider: the cause is the fchmod's where it failed.
-    if (!given || errno == EPERM) errno = error != 0 ? error : EPERM;
+    if (has == bits_ || (has & ~OWNER_BITS) != 0) return no_wider(fd, st);
+    errno = error;
     return false;
 }
 
@@ -431,150 +497,6 @@ bool TempFile::put_in_place() {
     return true;
 }
 
-// The new file, fd, that replaces old takes old's owner and group, as a file
-// written in place keeps them (root gives it back to its owner, a user may
-// give it a group of theirs): both at once, or where that is refused, each
-// alone, as a file system may refuse one and let the other (bindfs
-// --chgrp-deny refuses root a change of group). In now, what the file system
-// then shows of it: a change refused, or taken without being made, is seen
-// there. False, with errno set, when that cannot be read.
-bool keep_owner(int fd, const struct stat& old, struct stat* now) {
-    if (fstat(fd, now) != 0) return false;
-    if (now->st_uid == old.st_uid && now->st_gid == old.st_gid) return true;
-    const auto change = [fd](uid_t uid, gid_t gid) { return fchown(fd, uid, gid) == 0; };
-    if (!change(old.st_uid, old.st_gid)) {
-        change(old.st_uid, static_cast<gid_t>(-1));
-        change(static_cast<uid_t>(-1), old.st_gid);
-    }
-    return fstat(fd, now) == 0;
-}
-
-// An ACL of a file, read by get (getxattr's value and size), in acl: empty
-// where it has none or the file system keeps none. False, with errno set,
-// when it cannot be read.
-template <typename Get>
-bool read_acl_by(const Get& get, std::vector<unsigned char>* acl) {
-    for (;;) {
-        ssize_t size = get(nullptr, 0);
-        if (size > 0) {
-            acl->resize(static_cast<size_t>(size));
-            size = get(acl->data(), acl->size());
-        }
-        if (size >= 0) {
-            acl->resize(static_cast<size_t>(size));
-            return true;
-        }
-        acl->clear();
-        if (errno == ENODATA || errno == EOPNOTSUPP) return true;
-        // ERANGE: it grew between the two reads.
-        if (errno != ERANGE) return false;
-    }
-}
-
-// The ACL name of the file at path (the link itself where follow is false).
-bool read_acl(const char* path, const char* name, bool follow, std::vector<unsigned char>* acl) {
-    const auto get = follow ? getxattr : lgetxattr;
-    return read_acl_by([&](void* value, size_t size) { return get(path, name, value, size); }, acl);
-}
-
-// An ACL as its extended attribute holds it: a version, then entries of 8
-// bytes, little-endian: tag, permissions, id.
-constexpr size_t ACL_HEADER = 4, ACL_ENTRY = 8;
-
-unsigned acl_tag(const std::vector<unsigned char>& acl, size_t at) { return acl[at] | acl[at + 1] << 8; }
-
-// The bits acl gives a file: its owner's, mask's (or, without a mask, its
-// group's) and others' entries.
-mode_t acl_bits(const std::vector<unsigned char>& acl) {
-    mode_t owner = 0, group = 0, mask = 0, other = 0;
-    bool masked = false;
-    for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl.size(); at += ACL_ENTRY) {
-        const unsigned tag = acl_tag(acl, at);
-        const mode_t perm = acl[at + 2] & 7;
-        if (tag == ACL_USER_OBJ) owner = perm;
-        if (tag == ACL_GROUP_OBJ) group = perm;
-        if (tag == ACL_MASK) {
-            mask = perm;
-            masked = true;
-        }
-        if (tag == ACL_OTHER) other = perm;
-    }
-    return owner << 6 | (masked ? mask : group) << 3 | other;
-}
-
-// The entry of acl with that tag (the owning group's, the mask) given no
-// permissions.
-void empty_entry(std::vector<unsigned char>* acl, unsigned tag) {
-    for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl->size(); at += ACL_ENTRY)
-        if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = (*acl)[at + 3] = 0;
-}
-
-// True where the kernel may keep a file's ACL without checking it: a FUSE
-// file system checks the bits alone unless it handles ACLs itself, which
-// cannot be told from outside. There the mask's bits are the owning group's,
-// so a group not kept empties the mask too.
-bool acl_maybe_unchecked(int fd) {
-    struct statfs fs;
-    return fstatfs(fd, &fs) != 0 || fs.f_type == FUSE_SUPER_MAGIC;
-}
-
-// What the umask leaves of 0666. Read without changing it, as another
-// thread may be making a file; where /proc cannot tell, it is set to the
-// narrowest and back, which only narrows a file made meanwhile.
-mode_t umask_bits() {
-    mode_t mask = 0;
-    bool read = false;
-    if (FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (!read && std::fgets(line, sizeof line, status)) {
-            unsigned value = 0;
-            read = std::sscanf(line, "Umask: %o", &value) == 1;
-            mask = static_cast<mode_t>(value);
-        }
-        std::fclose(status);
-    }
-    if (!read) {
-        mask = umask(0777);
-        umask(mask);
-    }
-    return CREATE_BITS & ~mask;
-}
-
-// A file named beside the path is checked right after its create and once
-// it has the old file's owner: where it grants more than the old file, it
-// goes unwritten (an empty file to whoever opened it meanwhile) and is made
-// again apart, where no one else can open it whatever it grants. There and
-// unnamed, only what it grants once it has its access counts (give_access).
-bool TempFile::take_old_owner(int* fd, const char* path, const struct stat& made) {
-    // The old file's ACL, read without following a link put at the path
-    // meanwhile.
-    if (!read_acl(path, ACCESS_ACL, false, &old_acl_)) return false;
-    struct stat now;
-    const bool beside = named_ && apart_ < 0;
-    bool wider = beside && !no_wider(*fd, made);
-    if (!wider) {
-        if (!keep_owner(*fd, old_, &now)) return false;
-        learn(*fd, now);
-        wider = beside && !no_wider(*fd, now);
-    }
-    if (!wider) return true;
-    if (errno != EPERM) return false;
-    remove_own(temp_slots[slot_]);
-    close(*fd);
-    *fd = -1;
-    made_ = named_ = false;
-    if (!unpublish(slot_) || (*fd = make_apart()) < 0) return false;
-    made_ = named_ = true;
-    if (!keep_owner(*fd, old_, &now)) return false;
-    learn(*fd, now);
-    return true;
-}
-
-void TempFile::learn(int fd, const struct stat& now) {
-    own_ = now.st_mode & 0777 & ~TEMP_BITS;
-    old_grants(fd, now.st_gid, &bits_, &acl_);
-}
-
 // The old file's bits (never the set-user and set-group bits) and its ACL,
 // whose owner's, mask (or group's) and others' entries are then the bits.
 // A group that is not the old file's gets nothing rather than the old
@@ -592,15 +514,13 @@ void TempFile::old_grants(int fd, gid_t gid, mode_t* bits, std::vector<unsigned 
     *bits = acl_bits(*acl);
 }
 
-// Applied to a file named beside the path right after its create and once
-// it has the old file's owner, and to every file once it has its access. Its
-// owner is the old file's or the writer (who
-// writes its bytes); no one else gets anything (the owner's bits alone: with
-// an ACL, a mask of none), or no more than the old file grants a file of its
-// group, under that same ACL (none where the old file has none).
+// Its owner is the old file's or the writer (who writes its bytes); no one
+// else gets anything (the owner's bits alone: with an ACL, a mask of none),
+// or no more than the old file grants a file of its group, under that same
+// ACL (none where the old file has none).
 bool TempFile::no_wider(int fd, const struct stat& shown) const {
     const bool owner = shown.st_uid == old_.st_uid || shown.st_uid == geteuid();
-    const mode_t others = shown.st_mode & 07777 & ~S_IRWXU;
+    const mode_t others = shown.st_mode & 07777 & ~OWNER_BITS;
     if (owner && others == 0) return true;
     mode_t bits = 0;
     std::vector<unsigned char> grant, has;
@@ -610,37 +530,6 @@ bool TempFile::no_wider(int fd, const struct stat& shown) const {
     if (owner && (others & ~bits) == 0 && has == grant) return true;
     errno = EPERM;
     return false;
-}
-
-// An unnamed file was made as a create asking 0666 there makes one: it has
-// the bits (and access ACL) that create gives, whether the file system
-// applied the umask, a default ACL of the folder or, below FUSE, both. A
-// named one was made with its owner's bits alone, which show nothing of
-// the others': it takes what both the umask and a default ACL of the folder
-// leave, never more than a create there gives.
-bool TempFile::take_new_file_bits(int fd) {
-    struct stat st;
-    if (named_)
-        bits_ = umask_bits() & default_acl_bits();
-    else if (fstat(fd, &st) == 0)
-        bits_ = st.st_mode & 0777;
-    else
-        return false;
-    return true;
-}
-
-// The owner's, group's (or mask's) and others' entries of the folder's
-// default ACL; all of 0666 where it has none. Read through the folder's
-// descriptor, or by its path where /proc is not there; an ACL that cannot be
-// read leaves the owner's bits alone.
-mode_t TempFile::default_acl_bits() const {
-    char proc[32];
-    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", dir_);
-    std::vector<unsigned char> acl;
-    bool read = read_acl(proc, DEFAULT_ACL, true, &acl);
-    if (!read && errno == ENOENT) read = read_acl(dir_path_.c_str(), DEFAULT_ACL, true, &acl);
-    if (!read) return TEMP_BITS;
-    return acl.empty() ? CREATE_BITS : CREATE_BITS & acl_bits(acl);
 }
 
 // Null after the message (with a tag) and, when it counts, a failure of the run.
@@ -809,16 +698,16 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
     // Given its access and named while its descriptor is open (an unnamed
     // file is linked in through it), renamed only once closed: a close that
     // fails leaves the old file.
-    if (ok && temp.made()) took(temp.finish(fileno(f)));
+    if (ok && temp.in_use()) took(temp.finish(fileno(f)));
     took(std::fclose(f) == 0);
-    if (ok && temp.made()) took(temp.put_in_place());
+    if (ok && temp.in_use()) took(temp.put_in_place());
     return ok ? 1 : write_failed(tag, path, error, failure);
 }
 
 FILE* open_output_stream(const char* path, const char* tag, int guard) {
     TempFile temp;
     FILE* f = begin_output(path, tag, guard, Failure::Counted, &temp);
-    if (f && temp.made() && !(temp.finish(fileno(f)) && temp.put_in_place())) {
+    if (f && temp.in_use() && !(temp.finish(fileno(f)) && temp.put_in_place())) {
         const int error = errno;
         std::fclose(f);
         write_failed(tag, path, error, Failure::Counted);

@@ -15,29 +15,26 @@ enum class Failure { Counted, NotCounted };
 
 // Output files (save states, pictures, caches, dumps, the smoke report, the
 // recording, "rom.cfg", "keybinds.ini"): the verdict on the path
-// (output_verdict) is asked once and acted on. A file is written in full to
-// a temporary file in the path's folder, held open from the start: made
-// unnamed where the file system allows and linked in only once whole, else
-// created exclusively (never through a file or link already there); either
-// way under a unique name that fits wherever the path's name fits, then
-// renamed over the path in that folder. One that replaces a file, or is made
-// with its name, has bits that let only its owner open it until it is
-// written, then its own. A file replaced keeps its permission bits (never
-// the set-user and set-group bits), its access ACL (none where it had none)
-// and its owner and group where they may be given; a group not kept (one the
-// file system will not give it either) gets nothing, its bits or its ACL
-// entry emptied. At no moment does the file, as the file system shows it,
-// grant anyone but its owner more than the old one: a named one that shows
-// more before its first byte goes unwritten and is made again in a folder
-// of its own beside the path that no one else may enter, from where it is
-// renamed over the path. A new one gets what a create there gives: an
-// unnamed one is made as that create makes a file; a named one takes what
-// both the umask and a default ACL of the folder leave, never more, or keeps
-// what its create gave where the file system will not change it. A device,
-// a pipe or another process's descriptor is written to as a stream, with
-// nothing made or renamed; a descriptor the caller handed over through the
-// copy the verdict made, after stdio's stdout and stderr are flushed, so its
-// bytes and the program's other output land in order.
+// (output_verdict) is asked once and acted on. A file's bytes only ever go
+// where no one but the writer can open them: a file with no name in the
+// path's folder where the file system makes one, else a file in a folder of
+// the write's own beside the path, made 0700 (the umask set aside for it)
+// and used only where the file system shows it the writer's with no search
+// bit for others. There a file that replaces another gets the old one's
+// owner and group where they may be given, and once written its access ACL
+// (none where it had none), then its permission bits (never the set-user and
+// set-group bits), these only where it does not show them already; a group
+// not kept gets nothing, its bits or its ACL entry emptied. It is put in
+// place only where, as the file system shows it, it grants no one but its
+// owner more than the old file, and shows the old file's bits or bits of
+// the file system's own. A new file gets what a create there gives. The file
+// is then named (an unnamed one linked in under a unique name that fits
+// wherever the path's name fits) and renamed over the path in its folder,
+// held open from the start; the write's folder goes. A device, a pipe or
+// another process's descriptor is written to as a stream, with nothing made
+// or renamed; a descriptor the caller handed over through the copy the
+// verdict made, after stdio's stdout and stderr are flushed, so its bytes
+// and the program's other output land in order.
 // 1 when the file was written. Otherwise 0, after "[tag] <the verdict's
 // words>: <path>" ("Refusing to write over <file>", "Not a regular file",
 // "No reader on the pipe", "Not an open descriptor", "Not a descriptor the
@@ -46,22 +43,20 @@ enum class Failure { Counted, NotCounted };
 // the file's owner replace it") or, for a write, flush, close or rename that
 // failed, "[tag] Write failed (<cause>): <path>" (report_write_failed) on
 // stderr (no message with a null tag: the caller names the file) and a
-// failure of the run counted as failure says; the temporary file is gone and
-// the old file, if any, is unchanged. A file replaced whose new copy's owner
-// or old ACL cannot be read is not written ("Cannot open for write
-// (<cause>)"), nor one whose folder of its own would let others in
-// ("Cannot open for write (Operation not permitted)"); one that cannot be
-// given its ACL or bits, or grants more once given them, is not either
-// ("Write failed (<cause>)"), but where the file system keeps bits of its
-// own no wider than the old file's. A file never ends with wider bits than
-// the one it replaces, below a mount that shows bits of its own too.
-// A write a stop gives up in any of its calls leaves no temporary file
-// either (remove_unfinished_temp_files), but for a call the kernel itself
-// holds past the stop's second (a frozen file system): a named file's
-// exclusive create, or an unnamed file's link under its temporary name,
-// that returns only then leaves that file, whole, beside the path. A write
-// holds two descriptors while its file is made, the folder's and the file's
-// (three in a folder of its own).
+// failure of the run counted as failure says; the old file, if any, is
+// unchanged, and what the write made is gone but for a folder another put
+// a file in. A file replaced whose new copy's owner or old ACL cannot be read
+// is not written ("Cannot open for write (<cause>)"), nor any file where the
+// write's folder would not be its own ("Cannot open for write (Operation not
+// permitted)"); one that cannot be given its ACL or bits, or grants more
+// once given them, is not either ("Write failed (<cause>)").
+// A write a stop gives up in any of its calls leaves no temporary file or
+// folder either (remove_unfinished_temp_files), but for a call the kernel
+// itself holds past the stop's second (a frozen file system): the link of an
+// unnamed file under its temporary name leaves that file, whole, beside the
+// path; a call on the write's folder or in it may leave the folder, with at
+// most the file. A write holds two descriptors while its file is made, the
+// folder's and the file's (three with a folder of its own).
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
                          int guard = GUARD_ALL, Failure failure = Failure::Counted);
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag,

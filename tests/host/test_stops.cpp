@@ -695,9 +695,10 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         int status;
         std::string err;
         const char* out;  // what stdout's file holds; null: not looked at
-        // The call of the temporary file (its name's start) that never
-        // returns once made ("open", a named file's create; "link"), and
-        // what the run is given after the others.
+        // The call of the temporary file or folder (its name's start) that
+        // never returns once made ("open", a named file's create; "mkdir"
+        // and "rmdir", its folder's; "link"; "unlink"), and what the run is
+        // given after the others.
         const char* hold_temp_call = nullptr;
         const char* hold_temp = nullptr;
         std::vector<std::string> more = {};
@@ -749,6 +750,12 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         {"a stop while the fifth screenshot's unnamed file is linked in", false, Case::NO_LIMIT, false, false,
          nullptr, false, 1, "[Shot] Not written whole within a second of the stop: C:/temp/shot5.png\n", nullptr, "link",
          "shot5.png.tmp", {"--script", "w.script"}},
+        {"a stop while the write's own folder is made", false, Case::NO_LIMIT, false, false, nullptr, false, 1,
+         "[Smoke] Not written whole within a second of the stop: r.json\n", nullptr, "mkdir", "r.json.tmp",
+         {"--smoke-output", "r.json"}, false, true},
+        {"a stop while the write's own folder is removed after the rename", false, Case::NO_LIMIT, false, false,
+         nullptr, false, 1, "[Smoke] Not written whole within a second of the stop: r.json\n", nullptr, "rmdir",
+         "r.json.tmp", {"--smoke-output", "r.json"}, false, true},
         {"a stop while a failed write's temporary file is removed", false, Case::NO_LIMIT, false, false, nullptr,
          false, 1,
          "[Smoke] Write failed (Input/output error): r.json\n[Smoke] Not written whole within a second of the stop: r.json\n", nullptr,

@@ -5,18 +5,21 @@
  * call that matches is held:
  * - HOLD_OPEN_NAME: the open of a file whose last path component is that
  *   name, before the open is made;
- * - HOLD_TEMP_CALL ("open", "link", "rename" or "unlink") with
- *   HOLD_TEMP_NAME: once made, the exclusive create of a file whose name
- *   begins with that name, the link that gives a file such a name, or the
- *   rename from one; before it is made, the removal of one.
+ * - HOLD_TEMP_CALL ("open", "mkdir", "link", "rename", "unlink" or "rmdir")
+ *   with HOLD_TEMP_NAME: once made, the exclusive create of a file or the
+ *   making of a folder whose name begins with that name, the link that gives
+ *   a file such a name, the rename from one, or the removal of a file or
+ *   folder of such a name. While a removal is held, another thread's fstatat
+ *   or unlinkat of that name is held too, as a file system that holds the
+ *   call holds the entry.
  * Before the wait the shim writes the held file's name to the file
  * HOLD_NOTE, when set: a sign, still there once the run has ended, that the
  * run got that far.
  * HOLD_NO_TMPFILE set makes every open of an unnamed file (O_TMPFILE) fail
  * as a file system that has none fails it. HOLD_PLANT set puts a link to
- * that path at the first temporary name the program picks ("<name>.tmp" and
- * more), just before its create or link, as another process racing for the
- * name would. HOLD_FAIL_RENAME set makes every rename from a temporary name
+ * that path at the first temporary name the program picks beside the path
+ * ("<name>.tmp" and more), just before the making of its folder or its link,
+ * as another process racing for the name would. HOLD_FAIL_RENAME set makes every rename from a temporary name
  * fail (EIO), as a failing disk may. HOLD_FAIL_CREATE set to an error's
  * number makes the first create of a temporary file (an exclusive create of
  * a temporary name, or an unnamed file) fail with that error, nothing made;
@@ -42,7 +45,15 @@
  * the mode every stat shows of a folder, and those but the search bits to
  * that of a regular file (stat, lstat, fstat, fstatat), whatever they have
  * below, as bindfs's --perms does (with X for the search bits).
+ * HOLD_SHOW_OWNER set to a user's number shows every stat's owner as that
+ * user, as bindfs's --force-user does. HOLD_IGNORE_ACL set makes every change
+ * of that file's access ACL succeed without a change.
  * HOLD_FUSE set makes the fstatfs of that file tell a FUSE file system.
+ * Once a folder whose name has ".tmp" is made, HOLD_DROP_IN set puts an
+ * empty file "dropped" in it, as another user whom the folder lets in would;
+ * HOLD_SWAP_FOLDER set to a folder's path moves the folder made to that path
+ * with ".made" after it and that folder to its name, as another user
+ * swapping folders in the folder above would.
  * HOLD_NO_ACLS set makes every read or change of an ACL, of any file, fail
  * as on a file system that keeps none (EOPNOTSUPP).
  * HOLD_TEMP_MODES set to a path appends the mode each temporary file's
@@ -66,6 +77,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -75,6 +87,7 @@ typedef int (*openat_fn)(int, const char*, int, ...);
 typedef int (*linkat_fn)(int, const char*, int, const char*, int);
 typedef int (*renameat_fn)(int, const char*, int, const char*);
 typedef int (*unlinkat_fn)(int, const char*, int);
+typedef int (*mkdirat_fn)(int, const char*, mode_t);
 typedef int (*fstat_fn)(int, struct stat*);
 typedef int (*fstat64_fn)(int, struct stat64*);
 typedef int (*stat_fn)(const char*, struct stat*);
@@ -93,6 +106,9 @@ typedef int (*fclose_fn)(FILE*);
 typedef int (*close_fn)(int);
 
 static int held_once = 0;
+/* The thread that holds a removal, and the name it removes. */
+static pid_t remover = 0;
+static char removed[NAME_MAX + 1];
 static int planted_once = 0;
 static int create_failed_once = 0;
 /* The last temporary file made, its number, and the fstats of it so far. */
@@ -142,7 +158,22 @@ static void hold_temp(const char* call, const char* path) {
     const char* name = last_component(path);
     if (strncmp(name, start, strlen(start)) != 0) return;
     note(name);
+    if (strcmp(call, "unlink") == 0 || strcmp(call, "rmdir") == 0) {
+        snprintf(removed, sizeof removed, "%s", name);
+        remover = (pid_t)syscall(SYS_gettid);
+    }
     hold();
+}
+
+/* Another thread's call on the name whose removal is held waits as long. */
+static void wait_behind_removal(const char* path) {
+    if (remover == 0 || !path || remover == (pid_t)syscall(SYS_gettid) || strcmp(last_component(path), removed) != 0)
+        return;
+    int fd;
+    while ((fd = ((open_fn)dlsym(RTLD_NEXT, "open"))(getenv("HOLD_OPEN_FIFO"), O_RDONLY | O_CLOEXEC)) < 0 &&
+           errno == EINTR) {
+    }
+    if (fd >= 0) close(fd);
 }
 
 /* Before a temporary's create or link: another's link at its name. */
@@ -216,7 +247,6 @@ static int opened(int dir, const char* path, int flags, mode_t mode, const char*
         errno = EOPNOTSUPP;
         return -1;
     }
-    if (is_create(flags)) plant(dir, path);
     const char* fail_create = getenv("HOLD_FAIL_CREATE");
     if (fail_create && !create_failed_once &&
         (is_unnamed(flags) || (is_create(flags) && strstr(last_component(path), ".tmp")))) {
@@ -297,9 +327,39 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
 }
 
 int unlinkat(int dir, const char* path, int flags) {
-    hold_temp("unlink", path);
-    return ((unlinkat_fn)dlsym(RTLD_NEXT, "unlinkat"))(dir, path, flags);
+    wait_behind_removal(path);
+    const int status = ((unlinkat_fn)dlsym(RTLD_NEXT, "unlinkat"))(dir, path, flags);
+    const int error = errno;
+    if (status == 0) hold_temp(flags & AT_REMOVEDIR ? "rmdir" : "unlink", path);
+    errno = error;
+    return status;
 }
+
+int mkdirat(int dir, const char* path, mode_t mode) {
+    plant(dir, path);
+    const int status = ((mkdirat_fn)dlsym(RTLD_NEXT, "mkdirat"))(dir, path, mode);
+    const int error = errno;
+    if (status == 0 && strstr(last_component(path), ".tmp")) {
+        if (getenv("HOLD_DROP_IN")) {
+            char dropped[PATH_MAX];
+            snprintf(dropped, sizeof dropped, "%s/dropped", path);
+            const int fd = ((openat_fn)dlsym(RTLD_NEXT, "openat"))(dir, dropped, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0) close(fd);
+        }
+        const char* swap = getenv("HOLD_SWAP_FOLDER");
+        if (swap) {
+            char made[PATH_MAX];
+            snprintf(made, sizeof made, "%s.made", swap);
+            ((renameat_fn)dlsym(RTLD_NEXT, "renameat"))(dir, path, AT_FDCWD, made);
+            ((renameat_fn)dlsym(RTLD_NEXT, "renameat"))(AT_FDCWD, swap, dir, path);
+        }
+        hold_temp("mkdir", path);
+    }
+    errno = error;
+    return status;
+}
+
+int mkdir(const char* path, mode_t mode) { return mkdirat(AT_FDCWD, path, mode); }
 
 /* Whether this fstat of fd is the one HOLD_FAIL_FSTAT fails. */
 static int fstat_fails(int fd) {
@@ -309,8 +369,17 @@ static int fstat_fails(int fd) {
     return 1;
 }
 
-/* A stat that went through shows the bits HOLD_SHOW_BITS adds. */
-#define SHOWN(status, st) ((status) == 0 ? ((st)->st_mode |= shown_bits((st)->st_mode), 0) : (status))
+/* The owner HOLD_SHOW_OWNER shows, or the file's own. */
+static uid_t shown_owner(uid_t uid) {
+    const char* owner = getenv("HOLD_SHOW_OWNER");
+    return owner ? (uid_t)atol(owner) : uid;
+}
+
+/* A stat that went through shows the bits HOLD_SHOW_BITS adds and the owner
+ * HOLD_SHOW_OWNER gives. */
+#define SHOWN(status, st)                                                                                   \
+    ((status) == 0 ? ((st)->st_mode |= shown_bits((st)->st_mode), (st)->st_uid = shown_owner((st)->st_uid), 0) \
+                   : (status))
 
 int fstat(int fd, struct stat* st) {
     return fstat_fails(fd) ? -1 : SHOWN(((fstat_fn)dlsym(RTLD_NEXT, "fstat"))(fd, st), st);
@@ -333,10 +402,12 @@ int lstat64(const char* path, struct stat64* st) {
 }
 
 int fstatat(int dir, const char* path, struct stat* st, int flags) {
+    wait_behind_removal(path);
     return SHOWN(((fstatat_fn)dlsym(RTLD_NEXT, "fstatat"))(dir, path, st, flags), st);
 }
 
 int fstatat64(int dir, const char* path, struct stat64* st, int flags) {
+    wait_behind_removal(path);
     return SHOWN(((fstatat64_fn)dlsym(RTLD_NEXT, "fstatat64"))(dir, path, st, flags), st);
 }
 
@@ -403,6 +474,7 @@ static int acl_fails(int fd, const char* name) {
 
 int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
     if (acl_fails(fd, name)) return -1;
+    if (fd == temp_fd && getenv("HOLD_IGNORE_ACL") && strcmp(name, "system.posix_acl_access") == 0) return 0;
     return changed(fd, ((fsetxattr_fn)dlsym(RTLD_NEXT, "fsetxattr"))(fd, name, value, size, flags));
 }
 

@@ -268,17 +268,15 @@ TEST(OutputFiles, LongNamesAreCutBetweenCharactersForTheTemporaryFile) {
 // their old temporary names, which stay as they were; so does a link another
 // process puts at the save's temporary name just before the run makes it,
 // which the run then leaves for another name. With a named temporary file (a
-// file system that makes no unnamed files) and an unnamed one. A named file
-// is made so that only its owner may open it, and then takes what both the
-// umask and a default ACL of its folder leave (its mask entry where it has
-// one), never more than a create there gives; an unnamed one, which no one
-// else can open, is made as that create makes a file. The save's folder's
-// ACL gives the group rw but a mask of r; the screenshot's gives everyone
-// rw, which a create there takes whatever the umask (002 here).
+// file system that makes no unnamed files: made in a folder of the write's
+// own) and an unnamed one, each made as a create in the path's folder makes
+// a file (its default ACL, with its mask entry, or the umask). The save's
+// folder's ACL gives the group rw but a mask of r; the screenshot's gives
+// everyone rw, which a create there takes whatever the umask (002 here).
 TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
     const std::string masked =
-        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 4}, {ACL_OTHER, 4}});
-    const std::string everyone = acl_xattr({{ACL_USER_OBJ, 6}, {ACL_GROUP_OBJ, 6}, {ACL_OTHER, 6}});
+        acl_xattr({{ACL_USER_OBJ, 7}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 4}, {ACL_OTHER, 4}});
+    const std::string everyone = acl_xattr({{ACL_USER_OBJ, 7}, {ACL_GROUP_OBJ, 6}, {ACL_OTHER, 6}});
     bool acls = true;
     const mode_t umask_was = umask(002);
     for (const bool unnamed : {true, false}) {
@@ -325,13 +323,13 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
             EXPECT_TRUE(fs::is_symlink(entry.symlink_status())) << unnamed << ": " << name;
         }
         EXPECT_EQ(planted, 1) << unnamed;
-        EXPECT_EQ(testsupport::read_file(dir.file("modes.txt")), unnamed ? "666\n666\n" : "600\n600\n") << unnamed;
+        EXPECT_EQ(testsupport::read_file(dir.file("modes.txt")), "666\n666\n") << unnamed;
         if (acls) {
             struct stat st;
             ASSERT_EQ(stat(dir.file("s.sav").c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, 0644u) << unnamed;
             ASSERT_EQ(stat(dir.file("C:/temp/shot.png").c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, unnamed ? 0666u : 0664u) << unnamed;
+            EXPECT_EQ(st.st_mode & 07777, 0666u) << unnamed;
         }
     }
     umask(umask_was);
@@ -348,23 +346,23 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
 // it replaces), once the report is written the write (its flush), the removal
 // of the ACL a default ACL of the folder would give the file, the fchmod that
 // gives the file the old one's bits, the close and the rename over the path,
-// and the setting of the old file's ACL. A failed fchmod of a file that has the
-// old one's bits already fails nothing, nor does a file system without ACLs,
-// nor one that refuses a new file its bits (which keeps the owner's bits it was
-// made with, never more than a create there gives): the report is written. An
-// fchmod taken without the change names its cause; a file shown with bits of
-// the file system's own wider than the old file's, or that would be the mask of
-// entries a default ACL of the folder gave it, goes unwritten and is made again
-// in a folder of its own, where it fails if they stay wider; a new one keeps
-// them. A file that replaces one whose group it cannot be given (an fchown
-// refused, or taken without the change) is written with the old ACL's named
-// entries and mask, the group's entry emptied; on FUSE, which may keep an ACL
-// it never checks, the mask too, which stays where the group is kept. Root
-// keeps the owner where only the group is refused. Once it has a name in the
-// folder, the file grants no one but its owner more than the old file, as the
-// mount shows it, and one that did never gets a byte. With a named temporary
-// file (a file system that makes no unnamed files) and, where the call is one
-// of both, an unnamed one.
+// and the setting of the old file's ACL. A file that shows the old one's bits
+// already gets no fchmod (a failing one fails nothing, one that adds bits adds
+// none), nor does a new one; a file system without ACLs fails nothing. An
+// fchmod taken without the change names its cause, unless the file shows bits
+// of the file system's own no wider than the old file's; an ACL taken without
+// being kept fails the write. A file that replaces one whose group it cannot
+// be given (an fchown refused, or taken without the change) is written with
+// the old ACL's named entries and mask, the group's entry emptied; on FUSE,
+// which may keep an ACL it never checks, the mask too, which stays where the
+// group is kept. Root keeps the owner where only the group is refused. The
+// write's own folder, where a named file is made, is refused where the mount
+// shows it another's or searchable by others; a umask that takes the owner's
+// bits does not keep the user out of it. Once it has a name beside the path,
+// the file grants no one but its owner more than the old file, as the mount
+// shows it, and it is never written before. With a named temporary file (a
+// file system that makes no unnamed files) and, where the call is one of
+// both, an unnamed one.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const auto error = [](int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); };
     const auto fail = [](const char* call, int e) {
@@ -380,7 +378,7 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 0}, {ACL_OTHER, 0}});
     // A folder's default ACL that gives the user 65533 rw.
     const std::string shared_folder =
-        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 6}, {ACL_OTHER, 0}});
+        acl_xattr({{ACL_USER_OBJ, 7}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 6}, {ACL_OTHER, 0}});
     const struct {
         const char* what;
         bool named;
@@ -395,6 +393,9 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         mode_t shows = 0;            // bits a mount shows of its own (HOLD_SHOW_BITS)
         int owner = -1;              // the file's owner after the run, where checked
         mode_t umask = 022;          // the run's
+        bool root = false;           // needs root, who writes a file of 0440
+        bool as_user = false;        // run without root's rights over files, as a user
+        int mode_after = -1;         // the file's after the run, where not mode
     } cases[] = {
         {"no space for the named create", true, error(ENOSPC),
          "[Smoke] Cannot open for write (No space left on device): r.json\n"},
@@ -422,12 +423,13 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {"the fchmod of a file with the old one's bits", true, fail("FCHMOD", EPERM), ""},
         {"the ACL's removal", true, fail("ACL", EIO), "[Smoke] Write failed (Input/output error): r.json\n", 0644},
         {"a file system without ACLs", false, "HOLD_NO_ACLS=1", "", 0644},
-        {"the fchmod of a new named file refused", true, fail("FCHMOD", EPERM), "", 0600, "", "", false},
+        {"a new named file, the fchmod refused", true, fail("FCHMOD", EPERM), "", 0644, "", "", false},
         // A file system that takes a chmod without the change, or gives its
-        // files bits of its own: a file it shows beside the path wider than
-        // the old one goes unwritten and is made again apart, where it is
-        // written, and fails where its bits stay wider; a new one is kept as
-        // made there.
+        // files bits of its own: the file fails where its bits stay wider,
+        // or are its owner's where the old file's were wider; bits of its
+        // own no wider than the old file's are kept (bindfs
+        // --create-with-perms=g+r --chmod-ignore); a new one is kept as made
+        // there.
         {"an fchmod taken without the change", true, "HOLD_IGNORE_FCHMOD=1",
          "[Smoke] Write failed (Operation not permitted): r.json\n", 0644},
         {"bits of the file system's own, wider than the old file's", true,
@@ -435,6 +437,12 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          0644},
         {"bits of the file system's own, for a new file", true, "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1", "",
          0777, "", "", false},
+        {.what = "bits of the file system's own, narrower than the old file's",
+         .named = true,
+         .knob = "HOLD_CREATE_BITS=640 HOLD_IGNORE_FCHMOD=1",
+         .err = "",
+         .mode = 0644,
+         .mode_after = 0640},
         // Bits no wider than the old file's, which would be the mask of the
         // entries a default ACL of the folder gave the file: apart, the ACL
         // goes once the file is written.
@@ -452,11 +460,11 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {"the fchown of a file whose group is not kept, on FUSE", true, fail("FCHOWN", EPERM) + " HOLD_FUSE=1", "",
          0600, named_acl, masked_out, true, true},
         {"a file whose group is kept, on FUSE", true, "HOLD_FUSE=1", "", 0640, named_acl, named_acl},
-        // A mount that shows bits of its own (bindfs --perms=g+r): the file
-        // below ends no wider than the old file below; a named file it shows
-        // to the writer's own group, which the old file keeps out, is made
-        // again in a folder of its own, unless the mount would let the group
-        // into that folder too (g+rx).
+        // A mount that shows bits of its own (bindfs --perms=g+r) on the
+        // old file as on the new one: the file below ends no wider than the
+        // old file below; an ACL'd one, its group kept, keeps the ACL as
+        // shown. A mount that would let the group into the write's own folder
+        // (g+rX), or shows it another's (--force-user), gets nothing.
         {.what = "bits a mount shows of its own", .named = true, .knob = "", .err = "", .shows = 040},
         {.what = "bits a mount shows of its own, over another's file",
          .named = true,
@@ -465,33 +473,66 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .others = true,
          .shows = 040,
          .owner = 65534},
-        {.what = "bits a mount shows of its own, on folders too",
-         .named = true,
-         .knob = "",
-         .err = "[Smoke] Cannot open for write (Operation not permitted): r.json\n",
-         .others = true,
-         .shows = 050},
-        // Where no folder apart can be made (a mount that lets the group
-        // search every folder, bindfs --perms=g+X), a file that grants no
-        // more beside the path is written there: with the owner's read bit
-        // alone under the umask, over a file with a named entry; with bits a
-        // create gives of its own (bindfs --create-with-perms=g+r) no wider
-        // than the old file's to its group, the owner's wider.
-        {.what = "the owner's read bit alone, over a named entry",
+        {.what = "bits a mount shows of its own, over an ACL",
          .named = true,
          .knob = "",
          .err = "",
          .mode = 0640,
          .acl = named_acl,
          .acl_after = named_acl,
-         .shows = 010,
-         .umask = 0277},
+         .shows = 040},
+        {.what = "bits a mount shows of its own, over an ACL, unnamed",
+         .named = false,
+         .knob = "",
+         .err = "",
+         .mode = 0640,
+         .acl = named_acl,
+         .acl_after = named_acl,
+         .shows = 040},
+        {.what = "bits a mount shows of its own, on folders too",
+         .named = true,
+         .knob = "",
+         .err = "[Smoke] Cannot open for write (Operation not permitted): r.json\n",
+         .others = true,
+         .shows = 050},
+        {.what = "the search bit a mount shows on folders",
+         .named = true,
+         .knob = "",
+         .err = "[Smoke] Cannot open for write (Operation not permitted): r.json\n",
+         .mode = 0640,
+         .acl = named_acl,
+         .acl_after = named_acl,
+         .shows = 010},
+        {.what = "another owner a mount shows",
+         .named = true,
+         .knob = "HOLD_SHOW_OWNER=65534",
+         .err = "[Smoke] Cannot open for write (Operation not permitted): r.json\n",
+         .mode = 0640,
+         .shows = 040},
+        // A umask that takes some of the owner's bits, as a user, who is
+        // kept out of a folder without them.
+        {.what = "the owner's read bit alone", .named = true, .knob = "", .err = "", .mode = 0640, .umask = 0277,
+         .as_user = true},
+        {.what = "the owner's read and write bits alone", .named = true, .knob = "", .err = "", .mode = 0640,
+         .umask = 0177, .as_user = true},
+        // A chmod that adds bits (bindfs --chmod-filter=g+r) to a file that
+        // shows the old one's already: none is asked.
+        {"a chmod that adds the group's read bit", true, "HOLD_FCHMOD_ADDS=040", "", 0600},
+        // An ACL taken without being kept: the file would grant its group,
+        // which the old file's ACL keeps out, the bits the create gave.
+        {.what = "an ACL taken without being kept",
+         .named = true,
+         .knob = "HOLD_CREATE_BITS=640 HOLD_IGNORE_ACL=1",
+         .err = "[Smoke] Write failed (Operation not permitted): r.json\n",
+         .mode = 0640,
+         .acl = group_emptied,
+         .acl_after = group_emptied},
         {.what = "bits a create gives of its own, over a file of 0440",
          .named = true,
          .knob = "HOLD_CREATE_BITS=640",
          .err = "",
          .mode = 0440,
-         .shows = 010},
+         .root = true},
         // A create that gives bits of its own below (bindfs
         // --create-with-perms=g+r), over a file of mode 0440.
         {.what = "bits a create gives of its own, over another's file",
@@ -533,7 +574,8 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
             testsupport::write_file(dir.file("r.json"), "old\n");
             ASSERT_EQ(chmod(dir.file("r.json").c_str(), c.mode), 0);
         }
-        if ((c.others && (geteuid() != 0 || chown(dir.file("r.json").c_str(), 65534, 65534) != 0)) ||
+        const bool others_refused = c.others && chown(dir.file("r.json").c_str(), 65534, 65534) != 0;
+        if (((c.others || c.root) && (geteuid() != 0 || others_refused)) ||
             (!c.acl.empty() &&
              setxattr(dir.file("r.json").c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) ||
             (!c.folder_acl.empty() && setxattr(dir.path().c_str(), "system.posix_acl_default", c.folder_acl.data(),
@@ -556,9 +598,15 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         char shows[16];
         std::snprintf(shows, sizeof shows, "%o", static_cast<unsigned>(c.shows));
         if (c.shows != 0) env.push_back(std::string("HOLD_SHOW_BITS=") + shows);
+        // Root without its rights over files sees them as their owner does.
+        std::vector<std::string> args = {"game.nes", "--smoke", "5", "--smoke-output", "r.json"};
+        std::string program = dir.file("prog");
+        if (c.as_user && geteuid() == 0) {
+            args.insert(args.begin(), {"--bounding-set=-dac_override,-dac_read_search", "--", program});
+            program = "/usr/bin/setpriv";
+        }
         umask(c.umask);
-        const auto r = testsupport::run_process(
-            dir.file("prog"), {"game.nes", "--smoke", "5", "--smoke-output", "r.json"}, dir.path(), env);
+        const auto r = testsupport::run_process(program, args, dir.path(), env);
         umask(022);
         EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
@@ -569,15 +617,16 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
             EXPECT_EQ(report, "old\n") << c.what;
         struct stat st;
         ASSERT_EQ(stat(dir.file("r.json").c_str(), &st), 0) << c.what;
-        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+        const mode_t want = c.mode_after >= 0 ? static_cast<mode_t>(c.mode_after) : c.mode;
+        EXPECT_EQ(st.st_mode & 07777, want) << c.what;
         EXPECT_TRUE(acl_of(dir.file("r.json")) == c.acl_after) << c.what;
         if (c.owner >= 0) {
             EXPECT_EQ(st.st_uid, static_cast<uid_t>(c.owner)) << c.what;
         }
-        // Each state a file had once named in the folder, as the mount shows
-        // it, grants no one but its owner more than the old file: nothing
-        // (with an ACL, a mask of none), or no more than the mode, group and
-        // ACL it ends with. One that showed more never gets a byte.
+        // Each state a file had beside the path, as the mount shows it, grants
+        // no one but its owner more than the old file: nothing (with an ACL,
+        // a mask of none), or no more than the mode, group and ACL it ends
+        // with.
         std::string hex;
         for (const char byte : c.acl_after) {
             char two[3];
@@ -586,8 +635,6 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         }
         std::istringstream states(fs::exists(dir.file("states.txt")) ? testsupport::read_file(dir.file("states.txt"))
                                                                      : "");
-        std::set<int> shown_more;
-        std::vector<std::pair<int, std::string>> written;
         for (std::string state; std::getline(states, state);) {
             std::istringstream fields(state);
             int file = 0;
@@ -598,17 +645,70 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
             fields >> file >> gid >> std::oct >> mode >> std::dec >> size >> beside >> acl;
             const mode_t others = mode & 07077;
             const bool narrow =
-                others == 0 || ((others & ~(c.mode | (c.shows & 0666))) == 0 && gid == st.st_gid && acl == hex);
-            if (beside && !narrow) shown_more.insert(file);
-            if (size > 0) written.emplace_back(file, state);
+                others == 0 || ((others & ~(want | (c.shows & 0666))) == 0 && gid == st.st_gid && acl == hex);
+            EXPECT_TRUE(!beside || narrow) << c.what << ": " << state;
         }
-        for (const auto& [file, state] : written) EXPECT_EQ(shown_more.count(file), 0u) << c.what << ": " << state;
         for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
                 << c.what << ": " << entry.path().filename() << " left";
     }
     umask(umask_was);
     if (unchecked > 0) GTEST_SKIP() << unchecked << " rows unchecked: no ACLs in the test folder, or not root";
+}
+
+// The write's own folder is refused before anything is changed or put in it
+// where it is not, as the file system shows it, the writer's alone: a folder
+// of the user's that another swaps in at its name as it is made (in a shared
+// folder without the sticky bit) keeps its mode and what it holds, and stays
+// at that name; one a mount lets others into (bindfs
+// --create-with-perms=a+rwx --chmod-ignore), where another user put a file
+// meanwhile, stays with that file alone. The old file as it was.
+TEST(OutputFiles, AFolderNotTheWritesOwnIsLeftAsItIs) {
+    const struct {
+        const char* what;
+        std::string knob;
+        std::string left;  // the one entry of the folder left at the temporary name
+        mode_t mode;       // its mode
+    } cases[] = {
+        {"a folder of the user's swapped in", "HOLD_SWAP_FOLDER=other", "keep", 0755},
+        {"a file put in by another user", "HOLD_SHOW_BITS=077 HOLD_DROP_IN=1", "dropped", 0700},
+    };
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    for (const auto& c : cases) {
+        TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        testsupport::write_file(dir.file("r.json"), "old\n");
+        testsupport::write_file(dir.file("keybinds.ini"), "");
+        fs::create_directory(dir.file("other"));
+        testsupport::write_file(dir.file("other/keep"), "kept\n");
+        ASSERT_EQ(chmod(dir.file("other").c_str(), 0755), 0);
+        ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
+        ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
+        std::vector<std::string> env = {
+            "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=./hold.so",
+            "HOLD_NO_TMPFILE=1",
+            "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
+        std::istringstream knobs(c.knob);
+        for (std::string knob; knobs >> knob;) env.push_back(knob);
+        const auto r = testsupport::run_process(
+            dir.file("prog"), {"game.nes", "--smoke", "5", "--smoke-output", "r.json"}, dir.path(), env);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, "[Smoke] Cannot open for write (Operation not permitted): r.json\n") << c.what;
+        EXPECT_EQ(testsupport::read_file(dir.file("r.json")), "old\n") << c.what;
+        int left = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().rfind("r.json.tmp", 0) != 0) continue;
+            left += 1;
+            struct stat st;
+            ASSERT_EQ(lstat(entry.path().c_str(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.what;
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+            std::set<std::string> names;
+            for (const auto& in : fs::directory_iterator(entry.path())) names.insert(in.path().filename().string());
+            EXPECT_EQ(names, std::set<std::string>{c.left}) << c.what;
+        }
+        EXPECT_EQ(left, 1) << c.what;
+    }
 }
 
 // ---- bounded readers ----------------------------------------------------
@@ -1939,7 +2039,6 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
                 EXPECT_EQ(child.err, "") << what;
                 ASSERT_TRUE(there) << what;
                 EXPECT_TRUE(S_ISREG(st.st_mode)) << what;
-                EXPECT_EQ(testsupport::read_file("out.txt"), "new") << what;
                 EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(want)) << what;
                 const std::string acl_after = acl_of("out.txt");
                 if (c.mode >= 0) {
@@ -1947,6 +2046,12 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
                 } else if (!c.stream) {
                     EXPECT_TRUE(acl_after == acl_of("ref.txt")) << what;
                 }
+                // A user reads a file of theirs that keeps them out (0200)
+                // once they give themselves the read bit.
+                if (access("out.txt", R_OK) != 0) {
+                    ASSERT_EQ(chmod("out.txt", (st.st_mode & 07777) | S_IRUSR), 0) << what;
+                }
+                EXPECT_EQ(testsupport::read_file("out.txt"), "new") << what;
             }
             EXPECT_FALSE(toolstest::temp_left_beside("out.txt")) << what;
         }
