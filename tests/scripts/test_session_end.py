@@ -602,11 +602,12 @@ def stopped(command, ready, group=None, clock=None, stop_at=None):
         # What the group charged, at the end of each read (self.charged):
         # since the end of the first read, and since the stop began. The
         # count starts at each process's first read, and sees all that was
-        # charged as the read before it began but for this: a process reaped while a read goes on, after its parent was
-        # read, shows in its parent only at the next read, and what it had
-        # counted, moved to its parent meanwhile (self.moved, the last
-        # read's), stands in for what the parent's earlier reaps added (a
-        # starved stop reads long).
+        # charged as the read before it began but for this: a process
+        # reaped while a read goes on, after its parent was read, shows in
+        # its parent only at the next read, and what it had counted, moved
+        # to its parent meanwhile (self.moved, the last read's), stands in
+        # for what the parent's earlier reaps added (a starved stop reads
+        # long).
         def __init__(self):
             self.charged_from, self.first_read, self.moved = group and group.charged(), None, 0
             self.charged = [(0.0, 0.0), (0.0, 0.0)]
