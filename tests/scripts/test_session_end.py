@@ -568,8 +568,10 @@ def stopped(command, ready, group=None, clock=None, stop_at=None):
     group's as ((-group,), signal), with ("pause", 0) for each of its
     pauses and (key, "lost") after a SIGTERM sent to one that ignores it
     then, and once it has ended, the work it counted by the grace's end
-    and what its control group (group, if any) had charged by the start
-    of the read before it and by the end of the read it came from, in
+    and what its control group (group, if any) had charged from the end
+    of the first read to the start of the read before it, less what the
+    last read moved from processes reaped to their parents, and from the
+    stop's start to the end of the last read, in
     seconds). With clock (a list of one number), its pauses do not wait,
     its clock moves 10 ms at each, and the script's last act (end_below)
     follows the end; with stop_at too, a stop signal comes to this process
@@ -597,20 +599,33 @@ def stopped(command, ready, group=None, clock=None, stop_at=None):
             os.kill(os.getpid(), signal_to_send(STOP_SIGNALS))
 
     class Seen(measure):
-        # The group's charge since the stop began, at the end of each read
-        # (self.charged). A read sees all that was charged as the read
-        # before it began, and no more than what was charged as it ends: a
-        # process reaped while a read goes on, its parent read before the
-        # reap, shows only at the next read, and a starved stop reads long.
+        # What the group charged, at the end of each read (self.charged):
+        # since the end of the first read, and since the stop began. The
+        # count starts at each process's first read, and sees all that was
+        # charged as the read before it began but for this: a process
+        # reaped while a read goes on, after its parent was read, shows in
+        # its parent only at the next read, and what it had counted, moved
+        # to its parent meanwhile (self.moved, the last read's), stands in
+        # for what the parent's earlier reaps added (a starved stop reads
+        # long).
         def __init__(self):
-            self.charged_from = group and group.charged()
-            self.charged = [0.0, 0.0]
+            self.charged_from, self.first_read, self.moved = group and group.charged(), None, 0
+            self.charged = [(0.0, 0.0), (0.0, 0.0)]
             super().__init__()
+
+        def take(self, got):
+            before = self.counted or {}
+            super().take(got)
+            self.moved = sum(work for pid, (_, work) in before.items() if pid not in self.counted) / 1e9
 
         def spent(self):
             if self.charged_from is not None:
-                self.charged = self.charged[-2:] + [group.charged() - self.charged_from]
-                count[:] = [self.work / 1e9, (self.charged[-3], self.charged[-1])]
+                now = group.charged()
+                if self.first_read is None and self.counted is not None:
+                    self.first_read = now
+                since_first = 0.0 if self.first_read is None else now - self.first_read
+                self.charged = self.charged[-2:] + [(since_first, now - self.charged_from)]
+                count[:] = [self.work / 1e9, (self.charged[-3][0] - self.moved, self.charged[-1][1])]
             else:
                 count[:] = [self.work / 1e9, None]
             return super().spent()
