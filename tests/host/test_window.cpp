@@ -247,6 +247,8 @@ size_t count(const std::string& text, const std::string& word) {
 
 // An X server of the test's own: a window another test opens on a shared
 // display takes the keyboard focus. Empty display when it cannot start.
+// It takes its clients on its abstract socket alone, so it leaves no
+// /tmp/.X11-unix behind.
 // More arguments go to the server after the usual ones.
 struct OwnDisplay {
     testsupport::OwnedProcess server;
@@ -256,7 +258,7 @@ struct OwnDisplay {
         int fds[2];
         if (pipe(fds) != 0) return;
         std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                          "1280x1024x24", "-nolisten", "tcp"};
+                                          "1280x1024x24", "-nolisten", "tcp", "-nolisten", "unix"};
         words.insert(words.end(), more.begin(), more.end());
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
