@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -240,8 +241,7 @@ void handle_key(const SDL_KeyboardEvent& key) {
             input_state.turbo ^= 1;
             break;
         case SDLK_F6:
-            host_make_temp_dir();
-            state_request_save(QUICKSAVE_PATH);
+            if (host_make_temp_dir("SaveState")) state_request_save(QUICKSAVE_PATH);
             break;
         case SDLK_F7:
             host_quick_load();
@@ -292,9 +292,6 @@ bool make_window() {
     std::fprintf(stderr, "%s: %s\n", failed, sdl_error().c_str());
     return false;
 }
-
-// A directory that cannot be made is left to the writer's own failure message.
-void make_dir(const char* path) { (void)mkdir(path, 0777); }
 
 }  // namespace
 
@@ -427,15 +424,21 @@ void host_debug_oam_window() {
     SDL_SetWindowTitle(v.oam_window, title);
 }
 
-void host_make_temp_dir() {
-    make_dir("C:");
-    make_dir("C:/temp");
+bool host_make_temp_dir(const char* tag) {
+    for (const char* folder : {"C:", "C:/temp"}) {
+        // Something already there is left to the writer, which names it.
+        if (mkdir(folder, 0777) == 0 || errno == EEXIST) continue;
+        std::fprintf(stderr, "[%s] Cannot make the folder (%s): %s\n", tag, std::strerror(errno), folder);
+        run_failures += 1;
+        return false;
+    }
+    return true;
 }
 
 int host_write_screenshot(const char* path) {
     // The directory first: the writer then looks at the path where the file
     // goes (a name with ".." resolves through it).
-    if (std::strncmp(path, "C:/temp/", 8) == 0) host_make_temp_dir();
+    if (std::strncmp(path, "C:/temp/", 8) == 0 && !host_make_temp_dir("Shot")) return 0;
     if (!framebuffer_to_png(path, "Shot")) return 0;
     std::printf("[Shot] %s\n", printable(path).c_str());
     return 1;

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -167,6 +168,18 @@ void empty_entry(std::vector<unsigned char>* acl, unsigned tag) {
         if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = (*acl)[at + 3] = 0;
 }
 
+// True when the entry sx tells of was born (on a file system that keeps no
+// birth, last changed, to the 2 s its times may be cut to) no earlier than
+// began; else false, with errno EPERM.
+bool born_since(const struct statx& sx, const struct timespec& began) {
+    const bool born = sx.stx_mask & STATX_BTIME;
+    const statx_timestamp& t = born ? sx.stx_btime : sx.stx_mtime;
+    const bool since = born ? t.tv_sec > began.tv_sec || (t.tv_sec == began.tv_sec && t.tv_nsec >= began.tv_nsec)
+                            : t.tv_sec + 2 >= began.tv_sec;
+    if (!since) errno = EPERM;
+    return since;
+}
+
 // True where the kernel may keep a file's ACL without checking it: a FUSE
 // file system checks the bits alone unless it handles ACLs itself, which
 // cannot be told from outside. There the mask's bits are the owning group's,
@@ -209,8 +222,8 @@ public:
 private:
     // The file itself: unnamed, or in a folder of its own.
     int make(const char* path);
-    // The write's own folder in folder_; false, with errno set, when it
-    // cannot be made or kept to itself.
+    // The write's own folder in folder_, and in reach_ who reaches it;
+    // false, with errno set, when it cannot be made.
     bool make_folder();
     // Makes an entry under a unique temporary name in folder (make(name):
     // its descriptor, or -1 with errno set), its slot k named before it
@@ -246,6 +259,10 @@ private:
     int home_ = -1;         // the folder the file is in: dir_ or folder_
     int slot_ = -1;         // the file's
     int folder_slot_ = -1;  // its folder's
+    // Who may open the file, by its folder: the writer alone (an unnamed
+    // file, or a folder shown as the writer's alone), or others too.
+    enum class Reach { Writer, Others } reach_ = Reach::Writer;
+    struct stat made_ {};  // a named file as made, before any change
     bool in_use_ = false;
     bool named_ = false;  // the file has its temporary name, not yet renamed
     std::string final_;   // the path's name in the folder
@@ -362,7 +379,9 @@ int TempFile::create(const char* path, const struct stat* old) {
     const int fd = make(path);
     struct stat now;
     if (fd < 0) return -1;
-    if (keep_owner(fd, old_, &now)) {
+    // Where others may reach it, it grants no one more than the old file
+    // from its creation on: one who opens it wider keeps that descriptor.
+    if (keep_owner(fd, old_, &now) && (reach_ == Reach::Writer || (no_wider(fd, made_) && no_wider(fd, now)))) {
         old_grants(fd, now.st_gid, &bits_, &acl_);
         return fd;
     }
@@ -408,8 +427,7 @@ int TempFile::make(const char* path) {
     const auto create = [this, mode](const std::string& name) {
         return openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     };
-    struct stat st;
-    const int fd = make_named(slot_, folder_, create, &temp_, &st);
+    const int fd = make_named(slot_, folder_, create, &temp_, &made_);
     in_use_ = named_ = fd >= 0;
     return fd;
 }
@@ -417,20 +435,30 @@ int TempFile::make(const char* path) {
 // A folder beside the path made with its owner's bits alone, under a umask
 // set to leave them for the mkdir (a file another thread makes meanwhile
 // gets no more but its owner's bits), and opened without following a link.
-// Nothing in it is changed, nor anything put in it, before it shows, as the
-// file system shows it, the writer as its owner and no search bit for its
-// group or others; EPERM where it does not. The folder made is removed when
-// it cannot be opened, or is refused, the slot's way.
+// The folder opened is the one made only where it was born no earlier than
+// the mkdir began: another put at its name meanwhile is neither filled nor
+// removed (EPERM). The folder made is removed when it cannot be opened, the
+// slot's way. Where the file system shows it the writer's with no search
+// bit for its group or others, no one else reaches its file.
 bool TempFile::make_folder() {
     if (!take_slot(&folder_slot_, true)) return false;
-    const auto make = [this](const std::string& name) {
+    struct timespec began;
+    clock_gettime(CLOCK_REALTIME_COARSE, &began);
+    const auto make = [this, &began](const std::string& name) {
         const mode_t mask = umask(S_IRWXG | S_IRWXO);
         const int made = mkdirat(dir_, name.c_str(), OWNER_BITS);
         umask(mask);
         if (made != 0) return -1;
-        const int fd = openat(dir_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int fd = openat(dir_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct statx sx;
+        if (fd >= 0 && (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &sx) != 0 || !born_since(sx, began))) {
+            const int error = errno;
+            close(fd);
+            fd = -1;
+            errno = error;
+        }
         const int error = errno;
-        if (fd < 0) remove_own(temp_slots[folder_slot_]);
+        if (fd < 0 && error != EPERM) remove_own(temp_slots[folder_slot_]);
         errno = error;
         return fd;
     };
@@ -438,9 +466,8 @@ bool TempFile::make_folder() {
     struct stat st;
     folder_ = make_named(folder_slot_, dir_, make, &name, &st);
     if (folder_ < 0) return false;
-    if (st.st_uid == geteuid() && (st.st_mode & (S_IXGRP | S_IXOTH)) == 0) return true;
-    errno = EPERM;
-    return false;
+    reach_ = st.st_uid == geteuid() && (st.st_mode & (S_IXGRP | S_IXOTH)) == 0 ? Reach::Writer : Reach::Others;
+    return true;
 }
 
 // Once the file is written: the ACL it is to have, set whole, brings its
@@ -455,11 +482,19 @@ bool TempFile::make_folder() {
 // the cause of the chmod that failed.
 bool TempFile::give_access(int fd) const {
     if (!acl_.empty() && fsetxattr(fd, ACCESS_ACL, acl_.data(), acl_.size(), 0) != 0) return false;
-    if (acl_.empty() && fremovexattr(fd, ACCESS_ACL) != 0 && errno != ENODATA && errno != EOPNOTSUPP) return false;
+    const bool none = !acl_.empty() || fremovexattr(fd, ACCESS_ACL) == 0 || errno == ENODATA;
+    if (!none && errno != EOPNOTSUPP) return false;
     struct stat st;
     if (fstat(fd, &st) != 0) return false;
     int error = EPERM;
     if ((st.st_mode & 07777) != bits_) {
+        // A FUSE mount that hides ACLs (bindfs --xattr-none) may hide one
+        // a default ACL gave the file below: the group's bits would be its
+        // mask, which the create kept at none.
+        if (!none && (bits_ & ~st.st_mode & S_IRWXG) != 0 && acl_maybe_unchecked(fd)) {
+            errno = EPERM;
+            return false;
+        }
         if (fchmod(fd, bits_) != 0) error = errno;
         if (fstat(fd, &st) != 0) return false;
     }

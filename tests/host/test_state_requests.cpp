@@ -68,7 +68,7 @@ protected:
 
     // The live game saved as the quick save, quietly; its bytes.
     std::string write_quick_save() {
-        host_make_temp_dir();
+        EXPECT_TRUE(host_make_temp_dir("SaveState"));
         testing::internal::CaptureStdout();
         EXPECT_EQ(savestate_write(QUICKSAVE_PATH), 1);
         testing::internal::GetCapturedStdout();
@@ -290,6 +290,39 @@ TEST_F(StateRequests, QuickSaveIsWrittenInARunThatLoadedIt) {
     EXPECT_NE(out.find("[SaveState] Saved to C:/temp/quicksave.sav"), std::string::npos) << out;
     EXPECT_EQ(ram_300_of(testsupport::read_file(dir_->file(QUICKSAVE_PATH))), 0x66);
     EXPECT_EQ(run_failures, 0);
+}
+
+// F6 and a screenshot under "C:/temp" whose folder cannot be made name the
+// folder and its cause, once, and count a failure; nothing is written. "C:"
+// a file, or a link to nowhere, where the folder would be.
+TEST_F(StateRequests, AQuickSaveOrScreenshotNamesTheFolderThatCannotBeMade) {
+    open_at_wait();
+    const struct {
+        const char* what;
+        std::function<void()> block;
+        const char* cause;
+    } cases[] = {
+        {"C: a file", [this] { testsupport::write_file(dir_->file("C:"), ""); }, "(Not a directory): C:/temp"},
+        {"C: a link to nowhere", [this] { std::filesystem::create_symlink("nowhere", dir_->file("C:")); },
+         "(No such file or directory): C:/temp"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir_->file("C:"));
+        c.block();
+        run_failures = 0;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        push_key(SDLK_F6);
+        frame();
+        const int shot = host_write_screenshot("C:/temp/a.png");
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("[SaveState] Cannot make the folder ") + c.cause +
+                                                              "\n[Shot] Cannot make the folder " + c.cause + "\n")
+            << c.what;
+        EXPECT_EQ(shot, 0) << c.what;
+        EXPECT_EQ(run_failures, 2) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(dir_->file("nowhere"))) << c.what;
+    }
 }
 
 // Process runs of the test game, which waits in its main loop with S $FF

@@ -55,7 +55,9 @@
  * with ".made" after it and that folder to its name, as another user
  * swapping folders in the folder above would.
  * HOLD_NO_ACLS set makes every read or change of an ACL, of any file, fail
- * as on a file system that keeps none (EOPNOTSUPP).
+ * as on a file system that keeps none (EOPNOTSUPP). HOLD_NO_PROC set makes
+ * every access() and link from a path under /proc fail (ENOENT), as in a
+ * system with no process file system mounted.
  * HOLD_TEMP_MODES set to a path appends the mode each temporary file's
  * create asked for (an octal number, a line) to that file. HOLD_STATES set
  * to a path appends to that file, each time the last temporary file made
@@ -304,7 +306,19 @@ int openat64(int dir, const char* path, int flags, ...) {
     return opened(dir, path, flags, mode, "openat64");
 }
 
+/* Whether path is under /proc and HOLD_NO_PROC hides it. */
+static int no_proc(const char* path) {
+    if (!getenv("HOLD_NO_PROC") || strncmp(path, "/proc/", 6) != 0) return 0;
+    errno = ENOENT;
+    return 1;
+}
+
+int access(const char* path, int mode) {
+    return no_proc(path) ? -1 : ((int (*)(const char*, int))dlsym(RTLD_NEXT, "access"))(path, mode);
+}
+
 int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+    if (no_proc(from)) return -1;
     plant(to_dir, to);
     const int status = ((linkat_fn)dlsym(RTLD_NEXT, "linkat"))(from_dir, from, to_dir, to, flags);
     const int error = errno;

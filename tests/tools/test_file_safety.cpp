@@ -379,6 +379,10 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     // A folder's default ACL that gives the user 65533 rw.
     const std::string shared_folder =
         acl_xattr({{ACL_USER_OBJ, 7}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 6}, {ACL_OTHER, 0}});
+    // Mounts with modes of their own (the bits they show in each row).
+    const std::string ntfs = "HOLD_IGNORE_FCHMOD=1 HOLD_IGNORE_FCHOWN=1 HOLD_NO_ACLS=1 HOLD_FUSE=1";
+    const std::string fat = "HOLD_FAIL_FCHMOD=1 HOLD_NO_ACLS=1";
+    const std::string share = "HOLD_IGNORE_FCHMOD=1 HOLD_IGNORE_FCHOWN=1 HOLD_FUSE=1";
     const struct {
         const char* what;
         bool named;
@@ -463,8 +467,10 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         // A mount that shows bits of its own (bindfs --perms=g+r) on the
         // old file as on the new one: the file below ends no wider than the
         // old file below; an ACL'd one, its group kept, keeps the ACL as
-        // shown. A mount that would let the group into the write's own folder
-        // (g+rX), or shows it another's (--force-user), gets nothing.
+        // shown. Where the mount lets the group into the write's own folder
+        // (g+rX) or shows it another's (--force-user), the file is written
+        // where it grants no more than the old file from its creation on:
+        // not where its group is not yet the old file's.
         {.what = "bits a mount shows of its own", .named = true, .knob = "", .err = "", .shows = 040},
         {.what = "bits a mount shows of its own, over another's file",
          .named = true,
@@ -498,7 +504,7 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {.what = "the search bit a mount shows on folders",
          .named = true,
          .knob = "",
-         .err = "[Smoke] Cannot open for write (Operation not permitted): r.json\n",
+         .err = "",
          .mode = 0640,
          .acl = named_acl,
          .acl_after = named_acl,
@@ -506,9 +512,39 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {.what = "another owner a mount shows",
          .named = true,
          .knob = "HOLD_SHOW_OWNER=65534",
-         .err = "[Smoke] Cannot open for write (Operation not permitted): r.json\n",
+         .err = "",
          .mode = 0640,
-         .shows = 040},
+         .shows = 040,
+         .mode_after = 0600},
+        // Mounts whose every entry shows the same bits, which no chmod or
+        // chown changes, with no unnamed files: NTFS through ntfs-3g (uid=,
+        // gid=: all 0777; umask=022: folders 0755, files 0644) and exFAT
+        // through exfat-fuse (as NTFS), FAT (vfat uid=,gid=: a chmod
+        // refused) and a share's fixed modes (bindfs -p 0755, chmod and
+        // chown ignored). A new file and one over an old file are written.
+        {"NTFS, exFAT", true, ntfs, "", 0600, "", "", true, false, "", 0777},
+        {"NTFS, exFAT, a new file", true, ntfs, "", 0644, "", "", false, false, "", 0777},
+        {"NTFS, umask=022", true, ntfs, "", 0600, "", "", true, false, "", 0755},
+        {"NTFS, umask=022, a new file", true, ntfs, "", 0644, "", "", false, false, "", 0755},
+        {"FAT", true, fat, "", 0600, "", "", true, false, "", 0755},
+        {"FAT, a new file", true, fat, "", 0644, "", "", false, false, "", 0755},
+        {"a share's fixed modes", true, share, "", 0600, "", "", true, false, "", 0755},
+        {"a share's fixed modes, a new file", true, share, "", 0644, "", "", false, false, "", 0755},
+        // A FUSE mount that hides ACLs (bindfs --xattr-none) over a folder
+        // whose default ACL gives 65533 rw: the file below would have that
+        // entry, which a chmod giving its group bits would let 65533 use.
+        // Where the group gets none, nothing can.
+        {"a FUSE mount that hides ACLs, the group given bits", true, "HOLD_NO_ACLS=1 HOLD_FUSE=1",
+         "[Smoke] Write failed (Operation not permitted): r.json\n", 0640, "", "", true, false, shared_folder},
+        {"a FUSE mount that hides ACLs, the group given none", true, "HOLD_NO_ACLS=1 HOLD_FUSE=1", "", 0604, "",
+         acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 0}, {ACL_OTHER, 4}}), true,
+         false, shared_folder},
+        // No process file system: no unnamed file, which only /proc names.
+        {"no /proc", false, "HOLD_NO_PROC=1", "", 0640},
+        // The ACL before the bits: a chmod that adds the others' read bit
+        // (bindfs --chmod-filter=o+r) is never asked of an ACL'd file.
+        {"a chmod that adds the others' read bit, over an ACL", false, "HOLD_FCHMOD_ADDS=004", "", 0640, named_acl,
+         named_acl},
         // A umask that takes some of the owner's bits, as a user, who is
         // kept out of a folder without them.
         {.what = "the owner's read bit alone", .named = true, .knob = "", .err = "", .mode = 0640, .umask = 0277,
@@ -635,6 +671,11 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         }
         std::istringstream states(fs::exists(dir.file("states.txt")) ? testsupport::read_file(dir.file("states.txt"))
                                                                      : "");
+        // Where the mount lets others into the write's own folder, a file
+        // that was wider there never gets a byte: one who opened it then
+        // would read them.
+        const bool open_folder = (c.shows & 011) != 0 || c.knob.find("SHOW_OWNER") != std::string::npos;
+        std::set<int> wide;
         for (std::string state; std::getline(states, state);) {
             std::istringstream fields(state);
             int file = 0;
@@ -647,6 +688,8 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
             const bool narrow =
                 others == 0 || ((others & ~(want | (c.shows & 0666))) == 0 && gid == st.st_gid && acl == hex);
             EXPECT_TRUE(!beside || narrow) << c.what << ": " << state;
+            if (open_folder && !narrow) wide.insert(file);
+            EXPECT_FALSE(open_folder && wide.count(file) && size > 0) << c.what << ": " << state;
         }
         for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
@@ -656,32 +699,47 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     if (unchecked > 0) GTEST_SKIP() << unchecked << " rows unchecked: no ACLs in the test folder, or not root";
 }
 
-// The write's own folder is refused before anything is changed or put in it
-// where it is not, as the file system shows it, the writer's alone: a folder
-// of the user's that another swaps in at its name as it is made (in a shared
-// folder without the sticky bit) keeps its mode and what it holds, and stays
-// at that name; one a mount lets others into (bindfs
-// --create-with-perms=a+rwx --chmod-ignore), where another user put a file
-// meanwhile, stays with that file alone. The old file as it was.
+// The write fills and removes only a folder it made: a folder of the
+// user's that another swaps in at its name as it is made (in a shared folder
+// without the sticky bit), empty or not, keeps its mode and what it holds,
+// and stays at that name; a link swapped in is not followed. Where a mount
+// lets others into the write's folder and shows its new files open to them
+// (bindfs --perms=o+X --create-with-perms=o+r), over a file that keeps them
+// out, nothing is written: a file another user put in the folder meanwhile
+// stays there alone. The old file as it was.
 TEST(OutputFiles, AFolderNotTheWritesOwnIsLeftAsItIs) {
+    const std::string refused = "[Smoke] Cannot open for write (Operation not permitted): r.json\n";
     const struct {
         const char* what;
         std::string knob;
-        std::string left;  // the one entry of the folder left at the temporary name
-        mode_t mode;       // its mode
+        std::string err;
+        std::set<std::string> left;  // what the entry left at the temporary name holds
+        mode_t mode;                 // its mode; 0: a link to "other"
     } cases[] = {
-        {"a folder of the user's swapped in", "HOLD_SWAP_FOLDER=other", "keep", 0755},
-        {"a file put in by another user", "HOLD_SHOW_BITS=077 HOLD_DROP_IN=1", "dropped", 0700},
+        {"a folder of the user's swapped in", "HOLD_SWAP_FOLDER=other", refused, {"keep"}, 0755},
+        {"an empty folder of the user's swapped in", "HOLD_SWAP_FOLDER=empty", refused, {}, 0700},
+        {"a link swapped in", "HOLD_SWAP_FOLDER=link", "[Smoke] Cannot open for write (Not a directory): r.json\n",
+         {"keep"}, 0},
+        {"a file put in by another user", "HOLD_SHOW_BITS=011 HOLD_CREATE_BITS=644 HOLD_DROP_IN=1", refused,
+         {"dropped"}, 0700},
     };
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     for (const auto& c : cases) {
         TempDir dir;
         testsupport::game_image().write(dir.file("game.nes"));
         testsupport::write_file(dir.file("r.json"), "old\n");
+        ASSERT_EQ(chmod(dir.file("r.json").c_str(), 0600), 0);
         testsupport::write_file(dir.file("keybinds.ini"), "");
         fs::create_directory(dir.file("other"));
         testsupport::write_file(dir.file("other/keep"), "kept\n");
         ASSERT_EQ(chmod(dir.file("other").c_str(), 0755), 0);
+        fs::create_directory(dir.file("empty"));
+        ASSERT_EQ(chmod(dir.file("empty").c_str(), 0700), 0);
+        ASSERT_EQ(symlink("other", dir.file("link").c_str()), 0);
+        // Made an hour ago, where a file system keeps no birth time.
+        const struct timespec hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        for (const char* folder : {"other", "empty"})
+            ASSERT_EQ(utimensat(AT_FDCWD, dir.file(folder).c_str(), hour_ago, 0), 0);
         ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
         ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
         std::vector<std::string> env = {
@@ -693,7 +751,7 @@ TEST(OutputFiles, AFolderNotTheWritesOwnIsLeftAsItIs) {
         const auto r = testsupport::run_process(
             dir.file("prog"), {"game.nes", "--smoke", "5", "--smoke-output", "r.json"}, dir.path(), env);
         EXPECT_EQ(r.status, 1) << c.what;
-        EXPECT_EQ(r.err, "[Smoke] Cannot open for write (Operation not permitted): r.json\n") << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
         EXPECT_EQ(testsupport::read_file(dir.file("r.json")), "old\n") << c.what;
         int left = 0;
         for (const auto& entry : fs::directory_iterator(dir.path())) {
@@ -701,11 +759,13 @@ TEST(OutputFiles, AFolderNotTheWritesOwnIsLeftAsItIs) {
             left += 1;
             struct stat st;
             ASSERT_EQ(lstat(entry.path().c_str(), &st), 0);
-            EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.what;
-            EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+            EXPECT_TRUE(c.mode == 0 ? S_ISLNK(st.st_mode) : S_ISDIR(st.st_mode)) << c.what;
+            if (c.mode != 0) {
+                EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+            }
             std::set<std::string> names;
             for (const auto& in : fs::directory_iterator(entry.path())) names.insert(in.path().filename().string());
-            EXPECT_EQ(names, std::set<std::string>{c.left}) << c.what;
+            EXPECT_EQ(names, c.left) << c.what;
         }
         EXPECT_EQ(left, 1) << c.what;
     }
