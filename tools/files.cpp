@@ -1,12 +1,9 @@
-// Files of the tools. Output files are written whole in their path's folder
-// and then renamed over it, so a reader never sees half a file and a failed write
-// leaves the old one; a file the run must keep is never replaced. An output
-// named by a device or a pipe is written to as a stream instead, one named
-// by a descriptor the caller handed to the process (/dev/stdout) through
-// that descriptor.
-// Input files are read only when they are regular files, and only up to
-// the end they had when they were opened. An output that
-// fails counts as a failure of the run unless its writer says otherwise.
+// Files of the tools. Output files are written whole in their path's folder and then renamed over it, so a
+// reader never sees half a file and a failed write leaves the old one; a file the run must keep is never
+// replaced. An output named by a device or a pipe is written to as a stream, one named by a descriptor the
+// caller handed over (/dev/stdout) through that descriptor. Inputs are read only when they are regular files,
+// up to the end they had when opened. A failed output counts as a failure of the run unless its writer says
+// otherwise.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/posix_acl.h>
@@ -51,18 +48,14 @@ constexpr mode_t CREATE_BITS = 0666;
 // The extended attribute that holds a file's access ACL.
 constexpr const char* ACCESS_ACL = "system.posix_acl_access";
 
-// The temporary files of the writes under way, which a run given up at a
-// stop removes as it ends. A write takes a slot before its file exists and
-// gives it back only once the file was renamed over its path or removed.
-// While the slot is taken the file has no name, or none the remover may
-// read yet; once named, the slot holds the folder (a descriptor, whatever
-// links on the way change later), the name in it, and the file's device and
-// inode as soon as they are known. The folder and the name are written only
-// while the slot is taken and read by the remover only once it took the slot
-// from named to removing, which no writer undoes: neither sees half of the
-// other's text, and a slot the remover took keeps its folder open. A slot
-// may hold a folder of the write's own instead of its file (folder set): it
-// goes once empty, after the files.
+// The temporary files of the writes under way, which a run given up at a stop removes as it ends. A write
+// takes a slot before its file exists and gives it back only once the file was renamed over its path or
+// removed. While the slot is taken the file has no name, or none the remover may read yet; once named, the
+// slot holds the folder (a descriptor, whatever links on the way change later), the name in it, and the
+// file's device and inode as soon as they are known. The folder and the name are written only while the slot
+// is taken and read by the remover only once it took the slot from named to removing, which no writer undoes:
+// neither sees half of the other's text, and a slot the remover took keeps its folder open. A slot may hold a
+// folder of the write's own instead of its file (folder set): it goes once empty, after the files.
 enum TempSlotState : int { TEMP_FREE, TEMP_TAKEN, TEMP_NAMED, TEMP_REMOVING };
 struct TempSlot {
     std::atomic<int> state{TEMP_FREE};
@@ -79,12 +72,10 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 // its file and at most one folder.
 TempSlot temp_slots[4];
 
-// Removes the slot's entry when it is the one the run made: the same
-// device and inode, never another put at that name. Before they are known
-// (a file or folder whose create has not returned) the entry is taken for
-// the run's while it is an empty regular file (or, for a folder, any
-// folder, which goes only while empty). A create or a link another thread
-// has under way in the file system as this looks finds nothing yet, and the
+// Removes the slot's entry when it is the one the run made: the same device and inode, never another put at
+// that name. Before they are known (a file or folder whose create has not returned) the entry is taken for
+// the run's while it is an empty regular file (or, for a folder, any folder, which goes only while empty). A
+// create or a link another thread has under way in the file system as this looks finds nothing yet, and the
 // file it then makes stays. Async-signal-safe.
 void remove_own(const TempSlot& slot) {
     struct stat st;
@@ -96,13 +87,11 @@ void remove_own(const TempSlot& slot) {
     if (own) unlinkat(slot.dir, slot.name, folder ? AT_REMOVEDIR : 0);
 }
 
-// The new file, fd, that replaces old takes old's owner and group, as a file
-// written in place keeps them (root gives it back to its owner, a user may
-// give it a group of theirs): both at once, or where that is refused, each
-// alone, as a file system may refuse one and let the other (bindfs
-// --chgrp-deny refuses root a change of group). In now, what the file system
-// then shows of it: a change refused, or taken without being made, is seen
-// there. False, with errno set, when that cannot be read.
+// The new file, fd, that replaces old takes old's owner and group, as a file written in place keeps them
+// (root gives it back to its owner, a user may give it a group of theirs): both at once, or where that is
+// refused, each alone, as a file system may refuse one and let the other (bindfs --chgrp-deny refuses root a
+// change of group). In now, what the file system then shows of it: a change refused, or taken without being
+// made, is seen there. False, with errno set, when that cannot be read.
 bool keep_owner(int fd, const struct stat& old, struct stat* now) {
     if (fstat(fd, now) != 0) return false;
     if (now->st_uid == old.st_uid && now->st_gid == old.st_gid) return true;
@@ -168,37 +157,34 @@ void empty_entry(std::vector<unsigned char>* acl, unsigned tag) {
         if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = (*acl)[at + 3] = 0;
 }
 
-// True when the entry sx tells of was born (on a file system that keeps no
-// birth, last changed, to the 2 s its times may be cut to) no earlier than
-// began; else false, with errno EPERM.
+// True when the entry sx tells of was born no earlier than began (where the
+// file system keeps no birth, last changed, within the 2 s FAT cuts its
+// times to); else false, with errno EPERM.
 bool born_since(const struct statx& sx, const struct timespec& began) {
     const bool born = sx.stx_mask & STATX_BTIME;
     const statx_timestamp& t = born ? sx.stx_btime : sx.stx_mtime;
-    const bool since = born ? t.tv_sec > began.tv_sec || (t.tv_sec == began.tv_sec && t.tv_nsec >= began.tv_nsec)
-                            : t.tv_sec + 2 >= began.tv_sec;
-    if (!since) errno = EPERM;
-    return since;
+    const long long at = t.tv_sec * 1000000000LL + t.tv_nsec;
+    if (at >= began.tv_sec * 1000000000LL + began.tv_nsec - (born ? 0 : 2000000000LL)) return true;
+    errno = EPERM;
+    return false;
 }
 
-// True where the kernel may keep a file's ACL without checking it: a FUSE
-// file system checks the bits alone unless it handles ACLs itself, which
-// cannot be told from outside. There the mask's bits are the owning group's,
-// so a group not kept empties the mask too.
+// True where the kernel may keep a file's ACL without checking it: a FUSE file system checks the bits alone
+// unless it handles ACLs itself, which cannot be told from outside. There the mask's bits are the owning
+// group's, so a group not kept empties the mask too.
 bool acl_maybe_unchecked(int fd) {
     struct statfs fs;
     return fstatfs(fd, &fs) != 0 || fs.f_type == FUSE_SUPER_MAGIC;
 }
 
-// The temporary file of one write. Its bytes only ever go where no one but
-// the writer can open them: into a file with no name in the path's folder
-// where the file system makes one, else into a file in a folder of the
-// write's own beside the path (make_folder). A file that replaces another
-// gets there the old file's owner and group, then, once written, its ACL and
-// bits and one check (give_access); a new one keeps what its create gave, as
-// ">" makes a file there. Only then is it named (an unnamed one linked in
-// under its temporary name) and renamed over the path, in the folder held
-// open from the start. Its slots are taken before what they name exists and
-// given back on every way out, after what was left unfinished is removed.
+// The temporary file of one write: a file with no name in the path's folder where the file system makes one,
+// else a file in a folder of the write's own beside the path (make_folder). No one whom the finished file
+// keeps out can open it: a folder others may enter takes a file only where, from its creation on, it grants
+// no more than the finished file. A file that replaces another gets the old file's owner and group, then,
+// once written, its ACL and bits and one check (give_access); a new one keeps what its create gave, as ">"
+// makes a file there. Only then is it named and renamed over the path, in the folder held open from the
+// start. Its slots are taken before what they name exists and given back on every way out, after what was
+// left unfinished is removed.
 class TempFile {
 public:
     TempFile() = default;
@@ -211,9 +197,8 @@ public:
     int create(const char* path, const struct stat* old);
     // True once create made the file: the write goes through it.
     bool in_use() const { return in_use_; }
-    // Gives the written file, through fd, still open, the access it is to
-    // have, then its temporary name beside the path where it has none: an
-    // unnamed file is never named before it has its access. False, with
+    // Gives the written file, through fd, still open, the access it is to have, then its temporary name
+    // beside the path where it has none: an unnamed file is never named before it has its access. False, with
     // errno set, when either fails.
     bool finish(int fd) { return (!replaces_ || give_access(fd)) && name(fd); }
     // Renames the file over the path: the write is done.
@@ -222,8 +207,8 @@ public:
 private:
     // The file itself: unnamed, or in a folder of its own.
     int make(const char* path);
-    // The write's own folder in folder_, and in reach_ who reaches it;
-    // false, with errno set, when it cannot be made.
+    // The write's own folder in folder_, and shut_; false, with errno set,
+    // when it cannot be made.
     bool make_folder();
     // Makes an entry under a unique temporary name in folder (make(name):
     // its descriptor, or -1 with errno set), its slot k named before it
@@ -259,9 +244,7 @@ private:
     int home_ = -1;         // the folder the file is in: dir_ or folder_
     int slot_ = -1;         // the file's
     int folder_slot_ = -1;  // its folder's
-    // Who may open the file, by its folder: the writer alone (an unnamed
-    // file, or a folder shown as the writer's alone), or others too.
-    enum class Reach { Writer, Others } reach_ = Reach::Writer;
+    bool shut_ = true;     // no one else reaches the file: unnamed, or its folder shown as the writer's alone
     struct stat made_ {};  // a named file as made, before any change
     bool in_use_ = false;
     bool named_ = false;  // the file has its temporary name, not yet renamed
@@ -285,9 +268,8 @@ TempFile::~TempFile() {
     if (dir_ >= 0) close(dir_);
 }
 
-// The writer takes the slot back from the remover before it removes the
-// entry itself: the remover never calls on an entry whose removal the
-// writer has under way, which a file system that holds that call would hold
+// The writer takes the slot back from the remover before it removes the entry itself: the remover never calls
+// on an entry whose removal the writer has under way, which a file system that holds that call would hold
 // too, past the stop's second.
 bool TempFile::give_back(int k, bool remove) {
     if (k < 0) return true;
@@ -379,9 +361,9 @@ int TempFile::create(const char* path, const struct stat* old) {
     const int fd = make(path);
     struct stat now;
     if (fd < 0) return -1;
-    // Where others may reach it, it grants no one more than the old file
-    // from its creation on: one who opens it wider keeps that descriptor.
-    if (keep_owner(fd, old_, &now) && (reach_ == Reach::Writer || (no_wider(fd, made_) && no_wider(fd, now)))) {
+    // Where others reach it, it grants no more than the old file from its
+    // creation on: one who opens it wider keeps that descriptor.
+    if (keep_owner(fd, old_, &now) && (shut_ || (no_wider(fd, made_) && no_wider(fd, now)))) {
         old_grants(fd, now.st_gid, &bits_, &acl_);
         return fd;
     }
@@ -391,13 +373,11 @@ int TempFile::create(const char* path, const struct stat* old) {
     return -1;
 }
 
-// The folder is opened first, its descriptor kept for every later step. The
-// name is "<name>.tmp" and six letters, with <name> cut short (never inside
-// a UTF-8 character) where that would pass the longest name the folder
-// takes, so a temporary file fits wherever the final name does. A file that
-// replaces another is made with its owner's bits; a new one as a create
-// asking 0666 there makes it (the write's folder takes the path's folder's
-// default ACL, as its files do), with the bits and ACL it keeps.
+// The folder is opened first, its descriptor kept for every later step. The name is "<name>.tmp" and six
+// letters, with <name> cut short (never inside a UTF-8 character) where that would pass the longest name the
+// folder takes, so a temporary file fits wherever the final name does. A file that replaces another is made
+// with its owner's bits; a new one as a create asking 0666 there makes it (the write's folder takes the
+// path's folder's default ACL, as its files do), with the bits and ACL it keeps.
 int TempFile::make(const char* path) {
     const std::string whole = path;
     const size_t slash = whole.rfind('/');
@@ -413,10 +393,9 @@ int TempFile::make(const char* path) {
         while (keep_ > 0 && (static_cast<unsigned char>(final_[keep_]) & 0xC0) == 0x80) --keep_;
     }
     const mode_t mode = replaces_ ? OWNER_BITS & CREATE_BITS : CREATE_BITS;
-    // An unnamed file is linked in through /proc; without it, or where the
-    // file system makes no unnamed files, the file is made in a folder of
-    // its own. No one else can open an unnamed file (but through /proc,
-    // which takes the rights to trace the process).
+    // An unnamed file is linked in through /proc; without it, or where the file system makes no unnamed
+    // files, the file is made in a folder of its own. No one else can open an unnamed file (but through
+    // /proc, which takes the rights to trace the process).
     if (access("/proc/self/fd", X_OK) == 0) {
         const int fd = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         in_use_ = fd >= 0;
@@ -432,14 +411,11 @@ int TempFile::make(const char* path) {
     return fd;
 }
 
-// A folder beside the path made with its owner's bits alone, under a umask
-// set to leave them for the mkdir (a file another thread makes meanwhile
-// gets no more but its owner's bits), and opened without following a link.
-// The folder opened is the one made only where it was born no earlier than
-// the mkdir began: another put at its name meanwhile is neither filled nor
-// removed (EPERM). The folder made is removed when it cannot be opened, the
-// slot's way. Where the file system shows it the writer's with no search
-// bit for its group or others, no one else reaches its file.
+// A folder beside the path made with its owner's bits alone, under a umask set to leave them for the mkdir (a
+// file another thread makes meanwhile gets no more but its owner's bits), and opened without following a
+// link. It is the folder made only where born since the mkdir began: another put at its name meanwhile is
+// neither filled nor removed (EPERM); the one made is removed, the slot's way, when it cannot be opened. It
+// is shut where the file system shows it the writer's with no search bit for group or others.
 bool TempFile::make_folder() {
     if (!take_slot(&folder_slot_, true)) return false;
     struct timespec began;
@@ -449,37 +425,30 @@ bool TempFile::make_folder() {
         const int made = mkdirat(dir_, name.c_str(), OWNER_BITS);
         umask(mask);
         if (made != 0) return -1;
-        int fd = openat(dir_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = openat(dir_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct statx sx;
-        if (fd >= 0 && (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &sx) != 0 || !born_since(sx, began))) {
-            const int error = errno;
-            close(fd);
-            fd = -1;
-            errno = error;
-        }
+        const bool own = fd >= 0 && statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &sx) == 0 &&
+                         born_since(sx, began);
         const int error = errno;
-        if (fd < 0 && error != EPERM) remove_own(temp_slots[folder_slot_]);
+        if (fd >= 0 && !own) close(fd);
+        if (!own && error != EPERM) remove_own(temp_slots[folder_slot_]);
         errno = error;
-        return fd;
+        return own ? fd : -1;
     };
     std::string name;
     struct stat st;
     folder_ = make_named(folder_slot_, dir_, make, &name, &st);
-    if (folder_ < 0) return false;
-    reach_ = st.st_uid == geteuid() && (st.st_mode & (S_IXGRP | S_IXOTH)) == 0 ? Reach::Writer : Reach::Others;
-    return true;
+    shut_ = folder_ >= 0 && st.st_uid == geteuid() && (st.st_mode & (S_IXGRP | S_IXOTH)) == 0;
+    return folder_ >= 0;
 }
 
-// Once the file is written: the ACL it is to have, set whole, brings its
-// bits; where it is to have none, one a default ACL of the folder gave goes.
-// Then its bits, only where it does not show them already (a mount that
-// shows bits of its own shows them on the file below as on the old one):
-// given before the ACL, they would widen the mask of the folder's entries
-// for a while. The one check: the file is kept where it shows the bits it is
-// to have, or bits of the file system's own beyond its owner's that a chmod
-// did not take (a file system that keeps bits of its own), and, as the file
-// system shows it, grants no more than the old file; otherwise EPERM, or
-// the cause of the chmod that failed.
+// Once the file is written: the ACL it is to have, set whole, brings its bits; where it is to have none, one
+// a default ACL of the folder gave goes. Then its bits, only where it does not show them already (a mount
+// that shows bits of its own shows them on the file below as on the old one): given before the ACL, they
+// would widen the mask of the folder's entries for a while. The one check: the file is kept where it shows
+// the bits it is to have, or bits of the file system's own beyond its owner's that a chmod did not take (a
+// file system that keeps bits of its own), and, as the file system shows it, grants no more than the old
+// file; otherwise EPERM, or the cause of the chmod that failed.
 bool TempFile::give_access(int fd) const {
     if (!acl_.empty() && fsetxattr(fd, ACCESS_ACL, acl_.data(), acl_.size(), 0) != 0) return false;
     const bool none = !acl_.empty() || fremovexattr(fd, ACCESS_ACL) == 0 || errno == ENODATA;
@@ -532,11 +501,10 @@ bool TempFile::put_in_place() {
     return true;
 }
 
-// The old file's bits (never the set-user and set-group bits) and its ACL,
-// whose owner's, mask (or group's) and others' entries are then the bits.
-// A group that is not the old file's gets nothing rather than the old
-// group's rights: its entry is emptied, and without an ACL so are its bits;
-// on FUSE, which may keep an ACL unchecked, the mask too.
+// The old file's bits (never the set-user and set-group bits) and its ACL, whose owner's, mask (or group's)
+// and others' entries are then the bits. A group that is not the old file's gets nothing rather than the old
+// group's rights: its entry is emptied, and without an ACL so are its bits; on FUSE, which may keep an ACL
+// unchecked, the mask too.
 void TempFile::old_grants(int fd, gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const {
     const bool group_kept = gid == old_.st_gid;
     *acl = old_acl_;
@@ -549,10 +517,9 @@ void TempFile::old_grants(int fd, gid_t gid, mode_t* bits, std::vector<unsigned 
     *bits = acl_bits(*acl);
 }
 
-// Its owner is the old file's or the writer (who writes its bytes); no one
-// else gets anything (the owner's bits alone: with an ACL, a mask of none),
-// or no more than the old file grants a file of its group, under that same
-// ACL (none where the old file has none).
+// Its owner is the old file's or the writer (who writes its bytes); no one else gets anything (the owner's
+// bits alone: with an ACL, a mask of none), or no more than the old file grants a file of its group, under
+// that same ACL (none where the old file has none).
 bool TempFile::no_wider(int fd, const struct stat& shown) const {
     const bool owner = shown.st_uid == old_.st_uid || shown.st_uid == geteuid();
     const mode_t others = shown.st_mode & 07777 & ~OWNER_BITS;
@@ -582,10 +549,9 @@ int write_failed(const char* tag, const char* path, int error, Failure failure) 
     return 0;
 }
 
-// The first step of every output: the verdict on it, acted on. A device, a
-// pipe or a descriptor is written as a stream (nothing made in temp); a
-// file through a temporary file made beside it. Null after the verdict's words
-// (with a tag) and, when it counts, a failure of the run.
+// The first step of every output: the verdict on it, acted on. A device, a pipe or a descriptor is written as
+// a stream (nothing made in temp); a file through a temporary file made beside it. Null after the verdict's
+// words (with a tag) and, when it counts, a failure of the run.
 FILE* begin_output(const char* path, const char* tag, int guard, Failure failure, TempFile* temp) {
     // A reader that goes away fails the write instead of ending the program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -677,10 +643,9 @@ bool output_guarded(const char* path, const char* tag, int guard) {
 
 namespace {
 
-// True when fd is the caller's and open on something that is no regular
-// file (a terminal, a pipe, a socket, a device): no file the run keeps, and
-// a stream the caller reads. The /dev/null the program put on a descriptor
-// the caller closed is no stream of the caller's.
+// True when fd is the caller's and open on something that is no regular file (a terminal, a pipe, a socket, a
+// device): no file the run keeps, and a stream the caller reads. The /dev/null the program put on a
+// descriptor the caller closed is no stream of the caller's.
 bool callers_non_file_stream(int fd) {
     struct stat st;
     return fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && caller_descriptor(fd, fd);
