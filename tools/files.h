@@ -15,13 +15,15 @@ enum class Failure { Counted, NotCounted };
 
 // Output files (save states, pictures, caches, dumps, the smoke report, the
 // recording, "rom.cfg", "keybinds.ini"): the verdict on the path
-// (output_verdict) is asked once and acted on. A file's bytes only ever go
-// where no one but the writer can open them: a file with no name in the
-// path's folder where the file system makes one, else a file in a folder of
-// the write's own beside the path, made 0700 (the umask set aside for it)
-// and used only where the file system shows it the writer's with no search
-// bit for others. There a file that replaces another gets the old one's
-// owner and group where they may be given, and once written its access ACL
+// (output_verdict) is asked once and acted on. No one whom the finished file
+// keeps out can open its bytes: they go into a file with no name in the
+// path's folder where the file system makes one, else into a file in a
+// folder of the write's own beside the path, made 0700 (the umask set aside
+// for it), filled only where it is the folder made, and, where the file
+// system shows it open to others, only with a file that grants no one more
+// than the finished file from its creation on. There a file that replaces
+// another gets the old one's owner and group where they may be given, and
+// once written its access ACL
 // (none where it had none), then its permission bits (never the set-user and
 // set-group bits), these only where it does not show them already; a group
 // not kept gets nothing, its bits or its ACL entry emptied. It is put in
@@ -47,15 +49,17 @@ enum class Failure { Counted, NotCounted };
 // unchanged, and what the write made is gone but for a folder another put
 // a file in. A file replaced whose new copy's owner or old ACL cannot be read
 // is not written ("Cannot open for write (<cause>)"), nor any file where the
-// write's folder would not be its own ("Cannot open for write (Operation not
-// permitted)"); one that cannot be given its ACL or bits, or grants more
-// once given them, is not either ("Write failed (<cause>)").
+// write's folder is not the one made or would let others open a file wider
+// than the finished one ("Cannot open for write (Operation not permitted)");
+// one that cannot be given its ACL or bits, or grants more once given them,
+// or whose group would get bits on a FUSE mount that hides ACLs, is not
+// either ("Write failed (<cause>)").
 // A write a stop gives up in any of its calls leaves no temporary file or
 // folder either (remove_unfinished_temp_files), but for a call the kernel
 // itself holds past the stop's second (a frozen file system): the link of an
 // unnamed file under its temporary name leaves that file, whole, beside the
 // path; a call on the write's folder or in it may leave the folder, with at
-// most the file. A write holds two descriptors while its file is made, the
+// most the file; a rename over the path may have put the file in place. A write holds two descriptors while its file is made, the
 // folder's and the file's (three with a folder of its own).
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
                          int guard = GUARD_ALL, Failure failure = Failure::Counted);
