@@ -457,10 +457,10 @@ bool TempFile::give_access(int fd) const {
     if (fstat(fd, &st) != 0) return false;
     int error = EPERM;
     if ((st.st_mode & 07777) != bits_) {
-        // A FUSE mount that hides ACLs (bindfs --xattr-none) may hide one
-        // a default ACL gave the file below: the group's bits would be its
-        // mask, which the create kept at none.
-        if (!none && (bits_ & ~st.st_mode & S_IRWXG) != 0 && acl_maybe_unchecked(fd)) {
+        // A FUSE mount that hides extended attributes (bindfs --xattr-none) may hide an ACL a default ACL
+        // gave the file below: the group's bits would be its mask, which the create kept at none.
+        if (!none && (bits_ & ~st.st_mode & S_IRWXG) != 0 && acl_maybe_unchecked(fd) &&
+            flistxattr(fd, nullptr, 0) < 0 && errno == EOPNOTSUPP) {
             errno = EPERM;
             return false;
         }

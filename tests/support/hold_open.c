@@ -55,7 +55,8 @@
  * with ".made" after it and that folder to its name, as another user
  * swapping folders in the folder above would.
  * HOLD_NO_ACLS set makes every read or change of an ACL, of any file, fail
- * as on a file system that keeps none (EOPNOTSUPP). HOLD_NO_PROC set makes
+ * as on a file system that keeps none (EOPNOTSUPP); HOLD_NO_XATTRS set, every
+ * call on any extended attribute, as bindfs --xattr-none. HOLD_NO_PROC set makes
  * every access() and link from a path under /proc fail (ENOENT), as in a
  * system with no process file system mounted.
  * HOLD_TEMP_MODES set to a path appends the mode each temporary file's
@@ -471,9 +472,12 @@ int fstatfs(int fd, struct statfs* fs) {
     return status;
 }
 
-/* Whether name is an ACL's and HOLD_NO_ACLS fails it. */
+/* Whether HOLD_NO_XATTRS, or for an ACL's name HOLD_NO_ACLS, fails a call on
+ * the attribute name (NULL: the list of them). */
 static int no_acls(const char* name) {
-    if (!getenv("HOLD_NO_ACLS") || strncmp(name, "system.posix_acl_", 17) != 0) return 0;
+    if (!getenv("HOLD_NO_XATTRS") &&
+        (!getenv("HOLD_NO_ACLS") || !name || strncmp(name, "system.posix_acl_", 17) != 0))
+        return 0;
     errno = EOPNOTSUPP;
     return 1;
 }
@@ -507,6 +511,11 @@ ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) 
 
 ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) {
     return no_acls(name) ? -1 : ((fgetxattr_fn)dlsym(RTLD_NEXT, "fgetxattr"))(fd, name, value, size);
+}
+
+ssize_t flistxattr(int fd, char* list, size_t size) {
+    typedef ssize_t (*flistxattr_fn)(int, char*, size_t);
+    return no_acls(NULL) ? -1 : ((flistxattr_fn)dlsym(RTLD_NEXT, "flistxattr"))(fd, list, size);
 }
 
 static int temp_stream(FILE* f) { return f && temp_fd >= 0 && fileno(f) == temp_fd; }

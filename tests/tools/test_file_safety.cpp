@@ -530,13 +530,16 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {"FAT, a new file", true, fat, "", 0644, "", "", false, false, "", 0755},
         {"a share's fixed modes", true, share, "", 0600, "", "", true, false, "", 0755},
         {"a share's fixed modes, a new file", true, share, "", 0644, "", "", false, false, "", 0755},
-        // A FUSE mount that hides ACLs (bindfs --xattr-none) over a folder
-        // whose default ACL gives 65533 rw: the file below would have that
-        // entry, which a chmod giving its group bits would let 65533 use.
-        // Where the group gets none, nothing can.
-        {"a FUSE mount that hides ACLs, the group given bits", true, "HOLD_NO_ACLS=1 HOLD_FUSE=1",
+        // A FUSE mount that hides extended attributes (bindfs --xattr-none)
+        // over a folder whose default ACL gives 65533 rw: the file below
+        // would have that entry, which a chmod giving its group bits would
+        // let 65533 use. Where the group gets none, nothing can; a FUSE mount
+        // that shows its attributes but keeps no ACLs (NTFS through ntfs-3g
+        // with permissions) has none to hide.
+        {"a FUSE mount that hides ACLs, the group given bits", true, "HOLD_NO_XATTRS=1 HOLD_FUSE=1",
          "[Smoke] Write failed (Operation not permitted): r.json\n", 0640, "", "", true, false, shared_folder},
-        {"a FUSE mount that hides ACLs, the group given none", true, "HOLD_NO_ACLS=1 HOLD_FUSE=1", "", 0604, "",
+        {"a FUSE mount that keeps no ACLs, the group given bits", true, "HOLD_NO_ACLS=1 HOLD_FUSE=1", "", 0640},
+        {"a FUSE mount that hides ACLs, the group given none", true, "HOLD_NO_XATTRS=1 HOLD_FUSE=1", "", 0604, "",
          acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 0}, {ACL_OTHER, 4}}), true,
          false, shared_folder},
         // No process file system: no unnamed file, which only /proc names.
