@@ -888,11 +888,11 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
 }
 
 // The stop removes only the temporary file the run made, in the folder it
-// made it in: a file another process put at its name after the rename
-// (held once it returned) stays, and so does one of that name in the folder
-// a link on the way leads to once the write is held (`ln -sfn B d` during
-// it, the report going to d/r.json); the run's own file in the first folder
-// is removed. Each with a named temporary file (a file system that makes no
+// made it in: a file another process put at its name after the rename (held
+// once it returned, the report in place) stays, and so does one of that
+// name in the folder a link on the way leads to once the write is held
+// (`ln -sfn B d` during it, the report going to d/r.json); the run's own
+// file in the first folder is removed. Each with a named temporary file (a file system that makes no
 // unnamed files) and with an unnamed one.
 TEST(StopRuns, TheStopRemovesOnlyTheTemporaryFileTheRunMade) {
     struct Case {
@@ -940,6 +940,11 @@ TEST(StopRuns, TheStopRemovesOnlyTheTemporaryFileTheRunMade) {
                   "[Smoke] Not written whole within a second of the stop: d/r.json\n")
             << c.what;
         EXPECT_EQ(testsupport::read_file(other), "other\n") << c.what;
+        // A rename held past the second has put the report in place, whole,
+        // though the line says otherwise.
+        if (std::string(c.call) == "rename") {
+            EXPECT_EQ(testsupport::read_file(dir.file("A/r.json")).rfind("{\n  \"frames_run\": 5,", 0), 0u) << c.what;
+        }
         for (const char* folder : {"A", "B"})
             for (const auto& entry : fs::directory_iterator(dir.file(folder)))
                 EXPECT_TRUE(entry.path() == other || entry.path().filename() == "r.json")

@@ -355,11 +355,12 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
 // be given (an fchown refused, or taken without the change) is written with
 // the old ACL's named entries and mask, the group's entry emptied; on FUSE,
 // which may keep an ACL it never checks, the mask too, which stays where the
-// group is kept. Root keeps the owner where only the group is refused. The
-// write's own folder, where a named file is made, is refused where the mount
-// shows it another's or searchable by others; a umask that takes the owner's
-// bits does not keep the user out of it. Once it has a name beside the path,
-// the file grants no one but its owner more than the old file, as the mount
+// group is kept. Root keeps the owner where only the group is refused.
+// Where the mount shows the write's own folder another's or searchable by
+// others, the file in it grants no one more than the finished file from its
+// creation on, or gets no byte; a umask that takes the owner's bits does not
+// keep the user out of that folder. Once it has a name beside the path, the
+// file grants no one but its owner more than the old file, as the mount
 // shows it, and it is never written before. With a named temporary file (a
 // file system that makes no unnamed files) and, where the call is one of
 // both, an unnamed one.
