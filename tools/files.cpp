@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -157,14 +156,14 @@ void empty_entry(std::vector<unsigned char>* acl, unsigned tag) {
         if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = (*acl)[at + 3] = 0;
 }
 
-// True when the entry sx tells of was born no earlier than began (where the
-// file system keeps no birth, last changed, within the 2 s FAT cuts its
-// times to); else false, with errno EPERM.
-bool born_since(const struct statx& sx, const struct timespec& began) {
-    const bool born = sx.stx_mask & STATX_BTIME;
-    const statx_timestamp& t = born ? sx.stx_btime : sx.stx_mtime;
-    const long long at = t.tv_sec * 1000000000LL + t.tv_nsec;
-    if (at >= began.tv_sec * 1000000000LL + began.tv_nsec - (born ? 0 : 2000000000LL)) return true;
+bool not_before(const statx_timestamp& t, const statx_timestamp& since) {
+    return t.tv_sec > since.tv_sec || (t.tv_sec == since.tv_sec && t.tv_nsec >= since.tv_nsec);
+}
+
+// True when the entry sx tells of was born (where the file system keeps no birth, last changed) no earlier
+// than since, by the file system's clock; else false, with errno EPERM.
+bool born_since(const struct statx& sx, const statx_timestamp& since) {
+    if (not_before(sx.stx_mask & STATX_BTIME ? sx.stx_btime : sx.stx_mtime, since)) return true;
     errno = EPERM;
     return false;
 }
@@ -191,9 +190,8 @@ public:
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
-    // Makes the file that replaces old at the path (null for a new file),
-    // given old's owner and group where it may have them: its descriptor,
-    // or -1 with errno set (0 when no slot is free), what was made removed.
+    // Makes the file that replaces old at the path (null for a new file), given old's owner and group where
+    // it may have them: its descriptor, or -1 with errno set (0 when no slot is free), what was made removed.
     int create(const char* path, const struct stat* old);
     // True once create made the file: the write goes through it.
     bool in_use() const { return in_use_; }
@@ -207,34 +205,30 @@ public:
 private:
     // The file itself: unnamed, or in a folder of its own.
     int make(const char* path);
-    // The write's own folder in folder_, and shut_; false, with errno set,
-    // when it cannot be made.
+    // The write's own folder in folder_, and shut_; false, with errno set, when it cannot be made.
     bool make_folder();
-    // Makes an entry under a unique temporary name in folder (make(name):
-    // its descriptor, or -1 with errno set), its slot k named before it
-    // exists; its name in made_name, its fstat in st.
+    // Makes an entry under a unique temporary name in folder (make(name): its descriptor, or -1 with errno
+    // set), its slot k named before it exists; its name in made_name, its fstat in st.
     template <typename Make>
     int make_named(int k, int folder, const Make& make, std::string* made_name, struct stat* st);
-    // Gives the file the access ACL and bits it is to have, checked. False,
-    // with errno set, when it cannot have them.
+    // Gives the file the access ACL and bits it is to have, checked. False, with errno set, when it cannot
+    // have them.
     bool give_access(int fd) const;
     // Gives the whole unnamed file its temporary name.
     bool name(int fd);
-    // The rule of a file that replaces another: as the file system shows it
-    // (shown, its ACL read back through fd), it grants no one more than the
-    // old file does. False, with errno set (EPERM where it grants more).
+    // The rule of a file that replaces another: as the file system shows it (shown, its ACL read back through
+    // fd), it grants no one more than the old file does. False, with errno set (EPERM where it grants more).
     bool no_wider(int fd, const struct stat& shown) const;
     // What the old file grants a file of group gid: its bits and access ACL.
     void old_grants(int fd, gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const;
     // Slot k taken; false when none is free.
     bool take_slot(int* k, bool folder);
-    // Slot k named (the entry may be there now) and back to taken, which
-    // fails once the remover took it.
+    // Slot k named (the entry may be there now) and back to taken, which fails once the remover took it.
     void publish(int k, int folder, const std::string& name);
     bool unpublish(int k);
     void know(int k, const struct stat& st);
-    // Gives slot k back, its entry removed first where remove is true. False
-    // when the remover took it: it then reads its folder until the run ends.
+    // Gives slot k back, its entry removed first where remove is true. False when the remover took it: it
+    // then reads its folder until the run ends.
     bool give_back(int k, bool remove);
     // The next unique name to try.
     std::string next_name();
@@ -251,8 +245,8 @@ private:
     std::string final_;   // the path's name in the folder
     size_t keep_ = 0;     // bytes of final_ the temporary name keeps
     std::string temp_;    // the temporary name
-    // It replaces old_, whose access ACL is old_acl_ (empty for none); it is
-    // to have bits_ and acl_, what the old file grants a file of its group.
+    // It replaces old_, whose access ACL is old_acl_ (empty for none); it is to have bits_ and acl_, what the
+    // old file grants a file of its group.
     bool replaces_ = false;
     struct stat old_ {};
     std::vector<unsigned char> old_acl_;
@@ -413,14 +407,19 @@ int TempFile::make(const char* path) {
 
 // A folder beside the path made with its owner's bits alone, under a umask set to leave them for the mkdir (a
 // file another thread makes meanwhile gets no more but its owner's bits), and opened without following a
-// link. It is the folder made only where born since the mkdir began: another put at its name meanwhile is
-// neither filled nor removed (EPERM); the one made is removed, the slot's way, when it cannot be opened. It
-// is shut where the file system shows it the writer's with no search bit for group or others.
+// link. It is the folder made only where born since the path's folder last changed before the mkdir (a
+// server's clock may be behind; a change to come, as on a stick from another time zone, counts as 2 s ago):
+// another put at its name meanwhile is neither filled nor removed (EPERM); the one made is removed, the
+// slot's way, when it cannot be opened. It is shut where the file system shows it the writer's with no
+// search bit for group or others.
 bool TempFile::make_folder() {
-    if (!take_slot(&folder_slot_, true)) return false;
-    struct timespec began;
-    clock_gettime(CLOCK_REALTIME_COARSE, &began);
-    const auto make = [this, &began](const std::string& name) {
+    struct statx above;
+    struct timespec now;
+    if (!take_slot(&folder_slot_, true) || statx(dir_, "", AT_EMPTY_PATH, STATX_MTIME, &above) != 0) return false;
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (!not_before({now.tv_sec, static_cast<uint32_t>(now.tv_nsec), 0}, above.stx_mtime))
+        above.stx_mtime = {now.tv_sec - 2, 0, 0};
+    const auto make = [this, &above](const std::string& name) {
         const mode_t mask = umask(S_IRWXG | S_IRWXO);
         const int made = mkdirat(dir_, name.c_str(), OWNER_BITS);
         umask(mask);
@@ -428,7 +427,7 @@ bool TempFile::make_folder() {
         const int fd = openat(dir_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct statx sx;
         const bool own = fd >= 0 && statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &sx) == 0 &&
-                         born_since(sx, began);
+                         born_since(sx, above.stx_mtime);
         const int error = errno;
         if (fd >= 0 && !own) close(fd);
         if (!own && error != EPERM) remove_own(temp_slots[folder_slot_]);

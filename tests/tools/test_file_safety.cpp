@@ -744,6 +744,17 @@ TEST(OutputFiles, AFolderNotTheWritesOwnIsLeftAsItIs) {
         const struct timespec hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
         for (const char* folder : {"other", "empty"})
             ASSERT_EQ(utimensat(AT_FDCWD, dir.file(folder).c_str(), hour_ago, 0), 0);
+        // The folder's last change a tick of its clock after they were born.
+        for (;;) {
+            struct statx above, born;
+            ASSERT_EQ(statx(AT_FDCWD, dir.path().c_str(), 0, STATX_MTIME, &above), 0);
+            ASSERT_EQ(statx(AT_FDCWD, dir.file("empty").c_str(), 0, STATX_BTIME | STATX_MTIME, &born), 0);
+            const statx_timestamp& t = born.stx_mask & STATX_BTIME ? born.stx_btime : born.stx_mtime;
+            const statx_timestamp& changed = above.stx_mtime;
+            if (changed.tv_sec > t.tv_sec || (changed.tv_sec == t.tv_sec && changed.tv_nsec > t.tv_nsec)) break;
+            testsupport::write_file(dir.file("tick"), "");
+            fs::remove(dir.file("tick"));
+        }
         ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
         ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
         std::vector<std::string> env = {
