@@ -263,7 +263,8 @@ std::string left_running(const std::string& tmpdir) {
 // file there over and over with a command in its group and one in a session
 // of its own, and one that ends leaving a command in a session of its own;
 // it forks a child as a death test does (in its process group, sharing its
-// folder), says "waiting to be stopped as <pid>" and waits: for good, or,
+// folder), ignores SIGPIPE (as the writers tests run do), says "waiting to
+// be stopped as <pid>" and waits: for good, or,
 // where the variable names a named pipe, until the pipe's last writer
 // closes it, to end then as a test that passed.
 const char* const WAIT_TO_BE_STOPPED = "TOVRIK_TESTS_WAIT_TO_BE_STOPPED";
@@ -305,6 +306,7 @@ void wait_to_be_stopped() {
         for (;;) pause();
     }
     const testsupport::OwnedProcess child(forked);
+    signal(SIGPIPE, SIG_IGN);
     const int released = release == "1" ? -1 : open(release.c_str(), O_RDONLY | O_CLOEXEC);
     std::cout << "waiting to be stopped as " << getpid() << std::endl;
     if (released < 0)

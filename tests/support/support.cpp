@@ -287,9 +287,12 @@ std::string make_temp_folder(const char* prefix) {
 // folder as it goes; then the folder goes with all it holds.
 namespace stop {
 
+constexpr int kStops[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
+
 const char* folder = nullptr;  // the process folder, while one is held
 pid_t owner = 0;               // the process that made it
 pid_t parent = 0;              // the program that started it
+int parent_end = 0;            // the signal its end sends
 sigset_t ignored;              // the stop signals ignored as it started
 
 // Calls each(name) for every entry of the open folder dir but "." and "..",
@@ -442,18 +445,34 @@ bool starter_gone_at_start() {
     return end == std::string::npos || stat[end + 2] == 'Z' || stat[end + 2] == 'X';
 }
 
+// The stop signals and the parent-death signal.
+sigset_t taken() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : kStops) sigaddset(&signals, signal);
+    sigaddset(&signals, parent_end);
+    return signals;
+}
+
+// Their handlers, each run with all of them held.
+void take_signals() {
+    struct sigaction action {};
+    action.sa_mask = taken();
+    action.sa_handler = on_stop;
+    for (const int signal : kStops) sigaction(signal, &action, nullptr);
+    action.sa_handler = on_parent_end;
+    sigaction(parent_end, &action, nullptr);
+}
+
 }  // namespace stop
 
 ProcessFolder::ProcessFolder() {
     const char* inherited = std::getenv("TEST_TMPDIR");
     if (inherited && *inherited) return;
-    constexpr int kStops[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
-    const int parent_end = SIGRTMIN;
+    stop::parent_end = SIGRTMIN;
     // Stop signals wait until the folder is there and their handler in place.
-    sigset_t stops, mask;
-    sigemptyset(&stops);
-    for (const int signal : kStops) sigaddset(&stops, signal);
-    sigaddset(&stops, parent_end);
+    const sigset_t stops = stop::taken();
+    sigset_t mask;
     pthread_sigmask(SIG_BLOCK, &stops, &mask);
     const std::string root = temp_root();
     path_ = root + "/tovrik-tests-XXXXXX";
@@ -476,22 +495,21 @@ ProcessFolder::ProcessFolder() {
     // programs its tests start and its death tests' children take it as a
     // terminal's foreground job does, however the tests were started.
     sigemptyset(&stop::ignored);
-    struct sigaction action {};
-    action.sa_mask = stops;
-    for (const int signal : kStops) {
+    for (const int signal : stop::kStops) {
         struct sigaction was {};
         if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) sigaddset(&stop::ignored, signal);
-        action.sa_handler = stop::on_stop;
-        sigaction(signal, &action, nullptr);
     }
-    action.sa_handler = stop::on_parent_end;
-    sigaction(parent_end, &action, nullptr);
+    stop::take_signals();
     // The end of the program that started this one (ctest stopped) is taken
     // as a hang-up, also where it ended as this one started.
     stop::parent = getppid();
-    prctl(PR_SET_PDEATHSIG, parent_end);
+    prctl(PR_SET_PDEATHSIG, stop::parent_end);
     if (getppid() != stop::parent || stop::starter_gone_at_start()) raise(SIGHUP);
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+}
+
+void ProcessFolder::retake_stop_signals() const {
+    if (!path_.empty()) stop::take_signals();
 }
 
 ProcessFolder::~ProcessFolder() {

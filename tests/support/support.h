@@ -147,6 +147,10 @@ public:
     ~ProcessFolder();
     ProcessFolder(const ProcessFolder&) = delete;
     ProcessFolder& operator=(const ProcessFolder&) = delete;
+    // Puts the handlers of the stop signals back where code a test ran
+    // replaced one (a writer that ignores SIGPIPE): the test programs' main
+    // does after each test.
+    void retake_stop_signals() const;
 
 private:
     std::string path_;  // empty where inherited
