@@ -489,6 +489,8 @@ ProcessFolder::ProcessFolder() {
     setenv("TEST_TMPDIR", path_.c_str(), 1);
     stop::folder = path_.c_str();
     stop::owner = getpid();
+    // What its tests start and leave (a shell's background command, one in
+    // a session of its own) becomes its child as the parent ends.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     // A stop signal ignored as the program started (nohup, a background
     // job) stays ignored by it; its handler in place all the same, the
