@@ -245,8 +245,8 @@ std::string left_running(const std::string& tmpdir) {
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
         const std::string environment = '\0' + testsupport::read_file("/proc/" + pid + "/environ");
         const size_t at = environment.find('\0' + named);
-        if (at == std::string::npos || (environment[at + 1 + named.size()] != '/' && environment[at + 1 + named.size()]))
-            continue;
+        const char after = at == std::string::npos ? 'x' : environment[at + 1 + named.size()];
+        if (after != '/' && after != '\0') continue;
         std::string command = testsupport::read_file("/proc/" + pid + "/cmdline");
         std::replace(command.begin(), command.end(), '\0', ' ');
         left += pid + ": " + command + "\n";
@@ -264,9 +264,9 @@ std::string left_running(const std::string& tmpdir) {
 // of its own, and one that ends leaving a command in a session of its own;
 // it forks a child as a death test does (in its process group, sharing its
 // folder), ignores SIGPIPE (as the writers tests run do), says "waiting to
-// be stopped as <pid>" and waits: for good, or,
-// where the variable names a named pipe, until the pipe's last writer
-// closes it, to end then as a test that passed.
+// be stopped as <pid>" and waits: for good, or, where the variable names a
+// named pipe, until the pipe's last writer closes it, to end then as a test
+// that passed.
 const char* const WAIT_TO_BE_STOPPED = "TOVRIK_TESTS_WAIT_TO_BE_STOPPED";
 
 void wait_to_be_stopped() {
