@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -224,26 +226,78 @@ TEST(TestPrograms, LeaveNothingInTmpdirWhetherTheirTestsPassOrFail) {
     EXPECT_EQ(left, "");
 }
 
-// What is left in a folder, one path a line.
+// What is left in a folder, one name a line.
 std::string left_in(const std::string& folder) {
     std::string left;
-    for (const auto& [name, what] : testsupport::tree_snapshot(folder)) left += name + "\n";
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left += entry.path().filename().string() + "\n";
     return left;
 }
 
-// The run of this program that
-// TestPrograms.StoppedBySignalsRemoveTheirFolderAndEndByThem stops has this
-// variable set: its test makes a file in a folder of its own,
-// starts a program that makes a file in it over and over, forks a child as
-// a death test does (in its process group, sharing its folder), says
-// "waiting to be stopped as <pid>" and waits.
+// The processes of a run of this program under tmpdir that still run (each
+// whose environment names TMPDIR there), a line each; killed here.
+std::string left_running(const std::string& tmpdir) {
+    const std::string named = "TMPDIR=" + tmpdir;
+    std::string left;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string environment = '\0' + testsupport::read_file("/proc/" + pid + "/environ");
+        const size_t at = environment.find('\0' + named);
+        const char after = at == std::string::npos ? 'x' : environment[at + 1 + named.size()];
+        if (after != '/' && after != '\0') continue;
+        std::string command = testsupport::read_file("/proc/" + pid + "/cmdline");
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        left += pid + ": " + command + "\n";
+        kill(std::stoi(pid), SIGKILL);
+    }
+    return left;
+}
+
+// The run of this program that the TestPrograms tests below start has this
+// variable set: its test makes, in a folder of its own, a tree deeper than
+// the descriptors the program may hold (2,000 folders under a limit of
+// 1,024), a read-only and an unreadable folder each holding a file, and a
+// link to the folder it was started in; it starts a program that makes a
+// file there over and over with a command in its group and one in a session
+// of its own, and one that ends leaving a command in a session of its own;
+// it forks a child as a death test does (in its process group, sharing its
+// folder), ignores SIGPIPE (as the writers tests run do), says "waiting to
+// be stopped as <pid>" and waits: for good, or, where the variable names a
+// named pipe, until the pipe's last writer closes it, to end then as a test
+// that passed.
 const char* const WAIT_TO_BE_STOPPED = "TOVRIK_TESTS_WAIT_TO_BE_STOPPED";
 
 void wait_to_be_stopped() {
+    const std::string started_in = std::filesystem::current_path().string();
+    const std::string release = std::getenv(WAIT_TO_BE_STOPPED);
     TempDir dir;
-    testsupport::write_file(dir.file("game.nes"), "");
-    const testsupport::StartedProcess maker = testsupport::start_process(
-        "/bin/sh", {"-c", "while :; do : >made; done"}, dir.path(), {}, dir.file("out.txt"), dir.file("err.txt"));
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_cur, 1024);
+    setrlimit(RLIMIT_NOFILE, &files);
+    int at = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int depth = 0; depth < 2000 && at >= 0; ++depth) {
+        mkdirat(at, "d", 0700);
+        const int below = openat(at, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(at);
+        at = below;
+    }
+    close(openat(at, "game.nes", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    close(at);
+    for (const auto& [name, mode] : {std::pair{"read only", 0500}, std::pair{"unreadable", 0}}) {
+        std::filesystem::create_directory(dir.file(name));
+        testsupport::write_file(dir.file(name) + "/file", "");
+        chmod(dir.file(name).c_str(), static_cast<mode_t>(mode));
+    }
+    std::filesystem::create_directory_symlink(started_in, dir.file("outside"));
+    const testsupport::StartedProcess maker =
+        testsupport::start_process("/bin/sh", {"-c", "sleep 1000 & setsid sleep 1000 & while :; do : >made; done"},
+                                   dir.path(), {}, dir.file("out.txt"), dir.file("err.txt"));
+    const testsupport::StartedProcess leaver = testsupport::start_process(
+        "/bin/sh", {"-c", "setsid sleep 1000 &"}, dir.path(), {}, dir.file("out.txt"), dir.file("err.txt"));
+    testsupport::wait_process(leaver);
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t forked = fork();
@@ -252,70 +306,161 @@ void wait_to_be_stopped() {
         for (;;) pause();
     }
     const testsupport::OwnedProcess child(forked);
+    signal(SIGPIPE, SIG_IGN);
+    const int released = release == "1" ? -1 : open(release.c_str(), O_RDONLY | O_CLOEXEC);
     std::cout << "waiting to be stopped as " << getpid() << std::endl;
-    for (;;) pause();
+    if (released < 0)
+        for (;;) pause();
+    char c;
+    while (read(released, &c, 1) != 0) {
+    }
+    close(released);
 }
 
-// A test program stopped by a signal while a test runs, a signal sent to
-// it or to its process group, removes its folder (under a TMPDIR whose path
-// holds a space) with what its test, the program it started and its forked
-// child made there, and ends as that signal ends a program; the end of the
-// program that started it (ctest stopped) is taken as SIGHUP. A process
-// forked from a test program that is stopped ends the same way and leaves
-// the folder to the program.
-TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
-    if (std::getenv(WAIT_TO_BE_STOPPED)) return wait_to_be_stopped();
-    struct Row {
-        const char* what;
-        int signal;
-        bool to_group;
-        bool by_parent = false;  // the program runs under a shell, which is killed
-    };
-    const Row rows[] = {
-        {"SIGINT to its group (Ctrl-C)", SIGINT, true},
-        {"SIGINT", SIGINT, false},
-        {"SIGTERM to its group", SIGTERM, true},
-        {"SIGTERM (a CI runner's cancel)", SIGTERM, false},
-        {"SIGHUP to its group (a terminal closed)", SIGHUP, true},
-        {"SIGHUP", SIGHUP, false},
-        {"the program that started it killed", SIGHUP, false, true},
-    };
+// A run of this program in the mode above, under tmpdir (whose path holds a
+// space) in a folder of the test's own: the way a row starts it, and what is
+// left of it once it ended. The run's stdout is a file, or a named pipe read
+// here; where it waits on a named pipe, release() lets it end.
+struct WaitingRun {
     TempDir dir;
     const std::string tmpdir = dir.file("tmp dir");
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string filter = "--gtest_filter=TestPrograms.StoppedBySignalsRemoveTheirFolderAndEndByThem";
-    for (const Row& row : rows) {
+    const std::string release_path = dir.file("release");
+    int release_fd = -1;
+    int out_fd = -1;
+
+    // The environment of a run (released: waiting on the named pipe).
+    std::vector<std::string> env(bool released) {
         std::filesystem::create_directory(tmpdir);
-        const std::vector<std::string> env = {"TMPDIR=" + tmpdir, "TEST_TMPDIR",
-                                              std::string(WAIT_TO_BE_STOPPED) + "=1"};
-        const testsupport::StartedProcess p =
-            row.by_parent ? testsupport::start_process("/bin/sh", {"-c", "\"$0\" \"$1\" & wait", self, filter},
-                                                       dir.path(), env, dir.file("out.txt"), dir.file("err.txt"))
-                          : testsupport::start_process(self, {filter}, dir.path(), env, dir.file("out.txt"),
-                                                       dir.file("err.txt"));
+        testsupport::write_file(dir.file("kept"), "");
+        if (!released) return {"TMPDIR=" + tmpdir, "TEST_TMPDIR", std::string(WAIT_TO_BE_STOPPED) + "=1"};
+        mkfifo(release_path.c_str(), 0600);
+        // Held open for writing from before the run opens it to its release.
+        release_fd = open(release_path.c_str(), O_RDWR | O_CLOEXEC);
+        return {"TMPDIR=" + tmpdir, "TEST_TMPDIR", std::string(WAIT_TO_BE_STOPPED) + "=" + release_path};
+    }
+    // Where the run writes its stdout, read by waiting(): a file, or a named
+    // pipe read until close_out().
+    std::string out(bool piped) {
+        const std::string path = dir.file(piped ? "out pipe" : "out.txt");
+        if (piped)
+            mkfifo(path.c_str(), 0600);
+        else
+            testsupport::write_file(path, "");
+        out_fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        return path;
+    }
+    // The pid the run says it waits as, once it does (-1 if it ends or is
+    // given up first); what it wrote until then in *said.
+    int waiting(const testsupport::OwnedProcess& p, std::string* said) {
         const std::string sign = "waiting to be stopped as ";
         testsupport::ProgressWatch watch(p.pid, {});
-        std::string out;
-        while ((out = testsupport::read_file(p.out_path)).find(sign) == std::string::npos && p.running() &&
-               !watch.spent())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const size_t at = out.find(sign);
-        ASSERT_NE(at, std::string::npos) << row.what << ": " << out << testsupport::read_file(p.err_path);
-        const int stopped = std::stoi(out.substr(at + sign.size()));
-        if (row.by_parent) {
-            kill(p.pid, SIGKILL);
-            EXPECT_EQ(testsupport::wait_process(p), 128 + SIGKILL) << row.what;
-            if (!ended(stopped)) {
-                ADD_FAILURE() << row.what << ": the program goes on";
-                kill(stopped, SIGKILL);
+        char chunk[4096];
+        for (size_t at; (at = said->find(sign)) == std::string::npos || said->find('\n', at) == std::string::npos;) {
+            const ssize_t n = read(out_fd, chunk, sizeof chunk);
+            if (n > 0) {
+                said->append(chunk, static_cast<size_t>(n));
+                continue;
             }
-        } else {
-            kill(row.to_group ? -p.pid : p.pid, row.signal);
-            EXPECT_EQ(testsupport::wait_process(p), 128 + row.signal)
-                << row.what << ": " << testsupport::read_file(p.out_path) << testsupport::read_file(p.err_path);
+            if (!p.running() || watch.spent()) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        EXPECT_EQ(left_in(tmpdir), "") << row.what;
-        std::filesystem::remove_all(tmpdir);
+        return std::stoi(said->substr(said->find(sign) + sign.size()));
+    }
+    void close_out() {
+        close(out_fd);
+        out_fd = -1;
+    }
+    void release() {
+        close(release_fd);
+        release_fd = -1;
+    }
+    // Nothing of the run left: nothing in tmpdir, no process running, and
+    // what the run's link led to kept.
+    void expect_nothing_left(const std::string& what) {
+        EXPECT_EQ(left_in(tmpdir), "") << what;
+        EXPECT_EQ(left_running(tmpdir), "") << what;
+        EXPECT_TRUE(std::filesystem::exists(dir.file("kept"))) << what;
+        if (out_fd >= 0) close_out();
+        if (release_fd >= 0) release();
+        std::filesystem::remove(release_path);
+        std::filesystem::remove(dir.file("out pipe"));
+        std::error_code ignored;
+        std::filesystem::remove_all(tmpdir, ignored);
+    }
+};
+
+// A test program stopped by a signal while a test runs, a signal sent to
+// it or to its process group, or its stdout's reader gone, ends every
+// process it and its test started (those in groups and sessions of their
+// own, and those left by a program that ended, too), removes its folder
+// with all that they made there, however deep, read-only or unreadable,
+// and ends as that signal ends a program; the end of the program that
+// started it (ctest stopped) is taken as SIGHUP. One started with SIGHUP
+// ignored (nohup) goes on. A process forked from a test program that is
+// stopped ends the same way and leaves the folder to the program.
+TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
+    if (std::getenv(WAIT_TO_BE_STOPPED)) return wait_to_be_stopped();
+    enum class Stop { TO_IT, TO_ITS_GROUP, STARTER_KILLED, READER_GONE, HANG_UP_IGNORED };
+    const struct {
+        const char* what;
+        int signal;
+        Stop stop;
+    } rows[] = {
+        {"SIGINT to its group (Ctrl-C)", SIGINT, Stop::TO_ITS_GROUP},
+        {"SIGINT", SIGINT, Stop::TO_IT},
+        {"SIGTERM to its group", SIGTERM, Stop::TO_ITS_GROUP},
+        {"SIGTERM (a CI runner's cancel)", SIGTERM, Stop::TO_IT},
+        {"SIGHUP to its group (a terminal closed)", SIGHUP, Stop::TO_ITS_GROUP},
+        {"SIGHUP", SIGHUP, Stop::TO_IT},
+        {"the program that started it killed", SIGHUP, Stop::STARTER_KILLED},
+        {"its stdout's reader gone", SIGPIPE, Stop::READER_GONE},
+        {"SIGHUP, ignored as it started (nohup)", 0, Stop::HANG_UP_IGNORED},
+    };
+    WaitingRun run;
+    for (const auto& row : rows) {
+        const bool released = row.stop == Stop::READER_GONE || row.stop == Stop::HANG_UP_IGNORED;
+        const std::vector<std::string> env = run.env(released);
+        const std::string out = run.out(row.stop == Stop::READER_GONE);
+        const testsupport::StartedProcess p =
+            row.stop == Stop::STARTER_KILLED
+                ? testsupport::start_process("/bin/sh", {"-c", "\"$0\" \"$1\" & wait", run.self, run.filter},
+                                             run.dir.path(), env, out, run.dir.file("err.txt"))
+                : testsupport::start_process(run.self, {run.filter}, run.dir.path(), env, out,
+                                             run.dir.file("err.txt"), [&row] {
+                                                 if (row.stop == Stop::HANG_UP_IGNORED) signal(SIGHUP, SIG_IGN);
+                                             });
+        std::string said;
+        const int stopped = run.waiting(p, &said);
+        ASSERT_GT(stopped, 0) << row.what << ": " << said << testsupport::read_file(run.dir.file("err.txt"));
+        int status = -1;
+        switch (row.stop) {
+            case Stop::TO_IT:
+            case Stop::TO_ITS_GROUP:
+                kill(row.stop == Stop::TO_ITS_GROUP ? -p.pid : p.pid, row.signal);
+                status = testsupport::wait_process(p);
+                break;
+            case Stop::STARTER_KILLED:
+                kill(p.pid, SIGKILL);
+                EXPECT_EQ(testsupport::wait_process(p), 128 + SIGKILL) << row.what;
+                // The run is this process's child once its parent has gone.
+                status = testsupport::wait_process(testsupport::OwnedProcess(stopped));
+                break;
+            case Stop::READER_GONE:
+                run.close_out();
+                run.release();
+                status = testsupport::wait_process(p);
+                break;
+            case Stop::HANG_UP_IGNORED:
+                kill(p.pid, SIGHUP);
+                run.release();
+                status = testsupport::wait_process(p);
+                break;
+        }
+        EXPECT_EQ(status, row.signal ? 128 + row.signal : 0)
+            << row.what << ": " << said << testsupport::read_file(run.dir.file("err.txt"));
+        run.expect_nothing_left(row.what);
     }
 
     const std::string folder = std::getenv("TMPDIR");
@@ -329,6 +474,67 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
     kill(forked, SIGTERM);
     EXPECT_EQ(testsupport::wait_process(child), 128 + SIGTERM);
     EXPECT_TRUE(std::filesystem::exists(folder)) << folder;
+}
+
+// A test program whose starter ends (ctest stopped) as the program starts,
+// before it could tell who its starter was, ends as by SIGHUP and leaves
+// nothing, its stdout a file or a pipe none reads: here the starter has
+// ended, and been reaped, before the program runs. One whose starter lives
+// while the thread that started it ends (a test runner's worker) runs to
+// its end.
+TEST(TestPrograms, EndAsTheProgramThatStartedThemEnds) {
+    // Run by the starter's child, which waits until the starter (given) is
+    // gone, says its pid, then runs the program.
+    const std::string runs_once_alone =
+        "echo $$ >run.pid; while kill -0 \"$2\" 2>/dev/null; do :; done; exec \"$0\" \"$1\"";
+    const struct {
+        const char* what;
+        std::string starter;  // the starter's command; "" for a thread of this process
+        int status;
+    } rows[] = {
+        {"its starter ended at its start, stdout a file", "sh -c \"$2\" \"$0\" \"$1\" $$ >run.out &", 128 + SIGHUP},
+        {"its starter ended at its start, stdout a pipe none reads", "sh -c \"$2\" \"$0\" \"$1\" $$ | true &",
+         128 + SIGHUP},
+        {"the thread that started it ended", "", 0},
+    };
+    WaitingRun run;
+    for (const auto& row : rows) {
+        const std::vector<std::string> env = run.env(row.starter.empty());
+        int status = -1;
+        if (row.starter.empty()) {
+            testsupport::StartedProcess p;
+            std::string said;
+            pid_t worker = 0;
+            std::thread([&] {
+                worker = gettid();
+                p = testsupport::start_process(run.self, {run.filter}, run.dir.path(), env, run.out(false),
+                                               run.dir.file("err.txt"));
+                run.waiting(p, &said);
+            }).join();
+            // Gone from the process, the thread has ended in the kernel too.
+            testsupport::ProgressWatch watch(p.pid, {});
+            while (std::filesystem::exists("/proc/self/task/" + std::to_string(worker)) && !watch.spent())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            run.release();
+            status = testsupport::wait_process(p);
+        } else {
+            std::filesystem::remove(run.dir.file("run.pid"));
+            const testsupport::StartedProcess starter =
+                testsupport::start_process("/bin/sh", {"-c", row.starter, run.self, run.filter, runs_once_alone},
+                                           run.dir.path(), env, run.dir.file("out.txt"), run.dir.file("err.txt"));
+            EXPECT_EQ(testsupport::wait_process(starter), 0) << row.what;
+            // The starter's child is this process's once its parent is gone.
+            testsupport::ProgressWatch watch(getpid(), {});
+            std::string pid;
+            while ((pid = testsupport::read_file(run.dir.file("run.pid"))).find('\n') == std::string::npos &&
+                   !watch.spent())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_NE(pid.find('\n'), std::string::npos) << row.what;
+            status = testsupport::wait_process(testsupport::OwnedProcess(std::stoi(pid)));
+        }
+        EXPECT_EQ(status, row.status) << row.what << ": " << testsupport::read_file(run.dir.file("err.txt"));
+        run.expect_nothing_left(row.what);
+    }
 }
 
 // A test program whose TMPDIR cannot hold its folder ends before any test

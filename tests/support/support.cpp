@@ -45,15 +45,6 @@ namespace testsupport {
 
 namespace {
 
-// The program leaves alone a stop signal that was ignored when it started,
-// and the stop tests send SIGTERM, SIGINT and SIGHUP: the tests and what
-// they start take them as a terminal's foreground job does, however the
-// tests were started (nohup, a script's background job).
-const bool stop_signals_as_in_the_foreground = [] {
-    for (const int stop : {SIGTERM, SIGINT, SIGHUP}) signal(stop, SIG_DFL);
-    return true;
-}();
-
 bool runaways_written = true;
 
 // A call past the work bound ends here.
@@ -290,16 +281,22 @@ std::string make_temp_folder(const char* prefix) {
 
 }  // namespace
 
-// The process folder's removal, by calls a signal handler may make: every
-// child of the process is killed (SIGKILL) and reaped first, so that none
-// makes a file in the folder as it goes; folders in it are made the user's
-// to empty (a test may leave one read-only).
+// The end of a test process's work, by calls a signal handler may make, the
+// same at its normal end and at a stop: every process it started ends
+// first, with every process they started, so that none makes a file in its
+// folder as it goes; then the folder goes with all it holds.
 namespace stop {
+
+constexpr int kStops[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
 
 const char* folder = nullptr;  // the process folder, while one is held
 pid_t owner = 0;               // the process that made it
+pid_t parent = 0;              // the program that started it
+int parent_end = 0;            // the signal its end sends
+sigset_t ignored;              // the stop signals ignored as it started
 
-// Calls each(name) for every entry of the open folder dir but "." and "..".
+// Calls each(name) for every entry of the open folder dir but "." and "..",
+// while each returns true.
 template <typename Each>
 void each_entry(int dir, Each each) {
     alignas(dirent64) char buffer[2048];
@@ -307,73 +304,116 @@ void each_entry(int dir, Each each) {
         for (ssize_t at = 0; at < size;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
             at += entry->d_reclen;
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) each(entry->d_name);
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
+                !each(entry->d_name))
+                return;
         }
 }
 
+// Kills every child of the process.
 void kill_children() {
     const int tasks = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (tasks < 0) return;
     each_entry(tasks, [tasks](const char* task) {
         char path[64];
-        if (std::strlen(task) > 32) return;
+        if (std::strlen(task) > 32) return true;
         std::strcat(std::strcpy(path, task), "/children");
         const int list = openat(tasks, path, O_RDONLY | O_CLOEXEC);
-        if (list < 0) return;
+        if (list < 0) return true;
         char pids[4096];
-        const ssize_t size = read(list, pids, sizeof pids);
-        close(list);
-        for (ssize_t at = 0, pid = 0; at < size; ++at) {
-            if (pids[at] >= '0' && pids[at] <= '9') {
-                pid = pid * 10 + (pids[at] - '0');
-            } else if (pid > 0) {
-                kill(static_cast<pid_t>(pid), SIGKILL);
-                pid = 0;
+        long pid = 0;
+        for (ssize_t size; (size = read(list, pids, sizeof pids)) > 0;)
+            for (ssize_t at = 0; at < size; ++at) {
+                if (pids[at] >= '0' && pids[at] <= '9') {
+                    pid = pid * 10 + (pids[at] - '0');
+                } else if (pid > 0) {
+                    kill(static_cast<pid_t>(pid), SIGKILL);
+                    pid = 0;
+                }
             }
-        }
+        close(list);
+        return true;
     });
     close(tasks);
 }
 
-void end_children() {
+// Ends every process the process started and every process below them:
+// the process is a subreaper, so one whose parent ends becomes its child
+// (also one in a group or session of its own), and its children are killed
+// until none is left to reap.
+void end_processes() {
     do kill_children();
     while (waitpid(-1, nullptr, __WALL) > 0 || errno == EINTR);
 }
 
-// Removes everything in the open folder dir; the passes go on while one
-// removes something (a folder read while entries go may skip some).
+// Removes everything in the open folder dir (and closes it), whatever its
+// depth, with two descriptors at most: one folder is entered at a time and
+// left by "..", never above dir. A folder is made the user's to empty
+// (a test may leave one read-only or unreadable) as it is entered; neither
+// that nor a removal goes through a link. One that holds what cannot be
+// removed is not entered again.
 void empty_folder(int dir) {
-    for (bool removed = true; removed;) {
-        removed = false;
+    struct stat top {};
+    if (fstat(dir, &top) != 0) return (void)close(dir);
+    ino_t stuck[64];
+    int stuck_count = 0;
+    auto is_stuck = [&](int at, const char* name) {
+        struct stat entry {};
+        if (stuck_count == 0 || fstatat(at, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        return std::find(stuck, stuck + stuck_count, entry.st_ino) != stuck + stuck_count;
+    };
+    for (;;) {
+        // A pass: files and empty folders removed, the first folder with
+        // entries entered. A folder read while entries go may skip some: the
+        // passes go on while one removes something.
+        bool removed = false, left = false;
+        int sub = -1;
         lseek(dir, 0, SEEK_SET);
-        each_entry(dir, [dir, &removed](const char* name) {
-            if (unlinkat(dir, name, 0) != 0) {
-                if (errno != EISDIR) return;
-                fchmodat(dir, name, 0700, 0);
-                const int sub = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (sub < 0) return;
-                empty_folder(sub);
-                close(sub);
-                if (unlinkat(dir, name, AT_REMOVEDIR) != 0) return;
+        each_entry(dir, [&](const char* name) {
+            if (unlinkat(dir, name, 0) == 0 || (errno == EISDIR && unlinkat(dir, name, AT_REMOVEDIR) == 0)) {
+                removed = true;
+                return true;
             }
-            removed = true;
+            left = true;
+            if ((errno != ENOTEMPTY && errno != EEXIST) || is_stuck(dir, name)) return true;
+            fchmodat(dir, name, 0700, AT_SYMLINK_NOFOLLOW);
+            sub = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            return sub < 0;
         });
+        if (sub >= 0) {
+            close(dir);
+            dir = sub;
+            continue;
+        }
+        if (removed) continue;
+        struct stat here {};
+        if (fstat(dir, &here) != 0 || (here.st_dev == top.st_dev && here.st_ino == top.st_ino)) break;
+        if (left) {
+            if (stuck_count == static_cast<int>(std::size(stuck))) break;
+            stuck[stuck_count++] = here.st_ino;
+        }
+        const int up = openat(dir, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(dir);
+        if (up < 0) return;
+        dir = up;
     }
+    close(dir);
 }
 
 void remove_folder() {
     if (!folder) return;
-    end_children();
+    end_processes();
     const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) return;
     empty_folder(dir);
-    close(dir);
     rmdir(folder);
 }
 
-// A stop signal: the process that made the folder removes it, then every
-// process ends as the signal ends a program.
+// A stop signal, unless it was ignored as the process started: the process
+// that made the folder ends its work, then every process ends as the
+// signal ends a program.
 void on_stop(int signal) {
+    if (sigismember(&ignored, signal)) return;
     if (getpid() == owner) remove_folder();
     ::signal(signal, SIG_DFL);
     sigset_t taken;
@@ -383,15 +423,56 @@ void on_stop(int signal) {
     raise(signal);
 }
 
+// The parent-death signal, which comes as any thread of the parent ends: a
+// hang-up once the parent process itself has ended.
+void on_parent_end(int) {
+    if (getppid() != parent) on_stop(SIGHUP);
+}
+
+// Whether the program that started this one had ended before parent was
+// read: parent is then the process that took this one over (init, a
+// subreaper), found in another session, or outside this process's group
+// once the group's leader (the starter, or what started it) has ended,
+// while this process leads neither.
+bool starter_gone_at_start() {
+    if (parent <= 0) return false;  // started from outside its PID namespace
+    const pid_t self = getpid(), session = getsid(0), group = getpgrp();
+    if (session != self && getsid(parent) != session) return true;
+    if (group == self || getpgid(parent) == group) return false;
+    std::ifstream file("/proc/" + std::to_string(group) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t end = stat.rfind(") ");
+    return end == std::string::npos || stat[end + 2] == 'Z' || stat[end + 2] == 'X';
+}
+
+// The stop signals and the parent-death signal.
+sigset_t taken() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : kStops) sigaddset(&signals, signal);
+    sigaddset(&signals, parent_end);
+    return signals;
+}
+
+// Their handlers, each run with all of them held.
+void take_signals() {
+    struct sigaction action {};
+    action.sa_mask = taken();
+    action.sa_handler = on_stop;
+    for (const int signal : kStops) sigaction(signal, &action, nullptr);
+    action.sa_handler = on_parent_end;
+    sigaction(parent_end, &action, nullptr);
+}
+
 }  // namespace stop
 
 ProcessFolder::ProcessFolder() {
     const char* inherited = std::getenv("TEST_TMPDIR");
     if (inherited && *inherited) return;
+    stop::parent_end = SIGRTMIN;
     // Stop signals wait until the folder is there and their handler in place.
-    sigset_t stops, mask;
-    sigemptyset(&stops);
-    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&stops, signal);
+    const sigset_t stops = stop::taken();
+    sigset_t mask;
     pthread_sigmask(SIG_BLOCK, &stops, &mask);
     const std::string root = temp_root();
     path_ = root + "/tovrik-tests-XXXXXX";
@@ -408,16 +489,29 @@ ProcessFolder::ProcessFolder() {
     setenv("TEST_TMPDIR", path_.c_str(), 1);
     stop::folder = path_.c_str();
     stop::owner = getpid();
-    struct sigaction action {};
-    action.sa_handler = stop::on_stop;
-    action.sa_mask = stops;
-    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+    // What its tests start and leave (a shell's background command, one in
+    // a session of its own) becomes its child as the parent ends.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // A stop signal ignored as the program started (nohup, a background
+    // job) stays ignored by it; its handler in place all the same, the
+    // programs its tests start and its death tests' children take it as a
+    // terminal's foreground job does, however the tests were started.
+    sigemptyset(&stop::ignored);
+    for (const int signal : stop::kStops) {
+        struct sigaction was {};
+        if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) sigaddset(&stop::ignored, signal);
+    }
+    stop::take_signals();
     // The end of the program that started this one (ctest stopped) is taken
-    // as a hang-up.
-    const pid_t parent = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGHUP);
-    if (getppid() != parent) raise(SIGHUP);
+    // as a hang-up, also where it ended as this one started.
+    stop::parent = getppid();
+    prctl(PR_SET_PDEATHSIG, stop::parent_end);
+    if (getppid() != stop::parent || stop::starter_gone_at_start()) raise(SIGHUP);
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+}
+
+void ProcessFolder::retake_stop_signals() const {
+    if (!path_.empty()) stop::take_signals();
 }
 
 ProcessFolder::~ProcessFolder() {

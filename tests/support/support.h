@@ -133,18 +133,24 @@ struct RamSnapshot {
 // test's run of the test again, a program a test starts) makes none: what
 // it leaves goes with the folder of the process it came from.
 // Where no folder can be made, the process ends with one line on stderr and
-// status 1. A stop signal (SIGHUP, SIGINT or SIGTERM; SIGHUP also when the
-// program that started the process ends) ends the process as the signal
-// ends a program, the folder removed first, its children killed before
-// that; a process forked from it (a death test's) that takes one leaves the
-// folder alone. A process killed (SIGKILL, CTest's timeout) leaves its
-// folder.
+// status 1. The process is the subreaper of all it starts: as main returns,
+// and before a stop signal (SIGHUP, SIGINT, SIGPIPE or SIGTERM; SIGHUP also
+// when the program that started the process ends, also as it starts) ends
+// it as the signal ends a program, every process it started and every
+// process below them is killed, then the folder removed. A stop signal
+// ignored as the process started (nohup) stays ignored. A process forked
+// from it (a death test's) that takes one leaves the folder alone. A
+// process killed (SIGKILL, CTest's timeout) leaves its folder.
 class ProcessFolder {
 public:
     ProcessFolder();
     ~ProcessFolder();
     ProcessFolder(const ProcessFolder&) = delete;
     ProcessFolder& operator=(const ProcessFolder&) = delete;
+    // Puts the handlers of the stop signals back where code a test ran
+    // replaced one (a writer that ignores SIGPIPE): the test programs' main
+    // does after each test.
+    void retake_stop_signals() const;
 
 private:
     std::string path_;  // empty where inherited
