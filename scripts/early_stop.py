@@ -103,37 +103,43 @@ def _end_with_starter():
         os.kill(os.getpid(), _signal.SIGHUP)
 
 
-_watching = False  # a thread notes the stop signals as they come
-_watched = _thread.allocate_lock()  # held while it does
+_watching = None  # the thread that notes the stop signals as they come
+_watched = _thread.allocate_lock()  # held while it runs
+# What wakes the thread to end it: a signal it alone takes, whose default
+# action is to ignore it (one sent to the process is dropped).
+WAKE = _signal.SIGURG
 
 
 def watch_arrivals():
     """Notes each stop signal that comes while the script holds them as it
-    comes, in a thread of its own that takes it (sigtimedwait) and hands it
+    comes, in a thread of its own that takes it (sigwaitinfo) and hands it
     on to the main thread, which takes it once it lets the signals through:
     the kernel hands pending signals over by their numbers, not in the order
-    they came. The thread holds them, so the main thread takes any that
-    comes while it does not."""
+    they came. The thread holds every signal, so the main thread takes any
+    stop signal that comes while it does not hold them."""
     global _watching
     watched = [s for s in _signals if _signal.getsignal(s) is _stopped]
     main = _thread.get_ident()
 
     def watch():
+        _signal.pthread_sigmask(_signal.SIG_BLOCK, _signal.valid_signals())
         try:
-            while _watching:
-                got = _signal.sigtimedwait(watched, 0.05)
-                if got is not None:
-                    _noted(got.si_signo)
-                    _signal.pthread_kill(main, got.si_signo)
+            while True:
+                got = _signal.sigwaitinfo(watched + [WAKE]).si_signo
+                if got == WAKE:
+                    if _watching is None:
+                        break
+                    continue
+                _noted(got)
+                _signal.pthread_kill(main, got)
         finally:
             _watched.release()
 
-    if watched and not _watching:
-        before = _signal.pthread_sigmask(_signal.SIG_BLOCK, watched)
+    if watched and _watching is None:
+        before = _signal.pthread_sigmask(_signal.SIG_BLOCK, watched + [WAKE])
         try:
             _watched.acquire()
-            _watching = True
-            _thread.start_new_thread(watch, ())
+            _watching = _thread.start_new_thread(watch, ())
         finally:
             _signal.pthread_sigmask(_signal.SIG_SETMASK, before)
 
@@ -142,8 +148,9 @@ def stop_watching():
     """Ends the watching thread once it has handed on what it took: a stop
     signal that comes after that waits, pending, to be taken."""
     global _watching
-    if _watching:
-        _watching = False
+    if _watching is not None:
+        thread, _watching = _watching, None
+        _signal.pthread_kill(thread, WAKE)
         _watched.acquire()
         _watched.release()
 
