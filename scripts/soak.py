@@ -538,14 +538,16 @@ def play_in(args, workdir):
     if made.returncode != 0:
         print("FAILED: %s wrote no image: %s" % (args.image_writer, made.stdout.decode("utf-8", "replace")))
         return 1
-    shots = os.path.join(workdir, "shots")
-    os.mkdir(shots)
+    # The runs work in workdir, where the program puts a relative SCREENSHOT
+    # name below C:/temp/: the scripts name the screenshots so, and a script
+    # word (127 bytes at most, no quote) holds the name whatever the path of
+    # TMPDIR. (C:/temp also has each run write its two trace files, checked
+    # with the logs below.)
+    shots = os.path.join(workdir, "C:", "temp", "shots")
+    os.makedirs(shots)
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy", SDL_RENDER_DRIVER="software",
                SDL_RENDER_VSYNC="0")
     env.pop("DISPLAY", None)
-    # The runs work in workdir, and their scripts name the screenshots
-    # relative to it: a script word (127 bytes at most, no quote) holds the
-    # name whatever the path of TMPDIR.
     walk = Walk(args, os.path.basename(shots))
     used = 0.0  # processor seconds of the runs so far
     problems = []
