@@ -23,8 +23,9 @@ to clean up yet). From run() on it is raised as Stopped where the script
 is, so that the script cleans up on the way out (kills what it waits for,
 puts back what it changed); a Stopped that main() lets through, or one
 that comes after main() is done, as the process ends, ends it with the
-line. Only modules the interpreter has loaded as it starts (_signal, io,
-time) are loaded here."""
+line. Only modules the interpreter has loaded as it starts (_signal,
+_thread, io, time) are loaded here, and ctypes as take() has the
+starter's end stop the script."""
 
 import _signal
 import _thread

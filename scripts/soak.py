@@ -59,7 +59,8 @@ that ignores SIGTERM is killed at once), removes its folder (a signal during
 a removal is taken once it is done), ends with "soak stopped by SIGTERM"
 (the signal's name, dropped where stdout cannot take it at once) and exits
 with 128 + the signal's number, from its first line to its last
-instruction (later signals are ignored while it ends). At its end, stopped
+instruction (the first signal to come is the one named, later ones are
+ignored while it ends; the end of its starter counts as SIGHUP). At its end, stopped
 or not, every program still below it is ended the same way (a job that
 started a session of its own too). Values it cannot keep to (--frames past
 the program's --smoke, a play soak's --frames too few for its in-play
