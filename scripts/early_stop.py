@@ -104,56 +104,44 @@ def _end_with_starter():
         os.kill(os.getpid(), _signal.SIGHUP)
 
 
-_watching = None  # the thread that notes the stop signals as they come
-_watched = _thread.allocate_lock()  # held while it runs
-# What wakes the thread to end it: a signal it alone takes, whose default
-# action is to ignore it (one sent to the process is dropped).
-WAKE = _signal.SIGURG
+_watching = False  # a thread notes the first stop signal as it comes
+_watch_lock = _thread.allocate_lock()  # held as the thread starts or ends
+# How often the thread looks at the pending signals (seconds).
+POLL = 0.01
 
 
 def watch_arrivals():
-    """Notes each stop signal that comes while the script holds them as it
-    comes, in a thread of its own that takes it (sigwaitinfo) and hands it
-    on to the main thread, which takes it once it lets the signals through:
-    the kernel hands pending signals over by their numbers, not in the order
-    they came. The thread holds every signal, so the main thread takes any
-    stop signal that comes while it does not hold them."""
+    """Notes the first stop signal that comes while the script holds them
+    as it comes: the kernel hands pending signals over by their numbers, not
+    in the order they came. A thread of its own looks at the pending signals
+    every POLL seconds until one has come (two that come within that are
+    taken by their numbers); it holds every signal, and takes none."""
     global _watching
-    watched = [s for s in _signals if _signal.getsignal(s) is _stopped]
-    main = _thread.get_ident()
+    watched = {s for s in _signals if _signal.getsignal(s) is _stopped}
 
     def watch():
+        global _watching
         _signal.pthread_sigmask(_signal.SIG_BLOCK, _signal.valid_signals())
-        try:
-            while True:
-                got = _signal.sigwaitinfo(watched + [WAKE]).si_signo
-                if got == WAKE:
-                    if _watching is None:
-                        break
-                    continue
-                _noted(got)
-                _signal.pthread_kill(main, got)
-        finally:
-            _watched.release()
+        while True:
+            came = watched & _signal.sigpending()
+            if came:
+                _noted(min(came))
+            with _watch_lock:
+                if first is not None:
+                    _watching = False
+                    return
+            time.sleep(POLL)
 
-    if watched and _watching is None:
-        before = _signal.pthread_sigmask(_signal.SIG_BLOCK, watched + [WAKE])
-        try:
-            _watched.acquire()
-            _watching = _thread.start_new_thread(watch, ())
-        finally:
-            _signal.pthread_sigmask(_signal.SIG_SETMASK, before)
-
-
-def stop_watching():
-    """Ends the watching thread once it has handed on what it took: a stop
-    signal that comes after that waits, pending, to be taken."""
-    global _watching
-    if _watching is not None:
-        thread, _watching = _watching, None
-        _signal.pthread_kill(thread, WAKE)
-        _watched.acquire()
-        _watched.release()
+    if not watched:
+        return
+    before = _signal.pthread_sigmask(_signal.SIG_BLOCK, watched)
+    try:
+        with _watch_lock:
+            if not _watching:
+                _thread.start_new_thread(watch, ())
+                _watching = True
+    finally:
+        _signal.pthread_sigmask(_signal.SIG_SETMASK, before)
 
 
 def _noted(signum):
@@ -335,7 +323,6 @@ def run(main):
             if not all([_flushed(sys.stdout), _flushed(sys.stderr)]) and stopped is None:
                 status = 120
             _signal.pthread_sigmask(_signal.SIG_BLOCK, _signals)
-            stop_watching()
             came = _came()
             if came and stopped is None:
                 _taken()

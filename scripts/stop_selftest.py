@@ -250,7 +250,6 @@ def stop_taken(signals, action):
     except Stopped as stop:
         return stop.signum
     finally:
-        early_stop.stop_watching()  # what it took reaches the handlers of the stop
         for s, handler in saved.items():
             signal.signal(s, handler)
         early_stop.began = early_stop.first = None
