@@ -7,7 +7,7 @@ plus the stop's number. The stand-in suite is a script of the stop signals
 runs a child and leaves a job in a session of its own. The ways: SIGINT to
 bounded.py's process group (a terminal's Ctrl-C), SIGTERM or SIGHUP to it
 alone, and the end of its starter (counted as SIGHUP), once the suite runs
-and as bounded.py starts.
+and as bounded.py starts; and SIGTERM to it where the suite ignores it.
 
     test_suite_stop.py SCRIPTS_DIR"""
 
@@ -44,6 +44,8 @@ CASES = (
     ("SIGHUP to it alone", signal.SIGHUP, "alone"),
     ("its starter's end", None, "ready"),
     ("its starter's end as it starts", None, "at once"),
+    # A suite that ignores the ask is killed: its folder goes all the same.
+    ("SIGTERM to it alone, the suite ignoring SIGTERM", signal.SIGTERM, "ignored"),
 )
 
 
@@ -57,6 +59,8 @@ def suite(pids):
                     if len(f.read().split()) == 3:
                         break
                 time.sleep(0.01)
+            if os.environ.get("SUITE_IGNORES_TERM"):
+                signal.signal(signal.SIGTERM, signal.SIG_IGN)
             print("ready", flush=True)
             while True:
                 time.sleep(60)
@@ -116,7 +120,7 @@ def stopped_wrong(workdir, k, signum, how):
     os.mkdir(tmp)
     open(pids, "w").close()
     run = "%d-%d" % (os.getpid(), k)
-    env = dict(os.environ, TMPDIR=tmp, SUITE_STOP_RUN=run)
+    env = dict(os.environ, TMPDIR=tmp, SUITE_STOP_RUN=run, SUITE_IGNORES_TERM="1" if how == "ignored" else "")
     bounded = [sys.executable, BOUNDED] + [str(b) for b in BOUNDS] + \
         [sys.executable, os.path.abspath(__file__), "--suite", os.path.dirname(BOUNDED) + "/../../scripts", pids]
     wrong = []
