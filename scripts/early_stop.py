@@ -106,8 +106,9 @@ def _end_with_starter():
 
 _watching = False  # a thread notes the first stop signal as it comes
 _watch_lock = _thread.allocate_lock()  # held as the thread starts or ends
-# How often the thread looks at the pending signals (seconds).
+# How often the thread looks at the pending signals (seconds), and how.
 POLL = 0.01
+_pending = _signal.sigpending
 
 
 def watch_arrivals():
@@ -123,7 +124,7 @@ def watch_arrivals():
         global _watching
         _signal.pthread_sigmask(_signal.SIG_BLOCK, _signal.valid_signals())
         while True:
-            came = watched & _signal.sigpending()
+            came = watched & _pending()
             if came:
                 _noted(min(came))
             with _watch_lock:
