@@ -106,9 +106,10 @@ def _end_with_starter():
 
 _watching = False  # a thread notes the first stop signal as it comes
 _watch_lock = _thread.allocate_lock()  # held as the thread starts or ends
-# How often the thread looks at the pending signals (seconds), and how.
+# How often the thread looks at the pending signals (seconds), and how (by
+# the functions found at import, whatever stands in for them later).
 POLL = 0.01
-_pending = _signal.sigpending
+_pending, _sleep = _signal.sigpending, time.sleep
 
 
 def watch_arrivals():
@@ -131,7 +132,7 @@ def watch_arrivals():
                 if first is not None:
                     _watching = False
                     return
-            time.sleep(POLL)
+            _sleep(POLL)
 
     if not watched:
         return
