@@ -104,46 +104,67 @@ def _end_with_starter():
         os.kill(os.getpid(), _signal.SIGHUP)
 
 
-_watching = False  # a thread notes the first stop signal as it comes
-_watch_lock = _thread.allocate_lock()  # held as the thread starts or ends
-# How often the thread looks at the pending signals (seconds), and how (by
-# the functions found at import, whatever stands in for them later).
-POLL = 0.01
-_pending, _sleep = _signal.sigpending, time.sleep
+_watching = None  # the thread that notes the stop signals as they come
+_watched = _thread.allocate_lock()  # held while it runs
+# What wakes the thread to end it: a signal it alone takes, whose default
+# action is to ignore it (one sent to the process is dropped).
+WAKE = _signal.SIGURG
 
 
 def watch_arrivals():
-    """Notes the first stop signal that comes while the script holds them
-    as it comes: the kernel hands pending signals over by their numbers, not
-    in the order they came. A thread of its own looks at the pending signals
-    every POLL seconds until one has come (two that come within that are
-    taken by their numbers); it holds every signal, and takes none."""
+    """Notes each stop signal that comes while the script holds them as it
+    comes, in a thread of its own that takes it (sigwaitinfo) and hands it
+    on to the main thread, which takes it once it lets the signals through:
+    the kernel hands pending signals over by their numbers, not in the order
+    they came. The thread holds every signal, so the main thread takes any
+    stop signal that comes while it does not hold them."""
     global _watching
-    watched = {s for s in _signals if _signal.getsignal(s) is _stopped}
+    watched = [s for s in _signals if _signal.getsignal(s) is _stopped]
+    main = _thread.get_ident()
 
     def watch():
-        global _watching
         _signal.pthread_sigmask(_signal.SIG_BLOCK, _signal.valid_signals())
-        while True:
-            came = watched & _pending()
-            if came:
-                _noted(min(came))
-            with _watch_lock:
-                if first is not None:
-                    _watching = False
-                    return
-            _sleep(POLL)
+        try:
+            while True:
+                got = _signal.sigwaitinfo(watched + [WAKE]).si_signo
+                if got == WAKE:
+                    if _watching is None:
+                        break
+                    continue
+                _noted(got)
+                _signal.pthread_kill(main, got)
+        finally:
+            _watched.release()
 
-    if not watched:
-        return
-    before = _signal.pthread_sigmask(_signal.SIG_BLOCK, watched)
+    if watched and _watching is None:
+        before = _signal.pthread_sigmask(_signal.SIG_BLOCK, watched + [WAKE])
+        try:
+            _watched.acquire()
+            _watching = _thread.start_new_thread(watch, ())
+        finally:
+            _signal.pthread_sigmask(_signal.SIG_SETMASK, before)
+
+
+def let_through(mask):
+    """Puts the signal mask back (mask), and a stop signal that came while
+    the script held the signals is taken as it does: the watching thread
+    hands on first what it took."""
+    stop_watching()
     try:
-        with _watch_lock:
-            if not _watching:
-                _thread.start_new_thread(watch, ())
-                _watching = True
+        _signal.pthread_sigmask(_signal.SIG_SETMASK, mask)
     finally:
-        _signal.pthread_sigmask(_signal.SIG_SETMASK, before)
+        watch_arrivals()
+
+
+def stop_watching():
+    """Ends the watching thread once it has handed on what it took: a stop
+    signal that comes after that waits, pending, to be taken."""
+    global _watching
+    if _watching is not None:
+        thread, _watching = _watching, None
+        _signal.pthread_kill(thread, WAKE)
+        _watched.acquire()
+        _watched.release()
 
 
 def _noted(signum):
@@ -325,6 +346,7 @@ def run(main):
             if not all([_flushed(sys.stdout), _flushed(sys.stderr)]) and stopped is None:
                 status = 120
             _signal.pthread_sigmask(_signal.SIG_BLOCK, _signals)
+            stop_watching()
             came = _came()
             if came and stopped is None:
                 _taken()
@@ -349,7 +371,7 @@ def _run_last():
             for action in actions:
                 action()
         finally:
-            _signal.pthread_sigmask(_signal.SIG_SETMASK, before)
+            let_through(before)
     finally:
         came, _holding = _holding, None
     if came:

@@ -250,6 +250,7 @@ def stop_taken(signals, action):
     except Stopped as stop:
         return stop.signum
     finally:
+        early_stop.stop_watching()  # what it took reaches the handlers of the stop
         for s, handler in saved.items():
             signal.signal(s, handler)
         early_stop.began = early_stop.first = None
@@ -276,7 +277,7 @@ def stops_together(signals):
         while apart and early_stop.first is None:  # noted as it came
             time.sleep(0.001)
         os.kill(os.getpid(), second)
-        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+        early_stop.let_through(before)
 
     for first, second in itertools.combinations(sent, 2):
         taken = stop_taken(signals, lambda: both(first, second, False))

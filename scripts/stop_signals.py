@@ -27,7 +27,7 @@ def hold(signals):
     try:
         signal.pthread_sigmask(signal.SIG_BLOCK, signals)
     except BaseException:
-        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+        early_stop.let_through(before)
         raise
     return before
 
@@ -46,7 +46,7 @@ def unstopped(signals, action):
         return action()
     finally:
         try:
-            signal.pthread_sigmask(signal.SIG_SETMASK, before)
+            early_stop.let_through(before)
         finally:
             if stop is not None:
                 raise stop
@@ -62,10 +62,10 @@ def undone_on_exit(signals, make, undo):
     try:
         made = make()
     except BaseException:
-        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+        early_stop.let_through(before)
         raise
     try:
-        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+        early_stop.let_through(before)
         yield made
     finally:
         unstopped(signals, lambda: undo(made))
