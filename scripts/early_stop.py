@@ -2,8 +2,10 @@
 for the whole run, from its first line to its last instruction: the first
 one ends the script with its stop line and status 128 + the signal's
 number, not a traceback nor the signal's default end; the ones after it
-are ignored while the script ends. A signal ignored as the script starts
-(a background job's SIGINT, nohup's SIGHUP) stays ignored.
+are ignored while the script ends; the first is the one that came first,
+also where several came while the script held them. A signal ignored as
+the script starts (a background job's SIGINT, nohup's SIGHUP) stays
+ignored. The end of the script's starter counts as SIGHUP.
 
 The script's first line holds its stop signals, before it loads anything;
 take() handles them from there on and run() ends the process:
@@ -21,10 +23,12 @@ to clean up yet). From run() on it is raised as Stopped where the script
 is, so that the script cleans up on the way out (kills what it waits for,
 puts back what it changed); a Stopped that main() lets through, or one
 that comes after main() is done, as the process ends, ends it with the
-line. Only modules the interpreter has loaded as it starts (_signal, io,
-time) are loaded here."""
+line. Only modules the interpreter has loaded as it starts (_signal,
+_thread, io, time) are loaded here, and ctypes as take() has the
+starter's end stop the script."""
 
 import _signal
+import _thread
 import io
 import time
 
@@ -41,6 +45,8 @@ _holding = None  # [] while it does: a stop is kept there, raised after it
 # Every end of programs from then on shares its one bound (stop_signals).
 clock = time.monotonic
 began = None
+# The stop signal that came first (_noted), None until one comes.
+first = None
 
 
 class Stopped(BaseException):
@@ -62,7 +68,111 @@ def take(signals, held, line, stream):
     for s in _signals:
         if _signal.getsignal(s) != _signal.SIG_IGN:
             _signal.signal(s, _stopped)
+    watch_arrivals()
+    _end_with_starter()
     _signal.pthread_sigmask(_signal.SIG_SETMASK, held)
+
+
+def prctl(option, value):
+    """prctl(2) with one value; whether the kernel took it."""
+    import ctypes
+    try:
+        return ctypes.CDLL(None, use_errno=True).prctl(option, value, 0, 0, 0) == 0
+    except (OSError, AttributeError):
+        return False
+
+
+PR_SET_PDEATHSIG = 1
+
+
+def _end_with_starter():
+    """Has the end of the process that started the script send it SIGHUP,
+    as a terminal's hangup does (not where SIGHUP is ignored: nohup's script
+    runs on). A starter that ended before this is found by its session: a
+    process that leads no session was started by one of its own, so a
+    parent of another session took it in as an orphan."""
+    import os
+    if _signal.SIGHUP not in _signals or _signal.getsignal(_signal.SIGHUP) is not _stopped:
+        return
+    parent = os.getppid()
+    prctl(PR_SET_PDEATHSIG, _signal.SIGHUP)
+    try:
+        orphan = os.getsid(0) != os.getpid() and os.getsid(parent) != os.getsid(0)
+    except OSError:  # the parent ended meanwhile
+        orphan = True
+    if orphan or os.getppid() != parent:
+        os.kill(os.getpid(), _signal.SIGHUP)
+
+
+_watching = None  # the thread that notes the stop signals as they come
+_watched = _thread.allocate_lock()  # held while it runs
+# What wakes the thread to end it: a signal it alone takes, whose default
+# action is to ignore it (one sent to the process is dropped).
+WAKE = _signal.SIGURG
+
+
+def watch_arrivals():
+    """Notes each stop signal that comes while the script holds them as it
+    comes, in a thread of its own that takes it (sigwaitinfo) and hands it
+    on to the main thread, which takes it once it lets the signals through:
+    the kernel hands pending signals over by their numbers, not in the order
+    they came. The thread holds every signal, so the main thread takes any
+    stop signal that comes while it does not hold them."""
+    global _watching
+    watched = [s for s in _signals if _signal.getsignal(s) is _stopped]
+    main = _thread.get_ident()
+
+    def watch():
+        _signal.pthread_sigmask(_signal.SIG_BLOCK, _signal.valid_signals())
+        try:
+            while True:
+                got = _signal.sigwaitinfo(watched + [WAKE]).si_signo
+                if got == WAKE:
+                    if _watching is None:
+                        break
+                    continue
+                _noted(got)
+                _signal.pthread_kill(main, got)
+        finally:
+            _watched.release()
+
+    if watched and _watching is None:
+        before = _signal.pthread_sigmask(_signal.SIG_BLOCK, watched + [WAKE])
+        try:
+            _watched.acquire()
+            _watching = _thread.start_new_thread(watch, ())
+        finally:
+            _signal.pthread_sigmask(_signal.SIG_SETMASK, before)
+
+
+def let_through(mask):
+    """Puts the signal mask back (mask), and a stop signal that came while
+    the script held the signals is taken as it does: the watching thread
+    hands on first what it took."""
+    stop_watching()
+    try:
+        _signal.pthread_sigmask(_signal.SIG_SETMASK, mask)
+    finally:
+        watch_arrivals()
+
+
+def stop_watching():
+    """Ends the watching thread once it has handed on what it took: a stop
+    signal that comes after that waits, pending, to be taken."""
+    global _watching
+    if _watching is not None:
+        thread, _watching = _watching, None
+        _signal.pthread_kill(thread, WAKE)
+        _watched.acquire()
+        _watched.release()
+
+
+def _noted(signum):
+    """Notes that a stop signal came: the first one that came."""
+    global first
+    if first is None:
+        first = signum
+    return first
 
 
 def ignored(signum, frame):
@@ -74,6 +184,7 @@ def ignored(signum, frame):
 
 
 def _stopped(signum, frame):
+    signum = _noted(signum)
     _taken()
     if _holding is not None:
         _holding.append(signum)
@@ -235,10 +346,11 @@ def run(main):
             if not all([_flushed(sys.stdout), _flushed(sys.stderr)]) and stopped is None:
                 status = 120
             _signal.pthread_sigmask(_signal.SIG_BLOCK, _signals)
+            stop_watching()
             came = _came()
             if came and stopped is None:
                 _taken()
-                stopped = came[0]
+                stopped = _noted(came[0])
                 continue
             os._exit(status & 0xFF)
         except Stopped as stop:  # the only one: the signals are ignored from here on
@@ -259,7 +371,7 @@ def _run_last():
             for action in actions:
                 action()
         finally:
-            _signal.pthread_sigmask(_signal.SIG_SETMASK, before)
+            let_through(before)
     finally:
         came, _holding = _holding, None
     if came:

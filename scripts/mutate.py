@@ -1306,7 +1306,7 @@ def self_test():
             if run_rows is None:
                 command += ["--summarize", table_file]
                 try:
-                    done = run_watched(command, (), *SELF_TEST_BOUNDS, stdin=subprocess.DEVNULL,
+                    done = run_watched(command, STOP_SIGNALS, *SELF_TEST_BOUNDS, group=True, stdin=subprocess.DEVNULL,
                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
                 except subprocess.TimeoutExpired as given_up:
                     wrong.append("summary of %s: no end (it %s)" % (what, given_up.watch.why()))
@@ -1337,8 +1337,8 @@ def self_test():
         for options, line in REFUSED:
             command = [sys.executable, os.path.abspath(__file__), "--root", work]
             try:
-                done = run_watched(command + [o.replace("WORK", work) for o in options], (),
-                                   *SELF_TEST_BOUNDS, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                done = run_watched(command + [o.replace("WORK", work) for o in options], STOP_SIGNALS,
+                                   *SELF_TEST_BOUNDS, group=True, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT, text=True)
             except subprocess.TimeoutExpired as given_up:
                 wrong.append("%s: no end (it %s)" % (" ".join(options), given_up.watch.why()))
@@ -1522,36 +1522,36 @@ def stopped_slip(workdir, source, signum, full=None):
         before = f.read()
     wrong = []
     r, w = full_pipe(full) if full else (None, None)
+    status = None
     try:
-        child = subprocess.Popen(
-            [sys.executable, os.path.abspath(__file__), "--root", workdir, "--hold-slip", source, "7", "lda -> ldx"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=w if full else subprocess.STDOUT, text=True,
-            preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in STOP_SIGNALS])
+        with child([sys.executable, os.path.abspath(__file__), "--root", workdir, "--hold-slip", source, "7",
+                    "lda -> ldx"], STOP_SIGNALS, True, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                   stderr=w if full else subprocess.STDOUT, text=True,
+                   preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in STOP_SIGNALS]) as slipper:
+            if w is not None:
+                os.close(w)
+                w = None
+            if first_line(slipper, *SELF_TEST_BOUNDS) != "slipped":
+                wrong.append("the child did not slip the line")
+            with open(source, encoding="utf-8") as f:
+                if "ldx_zp(game::TitleMode);" not in f.read():
+                    wrong.append("the line was not slipped")
+            slipper.send_signal(signum)
+            try:
+                progress.communicate(slipper, *SELF_TEST_BOUNDS)
+                status = slipper.returncode
+            except subprocess.TimeoutExpired as given_up:
+                wrong.append("no end after the signal (it %s)" % given_up.watch.why())
     finally:
         if w is not None:
             os.close(w)
-    try:
-        if first_line(child, *SELF_TEST_BOUNDS) != "slipped":
-            wrong.append("the child did not slip the line")
-        with open(source, encoding="utf-8") as f:
-            if "ldx_zp(game::TitleMode);" not in f.read():
-                wrong.append("the line was not slipped")
-        child.send_signal(signum)
-        try:
-            progress.communicate(child, *SELF_TEST_BOUNDS)
-        except subprocess.TimeoutExpired as given_up:
-            wrong.append("no end after the signal (it %s)" % given_up.watch.why())
-    finally:
-        if child.poll() is None:
-            child.kill()
-            child.wait()
         if r is not None and "Traceback" in drained(r):
             wrong.append("a traceback")
     with open(source, encoding="utf-8") as f:
         if f.read() != before:
             wrong.append("the slipped line is left in the file")
-    if child.returncode != 128 + signum:
-        wrong.append("status %d" % child.returncode)
+    if status is not None and status != 128 + signum:
+        wrong.append("status %d" % status)
     with open(source, "w", encoding="utf-8") as f:
         f.write(before)
     return wrong

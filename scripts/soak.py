@@ -59,7 +59,8 @@ that ignores SIGTERM is killed at once), removes its folder (a signal during
 a removal is taken once it is done), ends with "soak stopped by SIGTERM"
 (the signal's name, dropped where stdout cannot take it at once) and exits
 with 128 + the signal's number, from its first line to its last
-instruction (later signals are ignored while it ends). At its end, stopped
+instruction (the first signal to come is the one named, later ones are
+ignored while it ends; the end of its starter counts as SIGHUP). At its end, stopped
 or not, every program still below it is ended the same way (a job that
 started a session of its own too). Values it cannot keep to (--frames past
 the program's --smoke, a play soak's --frames too few for its in-play
@@ -256,7 +257,6 @@ PLAY_MISS_ALLOWED = {}
 LOG_LIMIT = 4 << 20
 BAIL_LIMIT = 10000  # the runtime's own cap on bail_trace.log records
 SCRIPT_LIMIT = 4000  # the script runner holds 4096 commands
-SCRIPT_WORD_LIMIT = 127  # bytes of a script word, quotes not counted
 # The boot image's map: one row of five rooms; the door stands between map
 # columns 3 and 4. Each program run plays one game from power-on for
 # RUN_FRAMES frames (a script of the whole run fits the runner's table, and
@@ -539,20 +539,17 @@ def play_in(args, workdir):
     if made.returncode != 0:
         print("FAILED: %s wrote no image: %s" % (args.image_writer, made.stdout.decode("utf-8", "replace")))
         return 1
-    shots = os.path.join(workdir, "shots")
-    os.mkdir(shots)
+    # The runs work in workdir, where the program puts a relative SCREENSHOT
+    # name below C:/temp/: the scripts name the screenshots so, and a script
+    # word (127 bytes at most, no quote) holds the name whatever the path of
+    # TMPDIR. (C:/temp also has each run write its two trace files, checked
+    # with the logs below.)
+    shots = os.path.join(workdir, "C:", "temp", "shots")
+    os.makedirs(shots)
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy", SDL_RENDER_DRIVER="software",
                SDL_RENDER_VSYNC="0")
     env.pop("DISPLAY", None)
-    # Script words are quoted (a space or # in the folder's path stays in
-    # the word); one cannot hold a quote or a control character, nor be over
-    # SCRIPT_WORD_LIMIT bytes.
-    longest = os.path.join(shots, "shot-%06d.png" % args.frames)
-    if len(os.fsencode(longest)) > SCRIPT_WORD_LIMIT or \
-            any(c == '"' or ord(c) < 0x20 or ord(c) == 0x7F for c in longest):
-        print("FAILED: a script cannot name the screenshots in %s" % printable(shots))
-        return 1
-    walk = Walk(args, shots)
+    walk = Walk(args, os.path.basename(shots))
     used = 0.0  # processor seconds of the runs so far
     problems = []
     samples = []
@@ -827,8 +824,10 @@ STOPPED_SOAK_CASES = (
 def stopped_soak(workdir, program, options, signum, again, streams, session, inherits):
     """Runs a soak on the waiting stand-in and stops it: what it did wrong
     (a run or a job left behind, its folder left, a wrong last line or
-    status)."""
-    tmp = os.path.join(workdir, "tmp-%d-%s-%s-%s-%s" % (signum, again, streams, session, inherits))
+    status). Its TMPDIR is long, with a space and a character outside
+    ASCII, as a user's may be."""
+    name = "tmp-%d-%s-%s-%s-%s \u00e9" % (signum, again, streams, session, inherits)
+    tmp = os.path.join(workdir, name + "-" * max(0, LONG_TMPDIR - len(os.fsencode(os.path.join(workdir, name)))))
     os.mkdir(tmp)
     pid_file = tmp + ".pid"
     env = dict(os.environ, TMPDIR=tmp, SOAK_STAND_IN_PID=pid_file, SOAK_STAND_IN_PYTHON=sys.executable,
@@ -850,12 +849,26 @@ def stopped_soak(workdir, program, options, signum, again, streams, session, inh
     try:
         # The soak takes the signals also where the self-test ignores them
         # (a background job's SIGINT).
-        soak = subprocess.Popen(command + options, env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE if w is None else w, stderr=subprocess.STDOUT,
-                                preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in (signum, again) if s])
+        with child(command + options, STOP_SIGNALS, True, env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.PIPE if w is None else w, stderr=subprocess.STDOUT,
+                   preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in (signum, again) if s]) as soak:
+            if w is not None:
+                os.close(w)
+                w = None
+            return stopped_soak_wrong(soak, tmp, pid_file, inherited if inherits else None, signum, streams, r)
     finally:
         if w is not None:
             os.close(w)
+
+
+# Bytes of the path of a stopped soak's TMPDIR: past the 127 of a script
+# word, with the folders a play soak makes in it.
+LONG_TMPDIR = 160
+
+
+def stopped_soak_wrong(soak, tmp, pid_file, inherited, signum, streams, r):
+    """What a soak on the waiting stand-in did wrong once stopped by signum
+    (stopped_soak), read before the soak's session is ended."""
     # Bounds on the soak's work, not on the time it takes on a busy machine.
     pids = ""
     watch = progress.Watch(soak.pid, RUN_LIMIT, RUN_LIMIT)
@@ -884,7 +897,7 @@ def stopped_soak(workdir, program, options, signum, again, streams, session, inh
             wrong.append("%d program(s) still run" % len(left))
     if os.listdir(tmp):
         wrong.append("left %s" % os.listdir(tmp))
-    if inherits:
+    if inherited:
         with open(inherited) as f:
             pid = int(f.read())
         if still_running([pid], wait=0):
@@ -1081,7 +1094,7 @@ def self_test():
                 [programs[o] if isinstance(o, int) else named.get(o, o) for o in options]
             open(left_file, "w").close()
             try:
-                done = run_watched(command, (), RUN_LIMIT, RUN_LIMIT, stdin=subprocess.DEVNULL,
+                done = run_watched(command, STOP_SIGNALS, RUN_LIMIT, RUN_LIMIT, group=True, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                    env=dict(os.environ, SOAK_STAND_IN_LEFT=left_file))
             except subprocess.TimeoutExpired as hang:
@@ -1106,8 +1119,8 @@ def self_test():
         # A refusal ends with status 2 also without a stderr to write to.
         try:
             status = run_watched(["/bin/sh", "-c", 'exec "$@" 2>&-', "sh", sys.executable,
-                                  os.path.abspath(__file__), "--frames", "0", "--program", programs[0]], (),
-                                 RUN_LIMIT, RUN_LIMIT, stdin=subprocess.DEVNULL).returncode
+                                  os.path.abspath(__file__), "--frames", "0", "--program", programs[0]], STOP_SIGNALS,
+                                 RUN_LIMIT, RUN_LIMIT, group=True, stdin=subprocess.DEVNULL).returncode
         except subprocess.TimeoutExpired as hang:
             status = "no end (it %s)" % hang.watch.why()
         if status != 2:

@@ -3,6 +3,7 @@ cases that stop a script outside its main(), as a child starts, or with
 two signals at once, and the stand-ins they run (stand_ins/)."""
 
 import contextlib
+import itertools
 import os
 import signal
 import socket
@@ -13,7 +14,7 @@ import time
 import early_stop
 from early_stop import Stopped
 from progress import Movement, communicate, stat_fields
-from stop_signals import hold, run_watched
+from stop_signals import child, hold, run_watched
 
 STAND_INS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stand_ins")
 # A program that starts "sleep infinity" as a build tool starts a job, in a
@@ -165,9 +166,9 @@ def stopped_outside_main(script, line, stream, signals):
         else:
             outputs = dict(stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
-            with subprocess.Popen(
+            with child(
                     [sys.executable, STOP_CUT, str(signum), where, script] +
-                    ([] if "import" in where else ["--help"]), stdin=subprocess.DEVNULL, text=True,
+                    ([] if "import" in where else ["--help"]), (), True, stdin=subprocess.DEVNULL, text=True,
                     env={k: v for k, v in os.environ.items() if k != "PYTHONUNBUFFERED"},  # stdout buffered
                     preexec_fn=lambda: signal.signal(signum, signal.SIG_IGN if ignored else signal.SIG_DFL)
                     if signum else None, **outputs) as started:
@@ -249,32 +250,44 @@ def stop_taken(signals, action):
     except Stopped as stop:
         return stop.signum
     finally:
+        early_stop.stop_watching()  # what it took reaches the handlers of the stop
         for s, handler in saved.items():
             signal.signal(s, handler)
-        early_stop.began = None
+        early_stop.began = early_stop.first = None
+        early_stop.watch_arrivals()
     return None
 
 
 def stops_together(signals):
-    """Two of the signals (the first two of SIGTERM, SIGINT and SIGHUP
-    that are not ignored here) that come together, as stop_taken takes
-    them: what went wrong (the stop not taken). Run in a process of its
-    own (case_in_own_process), whose stderr shows a word the interpreter
-    writes about the second, as it does for a signal that finds its
-    handler set to SIG_IGN after it came."""
+    """Two of the signals (each two of SIGTERM, SIGINT and SIGHUP that are
+    not ignored here) that come while the script holds them, as stop_taken
+    takes them: sent together, one of them is taken; sent apart, the first
+    to come, whatever their numbers (pending, the kernel would hand over
+    the lower-numbered first). What went wrong. Run in a process of its own
+    (case_in_own_process), whose stderr shows a word the interpreter writes
+    about the second, as it does for a signal that finds its handler set to
+    SIG_IGN after it came."""
     sent = [s for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
-            if s in signals and signal.getsignal(s) != signal.SIG_IGN][:2]
-    if len(sent) < 2:
-        return []
+            if s in signals and signal.getsignal(s) != signal.SIG_IGN]
+    wrong = []
 
-    def both():
-        before = hold(sent)
-        for s in sent:
-            os.kill(os.getpid(), s)
-        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+    def both(first, second, apart):
+        before = hold((first, second))
+        os.kill(os.getpid(), first)
+        while apart and early_stop.first is None:  # noted as it came
+            time.sleep(0.001)
+        os.kill(os.getpid(), second)
+        early_stop.let_through(before)
 
-    taken = stop_taken(signals, both)
-    return [] if taken in sent else ["two stop signals together: the stop was not taken"]
+    for first, second in itertools.combinations(sent, 2):
+        taken = stop_taken(signals, lambda: both(first, second, False))
+        if taken not in (first, second):
+            wrong.append("two stop signals together: the stop was not taken")
+        taken = stop_taken(signals, lambda: both(first, second, True))
+        if taken != first:
+            wrong.append("%s, then %s: taken %s" % (signal.Signals(first).name, signal.Signals(second).name,
+                                                   signal.Signals(taken).name if taken else "none"))
+    return wrong
 
 
 def stop_signals_blocked(signals):

@@ -8,7 +8,6 @@ exec, before the script holds it) is taken once the script holds it, and
 the child is then ended, so no program outlives the script."""
 
 import contextlib
-import ctypes
 import os
 import resource
 import signal
@@ -28,7 +27,7 @@ def hold(signals):
     try:
         signal.pthread_sigmask(signal.SIG_BLOCK, signals)
     except BaseException:
-        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+        early_stop.let_through(before)
         raise
     return before
 
@@ -47,7 +46,7 @@ def unstopped(signals, action):
         return action()
     finally:
         try:
-            signal.pthread_sigmask(signal.SIG_SETMASK, before)
+            early_stop.let_through(before)
         finally:
             if stop is not None:
                 raise stop
@@ -63,10 +62,10 @@ def undone_on_exit(signals, make, undo):
     try:
         made = make()
     except BaseException:
-        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+        early_stop.let_through(before)
         raise
     try:
-        signal.pthread_sigmask(signal.SIG_SETMASK, before)
+        early_stop.let_through(before)
         yield made
     finally:
         unstopped(signals, lambda: undo(made))
@@ -80,14 +79,18 @@ def child(command, signals, group=False, **popen_args):
     held while it starts: one that comes then is taken once the child is
     held here, and the child is ended. The child starts with the signal
     mask the script had and the signals' default actions where the script
-    catches them (an ignored one stays ignored)."""
+    catches them (an ignored one stays ignored), then runs a preexec_fn
+    given."""
     before = signal.pthread_sigmask(signal.SIG_BLOCK, ())
+    then = popen_args.pop("preexec_fn", None)
 
     def as_before():
         for s in signals:
             if signal.getsignal(s) != signal.SIG_IGN:
                 signal.signal(s, signal.SIG_DFL)
         signal.pthread_sigmask(signal.SIG_SETMASK, before)
+        if then is not None:
+            then()
 
     def start():
         proc = subprocess.Popen(command, start_new_session=group, preexec_fn=as_before, **popen_args)
@@ -432,8 +435,7 @@ def become_subreaper():
     build tool's job left by its starter."""
     global SUBREAPER
     if not SUBREAPER:
-        with contextlib.suppress(OSError, AttributeError):
-            SUBREAPER = ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0
+        SUBREAPER = early_stop.prctl(PR_SET_CHILD_SUBREAPER, 1)
 
 
 def run_child(command, signals, timeout=None, group=False, **popen_args):

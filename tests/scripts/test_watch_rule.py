@@ -15,13 +15,17 @@ The scripts' watch's parts on a clock of the test's own follow: how often it
 reads, and which processes move."""
 
 import argparse
+import contextlib
 import os
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
 import time
 
+# The test's stop signals, as a script's.
+STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGTERM)
 RECORD = 'echo $$ >>"$WATCH_PIDS"; '
 
 
@@ -195,41 +199,42 @@ def check(tool, scripts, here, workdir):
     """What went wrong, one line a fault."""
     import progress
     from stop_selftest import still_running
+    from stop_signals import child
 
     wrong = []
     for k, (what, command, cpu, idle, verdict, once) in enumerate(table(os.path.abspath(tool), here)):
         watchers = {"tests": [tool, str(cpu), str(idle)],
                     "scripts": [sys.executable, here, "--scripts", scripts, "--scripts-watch", str(cpu), str(idle)]}
         pid_files, started = {}, {}
-        for who, watcher in watchers.items():
-            pid_files[who] = os.path.join(workdir, "%d-%s.pids" % (k, who))
-            open(pid_files[who], "w").close()
-            started[who] = subprocess.Popen(watcher + ["/bin/sh", "-c", command],
-                                            env=dict(os.environ, WATCH_PIDS=pid_files[who],
-                                                     **({"WATCH_LISTED_ONCE": "1"} if once else {})),
-                                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
-        verdicts = {}
-        for who, watcher in started.items():
-            try:
-                # A bound on the watcher's work, with its program's: a
-                # watcher that never gives its verdict spends it.
-                verdicts[who] = progress.communicate(watcher, cpu + 3, 30)[0][0].strip()
-            except subprocess.TimeoutExpired:
-                watcher.kill()
-                watcher.wait()
-                verdicts[who] = "no verdict"
-        for who, given in sorted(verdicts.items()):
-            if given != verdict:
-                wrong.append("%s: the %s' watch says %r, not %r" % (what, who, given, verdict))
-            with open(pid_files[who]) as f:
-                pids = [int(line) for line in f if line.strip()]
-            if not pids:
-                wrong.append("%s: the %s' stand-in never started" % (what, who))
-            left = still_running(pids)
-            for pid in left:
-                os.kill(pid, 9)
-            if left:
-                wrong.append("%s: %d process(es) of it still run after the %s' watch" % (what, len(left), who))
+        with contextlib.ExitStack() as stack:
+            for who, watcher in watchers.items():
+                pid_files[who] = os.path.join(workdir, "%d-%s.pids" % (k, who))
+                open(pid_files[who], "w").close()
+                started[who] = stack.enter_context(child(
+                    watcher + ["/bin/sh", "-c", command], STOP_SIGNALS, True,
+                    env=dict(os.environ, WATCH_PIDS=pid_files[who], **({"WATCH_LISTED_ONCE": "1"} if once else {})),
+                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True))
+            verdicts = {}
+            for who, watcher in started.items():
+                try:
+                    # A bound on the watcher's work, with its program's: a
+                    # watcher that never gives its verdict spends it.
+                    verdicts[who] = progress.communicate(watcher, cpu + 3, 30)[0][0].strip()
+                except subprocess.TimeoutExpired:  # every process of it killed
+                    verdicts[who] = "no verdict"
+            # Read before the watchers' sessions are ended here.
+            for who, given in sorted(verdicts.items()):
+                if given != verdict:
+                    wrong.append("%s: the %s' watch says %r, not %r" % (what, who, given, verdict))
+                with open(pid_files[who]) as f:
+                    pids = [int(line) for line in f if line.strip()]
+                if not pids:
+                    wrong.append("%s: the %s' stand-in never started" % (what, who))
+                left = still_running(pids)
+                for pid in left:
+                    os.kill(pid, 9)
+                if left:
+                    wrong.append("%s: %d process(es) of it still run after the %s' watch" % (what, len(left), who))
         print("%s: %s" % (what, verdicts))
     return wrong
 
@@ -285,4 +290,12 @@ def parts_wrong():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    if "--tool" not in sys.argv:  # a stand-in, or the scripts' watch on one
+        sys.exit(main())
+    # The test itself: a script of the stop signals (early_stop), which ends
+    # what it started however it is stopped.
+    held = signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
+    sys.path.insert(0, sys.argv[sys.argv.index("--scripts") + 1])
+    import early_stop
+    early_stop.take(STOP_SIGNALS, held, "watch_rule stopped by %s", "stdout")
+    early_stop.run(main)

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""A script suite run under bounded.py (as CTest runs one) and stopped in
+each way a run is stopped leaves nothing: no process of it runs on, also one
+in a session of its own, and its TMPDIR is empty; bounded.py ends with 128
+plus the stop's number. The stand-in suite is a script of the stop signals
+(early_stop) with a folder in TMPDIR and a program that keeps a file there,
+runs a child and leaves a job in a session of its own. The ways: SIGINT to
+bounded.py's process group (a terminal's Ctrl-C), SIGTERM or SIGHUP to it
+alone, and the end of its starter (counted as SIGHUP), once the suite runs
+and as bounded.py starts; and SIGTERM to it where the suite ignores it.
+
+    test_suite_stop.py SCRIPTS_DIR"""
+
+import os
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGTERM)
+BOUNDED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bounded.py")
+# Bounds on a run's work (seconds of processor time, seconds without
+# moving), far above it.
+BOUNDS = (60, 20)
+# The suite's program: it notes its process id, its child's and its job's
+# in the file named first, keeps a file in the folder named second.
+PROGRAM = ('echo $$ >>"$0"; : >"$1/kept"; setsid sh -c \'echo $$ >>"$0"; exec sleep infinity\' "$0" & '
+           'sleep infinity & echo $! >>"$0"; wait')
+# A starter of bounded.py: it ends once bounded.py says "ready", or with
+# "at once" as it has started it, and first writes bounded.py's process id.
+STARTER = r"""import subprocess, sys
+started = subprocess.Popen(sys.argv[2:], stdout=subprocess.PIPE)
+if sys.argv[1] != "at once":
+    started.stdout.readline()
+print(started.pid, flush=True)
+"""
+CASES = (
+    # (what, the signal sent, to the group or to bounded.py alone, or None
+    # where its starter ends: "ready" or "at once")
+    ("SIGINT to its process group, as Ctrl-C", signal.SIGINT, "group"),
+    ("SIGTERM to it alone", signal.SIGTERM, "alone"),
+    ("SIGHUP to it alone", signal.SIGHUP, "alone"),
+    ("its starter's end", None, "ready"),
+    ("its starter's end as it starts", None, "at once"),
+    # A suite that ignores the ask is killed: its folder goes all the same.
+    ("SIGTERM to it alone, the suite ignoring SIGTERM", signal.SIGTERM, "ignored"),
+)
+
+
+def suite(pids):
+    """The stand-in suite: says "ready" once its program runs, then waits."""
+    from stop_signals import child
+    with tempfile.TemporaryDirectory(prefix="suite ") as folder:
+        with child(["/bin/sh", "-c", PROGRAM, pids, folder], STOP_SIGNALS, True, stdin=subprocess.DEVNULL):
+            while True:
+                with open(pids) as f:
+                    if len(f.read().split()) == 3:
+                        break
+                time.sleep(0.01)
+            if os.environ.get("SUITE_IGNORES_TERM"):
+                signal.signal(signal.SIGTERM, signal.SIG_IGN)
+            print("ready", flush=True)
+            while True:
+                time.sleep(60)
+
+
+def first_line(proc, pid):
+    """The first line of a child's stdout, or "" once it closes it or pid
+    (a process of it) spends a bound on its work."""
+    import progress
+    watch, got = progress.Watch(pid, *BOUNDS), b""
+    while b"\n" not in got and not watch.spent():
+        if select.select([proc.stdout], [], [], progress.READ_INTERVAL)[0]:
+            chunk = os.read(proc.stdout.fileno(), 4096)
+            if not chunk:
+                break
+            got += chunk
+    return got.split(b"\n")[0].decode() if b"\n" in got else ""
+
+
+def status_of(pid):
+    """The status of a process left to this subreaper once it ends, or None
+    where it spends a bound on its work first (it is then killed)."""
+    import progress
+    watch = progress.Watch(pid, *BOUNDS)
+    while not watch.spent():
+        try:
+            done, status = os.waitpid(pid, os.WNOHANG)
+        except ChildProcessError:
+            done = 0  # its starter has not ended yet
+        if done:
+            return os.waitstatus_to_exitcode(status)
+        time.sleep(0.01)
+    os.kill(pid, signal.SIGKILL)
+    return None
+
+
+def left_of(run):
+    """The processes whose environment holds the run's mark."""
+    mark = b"\0SUITE_STOP_RUN=" + run.encode() + b"\0"
+    left = []
+    for name in os.listdir("/proc"):
+        if name.isdigit() and int(name) != os.getpid():
+            try:
+                with open("/proc/%s/environ" % name, "rb") as f:
+                    if mark in b"\0" + f.read():
+                        left.append(int(name))
+            except OSError:
+                pass  # ended meanwhile, or another user's
+    return left
+
+
+def stopped_wrong(workdir, k, signum, how):
+    """Runs the suite under bounded.py, stops it: what went wrong."""
+    from stop_selftest import still_running
+    from stop_signals import child
+    tmp, pids = os.path.join(workdir, "tmp %d" % k), os.path.join(workdir, "%d.pids" % k)
+    os.mkdir(tmp)
+    open(pids, "w").close()
+    run = "%d-%d" % (os.getpid(), k)
+    env = dict(os.environ, TMPDIR=tmp, SUITE_STOP_RUN=run, SUITE_IGNORES_TERM="1" if how == "ignored" else "")
+    bounded = [sys.executable, BOUNDED] + [str(b) for b in BOUNDS] + \
+        [sys.executable, os.path.abspath(__file__), "--suite", os.path.dirname(BOUNDED) + "/../../scripts", pids]
+    wrong = []
+    command = bounded if signum else [sys.executable, "-c", STARTER, how] + bounded
+    with child(command, STOP_SIGNALS, True, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE) as proc:
+        line = first_line(proc, proc.pid)
+        if signum:
+            if line != "ready":
+                wrong.append("the suite never started")
+            if how == "group":
+                os.killpg(proc.pid, signum)
+            else:
+                proc.send_signal(signum)
+            status = status_of(proc.pid)
+            proc.returncode = -signal.SIGKILL if status is None else status  # reaped here
+            signum_wanted = signum
+        else:
+            status = status_of(int(line)) if line.isdigit() else "no start"
+            signum_wanted = signal.SIGHUP
+        if status != 128 + signum_wanted:
+            wrong.append("status %s, not %d" % (status, 128 + signum_wanted))
+        # Read before this test's end of what it started.
+        with open(pids) as f:
+            left = still_running([int(pid) for pid in f.read().split()], wait=0) + left_of(run)
+        for pid in set(left):
+            os.kill(pid, signal.SIGKILL)
+        if left:
+            wrong.append("%d process(es) left" % len(set(left)))
+        if os.listdir(tmp):
+            wrong.append("left in TMPDIR: %s" % os.listdir(tmp))
+    return wrong
+
+
+def main():
+    wrong = []
+    with tempfile.TemporaryDirectory(prefix="suite stop ") as workdir:
+        for k, (what, signum, how) in enumerate(CASES):
+            wrong += ["%s: %s" % (what, problem) for problem in stopped_wrong(workdir, k, signum, how)]
+    for line in wrong:
+        print("FAILED: " + line)
+    print("%d wrong" % len(wrong) if wrong else "%d stops, nothing left" % len(CASES))
+    return 1 if wrong else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2 or (sys.argv[1] == "--suite" and len(sys.argv) != 4):
+        sys.exit(__doc__)
+    suite_mode = sys.argv[1] == "--suite"
+    held = signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
+    sys.path.insert(0, sys.argv[2] if suite_mode else sys.argv[1])
+    import early_stop
+    early_stop.take(STOP_SIGNALS, held, "suite stopped by %s" if suite_mode else "suite_stop stopped by %s",
+                    "stderr")
+    early_stop.run((lambda: suite(sys.argv[3])) if suite_mode else main)
