@@ -113,10 +113,10 @@ suite() {
   # makes no folder of its own (which a stop would leave). The server takes
   # its clients on its abstract socket alone, so it makes no /tmp/.X11-unix
   # to leave behind.
-  step xvfb-run -a -f "$scratch/Xauthority" -s "-screen 0 1280x1024x24 -nolisten unix" ctest --test-dir "$dir" \
-    --output-on-failure -j "$test_jobs" --timeout "$timeout" --output-junit "$results" || status=1
+  step env -C "$dir" xvfb-run -a -f "$scratch/Xauthority" -s "-screen 0 1280x1024x24 -nolisten unix" \
+    ctest --output-on-failure -j "$test_jobs" --timeout "$timeout" --output-junit "$results" || status=1
   local counts
-  counts="$(tr '\n\t' '  ' <"$results" 2>/dev/null | grep -o '<testsuite [^>]*>' | head -n 1)" || true
+  counts="$(tr '\n\t' '  ' 2>/dev/null <"$results" | grep -o '<testsuite [^>]*>' | head -n 1)" || true
   attr() { sed -n "s/.* $1=\"\([0-9]*\)\".*/\1/p" <<<"$counts"; }
   local total failed skipped disabled
   total="$(attr tests)" failed="$(attr failures)" skipped="$(attr skipped)" disabled="$(attr disabled)"
