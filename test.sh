@@ -29,6 +29,53 @@ else
   test_jobs="$(($(nproc) + 1))"
 fi
 "$here/scripts/install-deps.sh"
+
+# A stop (SIGINT, SIGTERM or SIGHUP, sent to the script or to its process
+# group as a terminal's Ctrl-C or hang-up sends it, or its output closed,
+# which its next line meets as SIGPIPE) ends what the script started and
+# removes what it made, and the script then ends as that signal ends a
+# program. Each step of a suite (configure, build, tests) runs in a session
+# of its own, so that the stop reaches all of it, also when the signal
+# reached the script alone: the stop sends that session's process group
+# SIGTERM (SIGHUP would only reset the X server), waits until nothing of the
+# session runs (its programs end what they started in groups of their own)
+# and only then ends. Only SIGKILL leaves a step running. The script's own
+# files (the compiler probe, xvfb-run's auth file) go in a folder under
+# /tmp, removed however it ends.
+scratch="$(mktemp -d /tmp/tovrik-test-sh-XXXXXX)"
+trap 'rm -rf -- "$scratch"' EXIT
+# Whether a process of session $1, other than a zombie, is there.
+session_runs() {
+  local stat line fields
+  for stat in /proc/[0-9]*/stat; do
+    { read -r line <"$stat"; } 2>/dev/null || continue
+    fields=(${line##*) }) # state, parent, group, session, ...
+    [ "${fields[3]}" != "$1" ] || [ "${fields[0]}" = Z ] || return 0
+  done
+  return 1
+}
+stop() {
+  trap '' INT TERM HUP PIPE
+  local steps step
+  steps="$(jobs -p)"
+  # By its number too: a step stopped before it leads its session.
+  for step in $steps; do kill -TERM -- "-$step" "$step" 2>/dev/null || true; done
+  wait
+  for step in $steps; do
+    while session_runs "$step"; do sleep 0.1; done
+  done
+  trap - "$1"
+  kill -s "$1" $$ # the EXIT trap then removes the folder
+}
+for signal in INT TERM HUP PIPE; do
+  trap "stop $signal" "$signal"
+done
+# step COMMAND...: runs COMMAND in a session of its own (stdin /dev/null,
+# SIGINT and SIGQUIT as they are by default) and waits for it.
+step() {
+  ( trap - INT QUIT; exec setsid "$@" ) &
+  wait "$!"
+}
 # TOVRIK_WERROR=1 (as CI sets it) makes every compiler warning an error, so
 # a build that warns fails its suite; without it a warning is only printed,
 # so a compiler that warns of something else still runs the tests.
@@ -49,22 +96,27 @@ minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 suite() {
   local name="$1" dir="$2" timeout="$3"
   shift 3
+  # The suite's first line is also where a closed output ends the script,
+  # before any of the suite runs.
+  echo "$name:" 2>/dev/null || true
   local start=$SECONDS
-  if ! cmake -S "$here" -B "$dir" -G Ninja -DTOVRIK_WERROR="$werror" "$@" >/dev/null || ! cmake --build "$dir" "${build_jobs[@]}"; then
+  if ! step cmake -S "$here" -B "$dir" -G Ninja -DTOVRIK_WERROR="$werror" "$@" >/dev/null ||
+     ! step cmake --build "$dir" "${build_jobs[@]}"; then
     status=1
     summaries+=("$name: build failed after $(minutes $((SECONDS - start)))")
     return
   fi
   local built=$SECONDS results="$dir/ctest-results.xml"
   rm -f "$results"
-  # xvfb-run hands its auth file's path to the X server unquoted: it makes
-  # that file in /tmp, where the server keeps its lock file anyway, and the
-  # tests get TMPDIR as it was. The server takes its clients on its abstract
-  # socket alone, so it makes no /tmp/.X11-unix to leave behind.
-  (cd "$dir" && TMPDIR=/tmp xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten unix" env -u TMPDIR ${TMPDIR+"TMPDIR=$TMPDIR"} \
-     ctest --output-on-failure -j "$test_jobs" --timeout "$timeout" --output-junit "$results") || status=1
+  # xvfb-run hands its auth file's path to the X server unquoted: the file
+  # is named in the script's folder, which holds no space, and xvfb-run
+  # makes no folder of its own (which a stop would leave). The server takes
+  # its clients on its abstract socket alone, so it makes no /tmp/.X11-unix
+  # to leave behind.
+  step env -C "$dir" xvfb-run -a -f "$scratch/Xauthority" -s "-screen 0 1280x1024x24 -nolisten unix" \
+    ctest --output-on-failure -j "$test_jobs" --timeout "$timeout" --output-junit "$results" || status=1
   local counts
-  counts="$(tr '\n\t' '  ' <"$results" 2>/dev/null | grep -o '<testsuite [^>]*>' | head -n 1)" || true
+  counts="$(tr '\n\t' '  ' 2>/dev/null <"$results" | grep -o '<testsuite [^>]*>' | head -n 1)" || true
   attr() { sed -n "s/.* $1=\"\([0-9]*\)\".*/\1/p" <<<"$counts"; }
   local total failed skipped disabled
   total="$(attr tests)" failed="$(attr failures)" skipped="$(attr skipped)" disabled="$(attr disabled)"
@@ -96,13 +148,13 @@ suite "build-test" "$here/build-test" 3600 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # and neither tree has fuzz targets (they need clang's libFuzzer); the
 # bounded random-input tests of the same readers run in both trees anyway.
 sanitize_compiler=()
-probe="$(mktemp -d)"
+probe="$scratch/probe"
+mkdir "$probe"
 printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
   'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' >"$probe/probe.cpp"
-if clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
+if step clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
   sanitize_compiler=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)
 fi
-rm -rf -- "$probe"
 # A tree configured before by the other compiler is configured afresh (CMake
 # keeps the compiler a tree was first configured with).
 cache="$here/build-asan/CMakeCache.txt"
