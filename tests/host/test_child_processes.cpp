@@ -308,6 +308,13 @@ void wait_to_be_stopped() {
     const testsupport::OwnedProcess child(forked);
     signal(SIGPIPE, SIG_IGN);
     const int released = release == "1" ? -1 : open(release.c_str(), O_RDONLY | O_CLOEXEC);
+    // A capture of GoogleTest's under way, in a file of its own in /tmp.
+    testing::internal::CaptureStderr();
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (target.rfind("/tmp/gtest_captured_stream.", 0) == 0) std::cout << "capturing in " << target << "\n";
+    }
     std::cout << "waiting to be stopped as " << getpid() << std::endl;
     if (released < 0)
         for (;;) pause();
@@ -315,6 +322,7 @@ void wait_to_be_stopped() {
     while (read(released, &c, 1) != 0) {
     }
     close(released);
+    testing::internal::GetCapturedStderr();
 }
 
 // A run of this program in the mode above, under tmpdir (whose path holds a
@@ -460,6 +468,10 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
         }
         EXPECT_EQ(status, row.signal ? 128 + row.signal : 0)
             << row.what << ": " << said << testsupport::read_file(run.dir.file("err.txt"));
+        const size_t capture = said.find("capturing in ");
+        ASSERT_NE(capture, std::string::npos) << row.what << ": " << said;
+        const std::string captured = said.substr(capture + 13, said.find('\n', capture) - capture - 13);
+        EXPECT_FALSE(std::filesystem::exists(captured)) << row.what << ": " << captured;
         run.expect_nothing_left(row.what);
     }
 

@@ -409,12 +409,34 @@ void remove_folder() {
     rmdir(folder);
 }
 
+// GoogleTest captures a stream in a file of /tmp whatever TMPDIR says, and
+// removes it only as the capture ends: a stop during one removes the files
+// of that name the process holds open.
+void remove_captured_streams() {
+    static constexpr char prefix[] = "/tmp/gtest_captured_stream.";
+    const int fds = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fds < 0) return;
+    each_entry(fds, [fds](const char* fd) {
+        char path[PATH_MAX];
+        const ssize_t size = readlinkat(fds, fd, path, sizeof path - 1);
+        if (size <= 0) return true;
+        path[size] = 0;
+        if (std::strncmp(path, prefix, sizeof prefix - 1) == 0 && !std::strchr(path + sizeof prefix - 1, ' '))
+            unlink(path);
+        return true;
+    });
+    close(fds);
+}
+
 // A stop signal, unless it was ignored as the process started: the process
 // that made the folder ends its work, then every process ends as the
 // signal ends a program.
 void on_stop(int signal) {
     if (sigismember(&ignored, signal)) return;
-    if (getpid() == owner) remove_folder();
+    if (getpid() == owner) {
+        remove_captured_streams();
+        remove_folder();
+    }
     ::signal(signal, SIG_DFL);
     sigset_t taken;
     sigemptyset(&taken);
