@@ -1497,21 +1497,6 @@ def build_shown():
     return wrong
 
 
-def first_line(proc, cpu_seconds, idle_seconds):
-    """The first line a child writes to its stdout (a pipe), without its
-    end, read as it comes; "" when the child closes its stdout first, or
-    spends a bound on its work (progress.Watch) first."""
-    watch = progress.Watch(proc.pid, cpu_seconds, idle_seconds)
-    got = b""
-    while b"\n" not in got and not watch.spent():
-        if select.select([proc.stdout], [], [], progress.READ_INTERVAL)[0]:
-            chunk = os.read(proc.stdout.fileno(), 4096)
-            if not chunk:
-                break
-            got += chunk
-    return got.split(b"\n")[0].decode("utf-8", "replace") if b"\n" in got else ""
-
-
 def stopped_slip(workdir, source, signum, full=None):
     """Makes a slip in a child, stops the child with a signal: what it did
     wrong (the line left slipped, a wrong status, no end). With full
@@ -1531,7 +1516,7 @@ def stopped_slip(workdir, source, signum, full=None):
             if w is not None:
                 os.close(w)
                 w = None
-            if first_line(slipper, *SELF_TEST_BOUNDS) != "slipped":
+            if progress.first_line(slipper, *SELF_TEST_BOUNDS) != "slipped":
                 wrong.append("the child did not slip the line")
             with open(source, encoding="utf-8") as f:
                 if "ldx_zp(game::TitleMode);" not in f.read():

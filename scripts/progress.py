@@ -15,6 +15,7 @@ ended (end_tree)."""
 
 import contextlib
 import os
+import select
 import signal
 import subprocess
 import time
@@ -269,3 +270,18 @@ def communicate(proc, cpu_seconds, idle_seconds):
                 watch.end()
                 waited.watch = watch
                 raise
+
+
+def first_line(proc, cpu_seconds, idle_seconds):
+    """The first line a child writes to its stdout (a pipe), without its
+    end, read as it comes; "" when the child closes its stdout first, or
+    spends a bound on its work (Watch) first."""
+    watch = Watch(proc.pid, cpu_seconds, idle_seconds)
+    got = b""
+    while b"\n" not in got and not watch.spent():
+        if select.select([proc.stdout], [], [], READ_INTERVAL)[0]:
+            chunk = os.read(proc.stdout.fileno(), 4096)
+            if not chunk:
+                break
+            got += chunk
+    return got.split(b"\n")[0].decode("utf-8", "replace") if b"\n" in got else ""

@@ -12,7 +12,6 @@ and as bounded.py starts; and SIGTERM to it where the suite ignores it.
     test_suite_stop.py SCRIPTS_DIR"""
 
 import os
-import select
 import signal
 import subprocess
 import sys
@@ -66,20 +65,6 @@ def suite(pids):
                 time.sleep(60)
 
 
-def first_line(proc, pid):
-    """The first line of a child's stdout, or "" once it closes it or pid
-    (a process of it) spends a bound on its work."""
-    import progress
-    watch, got = progress.Watch(pid, *BOUNDS), b""
-    while b"\n" not in got and not watch.spent():
-        if select.select([proc.stdout], [], [], progress.READ_INTERVAL)[0]:
-            chunk = os.read(proc.stdout.fileno(), 4096)
-            if not chunk:
-                break
-            got += chunk
-    return got.split(b"\n")[0].decode() if b"\n" in got else ""
-
-
 def status_of(pid):
     """The status of a process left to this subreaper once it ends, or None
     where it spends a bound on its work first (it is then killed)."""
@@ -114,6 +99,7 @@ def left_of(run):
 
 def stopped_wrong(workdir, k, signum, how):
     """Runs the suite under bounded.py, stops it: what went wrong."""
+    import progress
     from stop_selftest import still_running
     from stop_signals import child
     tmp, pids = os.path.join(workdir, "tmp %d" % k), os.path.join(workdir, "%d.pids" % k)
@@ -126,7 +112,7 @@ def stopped_wrong(workdir, k, signum, how):
     wrong = []
     command = bounded if signum else [sys.executable, "-c", STARTER, how] + bounded
     with child(command, STOP_SIGNALS, True, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE) as proc:
-        line = first_line(proc, proc.pid)
+        line = progress.first_line(proc, *BOUNDS)
         if signum:
             if line != "ready":
                 wrong.append("the suite never started")
