@@ -59,8 +59,9 @@ enum class Failure { Counted, NotCounted };
 // itself holds past the stop's second (a frozen file system): the link of an
 // unnamed file under its temporary name leaves that file, whole, beside the
 // path; a call on the write's folder or in it may leave the folder, with at
-// most the file; a rename over the path may have put the file in place. A write holds two descriptors while its file is made, the
-// folder's and the file's (three with a folder of its own).
+// most the file; a rename over the path may have put the file in place. A
+// write holds two descriptors while its file is made, the folder's and the
+// file's (three with a folder of its own).
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
                          int guard = GUARD_ALL, Failure failure = Failure::Counted);
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag,
