@@ -672,9 +672,9 @@ TEST(WindowRunner, NothingToShowTheWindowOnEndsTheRun) {
     const std::string remedy = "run under xvfb-run, or use --smoke for a run without a window\n";
     const std::string unset = "SDL_Init: no window can be shown: no display is set (DISPLAY, WAYLAND_DISPLAY; "
                               "SDL's video driver: offscreen): set a display, " + remedy;
-    // A runtime folder with no display in it: the test's, the run's working
-    // folder, by a name that leaves a socket's path in it within the 108
-    // bytes a socket's address holds however long the folder's own path is.
+    // A runtime folder with no display in it: the run's working folder (the
+    // test's), named through /proc so that a socket's path in it fits the 108
+    // bytes of a socket's address however long the folder's own path is.
     const std::string runtime_dir = "XDG_RUNTIME_DIR=/proc/self/cwd";
     auto unreached = [&](const std::string& display) {
         return "SDL_Init: no window can be shown on the display " + display +

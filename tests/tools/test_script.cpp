@@ -603,7 +603,8 @@ TEST_F(ScriptRun, RefusedWritesAndFailedStepsEndTheRunWithOne) {
          "[SaveState] Refusing to write over the script: run.script\n"},
         {"TURBO ON\nSAVE_STATE s.sav\n" + after, {"--loadstate", "s.sav"}, 1,
          "[SaveState] Refusing to write over the loaded state: s.sav\n"},
-        // A drive letter's path is taken as it is, here from the folder C:.
+        // A path with a drive letter is taken as written (C: is a folder
+        // here), not put under C:/temp.
         {"TURBO ON\nSCREENSHOT C:/../game.nes\n" + after, {}, 1,
          "[Shot] Refusing to write over the ROM image: C:/../game.nes\n"},
         {"TURBO ON\nWAIT_RAM8 7FF 1\n" + after, {}, 1, "[Script] WAIT_RAM8 $7FF==01 TIMEOUT (got 00)\n"},
