@@ -678,7 +678,7 @@ TEST_F(FrameCallbackHost, HeldWindowKeysActOnce) {
 TEST_F(FrameCallbackHost, AltReturnReachesNoPadNorTheRecording) {
     open_window();
     keybinds.keys[1].keys[3] = SDL_SCANCODE_RETURN;
-    const std::string rec = dir_->file("rec.txt");
+    const std::string rec = "rec.txt";  // in the working folder, dir_
     testing::internal::CaptureStdout();
     const int started = recorder_start(rec.c_str());
     testing::internal::GetCapturedStdout();

@@ -672,7 +672,10 @@ TEST(WindowRunner, NothingToShowTheWindowOnEndsTheRun) {
     const std::string remedy = "run under xvfb-run, or use --smoke for a run without a window\n";
     const std::string unset = "SDL_Init: no window can be shown: no display is set (DISPLAY, WAYLAND_DISPLAY; "
                               "SDL's video driver: offscreen): set a display, " + remedy;
-    const std::string runtime_dir = "XDG_RUNTIME_DIR=" + dir.path();
+    // A runtime folder with no display in it: the run's working folder (the
+    // test's), named through /proc so that a socket's path in it fits the 108
+    // bytes of a socket's address however long the folder's own path is.
+    const std::string runtime_dir = "XDG_RUNTIME_DIR=/proc/self/cwd";
     auto unreached = [&](const std::string& display) {
         return "SDL_Init: no window can be shown on the display " + display +
                " (SDL's video driver: offscreen): check that the display can be reached, " + remedy;

@@ -24,8 +24,10 @@ struct Event {
     int turbo;
 };
 
-std::string record(const TempDir& dir, const std::vector<Event>& events) {
-    const std::string path = dir.file("rec.txt");
+// The lines of a recording of the events, made as rec.txt in the working
+// folder (the test's TempDir).
+std::string record(const std::vector<Event>& events) {
+    const std::string path = "rec.txt";
     testing::internal::CaptureStdout();
     recorder_start(path.c_str());
     for (const Event& e : events) {
@@ -66,26 +68,26 @@ TEST(Recorder, LinesForChangesTurboAndLoads) {
         {"unchanged", {{'f', 0, 0, 0}, {'f', 5, 0, 0}}, "WAIT 6\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(record(dir, c.events), "# NES input recording\n" + c.lines + "EXIT 0\n") << c.what;
+        EXPECT_EQ(record(c.events), "# NES input recording\n" + c.lines + "EXIT 0\n") << c.what;
 
     // Each quick load's state is kept beside the recording.
-    const std::string rec = dir.file("rec.txt");
+    const std::string rec = "rec.txt";
     testing::internal::CaptureStdout();
     recorder_start(rec.c_str());
     EXPECT_EQ(recorder_keep_state({1, 2, 3}), rec + ".1.sav");
     EXPECT_EQ(recorder_keep_state({4, 5}), rec + ".2.sav");
     recorder_close();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testsupport::read_file(dir.file("rec.txt.1.sav")), "\x01\x02\x03");
-    EXPECT_EQ(testsupport::read_file(dir.file("rec.txt.2.sav")), "\x04\x05");
+    EXPECT_EQ(testsupport::read_file("rec.txt.1.sav"), "\x01\x02\x03");
+    EXPECT_EQ(testsupport::read_file("rec.txt.2.sav"), "\x04\x05");
     EXPECT_EQ(recorder_keep_state({6}), "") << "nothing is recorded";
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(recorder_start(dir.file("no/dir/rec.txt").c_str()), 0);
+    EXPECT_EQ(recorder_start("no/dir/rec.txt"), 0);
     recorder_frame(1, 0x80, 0);
     recorder_close();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[Record] Cannot open for write (No such file or directory): " + dir.file("no/dir/rec.txt") + "\n");
+              "[Record] Cannot open for write (No such file or directory): no/dir/rec.txt\n");
 }
 
 // Whatever the recording is called, the LOAD_STATE line of a kept state
@@ -105,14 +107,13 @@ TEST(Recorder, LoadLinesReadBackAsTheCopiesPaths) {
         {"\"quoted\".txt", false},
         {"say \"hi\".txt", false},
         {"tab\t.txt", false},
-        // Absolute paths of 112 characters (with ".2147483647.sav", 127), 113
-        // and 146.
-        {std::string(112 - dir.file("").size(), 'r'), true},
-        {std::string(113 - dir.file("").size(), 'r'), false},
-        {std::string(146 - dir.file("").size(), 'r'), false},
+        // Paths of 112 characters (with ".2147483647.sav", 127), 113 and 146.
+        {std::string(112, 'r'), true},
+        {std::string(113, 'r'), false},
+        {std::string(146, 'r'), false},
     };
     for (const Case& c : cases) {
-        const std::string rec = dir.file(c.name);
+        const std::string& rec = c.name;
         const std::string copy = rec + ".1.sav";
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
@@ -129,7 +130,7 @@ TEST(Recorder, LoadLinesReadBackAsTheCopiesPaths) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(started, c.taken ? 1 : 0) << c.name << ": " << err;
         if (!c.taken) {
-            const std::string shown = c.name.find('\t') == std::string::npos ? rec : dir.file("tab\\x09.txt");
+            const std::string shown = c.name.find('\t') == std::string::npos ? rec : "tab\\x09.txt";
             EXPECT_EQ(err, "[Record] A script line cannot name this path's state copies: " + shown + "\n");
             EXPECT_EQ(run_failures, 1) << c.name;
             EXPECT_FALSE(std::filesystem::exists(rec)) << c.name;
@@ -157,7 +158,7 @@ TEST(Recorder, LoadLinesReadBackAsTheCopiesPaths) {
 // The limit holds the line (and the header) but not the recording.
 TEST(Recorder, FailedWriteIsReportedOnceAndCounted) {
     TempDir dir;
-    const std::string path = dir.file("rec.txt");
+    const std::string path = "rec.txt";
     const auto child = toolstest::run_with_file_limit(path.size() + 64, dir.file("err.txt"), [&] {
         if (!std::freopen("/dev/null", "w", stdout)) return 125;
         diag_reset_for_tests();
@@ -175,10 +176,10 @@ TEST(Recorder, PlaybackGivesThePadBytesAtTheStatedFrames) {
     // Changes in frames 0, 5 and 9: the one in frame 0 reaches the replay a
     // frame late (no step comes before the first frame), the others in
     // their own frames.
-    const std::string rec = record(dir, {{'f', 0, 0x80, 0}, {'f', 5, 0xC0, 0}, {'f', 9, 0x00, 0}});
+    record({{'f', 0, 0x80, 0}, {'f', 5, 0xC0, 0}, {'f', 9, 0x00, 0}});
     testing::internal::CaptureStdout();
     script_reset_for_tests();
-    ASSERT_EQ(script_load(dir.file("rec.txt").c_str()), 1);
+    ASSERT_EQ(script_load("rec.txt"), 1);
     std::vector<int> seen;  // pad 1 as the game reads it in each frame's NMI
     uint8_t ram[2048] = {};
     for (uint64_t f = 0; f < 12; ++f) {

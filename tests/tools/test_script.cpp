@@ -583,7 +583,6 @@ TEST_F(ScriptRun, RecordingEndsWithExitZeroWhateverTheStatus) {
 // non-zero EXIT status comes.
 TEST_F(ScriptRun, RefusedWritesAndFailedStepsEndTheRunWithOne) {
     ASSERT_EQ(run("TURBO ON\nWAIT 3\nSAVE_STATE s.sav\n").status, 0);
-    const std::string image = dir_.file("game.nes");
     struct Case {
         std::string script;
         std::vector<std::string> extra;
@@ -604,9 +603,10 @@ TEST_F(ScriptRun, RefusedWritesAndFailedStepsEndTheRunWithOne) {
          "[SaveState] Refusing to write over the script: run.script\n"},
         {"TURBO ON\nSAVE_STATE s.sav\n" + after, {"--loadstate", "s.sav"}, 1,
          "[SaveState] Refusing to write over the loaded state: s.sav\n"},
-        // In quotes: the folder's path may hold a space.
-        {"TURBO ON\nSCREENSHOT \"" + image + "\"\n" + after, {}, 1,
-         "[Shot] Refusing to write over the ROM image: " + image + "\n"},
+        // A path with a drive letter is taken as written (C: is a folder
+        // here), not put under C:/temp.
+        {"TURBO ON\nSCREENSHOT C:/../game.nes\n" + after, {}, 1,
+         "[Shot] Refusing to write over the ROM image: C:/../game.nes\n"},
         {"TURBO ON\nWAIT_RAM8 7FF 1\n" + after, {}, 1, "[Script] WAIT_RAM8 $7FF==01 TIMEOUT (got 00)\n"},
         {"TURBO ON\nSAVE_STATE no/dir/s.sav\n" + after, {}, 1, "no/dir/s.sav"},
         {"TURBO ON\nLOAD_STATE none.sav\n" + after, {}, 1, "[SaveState] Cannot open: none.sav\n"},
