@@ -98,7 +98,7 @@ stop() {
     trap '' INT QUIT TERM HUP
     signalled=" "
     signal_session CONT KILL
-    echo "test.sh: stopped again: what was left of the run is killed; its test programs' folders" \
+    echo "test.sh: stopped again: the run's processes killed; its test programs' folders" \
       "(tovrik-tests-*) may be left in TMPDIR" >&2 2>/dev/null || true
     end_run
   fi

@@ -201,8 +201,9 @@ size_t count(const std::string& text, const std::string& word) {
 
 // An X server of the test's own: a window another test opens on a shared
 // display takes the keyboard focus. Empty display when it cannot start.
-// It takes its clients on its abstract socket alone, so it leaves no
-// /tmp/.X11-unix behind.
+// It takes its clients on its abstract socket alone, which also tells it
+// the display numbers other servers hold, and makes no lock file: it
+// leaves nothing in /tmp, also where a stop kills it.
 // More arguments go to the server after the usual ones.
 struct OwnDisplay {
     testsupport::OwnedProcess server;
@@ -212,7 +213,7 @@ struct OwnDisplay {
         int fds[2];
         if (pipe(fds) != 0) return;
         std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                          "1280x1024x24", "-nolisten", "tcp", "-nolisten", "unix"};
+                                          "1280x1024x24", "-nolisten", "tcp", "-nolisten", "unix", "-nolock"};
         words.insert(words.end(), more.begin(), more.end());
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
@@ -297,10 +298,7 @@ protected:
     Child game_{};
 };
 
-// The picture on a display of its own, scaled three times.
-class Window : public OwnDisplayWindow {};
-
-TEST_F(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
+TEST_F(OwnDisplayWindow, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
     ASSERT_TRUE(std::filesystem::exists(XWD)) << "xwd is missing (scripts/install-deps.sh installs x11-apps)";
     const testsupport::Budget xwd_bounds = {.waits_on = server_};
     ASSERT_EQ(testsupport::run_process(XWD, {"-silent", "-root", "-out", "root.xwd"}, dir_.path(), env_, xwd_bounds)
