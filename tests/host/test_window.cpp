@@ -203,7 +203,9 @@ size_t count(const std::string& text, const std::string& word) {
 // display takes the keyboard focus. Empty display when it cannot start.
 // It takes its clients on its abstract socket alone, which also tells it
 // the display numbers other servers hold, and makes no lock file: it
-// leaves nothing in /tmp, also where a stop kills it.
+// leaves nothing in /tmp, also where a stop kills it. It never resets
+// (as a server does when its last client leaves, and a connection that
+// comes meanwhile fails): the test's look for it is such a client.
 // More arguments go to the server after the usual ones.
 struct OwnDisplay {
     testsupport::OwnedProcess server;
@@ -212,8 +214,8 @@ struct OwnDisplay {
     explicit OwnDisplay(const std::vector<std::string>& more = {}) {
         int fds[2];
         if (pipe(fds) != 0) return;
-        std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                          "1280x1024x24", "-nolisten", "tcp", "-nolisten", "unix", "-nolock"};
+        std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                          "-nolisten", "tcp", "-nolisten", "unix", "-nolock", "-noreset"};
         words.insert(words.end(), more.begin(), more.end());
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
@@ -301,10 +303,9 @@ protected:
 TEST_F(OwnDisplayWindow, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
     ASSERT_TRUE(std::filesystem::exists(XWD)) << "xwd is missing (scripts/install-deps.sh installs x11-apps)";
     const testsupport::Budget xwd_bounds = {.waits_on = server_};
-    ASSERT_EQ(testsupport::run_process(XWD, {"-silent", "-root", "-out", "root.xwd"}, dir_.path(), env_, xwd_bounds)
-                  .status,
-              0)
-        << "cannot reach the X display " << x_->display;
+    const testsupport::ProcessResult root =
+        testsupport::run_process(XWD, {"-silent", "-root", "-out", "root.xwd"}, dir_.path(), env_, xwd_bounds);
+    ASSERT_EQ(root.status, 0) << "cannot reach the X display " << x_->display << ": " << root.err;
     // The program's own SIGTERM handler ends the run with 0 in its next
     // frame. A run that got no frame within a second of the signal (on a
     // machine that slow) ends the other way a stop has, with 1 after its
