@@ -44,18 +44,21 @@ fi
 # of the step (SIGKILL) and ends the script at once. A pause (SIGTSTP,
 # Ctrl-Z) stops every process of the step, then the script; as the script
 # goes on (fg, bg), so do they.
-step_session= # the running step's session (its leader's pid)
-ended_step=   # the last step that ended
+step_session= # the running step's session (its leader's pid); "starting" as it starts
 stopping=     # the stop signal that came, once one has
 signalled=    # the processes signal_session has signalled, between blanks
+nap=          # end_session's last pause between its looks
+# The traps fork nothing and take no time: bash drops a Ctrl-C that comes
+# as a child it waits for ends by itself.
 
-# The processes of session $1, other than zombies.
+# Sets pids to the processes of the step's session, other than zombies.
 session_pids() {
   local stat line fields
+  pids=()
   for stat in /proc/[0-9]*/stat; do
     { read -r line <"$stat"; } 2>/dev/null || continue
     fields=(${line##*) }) # state, parent, group, session, ...
-    [ "${fields[3]}" != "$1" ] || [ "${fields[0]}" = Z ] || echo "${stat//[^0-9]/}"
+    [ "${fields[3]}" != "$step_session" ] || [ "${fields[0]}" = Z ] || pids+=("${stat//[^0-9]/}")
   done
 }
 # signal_session SIGNAL...: sends the signals, in turn, to every process of
@@ -65,7 +68,8 @@ signal_session() {
   local pid new signal
   while :; do
     new=()
-    for pid in $(session_pids "$step_session"); do
+    session_pids
+    for pid in "${pids[@]}"; do
       [[ "$signalled" == *" $pid "* ]] || new+=("$pid")
     done
     [ ${#new[@]} -gt 0 ] || return 0
@@ -74,12 +78,14 @@ signal_session() {
   done
 }
 # Asks every process of the step's session to end (and to go on, where it
-# is paused) and waits until none is left.
+# is paused) and waits until none is left, a stop taken as it comes.
 end_session() {
   signalled=" "
-  while [ -n "$(session_pids "$step_session")" ]; do
+  while session_pids; [ ${#pids[@]} -gt 0 ]; do
     signal_session TERM CONT
-    sleep 0.1
+    sleep 0.1 &
+    nap=$!
+    wait "$nap" || true
   done
 }
 # The end of a stopped run.
@@ -88,12 +94,14 @@ end_run() {
   # Bash ignores SIGQUIT whatever its trap: the script ends by the signal
   # as sh, which takes its place, writing no core file.
   trap - INT QUIT TERM HUP PIPE TSTP
+  [ -z "$nap" ] || kill "$nap" 2>/dev/null || true
   ulimit -c 0
   exec sh -c 'kill -s "$0" $$' "$stopping"
 }
 # The trap of the stop signals. Where a step runs, step() ends the run as
 # the trap returns: a second stop is then taken as it comes.
 stop() {
+  [ "$step_session" != starting ] || step_session=${!:-}
   if [ -n "$stopping" ]; then
     trap '' INT QUIT TERM HUP
     signalled=" "
@@ -104,14 +112,13 @@ stop() {
   fi
   stopping=$1
   trap '' PIPE TSTP
-  # A step started as the signal came, before step() could note it.
-  if [ -z "$step_session" ] && [ -n "${!:-}" ] && [ "$!" != "$ended_step" ]; then step_session=$!; fi
   [ -n "$step_session" ] || end_run
 }
 for signal in INT QUIT TERM HUP PIPE; do
   trap "stop $signal" "$signal"
 done
 pause() {
+  [ "$step_session" != starting ] || step_session=${!:-}
   signalled=" "
   [ -z "$step_session" ] || signal_session STOP
   kill -s STOP $$
@@ -123,6 +130,7 @@ trap pause TSTP
 # SIGINT and SIGQUIT as they are by default), waits for it and ends what it
 # left; its status is the command's.
 step() {
+  step_session=starting
   ( trap - INT QUIT; exec setsid "$@" ) </dev/null &
   step_session=$!
   local status
@@ -136,7 +144,7 @@ step() {
   done
   [ -z "$stopping" ] || end_run
   end_session
-  ended_step=$step_session step_session=
+  step_session=
   return "$status"
 }
 # TOVRIK_WERROR=1 (as CI sets it) makes every compiler warning an error, so
