@@ -30,51 +30,122 @@ else
 fi
 "$here/scripts/install-deps.sh"
 
-# A stop (SIGINT, SIGTERM or SIGHUP, sent to the script or to its process
-# group as a terminal's Ctrl-C or hang-up sends it, or its output closed,
-# which its next line meets as SIGPIPE) ends what the script started and
-# removes what it made, and the script then ends as that signal ends a
-# program. Each step of a suite (configure, build, tests) runs in a session
-# of its own, so that the stop reaches all of it, also when the signal
-# reached the script alone: the stop sends that session's process group
-# SIGTERM (SIGHUP would only reset the X server), waits until nothing of the
-# session runs (its programs end what they started in groups of their own)
-# and only then ends. Only SIGKILL leaves a step running. The script's own
-# files (the compiler probe, xvfb-run's auth file) go in a folder under
-# /tmp, removed however it ends.
-scratch="$(mktemp -d /tmp/tovrik-test-sh-XXXXXX)"
-trap 'rm -rf -- "$scratch"' EXIT
-# Whether a process of session $1, other than a zombie, is there.
-session_runs() {
+# Each step of a suite (configure, build, tests) runs in a session of its
+# own, so that everything it starts can be found, whatever process group it
+# is in: the script pauses, goes on with and ends a step by signalling every
+# process of its session. A step is over once its session is empty: what its
+# leader left running there is ended first.
+# A stop (SIGINT, SIGQUIT, SIGTERM or SIGHUP, sent to the script or to its
+# process group as a terminal's Ctrl-C, Ctrl-\ or hang-up sends it, or its
+# output closed, which its next line meets as SIGPIPE) asks every process of
+# the step to end (SIGTERM; its programs end what they started in groups and
+# sessions of their own), waits until none is left, and the script then ends
+# as that signal ends a program. A second stop meanwhile kills what is left
+# of the step (SIGKILL) and ends the script at once. A pause (SIGTSTP,
+# Ctrl-Z) stops every process of the step, then the script; as the script
+# goes on (fg, bg), so do they.
+step_session= # the running step's session (its leader's pid); "starting" as it starts
+stopping=     # the stop signal that came, once one has
+signalled=    # the processes signal_session has signalled, between blanks
+nap=          # end_session's last pause between its looks
+# The traps fork nothing and take no time: bash drops a Ctrl-C that comes
+# as a child it waits for ends by itself.
+
+# Sets pids to the processes of the step's session, other than zombies.
+session_pids() {
   local stat line fields
+  pids=()
   for stat in /proc/[0-9]*/stat; do
     { read -r line <"$stat"; } 2>/dev/null || continue
     fields=(${line##*) }) # state, parent, group, session, ...
-    [ "${fields[3]}" != "$1" ] || [ "${fields[0]}" = Z ] || return 0
+    [ "${fields[3]}" != "$step_session" ] || [ "${fields[0]}" = Z ] || pids+=("${stat//[^0-9]/}")
   done
-  return 1
 }
+# signal_session SIGNAL...: sends the signals, in turn, to every process of
+# the step's session not signalled yet, until a look finds none (a process
+# may start another as the signal comes).
+signal_session() {
+  local pid new signal
+  while :; do
+    new=()
+    session_pids
+    for pid in "${pids[@]}"; do
+      [[ "$signalled" == *" $pid "* ]] || new+=("$pid")
+    done
+    [ ${#new[@]} -gt 0 ] || return 0
+    for signal; do kill -s "$signal" "${new[@]}" 2>/dev/null || true; done
+    signalled+="${new[*]} "
+  done
+}
+# Asks every process of the step's session to end (and to go on, where it
+# is paused) and waits until none is left, a stop taken as it comes.
+end_session() {
+  signalled=" "
+  while session_pids; [ ${#pids[@]} -gt 0 ]; do
+    signal_session TERM CONT
+    sleep 0.1 &
+    nap=$!
+    wait "$nap" || true
+  done
+}
+# The end of a stopped run.
+end_run() {
+  [ -z "$step_session" ] || end_session
+  # Bash ignores SIGQUIT whatever its trap: the script ends by the signal
+  # as sh, which takes its place, writing no core file.
+  trap - INT QUIT TERM HUP PIPE TSTP
+  [ -z "$nap" ] || kill "$nap" 2>/dev/null || true
+  ulimit -c 0
+  exec sh -c 'kill -s "$0" $$' "$stopping"
+}
+# The trap of the stop signals. Where a step runs, step() ends the run as
+# the trap returns: a second stop is then taken as it comes.
 stop() {
-  trap '' INT TERM HUP PIPE
-  local steps step
-  steps="$(jobs -p)"
-  # By its number too: a step stopped before it leads its session.
-  for step in $steps; do kill -TERM -- "-$step" "$step" 2>/dev/null || true; done
-  wait
-  for step in $steps; do
-    while session_runs "$step"; do sleep 0.1; done
-  done
-  trap - "$1"
-  kill -s "$1" $$ # the EXIT trap then removes the folder
+  [ "$step_session" != starting ] || step_session=${!:-}
+  if [ -n "$stopping" ]; then
+    trap '' INT QUIT TERM HUP
+    signalled=" "
+    signal_session CONT KILL
+    echo "test.sh: stopped again: the run's processes killed; its test programs' folders" \
+      "(tovrik-tests-*) may be left in TMPDIR" >&2 2>/dev/null || true
+    end_run
+  fi
+  stopping=$1
+  trap '' PIPE TSTP
+  [ -n "$step_session" ] || end_run
 }
-for signal in INT TERM HUP PIPE; do
+for signal in INT QUIT TERM HUP PIPE; do
   trap "stop $signal" "$signal"
 done
+pause() {
+  [ "$step_session" != starting ] || step_session=${!:-}
+  signalled=" "
+  [ -z "$step_session" ] || signal_session STOP
+  kill -s STOP $$
+  signalled=" "
+  [ -z "$step_session" ] || signal_session CONT
+}
+trap pause TSTP
 # step COMMAND...: runs COMMAND in a session of its own (stdin /dev/null,
-# SIGINT and SIGQUIT as they are by default) and waits for it.
+# SIGINT and SIGQUIT as they are by default), waits for it and ends what it
+# left; its status is the command's.
 step() {
-  ( trap - INT QUIT; exec setsid "$@" ) &
-  wait "$!"
+  step_session=starting
+  ( trap - INT QUIT; exec setsid "$@" ) </dev/null &
+  step_session=$!
+  local status
+  while :; do
+    [ -z "$stopping" ] || end_run
+    status=0
+    wait "$step_session" || status=$?
+    # A trap returns wait early while the step runs (or has ended and waits
+    # to be reaped, which kill -0 finds too).
+    kill -0 "$step_session" 2>/dev/null || break
+  done
+  [ -z "$stopping" ] || end_run
+  end_session
+  step_session=
+  return "$status"
 }
 # TOVRIK_WERROR=1 (as CI sets it) makes every compiler warning an error, so
 # a build that warns fails its suite; without it a warning is only printed,
@@ -90,9 +161,8 @@ summaries=()
 minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
 # suite NAME DIR TIMEOUT CMAKE-ARGS...: configures and builds DIR, runs its
-# tests under a virtual X server (window tests need a display), and keeps
-# one summary line. Both suites run even when the first fails; either failing
-# fails the script.
+# tests, and keeps one summary line. Both suites run even when the first
+# fails; either failing fails the script.
 suite() {
   local name="$1" dir="$2" timeout="$3"
   shift 3
@@ -108,12 +178,9 @@ suite() {
   fi
   local built=$SECONDS results="$dir/ctest-results.xml"
   rm -f "$results"
-  # xvfb-run hands its auth file's path to the X server unquoted: the file
-  # is named in the script's folder, which holds no space, and xvfb-run
-  # makes no folder of its own (which a stop would leave). The server takes
-  # its clients on its abstract socket alone, so it makes no /tmp/.X11-unix
-  # to leave behind.
-  step env -C "$dir" xvfb-run -a -f "$scratch/Xauthority" -s "-screen 0 1280x1024x24 -nolisten unix" \
+  # Window tests start X servers of their own: the caller's display is not
+  # theirs to show windows on.
+  step env -C "$dir" -u DISPLAY -u WAYLAND_DISPLAY \
     ctest --output-on-failure -j "$test_jobs" --timeout "$timeout" --output-junit "$results" || status=1
   local counts
   counts="$(tr '\n\t' '  ' 2>/dev/null <"$results" | grep -o '<testsuite [^>]*>' | head -n 1)" || true
@@ -148,8 +215,8 @@ suite "build-test" "$here/build-test" 3600 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # and neither tree has fuzz targets (they need clang's libFuzzer); the
 # bounded random-input tests of the same readers run in both trees anyway.
 sanitize_compiler=()
-probe="$scratch/probe"
-mkdir "$probe"
+probe="$here/build-asan/compiler-probe"
+mkdir -p "$probe"
 printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
   'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' >"$probe/probe.cpp"
 if step clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then

@@ -207,19 +207,28 @@ TEST(ChildProcesses, TheWatchReadsEveryQuarterSecond) {
 // the programs its tests start, are made under TMPDIR and gone once it
 // ends, whether its tests pass or fail: here this program, run on a test
 // whose death tests' children each make a folder and end without removing
-// it, and on a test that fails (its X display does not answer).
+// it, and on this test, which in that run fails after leaving a file in
+// TMPDIR.
+const char* const FAIL_LEAVING_A_FILE = "TOVRIK_TESTS_FAIL_LEAVING_A_FILE";
+
 TEST(TestPrograms, LeaveNothingInTmpdirWhetherTheirTestsPassOrFail) {
+    if (std::getenv(FAIL_LEAVING_A_FILE)) {
+        testsupport::write_file(std::string(std::getenv("TMPDIR")) + "/left by a failing test", "");
+        FAIL() << "fails on purpose";
+    }
     TempDir dir;
     const std::string tmpdir = dir.file("tmp dir");
     std::filesystem::create_directory(tmpdir);
     const testsupport::ProcessResult r = testsupport::run_process(
         std::filesystem::read_symlink("/proc/self/exe").string(),
         {"--gtest_filter=StopsInWindow.EscapeAndCloseEndWithTheRecordingsLastLines:"
-         "Window.ShowsTheFrameScaledThreeTimesAndEndsOnSigterm"},
-        dir.path(), {"TMPDIR=" + tmpdir, "TEST_TMPDIR", "DISPLAY=:65535"}, {.cpu_seconds = 120});
+         "TestPrograms.LeaveNothingInTmpdirWhetherTheirTestsPassOrFail"},
+        dir.path(), {"TMPDIR=" + tmpdir, "TEST_TMPDIR", std::string(FAIL_LEAVING_A_FILE) + "=1"},
+        {.cpu_seconds = 120});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ] 1 test.\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("[  FAILED  ] Window.ShowsTheFrameScaledThreeTimesAndEndsOnSigterm"), std::string::npos)
+    EXPECT_NE(r.out.find("[  FAILED  ] TestPrograms.LeaveNothingInTmpdirWhetherTheirTestsPassOrFail"),
+              std::string::npos)
         << r.out;
     std::string left;
     for (const auto& [name, what] : testsupport::tree_snapshot(tmpdir)) left += name + "\n";

@@ -193,52 +193,6 @@ bool shows_test_picture(const XwdImage& img, std::string* why) {
     return true;
 }
 
-TEST(Window, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (test.sh runs the suite under Xvfb)";
-    ASSERT_TRUE(std::filesystem::exists(XWD)) << "xwd is missing (scripts/install-deps.sh installs x11-apps)";
-    TempDir dir;
-    const testsupport::Budget xwd_bounds = {.waits_on = testsupport::x_server()};
-    ASSERT_EQ(testsupport::run_process(XWD, {"-silent", "-root", "-out", "root.xwd"}, dir.path(), {}, xwd_bounds)
-                  .status,
-              0)
-        << "cannot reach the X display " << std::getenv("DISPLAY");
-    window_image().write(dir.file("game.nes"));
-    // The program's own SIGTERM handler ends the run with 0 in its next
-    // frame. A run that got no frame within a second of the signal (on a
-    // machine that slow) ends the other way a stop has, with 1 after its
-    // line: it shows nothing of the handler's frame, and a new run is tried.
-    const std::string no_frame =
-        "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n";
-    for (int run = 1;; ++run) {
-        Child game = spawn_window(dir, {"game.nes"}, {"SDL_AUDIODRIVER=dummy"});
-
-        std::string why = "no window titled \"Tovrik - Zerrath\"";
-        bool shown = false;
-        // A bound on the game's work, which a loaded machine does not reach:
-        // the loop ends as soon as the picture is there.
-        testsupport::ProgressWatch watch(game.pid, bounds(game, {.cpu_seconds = 90}));
-        while (!shown && !watch.spent() && still_running(game)) {
-            testsupport::ProcessResult shot = testsupport::run_process(
-                XWD, {"-silent", "-name", "Tovrik - Zerrath", "-out", "shot.xwd"}, dir.path(), {}, xwd_bounds);
-            XwdImage image;
-            if (shot.status != 0) why = "xwd ended with " + std::to_string(shot.status) + ": " + shot.err;
-            if (shot.status == 0 && parse_xwd(testsupport::read_file(dir.file("shot.xwd")), &image, &why))
-                shown = shows_test_picture(image, &why);
-            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        EXPECT_TRUE(shown) << why << "\n" << testsupport::read_file(game.err_path);
-
-        kill(game.pid, SIGTERM);
-        const int status = wait_exit(game);
-        const std::string err = testsupport::read_file(game.err_path);
-        if (status == 1 && err.find(no_frame) != std::string::npos && run < 5) continue;
-        EXPECT_EQ(status, 0) << "the program's own SIGTERM handler ends the run (run " << run << ")\n" << err;
-        const std::string out = testsupport::read_file(game.out_path);
-        EXPECT_NE(out.find("[Runner] Starting main game loop...\n"), std::string::npos) << out;
-        break;
-    }
-}
-
 size_t count(const std::string& text, const std::string& word) {
     size_t n = 0;
     for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) n += 1;
@@ -247,8 +201,11 @@ size_t count(const std::string& text, const std::string& word) {
 
 // An X server of the test's own: a window another test opens on a shared
 // display takes the keyboard focus. Empty display when it cannot start.
-// It takes its clients on its abstract socket alone, so it leaves no
-// /tmp/.X11-unix behind.
+// It takes its clients on its abstract socket alone, which also tells it
+// the display numbers other servers hold, and makes no lock file: it
+// leaves nothing in /tmp, also where a stop kills it. It never resets
+// (as a server does when its last client leaves, and a connection that
+// comes meanwhile fails): the test's look for it is such a client.
 // More arguments go to the server after the usual ones.
 struct OwnDisplay {
     testsupport::OwnedProcess server;
@@ -257,8 +214,8 @@ struct OwnDisplay {
     explicit OwnDisplay(const std::vector<std::string>& more = {}) {
         int fds[2];
         if (pipe(fds) != 0) return;
-        std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                          "1280x1024x24", "-nolisten", "tcp", "-nolisten", "unix"};
+        std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                          "-nolisten", "tcp", "-nolisten", "unix", "-nolock", "-noreset"};
         words.insert(words.end(), more.begin(), more.end());
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
@@ -342,6 +299,48 @@ protected:
     TempDir dir_;
     Child game_{};
 };
+
+TEST_F(OwnDisplayWindow, ShowsTheFrameScaledThreeTimesAndEndsOnSigterm) {
+    ASSERT_TRUE(std::filesystem::exists(XWD)) << "xwd is missing (scripts/install-deps.sh installs x11-apps)";
+    const testsupport::Budget xwd_bounds = {.waits_on = server_};
+    const testsupport::ProcessResult root =
+        testsupport::run_process(XWD, {"-silent", "-root", "-out", "root.xwd"}, dir_.path(), env_, xwd_bounds);
+    ASSERT_EQ(root.status, 0) << "cannot reach the X display " << x_->display << ": " << root.err;
+    // The program's own SIGTERM handler ends the run with 0 in its next
+    // frame. A run that got no frame within a second of the signal (on a
+    // machine that slow) ends the other way a stop has, with 1 after its
+    // line: it shows nothing of the handler's frame, and a new run is tried.
+    const std::string no_frame =
+        "[Runner] No frame came within a second of the stop signal: the run did not finish its work\n";
+    for (int run = 1;; ++run) {
+        Child game = spawn_window(dir_, {"game.nes"}, {"SDL_AUDIODRIVER=dummy", env_[0]});
+
+        std::string why = "no window titled \"Tovrik - Zerrath\"";
+        bool shown = false;
+        // A bound on the game's work, which a loaded machine does not reach:
+        // the loop ends as soon as the picture is there.
+        testsupport::ProgressWatch watch(game.pid, bounds(game, {.cpu_seconds = 90}));
+        while (!shown && !watch.spent() && still_running(game)) {
+            testsupport::ProcessResult shot = testsupport::run_process(
+                XWD, {"-silent", "-name", "Tovrik - Zerrath", "-out", "shot.xwd"}, dir_.path(), env_, xwd_bounds);
+            XwdImage image;
+            if (shot.status != 0) why = "xwd ended with " + std::to_string(shot.status) + ": " + shot.err;
+            if (shot.status == 0 && parse_xwd(testsupport::read_file(dir_.file("shot.xwd")), &image, &why))
+                shown = shows_test_picture(image, &why);
+            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        EXPECT_TRUE(shown) << why << "\n" << testsupport::read_file(game.err_path);
+
+        kill(game.pid, SIGTERM);
+        const int status = wait_exit(game);
+        const std::string err = testsupport::read_file(game.err_path);
+        if (status == 1 && err.find(no_frame) != std::string::npos && run < 5) continue;
+        EXPECT_EQ(status, 0) << "the program's own SIGTERM handler ends the run (run " << run << ")\n" << err;
+        const std::string out = testsupport::read_file(game.out_path);
+        EXPECT_NE(out.find("[Runner] Starting main game loop...\n"), std::string::npos) << out;
+        break;
+    }
+}
 
 // The key presses an X display delivers to a window, as a client of the
 // test's own sees them (any client may take a window's key events), and
