@@ -36,7 +36,6 @@ BOUNDED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bounded.py")
 BOUNDS = (60, 20)
 SIGN = re.compile(rb"waiting to be stopped as (\d+)\r?\n")
 STATUS = re.compile(rb"status (\d+)\r?\n")
-MARK = "STARTER_RULE_RUN"
 # The starter that ends as it starts: it leaves a shell that notes its
 # process id, waits until the starter is gone, then becomes the program
 # ("$@"), with SIGHUP ignored where $NOHUP is set. Its arguments: the
@@ -71,9 +70,10 @@ class Run:
         # Held open for writing from before the program opens it.
         self.release_fd = os.open(release, os.O_RDWR | os.O_CLOEXEC)
         self.command = [word.replace("{release}", release) for word in program]
-        self.mark = "%s=%d-%s" % (MARK, os.getpid(), os.path.basename(folder))
+        run = "%d-%s" % (os.getpid(), os.path.basename(folder))
+        self.mark = "STARTER_RULE_RUN=" + run
         self.env = dict(os.environ, TMPDIR=self.tmp, TOVRIK_TESTS_WAIT_TO_BE_STOPPED=release,
-                        NOHUP="1" if nohup else "", **dict([self.mark.split("=", 1)]))
+                        NOHUP="1" if nohup else "", STARTER_RULE_RUN=run)
         self.env.pop("TEST_TMPDIR", None)
 
     def release(self):
@@ -87,7 +87,8 @@ class Run:
         import progress
         watch = progress.Watch(pid, *BOUNDS)
         while not SIGN.search(read(self.out)):
-            if not progress.stat_fields(pid) or progress.stat_fields(pid)[0] == b"Z" or watch.spent():
+            fields = progress.stat_fields(pid)
+            if not fields or fields[0] == b"Z" or watch.spent():
                 return False
             time.sleep(0.01)
         return True
@@ -114,6 +115,8 @@ class Run:
             wrong.append("%d process(es) left" % len(left))
         if os.listdir(self.tmp):
             wrong.append("left in TMPDIR: %s" % os.listdir(self.tmp))
+            # A test program's folder holds a tree deeper than rmtree goes.
+            subprocess.run(["sh", "-c", 'chmod -R u+rwx -- "$0"; rm -rf -- "$0"', self.tmp], check=False)
         return wrong
 
 
@@ -139,7 +142,7 @@ def typed_after_echo(run, released):
     import progress
     from stop_signals import child
     master, terminal = pty.openpty()
-    env = dict(run.env, PS1="$ ", TERM="dumb")
+    env = dict(run.env, PS1="$ ", TERM="dumb", HISTFILE="")  # no history kept
     with child(["bash", "--norc", "--noprofile", "--noediting", "-i"], STOP_SIGNALS, True, env=env,
                stdin=terminal, stdout=terminal, stderr=terminal, cwd=run.folder,
                preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)) as shell:
