@@ -410,9 +410,9 @@ void remove_folder() {
     rmdir(folder);
 }
 
-// GoogleTest captures a stream in a file of /tmp whatever TMPDIR says, and
-// removes it only as the capture ends: a stop during one removes the files
-// of that name the process holds open.
+// GoogleTest's death tests capture the child's stderr in a file of /tmp
+// whatever TMPDIR says, and remove it only as the capture ends: a stop
+// during one removes the files of that name the process holds open.
 void remove_captured_streams() {
     static constexpr char prefix[] = "/tmp/gtest_captured_stream.";
     const int fds = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
