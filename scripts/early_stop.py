@@ -5,7 +5,8 @@ number, not a traceback nor the signal's default end; the ones after it
 are ignored while the script ends; the first is the one that came first,
 also where several came while the script held them. A signal ignored as
 the script starts (a background job's SIGINT, nohup's SIGHUP) stays
-ignored. The end of the script's starter counts as SIGHUP.
+ignored. The end of the script's starter counts as SIGHUP, by the
+starter rule of docs/testing.md.
 
 The script's first line holds its stop signals, before it loads anything;
 take() handles them from there on and run() ends the process:
@@ -83,24 +84,47 @@ def prctl(option, value):
 
 
 PR_SET_PDEATHSIG = 1
+# The signal the kernel sends the script as its parent ends, and also as the
+# thread of its parent that started it ends (PR_SET_PDEATHSIG); the parent
+# it read first.
+PARENT_END = _signal.SIGRTMIN
+_parent = None
 
 
 def _end_with_starter():
-    """Has the end of the process that started the script send it SIGHUP,
-    as a terminal's hangup does (not where SIGHUP is ignored: nohup's script
-    runs on). A starter that ended before this is found by its session: a
-    process that leads no session was started by one of its own, so a
-    parent of another session took it in as an orphan."""
+    """Has the end of the program that started the script count as SIGHUP,
+    by the starter rule of docs/testing.md, which the test programs follow
+    too (tests/support/support.cpp): not where SIGHUP is ignored (nohup's
+    script runs on)."""
+    global _parent
     import os
     if _signal.SIGHUP not in _signals or _signal.getsignal(_signal.SIGHUP) is not _stopped:
         return
-    parent = os.getppid()
-    prctl(PR_SET_PDEATHSIG, _signal.SIGHUP)
+    _parent = os.getppid()
+    _signal.signal(PARENT_END, _parent_end)
+    prctl(PR_SET_PDEATHSIG, PARENT_END)
+    if os.getppid() != _parent or _starter_gone_at_start():
+        os.kill(os.getpid(), _signal.SIGHUP)
+
+
+def _starter_gone_at_start():
+    """Whether the starter had ended before the script read its parent: the
+    parent is then the process that took the script over (init, a
+    subreaper), found in another session while the script leads none."""
+    import os
+    if _parent <= 0:  # started from outside its PID namespace
+        return False
     try:
-        orphan = os.getsid(0) != os.getpid() and os.getsid(parent) != os.getsid(0)
+        return os.getsid(0) != os.getpid() and os.getsid(_parent) != os.getsid(0)
     except OSError:  # the parent ended meanwhile
-        orphan = True
-    if orphan or os.getppid() != parent:
+        return True
+
+
+def _parent_end(signum, frame):
+    """The parent-death signal: a hang-up once the parent itself has ended,
+    not where only the thread that started the script has."""
+    import os
+    if os.getppid() != _parent:
         os.kill(os.getpid(), _signal.SIGHUP)
 
 

@@ -35,9 +35,9 @@ TEST(GameDispatchTable, RowsAreNamedByAddressAndBank) {
 }
 
 TEST(GameDispatchTable, BuildsWithoutDuplicates) {
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     const int problems = dispatch_build(dispatch_lists, dispatch_list_count);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testsupport::captured_stderr();
     EXPECT_EQ(problems, 0) << err;
     testsupport::reset_runtime();
 }

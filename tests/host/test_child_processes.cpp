@@ -203,15 +203,66 @@ TEST(ChildProcesses, TheWatchReadsEveryQuarterSecond) {
     }
 }
 
+// What is left in a folder, one name a line.
+std::string left_in(const std::string& folder) {
+    std::string left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left += entry.path().filename().string() + "\n";
+    return left;
+}
+
+// The run of this program that the test below starts with this variable
+// set fails its test with stdout and stderr captured, after it notes each
+// capture's file in the file the variable names ("capturing in <path>") and
+// says something on each stream.
+const char* const FAIL_IN_CAPTURES = "TOVRIK_TESTS_FAIL_IN_CAPTURES";
+
+void fail_in_captures(const std::string& noted) {
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
+    std::string note;
+    for (const char* stream : {"/proc/self/fd/1", "/proc/self/fd/2"})
+        note += "capturing in " + std::filesystem::read_symlink(stream).string() + "\n";
+    testsupport::write_file(noted, testsupport::read_file(noted) + note);
+    std::cout << "said on stdout" << std::endl;
+    std::cerr << "said on stderr" << std::endl;
+    FAIL() << "failed with its captures under way";
+}
+
+// The files of the captures a run said it made ("capturing in <path>") that
+// are still there, one a line; "none said" where it said none.
+std::string captures_left(const std::string& said) {
+    const std::string sign = "capturing in ";
+    std::string left = "none said";
+    for (size_t at = 0; (at = said.find(sign, at)) != std::string::npos;) {
+        if (left == "none said") left.clear();
+        at += sign.size();
+        const std::string path = said.substr(at, said.find('\n', at) - at);
+        if (std::filesystem::exists(path)) left += path + "\n";
+    }
+    return left;
+}
+
+// How many times text holds part.
+int count_of(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+    return count;
+}
+
 // A test program's files, with those of its death tests' children and of
 // the programs its tests start, are made under TMPDIR and gone once it
 // ends, whether its tests pass or fail: here this program, run on a test
 // whose death tests' children each make a folder and end without removing
 // it, and on this test, which in that run fails after leaving a file in
-// TMPDIR.
+// TMPDIR; and run twice on a test that fails with stdout and stderr
+// captured, which leaves no file of a capture anywhere: the captures end
+// with the test, what they took (the failure's message too) written out,
+// and the next capture is made.
 const char* const FAIL_LEAVING_A_FILE = "TOVRIK_TESTS_FAIL_LEAVING_A_FILE";
 
 TEST(TestPrograms, LeaveNothingInTmpdirWhetherTheirTestsPassOrFail) {
+    if (const char* noted = std::getenv(FAIL_IN_CAPTURES)) return fail_in_captures(noted);
     if (std::getenv(FAIL_LEAVING_A_FILE)) {
         testsupport::write_file(std::string(std::getenv("TMPDIR")) + "/left by a failing test", "");
         FAIL() << "fails on purpose";
@@ -219,8 +270,9 @@ TEST(TestPrograms, LeaveNothingInTmpdirWhetherTheirTestsPassOrFail) {
     TempDir dir;
     const std::string tmpdir = dir.file("tmp dir");
     std::filesystem::create_directory(tmpdir);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const testsupport::ProcessResult r = testsupport::run_process(
-        std::filesystem::read_symlink("/proc/self/exe").string(),
+        self,
         {"--gtest_filter=StopsInWindow.EscapeAndCloseEndWithTheRecordingsLastLines:"
          "TestPrograms.LeaveNothingInTmpdirWhetherTheirTestsPassOrFail"},
         dir.path(), {"TMPDIR=" + tmpdir, "TEST_TMPDIR", std::string(FAIL_LEAVING_A_FILE) + "=1"},
@@ -230,17 +282,18 @@ TEST(TestPrograms, LeaveNothingInTmpdirWhetherTheirTestsPassOrFail) {
     EXPECT_NE(r.out.find("[  FAILED  ] TestPrograms.LeaveNothingInTmpdirWhetherTheirTestsPassOrFail"),
               std::string::npos)
         << r.out;
-    std::string left;
-    for (const auto& [name, what] : testsupport::tree_snapshot(tmpdir)) left += name + "\n";
-    EXPECT_EQ(left, "");
-}
+    EXPECT_EQ(left_in(tmpdir), "");
 
-// What is left in a folder, one name a line.
-std::string left_in(const std::string& folder) {
-    std::string left;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        left += entry.path().filename().string() + "\n";
-    return left;
+    const std::string noted = dir.file("captures");
+    const testsupport::ProcessResult captured = testsupport::run_process(
+        self, {"--gtest_filter=TestPrograms.LeaveNothingInTmpdirWhetherTheirTestsPassOrFail", "--gtest_repeat=2"},
+        dir.path(), {"TMPDIR=" + tmpdir, "TEST_TMPDIR", std::string(FAIL_IN_CAPTURES) + "=" + noted});
+    EXPECT_EQ(captured.status, 1) << captured.out << captured.err;
+    EXPECT_EQ(count_of(captured.out, "failed with its captures under way"), 2) << captured.out;
+    EXPECT_EQ(count_of(captured.out, "said on stdout\n"), 2) << captured.out;
+    EXPECT_EQ(count_of(captured.err, "said on stderr\n"), 2) << captured.err;
+    EXPECT_EQ(captures_left(testsupport::read_file(noted)), "") << testsupport::read_file(noted);
+    EXPECT_EQ(left_in(tmpdir), "");
 }
 
 // The processes of a run of this program under tmpdir that still run (each
@@ -264,7 +317,8 @@ std::string left_running(const std::string& tmpdir) {
     return left;
 }
 
-// The run of this program that the TestPrograms tests below start has this
+// The run of this program that the TestPrograms tests below start, and the
+// starter rule's test (tests/scripts/test_starter_rule.py), has this
 // variable set: its test makes, in a folder of its own, a tree deeper than
 // the descriptors the program may hold (2,000 folders under a limit of
 // 1,024), a read-only and an unreadable folder each holding a file, and a
@@ -272,10 +326,11 @@ std::string left_running(const std::string& tmpdir) {
 // file there over and over with a command in its group and one in a session
 // of its own, and one that ends leaving a command in a session of its own;
 // it forks a child as a death test does (in its process group, sharing its
-// folder), ignores SIGPIPE (as the writers tests run do), says "waiting to
-// be stopped as <pid>" and waits: for good, or, where the variable names a
-// named pipe, until the pipe's last writer closes it, to end then as a test
-// that passed.
+// folder), ignores SIGPIPE (as the writers tests run do), captures its
+// stderr (saying "capturing in <path>" for each capture's file), says
+// "waiting to be stopped as <pid>" and waits: for good, or, where the
+// variable names a named pipe, until the pipe's last writer closes it, to
+// end then as a test that passed.
 const char* const WAIT_TO_BE_STOPPED = "TOVRIK_TESTS_WAIT_TO_BE_STOPPED";
 
 void wait_to_be_stopped() {
@@ -317,13 +372,12 @@ void wait_to_be_stopped() {
     const testsupport::OwnedProcess child(forked);
     signal(SIGPIPE, SIG_IGN);
     const int released = release == "1" ? -1 : open(release.c_str(), O_RDONLY | O_CLOEXEC);
-    // A capture of GoogleTest's under way, in a file of its own in /tmp.
+    // Captures of stderr under way: the tests' own, and within it
+    // GoogleTest's, in a file of /tmp, as a death test makes one.
+    testsupport::capture_stderr();
+    std::cout << "capturing in " << std::filesystem::read_symlink("/proc/self/fd/2").string() << "\n";
     testing::internal::CaptureStderr();
-    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
-        if (target.rfind("/tmp/gtest_captured_stream.", 0) == 0) std::cout << "capturing in " << target << "\n";
-    }
+    std::cout << "capturing in " << std::filesystem::read_symlink("/proc/self/fd/2").string() << "\n";
     std::cout << "waiting to be stopped as " << getpid() << std::endl;
     if (released < 0)
         for (;;) pause();
@@ -332,6 +386,7 @@ void wait_to_be_stopped() {
     }
     close(released);
     testing::internal::GetCapturedStderr();
+    testsupport::captured_stderr();
 }
 
 // A run of this program in the mode above, under tmpdir (whose path holds a
@@ -413,13 +468,12 @@ struct WaitingRun {
 // process it and its test started (those in groups and sessions of their
 // own, and those left by a program that ended, too), removes its folder
 // with all that they made there, however deep, read-only or unreadable,
-// and ends as that signal ends a program; the end of the program that
-// started it (ctest stopped) is taken as SIGHUP. One started with SIGHUP
-// ignored (nohup) goes on. A process forked from a test program that is
+// and the files of the captures under way, and ends as that signal ends a
+// program. One started with SIGHUP ignored (nohup) goes on. A process forked from a test program that is
 // stopped ends the same way and leaves the folder to the program.
 TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
     if (std::getenv(WAIT_TO_BE_STOPPED)) return wait_to_be_stopped();
-    enum class Stop { TO_IT, TO_ITS_GROUP, STARTER_KILLED, READER_GONE, HANG_UP_IGNORED };
+    enum class Stop { TO_IT, TO_ITS_GROUP, READER_GONE, HANG_UP_IGNORED };
     const struct {
         const char* what;
         int signal;
@@ -431,7 +485,6 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
         {"SIGTERM (a CI runner's cancel)", SIGTERM, Stop::TO_IT},
         {"SIGHUP to its group (a terminal closed)", SIGHUP, Stop::TO_ITS_GROUP},
         {"SIGHUP", SIGHUP, Stop::TO_IT},
-        {"the program that started it killed", SIGHUP, Stop::STARTER_KILLED},
         {"its stdout's reader gone", SIGPIPE, Stop::READER_GONE},
         {"SIGHUP, ignored as it started (nohup)", 0, Stop::HANG_UP_IGNORED},
     };
@@ -441,13 +494,10 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
         const std::vector<std::string> env = run.env(released);
         const std::string out = run.out(row.stop == Stop::READER_GONE);
         const testsupport::StartedProcess p =
-            row.stop == Stop::STARTER_KILLED
-                ? testsupport::start_process("/bin/sh", {"-c", "\"$0\" \"$1\" & wait", run.self, run.filter},
-                                             run.dir.path(), env, out, run.dir.file("err.txt"))
-                : testsupport::start_process(run.self, {run.filter}, run.dir.path(), env, out,
-                                             run.dir.file("err.txt"), [&row] {
-                                                 if (row.stop == Stop::HANG_UP_IGNORED) signal(SIGHUP, SIG_IGN);
-                                             });
+            testsupport::start_process(run.self, {run.filter}, run.dir.path(), env, out, run.dir.file("err.txt"),
+                                       [&row] {
+                                           if (row.stop == Stop::HANG_UP_IGNORED) signal(SIGHUP, SIG_IGN);
+                                       });
         std::string said;
         const int stopped = run.waiting(p, &said);
         ASSERT_GT(stopped, 0) << row.what << ": " << said << testsupport::read_file(run.dir.file("err.txt"));
@@ -457,12 +507,6 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
             case Stop::TO_ITS_GROUP:
                 kill(row.stop == Stop::TO_ITS_GROUP ? -p.pid : p.pid, row.signal);
                 status = testsupport::wait_process(p);
-                break;
-            case Stop::STARTER_KILLED:
-                kill(p.pid, SIGKILL);
-                EXPECT_EQ(testsupport::wait_process(p), 128 + SIGKILL) << row.what;
-                // The run is this process's child once its parent has gone.
-                status = testsupport::wait_process(testsupport::OwnedProcess(stopped));
                 break;
             case Stop::READER_GONE:
                 run.close_out();
@@ -477,10 +521,7 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
         }
         EXPECT_EQ(status, row.signal ? 128 + row.signal : 0)
             << row.what << ": " << said << testsupport::read_file(run.dir.file("err.txt"));
-        const size_t capture = said.find("capturing in ");
-        ASSERT_NE(capture, std::string::npos) << row.what << ": " << said;
-        const std::string captured = said.substr(capture + 13, said.find('\n', capture) - capture - 13);
-        EXPECT_FALSE(std::filesystem::exists(captured)) << row.what << ": " << captured;
+        EXPECT_EQ(captures_left(said), "") << row.what << ": " << said;
         run.expect_nothing_left(row.what);
     }
 
@@ -495,67 +536,6 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
     kill(forked, SIGTERM);
     EXPECT_EQ(testsupport::wait_process(child), 128 + SIGTERM);
     EXPECT_TRUE(std::filesystem::exists(folder)) << folder;
-}
-
-// A test program whose starter ends (ctest stopped) as the program starts,
-// before it could tell who its starter was, ends as by SIGHUP and leaves
-// nothing, its stdout a file or a pipe none reads: here the starter has
-// ended, and been reaped, before the program runs. One whose starter lives
-// while the thread that started it ends (a test runner's worker) runs to
-// its end.
-TEST(TestPrograms, EndAsTheProgramThatStartedThemEnds) {
-    // Run by the starter's child, which waits until the starter (given) is
-    // gone, says its pid, then runs the program.
-    const std::string runs_once_alone =
-        "echo $$ >run.pid; while kill -0 \"$2\" 2>/dev/null; do :; done; exec \"$0\" \"$1\"";
-    const struct {
-        const char* what;
-        std::string starter;  // the starter's command; "" for a thread of this process
-        int status;
-    } rows[] = {
-        {"its starter ended at its start, stdout a file", "sh -c \"$2\" \"$0\" \"$1\" $$ >run.out &", 128 + SIGHUP},
-        {"its starter ended at its start, stdout a pipe none reads", "sh -c \"$2\" \"$0\" \"$1\" $$ | true &",
-         128 + SIGHUP},
-        {"the thread that started it ended", "", 0},
-    };
-    WaitingRun run;
-    for (const auto& row : rows) {
-        const std::vector<std::string> env = run.env(row.starter.empty());
-        int status = -1;
-        if (row.starter.empty()) {
-            testsupport::StartedProcess p;
-            std::string said;
-            pid_t worker = 0;
-            std::thread([&] {
-                worker = gettid();
-                p = testsupport::start_process(run.self, {run.filter}, run.dir.path(), env, run.out(false),
-                                               run.dir.file("err.txt"));
-                run.waiting(p, &said);
-            }).join();
-            // Gone from the process, the thread has ended in the kernel too.
-            testsupport::ProgressWatch watch(p.pid, {});
-            while (std::filesystem::exists("/proc/self/task/" + std::to_string(worker)) && !watch.spent())
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            run.release();
-            status = testsupport::wait_process(p);
-        } else {
-            std::filesystem::remove(run.dir.file("run.pid"));
-            const testsupport::StartedProcess starter =
-                testsupport::start_process("/bin/sh", {"-c", row.starter, run.self, run.filter, runs_once_alone},
-                                           run.dir.path(), env, run.dir.file("out.txt"), run.dir.file("err.txt"));
-            EXPECT_EQ(testsupport::wait_process(starter), 0) << row.what;
-            // The starter's child is this process's once its parent is gone.
-            testsupport::ProgressWatch watch(getpid(), {});
-            std::string pid;
-            while ((pid = testsupport::read_file(run.dir.file("run.pid"))).find('\n') == std::string::npos &&
-                   !watch.spent())
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ASSERT_NE(pid.find('\n'), std::string::npos) << row.what;
-            status = testsupport::wait_process(testsupport::OwnedProcess(std::stoi(pid)));
-        }
-        EXPECT_EQ(status, row.status) << row.what << ": " << testsupport::read_file(run.dir.file("err.txt"));
-        run.expect_nothing_left(row.what);
-    }
 }
 
 // A test program whose TMPDIR cannot hold its folder ends before any test
@@ -600,6 +580,58 @@ TEST(TestPrograms, EndWithOneLineWhereTmpdirCannotHoldTheirFolder) {
             << row.what;
     }
     if (unchecked > 0) GTEST_SKIP() << "the program is out of reach for user 65534: a row unchecked";
+}
+
+// The run of this program that the test below starts with this variable
+// set: its test finds no child of the process that ended unreaped, then
+// leaves one: a child that it reaps leaves a child of its own, which the
+// process takes in, and which ends as the test closes the pipe it waits on.
+const char* const LEAVE_AN_ENDED_ORPHAN = "TOVRIK_TESTS_LEAVE_AN_ENDED_ORPHAN";
+
+// The children of this process that ended unreaped, by pid, one a line.
+std::string ended_children() {
+    std::string ended;
+    for (const auto& [pid, count] : testsupport::process_tree(getpid()))
+        if (count.parent == getpid() && count.state == 'Z') ended += std::to_string(pid) + "\n";
+    return ended;
+}
+
+void leave_an_ended_orphan() {
+    EXPECT_EQ(ended_children(), "");
+    int held[2];
+    ASSERT_EQ(pipe2(held, O_CLOEXEC), 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (fork() == 0) {
+            close(held[1]);
+            char c;
+            (void)!read(held[0], &c, 1);
+        }
+        _exit(0);
+    }
+    EXPECT_EQ(testsupport::wait_process(testsupport::OwnedProcess(child)), 0);
+    close(held[0]);
+    close(held[1]);
+    testsupport::ProgressWatch watch(getpid(), {});
+    while (ended_children().empty() && !watch.spent()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(ended_children(), "") << "no orphan taken in";
+}
+
+// A test program reaps the processes it took in that ended as each test
+// ends, not only as it ends itself, so that none piles up however long it
+// runs: here the test above, run three times, finds nothing of the runs
+// before it.
+TEST(TestPrograms, ReapWhatTheyTookInAsEachTestEnds) {
+    if (std::getenv(LEAVE_AN_ENDED_ORPHAN)) return leave_an_ended_orphan();
+    TempDir dir;
+    const testsupport::ProcessResult r =
+        testsupport::run_process(std::filesystem::read_symlink("/proc/self/exe").string(),
+                                 {"--gtest_filter=TestPrograms.ReapWhatTheyTookInAsEachTestEnds", "--gtest_repeat=3"},
+                                 dir.path(), {"TEST_TMPDIR", std::string(LEAVE_AN_ENDED_ORPHAN) + "=1"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(count_of(r.out, "[       OK ] TestPrograms.ReapWhatTheyTookInAsEachTestEnds"), 3) << r.out;
 }
 
 }  // namespace

@@ -135,9 +135,9 @@ TEST_F(FrameCallbackHost, OpensWindowRendererTextureAndAudio) {
 // does: a control byte as \xHH, a backslash doubled.
 TEST_F(FrameCallbackHost, SdlLogLinesShowControlBytesEscaped) {
     open_window();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     SDL_LogCritical(SDL_LOG_CATEGORY_VIDEO, "driver %s", "x\x1B]0;t\x07\\");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "CRITICAL: driver x\\x1B]0;t\\x07\\\\\n");
+    EXPECT_EQ(testsupport::captured_stderr(), "CRITICAL: driver x\\x1B]0;t\\x07\\\\\n");
 }
 
 TEST_F(FrameCallbackHost, PresentsEveryFrameScaledThreeTimesWithTheChosenPalette) {
@@ -313,24 +313,24 @@ TEST_F(FrameCallbackHost, QuickSaveMakesTheTempDirectoryAndQuickLoadReadsTheSame
     ASSERT_FALSE(std::filesystem::exists(dir_->file("C:/temp")));
     for (int k = 0; k < 3; ++k) frame();
     cpu.ram[0x300] = 0x55;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     push_key(SDLK_F6);
     frame();
-    std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    std::string said = testsupport::captured_stdout() + testsupport::captured_stderr();
     EXPECT_TRUE(std::filesystem::is_directory(dir_->file("C:/temp"))) << "made before the save";
     EXPECT_NE(said.find("C:/temp/quicksave.sav"), std::string::npos) << said;
     const bool saved = std::filesystem::exists(dir_->file("C:/temp/quicksave.sav"));
 
     for (int k = 0; k < 5; ++k) frame();
     cpu.ram[0x300] = 0x66;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     push_key(SDLK_F7);
     frame();
     EXPECT_EQ(cpu.ram[0x300], 0x66) << "F7 loads in the next frame callback";
     frame();
-    said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    said = testsupport::captured_stdout() + testsupport::captured_stderr();
     EXPECT_NE(said.find("C:/temp/quicksave.sav"), std::string::npos) << said;
     if (saved) {
         // With save states available, the load restores the saved frame.
@@ -351,9 +351,9 @@ TEST_F(FrameCallbackHost, StateLoadsOnlyWhereTheGameStoodWhenSaved) {
     for (int k = 0xF1; k <= 0xFF; ++k) cpu.ram[0x100 + k] = static_cast<uint8_t>(k);
     for (int k = 0; k < 3; ++k) frame();
     cpu.ram[0x300] = 0x55;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     ASSERT_EQ(savestate_write("s.sav"), 1);
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     cpu.ram[0x300] = 0x66;
     ASSERT_EQ(state_request_load("s.sav"), 1);
 
@@ -374,9 +374,9 @@ TEST_F(FrameCallbackHost, StateLoadsOnlyWhereTheGameStoodWhenSaved) {
     std::string out;
     for (const Step& step : steps) {
         step.change();
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         frame();
-        out += testing::internal::GetCapturedStdout();
+        out += testsupport::captured_stdout();
         EXPECT_EQ(cpu.ram[0x300], step.loads ? 0x55 : 0x66) << step.what;
         EXPECT_EQ(state_load_waiting(), step.loads ? 0 : 1) << step.what;
     }
@@ -387,16 +387,16 @@ TEST_F(FrameCallbackHost, StateLoadsOnlyWhereTheGameStoodWhenSaved) {
 TEST_F(FrameCallbackHost, QuickLoadWhileALoadWaitsIsIgnoredWithAWord) {
     open_window();
     for (int k = 0; k < 3; ++k) frame();
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     ASSERT_EQ(savestate_write("s.sav"), 1);
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     cpu.s -= 1;  // the game stands elsewhere: the load waits
     ASSERT_EQ(state_request_load("s.sav"), 1);
     frame();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     push_key(SDLK_F7);
     frame();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[SaveState] s.sav waits to be loaded: C:/temp/quicksave.sav not loaded\n");
+    EXPECT_EQ(testsupport::captured_stderr(), "[SaveState] s.sav waits to be loaded: C:/temp/quicksave.sav not loaded\n");
     EXPECT_EQ(state_load_waiting(), 1);
 }
 
@@ -408,10 +408,10 @@ TEST_F(FrameCallbackHost, QuickSaveThenQuickLoadInOneFrameLoadsTheGameJustSaved)
     open_window();
     for (int k = 0; k < 3; ++k) frame();
     cpu.ram[0x300] = 0x55;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     push_key(SDLK_F6);  // an older quick save
     frame();
-    ASSERT_NE(testing::internal::GetCapturedStdout().find("[SaveState] Saved to C:/temp/quicksave.sav"),
+    ASSERT_NE(testsupport::captured_stdout().find("[SaveState] Saved to C:/temp/quicksave.sav"),
               std::string::npos);
     struct Case {
         const char* what;
@@ -421,16 +421,16 @@ TEST_F(FrameCallbackHost, QuickSaveThenQuickLoadInOneFrameLoadsTheGameJustSaved)
         frame();
         cpu.ram[0x300] = 0x66;
         if (!c.at_wait) cpu.s -= 1;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         push_key(SDLK_F6);
         push_key(SDLK_F7);
         frame();
         cpu.ram[0x300] = 0x77;  // the game goes on to the next callback
         const uint64_t next = frame_timing.frame_counter;
         frame();
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        const std::string out = testsupport::captured_stdout();
+        EXPECT_EQ(testsupport::captured_stderr(), "") << c.what;
         // Saved at once the state holds 0x66; saved at the next callback, 0x77.
         EXPECT_EQ(cpu.ram[0x300], c.at_wait ? 0x66 : 0x77) << c.what;
         const uint64_t saved = c.at_wait ? next - 1 : next;
@@ -463,8 +463,8 @@ TEST_F(FrameCallbackHost, StateAskedInANestedCallbackIsSavedAtTheNextWaitAndLoad
     for (const Case& c : cases) {
         for (int k = 0; k < 3; ++k) frame();
         const uint8_t wait_s = cpu.s;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         c.ask();
         cpu.s = 0xE9;
         name_push("nmi_routine");
@@ -482,8 +482,8 @@ TEST_F(FrameCallbackHost, StateAskedInANestedCallbackIsSavedAtTheNextWaitAndLoad
         const uint8_t saved_byte = cpu.ram[0x300] ^ 0xFF;
         ASSERT_EQ(state_request_load(c.path), 1) << c.what;
         frame();
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        testsupport::captured_stdout();
+        EXPECT_EQ(testsupport::captured_stderr(), "") << c.what;
         EXPECT_EQ(state_load_waiting(), 0) << c.what << ": loaded at the next wait";
         EXPECT_EQ(cpu.ram[0x300], saved_byte) << c.what;
         script_reset_for_tests();
@@ -578,8 +578,8 @@ TEST_F(FrameCallbackHost, RecordingReplaysTheSameRamInEveryFrame) {
         };
         auto ram = [] { return std::to_string(frame_timing.frame_counter) + ":" + std::string(cpu.ram, cpu.ram + 0x100); };
 
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         recorder_start(rec.c_str());
         auto* keys = const_cast<uint8_t*>(SDL_GetKeyboardState(nullptr));
         std::vector<std::string> recorded;
@@ -591,7 +591,7 @@ TEST_F(FrameCallbackHost, RecordingReplaysTheSameRamInEveryFrame) {
             recorded.push_back(ram());
         }
         recorder_close();
-        std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        std::string said = testsupport::captured_stdout() + testsupport::captured_stderr();
         for (const Input& in : plan) keys[in.key] = 0;
         const std::string lines = testsupport::read_file(rec);
         EXPECT_EQ(count(lines, "\nHOLD ") + count(lines, "\nRELEASE "), 20u) << lines;
@@ -607,14 +607,14 @@ TEST_F(FrameCallbackHost, RecordingReplaysTheSameRamInEveryFrame) {
         open_window();
         input_state.turbo = 1;
         testsupport::write_file(rec, lines.substr(0, lines.rfind("EXIT 0\n")) + "WAIT 1000\n");
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         ASSERT_EQ(script_load(rec.c_str()), 1);
         std::vector<std::string> replayed;
         for (int c = 0; c < CALLBACKS; ++c) {
             play_frame();
             replayed.push_back(ram());
         }
-        testing::internal::GetCapturedStdout();
+        testsupport::captured_stdout();
         script_reset_for_tests();
         for (int c = 0; c < CALLBACKS; ++c) ASSERT_TRUE(replayed[c] == recorded[c]) << name << ": frame callback " << c;
     }
@@ -661,13 +661,13 @@ TEST_F(FrameCallbackHost, HeldWindowKeysActOnce) {
     EXPECT_TRUE(fullscreen()) << "F11";
     hold(SDLK_RETURN, KMOD_LALT);
     EXPECT_FALSE(fullscreen()) << "Alt+Return";
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     hold(SDLK_F6);
     hold(SDLK_F7);
     frame();
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testsupport::captured_stdout();
+    const std::string err = testsupport::captured_stderr();
     EXPECT_EQ(count(out, "[SaveState] Saved to C:/temp/quicksave.sav"), 1u) << out << err;
     EXPECT_EQ(count(out, "[SaveState] Loaded from C:/temp/quicksave.sav"), 1u) << out << err;
 }
@@ -679,9 +679,9 @@ TEST_F(FrameCallbackHost, AltReturnReachesNoPadNorTheRecording) {
     open_window();
     keybinds.keys[1].keys[3] = SDL_SCANCODE_RETURN;
     const std::string rec = "rec.txt";  // in the working folder, dir_
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     const int started = recorder_start(rec.c_str());
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     ASSERT_EQ(started, 1);
     auto* keys = const_cast<uint8_t*>(SDL_GetKeyboardState(nullptr));
     struct Step {
@@ -740,9 +740,9 @@ TEST_F(FrameCallbackHost, ControllerButtonsReachTheGameThroughThePorts) {
     open_window();
     SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     frame();  // hot plug in the event step
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testsupport::captured_stdout();
     EXPECT_NE(out.find("[Controller] P1 connected: "), std::string::npos) << out;
     EXPECT_NE(out.find("[Controller] P2 connected: "), std::string::npos) << out;
     ASSERT_EQ(controllers_count(), 2);
@@ -773,13 +773,13 @@ TEST_F(FrameCallbackHost, DebugWindowsAndTheOamViewEverySixthFrame) {
     EXPECT_STREQ(SDL_GetWindowTitle(host_video.oam_window), "OAM Debug");
 
     for (int k = 0; k < 10; ++k) cpu.ram[0x200 + 4 * k] = static_cast<uint8_t>(0xEF + k);  // hidden rows
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     for (int k = 0; k < 6; ++k) frame();
     EXPECT_STREQ(SDL_GetWindowTitle(host_video.oam_window), "OAM Debug  frame=0  visible=54  sprCHR=$0000");
     bus_write(0x2000, 0x88);
     frame();
     EXPECT_STREQ(SDL_GetWindowTitle(host_video.oam_window), "OAM Debug  frame=6  visible=54  sprCHR=$1000");
-    const std::string vblank = testing::internal::GetCapturedStdout();
+    const std::string vblank = testsupport::captured_stdout();
     EXPECT_NE(vblank.find("[VBlank] callback #7 frame=6\n"), std::string::npos) << vblank;
 }
 
@@ -845,11 +845,11 @@ TEST_F(FrameCallbackHost, ScreenshotThatCannotBeWrittenSaysSo) {
     };
     const Case cases[] = {{"no/such/dir/shot.png", false}, {"C:/temp/shot.png", true}};
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         const int ok = host_write_screenshot(c.path);
-        const std::string out = testing::internal::GetCapturedStdout();
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testsupport::captured_stdout();
+        const std::string err = testsupport::captured_stderr();
         EXPECT_EQ(std::filesystem::is_directory(dir_->file("C:/temp")), c.makes_temp);
         if (ok) {
             EXPECT_EQ(out, std::string("[Shot] ") + c.path + "\n");

@@ -91,9 +91,9 @@ enum { A, B, SELECT, START, UP, DOWN, LEFT, RIGHT };
 std::string load(const TempDir& dir, const std::string& content) {
     keybinds_reset_for_tests();
     testsupport::write_file(dir.file("keybinds.ini"), content);
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     keybinds_init("prog");
-    return testing::internal::GetCapturedStdout();
+    return testsupport::captured_stdout();
 }
 
 class KeybindsFile : public ::testing::Test {
@@ -104,16 +104,16 @@ protected:
 
 TEST_F(KeybindsFile, MissingFileIsGeneratedWithTheDefaultsByteForByte) {
     TempDir dir;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     keybinds_init("prog");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Generated keybinds.ini\n");
+    EXPECT_EQ(testsupport::captured_stdout(), "[Keybinds] Generated keybinds.ini\n");
     EXPECT_EQ(testsupport::read_file(dir.file("keybinds.ini")), DEFAULT_FILE);
 
     // Loading the generated file gives the defaults back.
     const Keybinds before = keybinds;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     keybinds_init("prog");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Loaded keybinds.ini\n");
+    EXPECT_EQ(testsupport::captured_stdout(), "[Keybinds] Loaded keybinds.ini\n");
     EXPECT_EQ(std::memcmp(&before, &keybinds, sizeof before), 0);
     const int32_t p1[] = {29, 27, 43, 40, 82, 81, 80, 79};
     const int32_t p2[] = {14, 15, 229, 49, 26, 22, 4, 7};
@@ -143,9 +143,9 @@ TEST_F(KeybindsFile, FileLocation) {
     };
     for (const Case& c : cases) {
         keybinds_reset_for_tests();
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         keybinds_init(c.program);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testsupport::captured_stdout();
         EXPECT_STREQ(keybinds.path, c.path);
         EXPECT_EQ(out, std::string("[Keybinds] Generated ") + c.shown + "\n");
         EXPECT_EQ(testsupport::read_file(dir.file(c.path)), DEFAULT_FILE);
@@ -155,17 +155,17 @@ TEST_F(KeybindsFile, FileLocation) {
     // A file already beside the program is loaded, not replaced.
     testsupport::write_file(dir.file("bin/keybinds.ini"), "[player1]\na = Q\n");
     keybinds_reset_for_tests();
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     keybinds_init((dir.path() + "/bin/prog").c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Loaded " + dir.path() + "/bin/keybinds.ini\n");
+    EXPECT_EQ(testsupport::captured_stdout(), "[Keybinds] Loaded " + dir.path() + "/bin/keybinds.ini\n");
     EXPECT_EQ(keybinds.keys[0].keys[A], SDL_SCANCODE_Q);
 
     // Too long a directory part, or a directory that is missing: defaults, silently.
     for (const std::string& program : {long_dir + "prog", std::string("missing/prog")}) {
         keybinds_reset_for_tests();
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         keybinds_init(program.c_str());
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testsupport::captured_stdout(), "");
         EXPECT_EQ(keybinds.keys[0].keys[A], SDL_SCANCODE_Z);
     }
     keybinds_reset_for_tests();
@@ -238,9 +238,9 @@ TEST_F(KeybindsFile, OverLongLinesAndLinesWithANulAreSkippedWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content.size());
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         const std::string out = load(dir, c.content);
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = testsupport::captured_stderr();
         EXPECT_EQ(out, "[Keybinds] Loaded keybinds.ini\n");
         EXPECT_EQ(keybinds.keys[1].keys[A], c.a);
         EXPECT_EQ(keybinds.keys[1].keys[B], c.b);
@@ -353,10 +353,10 @@ protected:
 
     // Feeds every pending event to the hot-plug handler; returns what it printed.
     static std::string pump() {
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         SDL_Event e;
         while (SDL_PollEvent(&e)) controllers_handle_event(&e);
-        return testing::internal::GetCapturedStdout();
+        return testsupport::captured_stdout();
     }
 
     static SDL_Joystick* joystick(int player) {
@@ -374,9 +374,9 @@ protected:
 };
 
 TEST_F(Controllers, InitWithoutControllersSaysSo) {
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     controllers_init();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(testsupport::captured_stdout(),
               "[Controller] No gamepad detected; keyboard active. Plug one in anytime.\n");
     EXPECT_EQ(controllers_count(), 0);
     EXPECT_EQ(gamepad_pad_bits(1), 0);
@@ -386,9 +386,9 @@ TEST_F(Controllers, InitWithoutControllersSaysSo) {
 TEST_F(Controllers, InitOpensThePresentOnesAndTheirAddedEventsAreIgnored) {
     attach();
     attach();
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     controllers_init();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testsupport::captured_stdout();
     EXPECT_NE(out.find("[Controller] P1 connected: "), std::string::npos) << out;
     EXPECT_NE(out.find("[Controller] P2 connected: "), std::string::npos) << out;
     EXPECT_EQ(controllers_count(), 2);
@@ -570,15 +570,15 @@ TEST_F(ZapperHost, CrosshairOnlyWhenSwitchedOnAndClippedAtTheEdges) {
 }
 
 TEST_F(ZapperHost, StartupRegistersTheRerenderOnlyWhenEnabled) {
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     zapper_startup();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testsupport::captured_stdout(), "");
     EXPECT_EQ(light_gun.rerender, nullptr);
     light_gun.enabled = 1;
     keybinds.zapper.mouse = 1;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     zapper_startup();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Zapper] Mouse mode enabled \xE2\x80\x94 left click to shoot\n");
+    EXPECT_EQ(testsupport::captured_stdout(), "[Zapper] Mouse mode enabled \xE2\x80\x94 left click to shoot\n");
     EXPECT_EQ(light_gun.rerender, zapper_rerender);
 
     // The re-render draws the current memories into the host framebuffer and notes it.

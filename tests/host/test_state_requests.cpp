@@ -69,9 +69,9 @@ protected:
     // The live game saved as the quick save, quietly; its bytes.
     std::string write_quick_save() {
         EXPECT_TRUE(host_make_temp_dir("SaveState"));
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         EXPECT_EQ(savestate_write(QUICKSAVE_PATH), 1);
-        testing::internal::GetCapturedStdout();
+        testsupport::captured_stdout();
         return testsupport::read_file(dir_->file(QUICKSAVE_PATH));
     }
 
@@ -105,16 +105,16 @@ TEST_F(StateRequests, KeysQueueInTheirOrderAndBeforeTheFramesScriptLines) {
         frame();
         cpu.ram[0x300] = 0x66;
         const std::string rec = "rec.txt";  // in the test's folder, the working directory
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         ASSERT_EQ(recorder_start(rec.c_str()), 1);
         c.ask();
         frame();
         cpu.ram[0x300] = 0x77;  // the game goes on to the next callback
         frame();
         recorder_close();
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        const std::string out = testsupport::captured_stdout();
+        EXPECT_EQ(testsupport::captured_stderr(), "") << c.what;
         EXPECT_EQ(cpu.ram[0x300], 0x55) << c.what << ": the quick save as it was before the key\n" << out;
         const size_t load_line = out.find("[SaveState] Loaded from C:/temp/quicksave.sav");
         const size_t save_line = out.find("[SaveState] Saved to C:/temp/quicksave.sav");
@@ -176,23 +176,23 @@ TEST_F(StateRequests, EveryLoadNotDoneIsCountedOnce) {
         run_failures = 0;
         c.prepare();
         if (c.behind_load) {
-            testing::internal::CaptureStdout();
+            testsupport::capture_stdout();
             ASSERT_EQ(savestate_write("s.sav"), 1);
-            testing::internal::GetCapturedStdout();
+            testsupport::captured_stdout();
             cpu.s = static_cast<uint8_t>(wait_s - 1);  // the game stands elsewhere: the load waits
             ASSERT_EQ(state_request_load("s.sav"), 1);
         }
         cpu.ram[0x300] = 0x99;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         if (c.behind_save) behind_a_save();
         push_key(SDLK_F7);
         frame();
         // The game waits again: the save is written, then the load given up.
         if (!c.behind_load) cpu.s = wait_s;
         for (int k = 0; k < 3; ++k) frame();
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.what;
+        const std::string out = testsupport::captured_stdout();
+        EXPECT_EQ(testsupport::captured_stderr(), c.err) << c.what;
         EXPECT_EQ(run_failures, 1) << c.what;
         EXPECT_EQ(out.find("Loaded from C:/temp/quicksave.sav"), std::string::npos) << c.what;
         EXPECT_EQ(cpu.ram[0x300], 0x99) << c.what;
@@ -235,23 +235,23 @@ TEST_F(StateRequests, LoadAfterAFailedSaveOfItsFileIsNotDone) {
         frame();
         frame();
         cpu.ram[0x300] = 0x55;
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         ASSERT_EQ(savestate_write("old.sav"), 1);
-        testing::internal::GetCapturedStdout();
+        testsupport::captured_stdout();
         const std::string older = testsupport::read_file(dir_->file("old.sav"));
         run_failures = 0;
         cpu.ram[0x300] = 0x66;
         // No state holds a frame count of 2^31: this save fails.
         frame_timing.frame_counter = SAVESTATE_FRAME_LIMIT;
         if (!at_once) cpu.s = static_cast<uint8_t>(wait_s - 1);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         ASSERT_EQ(script_load(dir_->file("s.script").c_str()), 1);
         frame();
         frame();
         frame();
-        const std::string out = testing::internal::GetCapturedStdout();
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testsupport::captured_stdout();
+        const std::string err = testsupport::captured_stderr();
         // Queued, the save is tried at the next callback, a frame later.
         const std::string past = at_once ? "2147483648" : "2147483649";
         EXPECT_EQ(err, "[SaveState] Frame " + past + " is past the last frame a state holds: old.sav not saved\n" +
@@ -264,10 +264,10 @@ TEST_F(StateRequests, LoadAfterAFailedSaveOfItsFileIsNotDone) {
         script_reset_for_tests();
     }
     frame_timing.frame_counter = 10;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     state_request_save("old.sav");
     EXPECT_EQ(state_request_load("old.sav"), 1);
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
 }
 
 // A run that goes on from the quick save ("--loadstate" of it) read it whole
@@ -281,12 +281,12 @@ TEST_F(StateRequests, QuickSaveIsWrittenInARunThatLoadedIt) {
     guarded_paths.quicksave = QUICKSAVE_PATH;
     cpu.ram[0x300] = 0x66;
     run_failures = 0;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     push_key(SDLK_F6);
     frame();
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string out = testsupport::captured_stdout();
+    EXPECT_EQ(testsupport::captured_stderr(), "");
     EXPECT_NE(out.find("[SaveState] Saved to C:/temp/quicksave.sav"), std::string::npos) << out;
     EXPECT_EQ(ram_300_of(testsupport::read_file(dir_->file(QUICKSAVE_PATH))), 0x66);
     EXPECT_EQ(run_failures, 0);
@@ -310,13 +310,13 @@ TEST_F(StateRequests, AQuickSaveOrScreenshotNamesTheFolderThatCannotBeMade) {
         std::filesystem::remove(dir_->file("C:"));
         c.block();
         run_failures = 0;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         push_key(SDLK_F6);
         frame();
         const int shot = host_write_screenshot("C:/temp/a.png");
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("[SaveState] Cannot make the folder ") + c.cause +
+        testsupport::captured_stdout();
+        EXPECT_EQ(testsupport::captured_stderr(), std::string("[SaveState] Cannot make the folder ") + c.cause +
                                                               "\n[Shot] Cannot make the folder " + c.cause + "\n")
             << c.what;
         EXPECT_EQ(shot, 0) << c.what;
@@ -337,9 +337,9 @@ TEST(StateRequestRuns, SavesAndLoadsOfScriptsAndLoadstate) {
     ppu_regs.ctrl = 0x80;
     frame_timing.frame_counter = 1000;
     cpu.ram[0x300] = 0x55;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     ASSERT_EQ(savestate_write(dir.file("state.sav").c_str()), 1);
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     testsupport::reset_runtime();
     const std::string state = testsupport::read_file(dir.file("state.sav"));
 

@@ -1408,12 +1408,12 @@ TEST(LogsAndTraces, ThoseThatCannotBeMadeAreNamedOnceAndCount) {
         fs::current_path(dir.file("gone"));
         fs::remove(dir.file("gone"));
         testsupport::reset_runtime();
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         c.write();
         c.write();
-        testing::internal::GetCapturedStdout();
-        const std::string err = testing::internal::GetCapturedStderr();
+        testsupport::captured_stdout();
+        const std::string err = testsupport::captured_stderr();
         const std::string line = "[runtime] Cannot open for write (No such file or directory): " + std::string(c.name);
         EXPECT_EQ(err, c.named ? line + "\n" : "") << c.name;
         EXPECT_EQ(run_failures, c.named ? 1 : 0) << c.name;

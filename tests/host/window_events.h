@@ -14,6 +14,7 @@
 #include "host/video.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
+#include "tests/support/support.h"
 
 namespace hosttest {
 
@@ -31,10 +32,10 @@ inline void unset_dummy_drivers() {
 // Opens the window and the audio device, then switches NMI and rendering on;
 // what the opening printed.
 inline std::string open_window() {
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     EXPECT_TRUE(host_video_start());
     host_video_open();
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testsupport::captured_stdout();
     bus_write(0x2001, 0x1E);
     bus_write(0x2000, 0x80);
     return out;

@@ -38,9 +38,9 @@ protected:
     // Switches the feature on as at power-on; returns what went to stderr.
     static std::string enable() {
         setenv("TOVRIK_AUDIO_SHADOW", "1", 1);
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         apu_shadow_init();
-        return testing::internal::GetCapturedStderr();
+        return testsupport::captured_stderr();
     }
 
 private:
@@ -100,9 +100,9 @@ TEST_F(ShadowTest, SwitchValues) {
             setenv("TOVRIK_AUDIO_SHADOW", c.value, 1);
         else
             unsetenv("TOVRIK_AUDIO_SHADOW");
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         apu_reset();
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = testsupport::captured_stderr();
         const std::string shown = c.value ? std::string("\"") + c.value + "\"" : "unset";
         EXPECT_EQ(apu_shadow_enabled(), c.on ? 1 : 0) << shown;
         EXPECT_EQ(err, c.on ? ENABLED_LINE : "") << shown;
@@ -152,9 +152,9 @@ TEST_F(ShadowTest, GenerateFeedsTheAnalyserAndKeepsCanonicalOutputWhileInactive)
     };
     const uint32_t canonical = play();
     setenv("TOVRIK_AUDIO_SHADOW", "1", 1);
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     apu_reset();
-    testing::internal::GetCapturedStderr();
+    testsupport::captured_stderr();
     ASSERT_EQ(apu_shadow_enabled(), 1);
     EXPECT_EQ(play(), canonical);
     EXPECT_EQ(shadow_analyser.history_count, 7350u / 64u);
@@ -347,9 +347,9 @@ TEST_F(ShadowTest, ThreeBadWindowsWhileActiveRevertWithAMessage) {
     ASSERT_EQ(shadow_analyser.active, 1);
 
     // The shadow goes silent while the canonical mix does not.
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     std::vector<int16_t> out = feed(MATCHING_CANON, SILENT, 3 * WINDOW);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testsupport::captured_stderr();
     EXPECT_EQ(err,
               "[apu_shadow] DEGRADED revert: shadow/canon correlation 1.00, level ratio 0.00 (driver "
               "variant or unsupported feature) \xE2\x80\x94 falling back to canon APU mix\n");
@@ -388,7 +388,7 @@ TEST_F(ShadowTest, BadWindowWhileInactiveBreaksTheRunOfGoodWindows) {
 
 TEST_F(ShadowTest, The65thDivergenceRevertsSilently) {
     enable();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     std::vector<uint32_t> locks;
     for (int d = 0; d < 65; ++d) {
         shadow_analyser.active = 1;
@@ -399,7 +399,7 @@ TEST_F(ShadowTest, The65thDivergenceRevertsSilently) {
         ASSERT_EQ(shadow_analyser.reason[0], '\0');
         locks.push_back(shadow_analyser.lock_windows);
     }
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testsupport::captured_stderr();
     EXPECT_EQ(count_lines(err, "[apu_shadow] DEGRADED revert: "), 64);
     EXPECT_EQ(shadow_analyser.divergences, 65u);
     EXPECT_EQ(degraded_reports, 64u);

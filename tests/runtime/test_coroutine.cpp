@@ -13,8 +13,8 @@ namespace {
 
 // The captured stderr less AddressSanitizer's one-time note on context
 // switching, which a sanitizer build prints at the first switch.
-std::string captured_stderr() {
-    std::string err = testing::internal::GetCapturedStderr();
+std::string captured_stderr_less_note() {
+    std::string err = testsupport::captured_stderr();
     const size_t note = err.find("WARNING: ASan doesn't fully support makecontext/swapcontext");
     if (note != std::string::npos) {
         const size_t start = err.rfind('\n', note);
@@ -87,9 +87,9 @@ TEST_F(Coroutine, StartYieldResumeRunsTheRoutineInTwoParts) {
     EXPECT_EQ(coroutine_selected(), 1);
 
     cpu.s = 0xF4;  // four more than at the yield: no report
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     coroutine_resume(1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testsupport::captured_stdout(), "");
     EXPECT_EQ(trace, (std::vector<std::string>{"a1", "a2"}));
     EXPECT_EQ(coroutine_channel_live(1), 0) << "a finished routine frees its channel";
 
@@ -123,9 +123,9 @@ TEST_F(Coroutine, YieldWithAnUnexpectedStackPointerIsReported) {
     frame_timing.frame_counter = 12;
     coroutine_start(0, 0x8000);
     cpu.s = 0xF2;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     coroutine_resume(0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(testsupport::captured_stdout(),
               "[coroutine] YIELD S MISMATCH: before=$F0 after=$F2 expected=$F4 f=12\n");
     EXPECT_EQ(trace.back(), "a2") << "execution goes on after the report";
 }
@@ -147,9 +147,9 @@ TEST_F(Coroutine, RunsOnItsOwnLargeStack) {
 
 TEST_F(Coroutine, FrameBreakSuspendsAndTheNextOutsideBreakFreesEverything) {
     EXPECT_EQ(coroutine_scheduler_active(), 0);
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     coroutine_start(0, 0x8000);  // no scheduler yet: the yield is refused
-    EXPECT_EQ(captured_stderr(), "[coroutine] yield: no active scheduler\n");
+    EXPECT_EQ(captured_stderr_less_note(), "[coroutine] yield: no active scheduler\n");
     EXPECT_EQ(trace, (std::vector<std::string>{"a1", "a2"}));
     EXPECT_EQ(coroutine_channel_live(0), 0) << "the refused yield let the routine finish";
 
@@ -203,9 +203,9 @@ TEST_F(Coroutine, BadChannelsAndMisplacedCallsAreReportedAndIgnored) {
          "[coroutine] yield: not inside a coroutine\n"},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         c.call();
-        EXPECT_EQ(captured_stderr(), c.message);
+        EXPECT_EQ(captured_stderr_less_note(), c.message);
     }
     EXPECT_TRUE(trace.empty());
     EXPECT_EQ(coroutine_channel_live(-1), 0);
@@ -214,9 +214,9 @@ TEST_F(Coroutine, BadChannelsAndMisplacedCallsAreReportedAndIgnored) {
 
 TEST_F(Coroutine, StartOrResumeFromInsideARunningCoroutineIsRefused) {
     coroutine_break();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     coroutine_start(2, 0x8030);
-    const std::string err = captured_stderr();
+    const std::string err = captured_stderr_less_note();
     EXPECT_EQ(trace, (std::vector<std::string>{"d1", "d2"})) << "the routine ran on undisturbed";
     EXPECT_EQ(err,
               "[coroutine] start: refused for channel 2 while channel 2 is running\n"
@@ -231,9 +231,9 @@ TEST_F(Coroutine, StartOrResumeFromInsideARunningCoroutineIsRefused) {
 
 TEST_F(Coroutine, FailedStackAllocationRefusesTheStart) {
     coroutine_stack_alloc = no_memory;
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     coroutine_start(0, 0x8010);
-    EXPECT_EQ(captured_stderr(), "[coroutine] start: no stack for channel 0; not started\n");
+    EXPECT_EQ(captured_stderr_less_note(), "[coroutine] start: no stack for channel 0; not started\n");
     EXPECT_TRUE(trace.empty());
     EXPECT_EQ(coroutine_channel_live(0), 0);
     EXPECT_EQ(coroutine_state.inside, 0);

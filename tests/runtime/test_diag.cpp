@@ -66,9 +66,9 @@ TEST_F(Diagnostics, BailTraceLog) {
 
 TEST_F(Diagnostics, BailTraceStopsAfterItsRecordLimit) {
     TempDir dir;
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     for (int k = 0; k < BAIL_TRACE_LIMIT + 5; ++k) stack_check_fail(0xC123, 0xF1);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testsupport::captured_stderr();
     const std::string text = testsupport::read_file("bail_trace.log");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), BAIL_TRACE_LIMIT + 1) << "header and the limit";
     EXPECT_EQ(text.substr(text.size() - 15), ",(none),(none)\n") << "the last record is whole";
@@ -83,12 +83,12 @@ TEST_F(Diagnostics, NoFailureNoFile) {
 }
 
 TEST_F(Diagnostics, BrkPrintsOncePerSite) {
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     cpu_brk(0xC123);
     cpu_brk(0xC123);
     cpu_brk(0xC200);
     cpu_brk(0xC123);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testsupport::captured_stdout();
     size_t lines = 0;
     for (char ch : out) lines += ch == '\n';
     EXPECT_EQ(lines, 3u);
@@ -109,13 +109,13 @@ TEST_F(Diagnostics, BrkPolicyFromEnvironment) {
     };
     for (const Case& c : cases) {
         setenv("TOVRIK_BRK", c.value, 1);
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         brk_policy_read_env();
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = testsupport::captured_stderr();
         EXPECT_EQ(err, c.warning) << c.value;
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         cpu_brk(0xC000);  // every non-fatal policy goes on after the report
-        testing::internal::GetCapturedStdout();
+        testsupport::captured_stdout();
         diag_reset_for_tests();
     }
     unsetenv("TOVRIK_BRK");
@@ -139,17 +139,17 @@ TEST_F(Diagnostics, RuntimeFatalMessage) {
 TEST_F(Diagnostics, WatchdogReportsOncePerFrame) {
     name_push("func_C0D9");
     watchdog_reset();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     watchdog_backdate_for_tests(9.5);
     watchdog_tick();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "under 10 s: nothing";
-    testing::internal::CaptureStderr();
+    EXPECT_EQ(testsupport::captured_stderr(), "") << "under 10 s: nothing";
+    testsupport::capture_stderr();
     watchdog_backdate_for_tests(2.0);
     for (int k = 0; k < 1000; ++k) watchdog_tick();
     frame_timing.frame_counter = 1;
     watchdog_backdate_for_tests(11.0);
     watchdog_tick();
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = testsupport::captured_stderr();
     EXPECT_EQ(err.find("=== WATCHDOG: Frame 0 exceeded"), 1u) << err;
     size_t second = err.find("=== WATCHDOG", 2);
     EXPECT_EQ(err.find("=== WATCHDOG: Frame 1 exceeded"), second) << "one report each for frames 0 and 1";

@@ -72,9 +72,9 @@ protected:
     std::string run(uint16_t addr, int bank) {
         mapper_state.current_bank = bank;
         calls.clear();
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         int hit = dispatch_address(addr);
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = testsupport::captured_stdout();
         if (!hit) return "miss";
         return calls.size() == 1 ? calls[0] : "wrong call count";
     }
@@ -109,9 +109,9 @@ TEST_F(Dispatch, BuildRejectsDuplicatesAndNullRoutines) {
     bad.push_back({0xC2BF, DISPATCH_FIXED, func_C2BF, "func_C2BF again"});
     bad.push_back({0x9100, DISPATCH_FIXED, nullptr, "func_9100"});
     DispatchList list{bad.data(), bad.size()};
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     EXPECT_EQ(dispatch_build(&list, 1), 3);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = testsupport::captured_stderr();
     EXPECT_NE(err.find("duplicate row for $C2BF bank 3"), std::string::npos) << err;
     DispatchList good{entries.data(), entries.size()};
     EXPECT_EQ(dispatch_build(&good, 1), 0);
@@ -126,14 +126,14 @@ TEST_F(Dispatch, MissReportAndLog) {
     cpu.ram[0x1F1] = 0x05;  // call site $C105 on top of the stack
     cpu.ram[0x1F2] = 0xC1;
     mapper_state.current_bank = 0;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     EXPECT_EQ(dispatch_address(0x1234), 0);
     EXPECT_EQ(dispatch_address(0x1234), 0);
     EXPECT_EQ(dispatch_address(0xA100), 0);
     EXPECT_EQ(dispatch_address(0x1234), 0);
     mapper_state.current_bank = 2;
     EXPECT_EQ(dispatch_address(0xA000), 0);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testsupport::captured_stdout();
     EXPECT_EQ(out,
               "[Dispatch] MISS: no func for $1234 bank=0 target=ZERO_FILLED A=12 X=34 Y=56 call_site=$C105\n"
               "[Dispatch] NEW miss logged: extra_func 0 0x1234 (frame 0) target=ZERO_FILLED\n"
@@ -153,20 +153,20 @@ TEST_F(Dispatch, MissReportAndLog) {
 TEST_F(Dispatch, ClassifiesByTheEightBytesSeen) {
     TempDir dir;
     mapper_state.current_bank = 0;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     dispatch_address(0xA000);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testsupport::captured_stdout();
     EXPECT_NE(out.find("target=CODE"), std::string::npos) << "first byte 0, eighth byte not";
 }
 
 TEST_F(Dispatch, SameAddressInTwoBanksLogsOnce) {
     TempDir dir;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     mapper_state.current_bank = 3;
     dispatch_address(0x8100);
     mapper_state.current_bank = 4;
     dispatch_address(0x8100);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testsupport::captured_stdout();
     EXPECT_NE(out.find("$8100 bank=3"), std::string::npos);
     EXPECT_NE(out.find("$8100 bank=4"), std::string::npos);
     EXPECT_EQ(dispatch_miss_info().logged_count, 1);
@@ -174,9 +174,9 @@ TEST_F(Dispatch, SameAddressInTwoBanksLogsOnce) {
 
 TEST_F(Dispatch, LogsTwelveDistinctAddresses) {
     TempDir dir;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     for (int k = 0; k < 13; ++k) dispatch_address(static_cast<uint16_t>(0x2000 + k));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testsupport::captured_stdout();
     EXPECT_EQ(dispatch_miss_info().miss_count, 13u);
     EXPECT_EQ(dispatch_miss_info().logged_count, 12);
     EXPECT_NE(out.find("MISS: no func for $200C"), std::string::npos) << "the 13th is still reported";
@@ -186,11 +186,11 @@ TEST_F(Dispatch, LogsTwelveDistinctAddresses) {
 }
 
 TEST_F(Dispatch, InlineMisses) {
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     dispatch_inline_miss(0xC13E, 9);
     dispatch_inline_miss(0xC13E, 9);
     dispatch_inline_miss(0xC13E, 10);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testsupport::captured_stdout();
     EXPECT_EQ(out,
               "[Dispatch] INLINE MISS @$C13E A=9 (0x09)\n"
               "[Dispatch] INLINE MISS @$C13E A=10 (0x0A)\n");
@@ -213,9 +213,9 @@ TEST_F(Dispatch, PolicyFromEnvironment) {
     };
     for (const Case& c : cases) {
         setenv("TOVRIK_DISPATCH_MISS", c.value, 1);
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         dispatch_policy_read_env();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning) << c.value;
+        EXPECT_EQ(testsupport::captured_stderr(), c.warning) << c.value;
         if (c.fatal) {
             EXPECT_EXIT(dispatch_address(0x1234), testing::ExitedWithCode(1),
                         "\\[runtime\\] FATAL: dispatch miss at \\$1234 \\(bank=0, class=ZERO_FILLED");
@@ -223,9 +223,9 @@ TEST_F(Dispatch, PolicyFromEnvironment) {
                         "FATAL: inline_dispatch miss at \\$C13E \\(bank=0, class=INLINE, ctx=\\$0007");
         } else {
             TempDir dir;
-            testing::internal::CaptureStdout();
+            testsupport::capture_stdout();
             EXPECT_EQ(dispatch_address(0x1234), 0);
-            testing::internal::GetCapturedStdout();
+            testsupport::captured_stdout();
         }
         set_dispatch_miss_policy(0);
     }

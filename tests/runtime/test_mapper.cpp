@@ -190,9 +190,9 @@ TEST_F(MapperTest, InitAndChrMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mapper);
         mapper_reset_for_tests();
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         init(c.mapper, 2, 3);
-        EXPECT_EQ(c.expected, testing::internal::GetCapturedStdout());
+        EXPECT_EQ(c.expected, testsupport::captured_stdout());
     }
 }
 
@@ -727,10 +727,10 @@ TEST_F(MapperTest, TraceCarriesTheFrameOfEachRow) {
 TEST_F(MapperTest, TraceStopsAfterItsRowLimit) {
     with_trace_dir();
     init(66, 8, 4);
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     // Each write switches the CHR bank: one row each.
     for (int k = 0; k < MAPPER_TRACE_LIMIT + 3; ++k) mapper_write(0x8000, static_cast<uint8_t>(k & 1));
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testsupport::captured_stderr();
     const std::string text = trace();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), MAPPER_TRACE_LIMIT + 1) << "header and the limit";
     EXPECT_EQ(text.rfind("GXROM_CHR,bank=1,F=0\n"), text.size() - 21) << "the last row is whole";
@@ -744,10 +744,10 @@ TEST_F(MapperTest, TraceStopsAfterItsRowLimit) {
 }
 
 TEST_F(MapperTest, TraceSilentlyAbsentWithoutDirectory) {
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     init(1, 8);
     apply(serial(0xE000, 3));
-    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("", testsupport::captured_stderr());
     EXPECT_EQ(nullptr, mapper_state.trace_file);
     EXPECT_EQ(3, mapper_current_bank());
     struct stat st;

@@ -100,9 +100,9 @@ TEST_F(OpsDispatch, FixedBankCallsPickTheRoutineOfTheMappedBank) {
         mapper_state.current_bank = c.bank;
         call_target = c.target;
         const uint32_t misses = dispatch_miss_info().miss_count;
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         func_C050();
-        testing::internal::GetCapturedStdout();
+        testsupport::captured_stdout();
         if (c.want) {
             EXPECT_EQ(seen, (std::vector<std::string>{c.want}));
         } else {
@@ -121,9 +121,9 @@ TEST_F(OpsDispatch, TableRejectsTwoRowsForOneAddressAndBank) {
     bad.push_back(DISPATCH_ROW(C2BF));          // a second catch-all
     bad.push_back({0x9100, 1, nullptr, "func_9100_b1"});  // a routine that is not there
     DispatchList list{bad.data(), bad.size()};
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     EXPECT_EQ(dispatch_build(&list, 1), 3);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testsupport::captured_stderr();
     EXPECT_NE(err.find("duplicate row for $8420 bank 7"), std::string::npos) << err;
     EXPECT_NE(err.find("func_9100_b1 at $9100 has no routine"), std::string::npos) << err;
 }
@@ -146,9 +146,9 @@ std::string table_problems(const DispatchList* lists, size_t count) {
             if (!ok) problems += "row $" + std::string(plain + 5) + " named '" + name + "'\n";
         }
     }
-    testing::internal::CaptureStderr();
-    if (dispatch_build(lists, count) != 0) problems += testing::internal::GetCapturedStderr();
-    else testing::internal::GetCapturedStderr();
+    testsupport::capture_stderr();
+    if (dispatch_build(lists, count) != 0) problems += testsupport::captured_stderr();
+    else testsupport::captured_stderr();
     return problems;
 }
 

@@ -347,9 +347,9 @@ TEST_F(Flow, PullingTheReturnAddressReturnsToTheCallersCaller) {
 TEST_F(Flow, MissedJsrThroughTheDispatcherKeepsSAndContinues) {
     TempDir dir;
     testsupport::use_dispatch_entries({});
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     const Charge c = charged([] { EXPECT_FALSE(call(func_C400)); });
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testsupport::captured_stdout();
     EXPECT_NE(out.find("[Dispatch] MISS: no func for $9000 bank=0 target=ZERO_FILLED A=00 X=00 Y=00 call_site=$C402"),
               std::string::npos)
         << out;
@@ -370,9 +370,9 @@ TEST_F(Flow, JsrThroughTheDispatcherRunsTheBanksRoutine) {
 TEST_F(Flow, MissedTransferLeavesAndTheCallersCheckUnwinds) {
     TempDir dir;
     testsupport::use_dispatch_entries({});
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     func_C408();
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     EXPECT_TRUE(trail.empty());
     EXPECT_EQ(cpu.s, 0xFB) << "the return address of $C408's JSR stays";
     EXPECT_EQ(name_stack.depth, 0);
@@ -420,9 +420,9 @@ TEST_F(Flow, JmpIndirectWrapsItsPointerInsideThePage) {
 }
 
 TEST_F(Flow, BrkReportsAndLeaves) {
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     EXPECT_EQ(charged(func_C530), (Charge{7, 1}));
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testsupport::captured_stdout();
     EXPECT_EQ(out.rfind("[BRK] executed at $C531 bank=0 (frame 0)", 0), 0u) << out;
     EXPECT_EQ(name_stack.depth, 0);
     EXPECT_EQ(cpu.s, 0xFD);
@@ -469,9 +469,9 @@ TEST_F(Flow, JumpTableCall) {
     EXPECT_EQ(trail, (std::vector<std::string>{"func_C130>func_C700", "func_C130>func_9000"}));
 
     cpu.a = 2;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     EXPECT_EQ(charged(func_C130), (Charge{6 + 57, 2}));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Dispatch] INLINE MISS @$C13E A=2 (0x02)\n");
+    EXPECT_EQ(testsupport::captured_stdout(), "[Dispatch] INLINE MISS @$C13E A=2 (0x02)\n");
     EXPECT_EQ(dispatch_miss_info().miss_count, 1u);
     EXPECT_EQ(cpu.s, 0xFD);
     EXPECT_EQ(name_stack.depth, 0);

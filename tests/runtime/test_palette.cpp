@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/palette.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ protected:
             unsetenv("TOVRIK_PALETTE");
         else
             setenv("TOVRIK_PALETTE", value, 1);
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         palette_init();
-        return testing::internal::GetCapturedStderr();
+        return testsupport::captured_stderr();
     }
 
     static std::vector<uint32_t> convert(const std::vector<uint32_t>& src) {

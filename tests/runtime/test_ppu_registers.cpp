@@ -505,9 +505,9 @@ TEST_F(PpuRegs, ChrTrapDumpReadsEachByteThroughTheBoundsCheck) {
         ppu_trace.chr_trap_done = 0;
         frame_timing.frame_counter = 200;
         set_address(0x0123);
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         write(0x2007, 0x5A);
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = testsupport::captured_stderr();
         char expected[96];
         std::snprintf(expected, sizeof expected, "($00/$01) ptr=$%04X, data:%s\n", c.ptr, c.data);
         EXPECT_NE(err.find(expected), std::string::npos) << err;
@@ -530,9 +530,9 @@ TEST_F(PpuRegs, ChrTrapFiresOncePerRunInsideItsFrames) {
         SCOPED_TRACE(s.frame);
         frame_timing.frame_counter = s.frame;
         set_address(0x0040);
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         write(0x2007, 0x77);
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = testsupport::captured_stderr();
         EXPECT_EQ(err.find("=== CHR WRITE TRAP ===") != std::string::npos, s.reported) << err;
         if (s.reported) {
             EXPECT_NE(err.find("frame=190 ppuaddr=$0040 mapped_a=$0040 val=$77\n"),
@@ -548,9 +548,9 @@ TEST_F(PpuRegs, ChrTrapFiresOncePerRunInsideItsFrames) {
     ppu_trace.chr_trap_done = 0;
     ppu_mem.chr_is_rom = 1;
     frame_timing.frame_counter = 200;
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     write(0x2007, 0x77);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testsupport::captured_stderr(), "");
 }
 
 TEST_F(PpuRegs, PaletteZeroTrap) {
@@ -558,42 +558,42 @@ TEST_F(PpuRegs, PaletteZeroTrap) {
     cpu.s = 0xF3;
     frame_timing.frame_counter = 9;
     set_address(0x3F00);
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     write(0x2007, 0xBA);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = testsupport::captured_stderr();
     EXPECT_EQ(err, "\n!!! PAL[0] = $BA at frame 9, ppuaddr=$3F00, val=$BA, S=$F3, ctrl=$00 !!!\n"
                    "  [0] func_C0D9\n");
     EXPECT_EQ(ppu_mem.palette[0], 0xBA);
     // Already $BA, another value, another index: silent.
     for (uint16_t addr : {0x3F00, 0x3F10}) {
         set_address(addr);
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         write(0x2007, 0xBA);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(testsupport::captured_stderr(), "");
     }
     set_address(0x3F01);
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     write(0x2007, 0xBA);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testsupport::captured_stderr(), "");
 }
 
 TEST_F(PpuRegs, AddressTrapInItsFramesAtMostThirtyLines) {
     cpu.ram[0x1D] = 0xAB;
     frame_timing.frame_counter = 191;
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     write(0x2006, 0x20);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testsupport::captured_stderr(), "");
     write(0x2006, 0x00);
 
     frame_timing.frame_counter = 192;
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     write(0x2006, 0x21);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(testsupport::captured_stderr(),
               "[PPU2006] f=192 val=$21 ppuaddr=$2000 latch=0 vblank=0 bank=0 ram1D=$AB ram1C=$00 "
               "ram1B=$00\n");
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     for (int i = 0; i < 40; ++i) write(0x2006, 0x00);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = testsupport::captured_stderr();
     size_t count = 0;
     for (size_t pos = err.find("[PPU2006]"); pos != std::string::npos;
          pos = err.find("[PPU2006]", pos + 1))

@@ -82,9 +82,9 @@ def status_of(pid):
     return None
 
 
-def left_of(run):
-    """The processes whose environment holds the run's mark."""
-    mark = b"\0SUITE_STOP_RUN=" + run.encode() + b"\0"
+def left_of(mark):
+    """The processes whose environment holds the run's mark ("NAME=value")."""
+    mark = b"\0" + mark.encode() + b"\0"
     left = []
     for name in os.listdir("/proc"):
         if name.isdigit() and int(name) != os.getpid():
@@ -130,7 +130,7 @@ def stopped_wrong(workdir, k, signum, how):
             wrong.append("status %s, not %d" % (status, 128 + signum_wanted))
         # Read before this test's end of what it started.
         with open(pids) as f:
-            left = still_running([int(pid) for pid in f.read().split()], wait=0) + left_of(run)
+            left = still_running([int(pid) for pid in f.read().split()], wait=0) + left_of("SUITE_STOP_RUN=" + run)
         for pid in set(left):
             os.kill(pid, signal.SIGKILL)
         if left:

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <dirent.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -409,9 +410,9 @@ void remove_folder() {
     rmdir(folder);
 }
 
-// GoogleTest captures a stream in a file of /tmp whatever TMPDIR says, and
-// removes it only as the capture ends: a stop during one removes the files
-// of that name the process holds open.
+// GoogleTest's death tests capture the child's stderr in a file of /tmp
+// whatever TMPDIR says, and remove it only as the capture ends: a stop
+// during one removes the files of that name the process holds open.
 void remove_captured_streams() {
     static constexpr char prefix[] = "/tmp/gtest_captured_stream.";
     const int fds = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -452,19 +453,14 @@ void on_parent_end(int) {
 }
 
 // Whether the program that started this one had ended before parent was
-// read: parent is then the process that took this one over (init, a
-// subreaper), found in another session, or outside this process's group
-// once the group's leader (the starter, or what started it) has ended,
-// while this process leads neither.
+// read (the starter rule of docs/testing.md, which the scripts follow too,
+// scripts/early_stop.py): parent is then the process that took this one
+// over (init, a subreaper), found in another session while this process
+// leads none.
 bool starter_gone_at_start() {
     if (parent <= 0) return false;  // started from outside its PID namespace
-    const pid_t self = getpid(), session = getsid(0), group = getpgrp();
-    if (session != self && getsid(parent) != session) return true;
-    if (group == self || getpgid(parent) == group) return false;
-    std::ifstream file("/proc/" + std::to_string(group) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t end = stat.rfind(") ");
-    return end == std::string::npos || stat[end + 2] == 'Z' || stat[end + 2] == 'X';
+    const pid_t session = getsid(0);
+    return session != getpid() && getsid(parent) != session;
 }
 
 // The stop signals and the parent-death signal.
@@ -532,8 +528,11 @@ ProcessFolder::ProcessFolder() {
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
-void ProcessFolder::retake_stop_signals() const {
-    if (!path_.empty()) stop::take_signals();
+void ProcessFolder::test_ended() const {
+    if (path_.empty()) return;
+    stop::take_signals();
+    while (waitpid(-1, nullptr, WNOHANG | __WALL) > 0) {
+    }
 }
 
 ProcessFolder::~ProcessFolder() {
@@ -551,6 +550,73 @@ TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::current_path(old_cwd_, ec);
     std::filesystem::remove_all(path_, ec);
+}
+
+namespace {
+
+// A stream taken in a file with no name: the file, and the stream's own
+// descriptor, kept to put it back (-1 while it is not captured). By the
+// stream's number, 1 or 2.
+struct Capture {
+    int file = -1;
+    int stream = -1;
+};
+Capture captures[3];
+const char* const stream_names[3] = {"stdin", "stdout", "stderr"};
+
+void capture(int fd) {
+    Capture& c = captures[fd];
+    if (c.file >= 0) throw std::logic_error(std::string(stream_names[fd]) + " is captured already");
+    std::fflush(nullptr);
+    const int file = memfd_create(stream_names[fd], MFD_CLOEXEC);
+    const int stream = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (file < 0 || stream < 0 || dup2(file, fd) < 0) {
+        const int error = errno;
+        if (file >= 0) close(file);
+        if (stream >= 0) close(stream);
+        throw std::runtime_error(std::string("cannot capture ") + stream_names[fd] + ": " + std::strerror(error));
+    }
+    c = {file, stream};
+}
+
+std::string captured(int fd) {
+    Capture& c = captures[fd];
+    if (c.file < 0) throw std::logic_error(std::string(stream_names[fd]) + " is not captured");
+    std::fflush(nullptr);
+    dup2(c.stream, fd);
+    close(c.stream);
+    std::string text;
+    char chunk[4096];
+    for (ssize_t n; (n = pread(c.file, chunk, sizeof chunk, static_cast<off_t>(text.size()))) != 0;) {
+        if (n > 0)
+            text.append(chunk, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(c.file);
+    c = {};
+    return text;
+}
+
+}  // namespace
+
+void capture_stdout() { capture(1); }
+void capture_stderr() { capture(2); }
+std::string captured_stdout() { return captured(1); }
+std::string captured_stderr() { return captured(2); }
+
+void end_captures() {
+    for (const int fd : {1, 2}) {
+        if (captures[fd].file < 0) continue;
+        const std::string text = captured(fd);
+        for (size_t at = 0; at < text.size();) {
+            const ssize_t n = write(fd, text.data() + at, text.size() - at);
+            if (n > 0)
+                at += static_cast<size_t>(n);
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+    }
 }
 
 std::string read_file(const std::string& path) {

@@ -128,33 +128,49 @@ struct RamSnapshot {
 // in it, when main returns. TMPDIR and GoogleTest's TEST_TMPDIR name it for
 // the process and every program it starts, so that what the tests make
 // (TempDir) and what the programs they start make is made there (not
-// GoogleTest's capture of stdout or stderr: this GoogleTest makes its file
-// in /tmp whatever they say). A process that inherits TEST_TMPDIR (a death
-// test's run of the test again, a program a test starts) makes none: what
-// it leaves goes with the folder of the process it came from.
+// GoogleTest's capture of a death test's stderr: this GoogleTest makes its
+// file in /tmp whatever they say). A process that inherits TEST_TMPDIR (a
+// death test's run of the test again, a program a test starts) makes none:
+// what it leaves goes with the folder of the process it came from.
 // Where no folder can be made, the process ends with one line on stderr and
 // status 1. The process is the subreaper of all it starts: as main returns,
 // and before a stop signal (SIGHUP, SIGINT, SIGPIPE or SIGTERM; SIGHUP also
-// when the program that started the process ends, also as it starts) ends
-// it as the signal ends a program, every process it started and every
-// process below them is killed, then the folder removed. A stop signal
-// ignored as the process started (nohup) stays ignored. A process forked
-// from it (a death test's) that takes one leaves the folder alone. A
-// process killed (SIGKILL, CTest's timeout) leaves its folder.
+// when the program that started the process ends, also as it starts, by the
+// starter rule of docs/testing.md) ends it as the signal ends a program,
+// every process it started and every process below them is killed, then the
+// folder removed. A stop signal ignored as the process started (nohup)
+// stays ignored. A process forked from it (a death test's) that takes one
+// leaves the folder alone. A process killed (SIGKILL, CTest's timeout)
+// leaves its folder.
 class ProcessFolder {
 public:
     ProcessFolder();
     ~ProcessFolder();
     ProcessFolder(const ProcessFolder&) = delete;
     ProcessFolder& operator=(const ProcessFolder&) = delete;
-    // Puts the handlers of the stop signals back where code a test ran
-    // replaced one (a writer that ignores SIGPIPE): the test programs' main
-    // does after each test.
-    void retake_stop_signals() const;
+    // What the test programs' main does after each test: puts the handlers
+    // of the stop signals back where code the test ran replaced one (a
+    // writer that ignores SIGPIPE), and reaps every child that has ended,
+    // such as a process the test left that the process took in. A test
+    // reaps the processes it started before it ends (OwnedProcess), so none
+    // that another waits for is reaped here.
+    void test_ended() const;
 
 private:
     std::string path_;  // empty where inherited
 };
+
+// What the process writes to its stdout (stderr) from capture_stdout()
+// (capture_stderr()) on, held in a file with no name, until
+// captured_stdout() (captured_stderr()) puts the stream back and gives what
+// was written to it. One capture of a stream at a time; one a test leaves
+// (a failed assertion returned from it) ends with the test (end_captures),
+// what it holds written to the stream.
+void capture_stdout();
+void capture_stderr();
+std::string captured_stdout();
+std::string captured_stderr();
+void end_captures();
 
 // A fresh temporary directory under $TMPDIR (/tmp where it is unset), made
 // the working directory until the returned guard is destroyed.

@@ -7,9 +7,14 @@
 
 namespace {
 
-struct StopSignalsRetaken : testing::EmptyTestEventListener {
-    explicit StopSignalsRetaken(const testsupport::ProcessFolder& folder) : folder(folder) {}
-    void OnTestEnd(const testing::TestInfo&) override { folder.retake_stop_signals(); }
+// After each test: a capture it left ends, and the folder's process takes
+// up its stop signals again and reaps what has ended.
+struct AfterEachTest : testing::EmptyTestEventListener {
+    explicit AfterEachTest(const testsupport::ProcessFolder& folder) : folder(folder) {}
+    void OnTestEnd(const testing::TestInfo&) override {
+        testsupport::end_captures();
+        folder.test_ended();
+    }
     const testsupport::ProcessFolder& folder;
 };
 
@@ -18,6 +23,6 @@ struct StopSignalsRetaken : testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     const testsupport::ProcessFolder folder;
     testing::InitGoogleTest(&argc, argv);
-    testing::UnitTest::GetInstance()->listeners().Append(new StopSignalsRetaken(folder));
+    testing::UnitTest::GetInstance()->listeners().Append(new AfterEachTest(folder));
     return RUN_ALL_TESTS();
 }

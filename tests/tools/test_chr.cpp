@@ -40,11 +40,11 @@ void write_values_png(const std::string& path, int w, int h, const std::vector<i
 std::vector<uint8_t> to_tiles(const std::string& path, std::string* err = nullptr) {
     uint8_t* tiles = nullptr;
     int size = 0;
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
+    testsupport::capture_stderr();
+    testsupport::capture_stdout();
     const int r = chr_png_cached(path.c_str(), &tiles, &size);
-    testing::internal::GetCapturedStdout();
-    const std::string e = testing::internal::GetCapturedStderr();
+    testsupport::captured_stdout();
+    const std::string e = testsupport::captured_stderr();
     if (err) *err = e;
     if (r != 0) return {};
     std::vector<uint8_t> v(tiles, tiles + size);
@@ -124,9 +124,9 @@ TEST(ChrCodec, ErrorsGridAndRoundTrip) {
 
     const uint8_t small[24] = {};
     for (int size : {8, 24}) {
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         EXPECT_EQ(chr_tiles_to_png(dir.file("s.png").c_str(), small, size), -1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(testsupport::captured_stderr(),
                   "[ChrCodec] Invalid CHR size " + std::to_string(size) + " for PNG write\n");
     }
 
@@ -177,9 +177,9 @@ TEST(ChrCodec, CacheUsedWhenCurrentAndRebuiltOtherwise) {
     auto run = [&](std::string* out) {
         uint8_t* tiles = nullptr;
         int size = 0;
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         const int r = chr_png_cached(png.c_str(), &tiles, &size);
-        *out = testing::internal::GetCapturedStdout();
+        *out = testsupport::captured_stdout();
         std::vector<uint8_t> v;
         if (r == 0) v.assign(tiles, tiles + size);
         std::free(tiles);
@@ -237,10 +237,10 @@ protected:
     void SetUp() override {
         testsupport::load_image(testsupport::game_image());  // CHR RAM
         chr_override_reset_for_tests();
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         chr_override_init();
         chr_override_set_dump_mode(1);
-        init_out_ = testing::internal::GetCapturedStdout();
+        init_out_ = testsupport::captured_stdout();
     }
     void TearDown() override {
         chr_override_reset_for_tests();
@@ -332,9 +332,9 @@ TEST_F(ChrOverride, CaptureStartsAndEndsRuns) {
         chr_override_reset_for_tests();
         chr_state.initialised = 1;
         chr_state.dump_mode = 1;
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         c.act();
-        testing::internal::GetCapturedStdout();
+        testsupport::captured_stdout();
         EXPECT_EQ(assets(), c.assets) << c.what;
         EXPECT_EQ(chr_state.runs_seen, c.runs) << c.what;
     }
@@ -346,22 +346,22 @@ TEST_F(ChrOverride, CaptureStartsAndEndsRuns) {
     image.chr.assign(2 * 8192, 0x5A);
     testsupport::load_image(image);
     chr_override_reset_for_tests();
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     chr_override_init();
     chr_override_set_dump_mode(1);
     bus_write(0x8000, 0x01);
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     EXPECT_EQ(assets(), (Assets{{0x0000, 8192}}));
 }
 
 TEST_F(ChrOverride, DumpFilesAndManifest) {
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     write_run(0x0000, bytes(96, 1));
     write_run(0x0008, bytes(100, 2));
     write_run(0x0000, bytes(96, 1));  // duplicate
     write_run(0x0400, bytes(96, 1));  // same bytes elsewhere
     write_run(0x0800, bytes(63, 3));  // too small
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testsupport::captured_stdout();
     EXPECT_NE(out.find("[ChrOverride] Asset #1: $0008 +100 bytes (CRC=0x"), std::string::npos) << out;
     ASSERT_EQ(chr_state.asset_count, 3);
     int asset_count = 0, runs = 0;
@@ -397,9 +397,9 @@ TEST_F(ChrOverride, DumpFilesAndManifest) {
     EXPECT_EQ(testsupport::read_file("tiles/manifest.json"), expected);
 
     // Loaded back unchanged: one override per asset with the dumped bytes.
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     EXPECT_EQ(chr_override_load_dir("tiles"), 3);
-    const std::string loaded = testing::internal::GetCapturedStdout();
+    const std::string loaded = testsupport::captured_stdout();
     EXPECT_NE(loaded.find("[ChrOverride] Loaded 3 override(s) from tiles/manifest.json\n"), std::string::npos);
     ASSERT_EQ(chr_state.override_count, 3);
     EXPECT_EQ(std::vector<uint8_t>(chr_state.overrides[0].data, chr_state.overrides[0].data + 96), bytes(96, 1));
@@ -413,7 +413,7 @@ TEST_F(ChrOverride, ApplyRules) {
     testsupport::write_file("ov/any.bin", std::string(raw.begin(), raw.end()));
     testsupport::write_file("ov/edge.bin", std::string(64, '\x33'));
     testsupport::write_file("ov/bank.bin", std::string(8192, '\x44'));
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     chr_override_set_dump_mode(0);
     const uint32_t bank_crc = crc32(std::vector<uint8_t>(8192, 0x5A).data(), 8192);
     char manifest[512];
@@ -425,7 +425,7 @@ TEST_F(ChrOverride, ApplyRules) {
                   bank_crc);
     testsupport::write_file("ov/manifest.json", manifest);
     ASSERT_EQ(chr_override_load_dir("ov"), 3);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testsupport::captured_stdout();
     EXPECT_NE(out.find("[ChrOverride] Override: any.bin -> ppu_addr=$0040 (64 bytes)\n"), std::string::npos) << out;
     EXPECT_NE(out.find(std::string("[ChrOverride] Override: bank.bin -> ppu_addr=$0000, len=8192, crc=0x")),
               std::string::npos);
@@ -456,10 +456,10 @@ TEST_F(ChrOverride, BadManifestsAndEntries) {
     fs::create_directory("ov");
     testsupport::write_file("ov/good.bin", std::string(16, '\x01'));
     testsupport::write_file("ov/bad.png", "not a picture");
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     testsupport::write_file("ov/manifest.json", R"({"overrides": [{"ppu_addr": "0x10", "file": "good.bin"}]})");
     ASSERT_EQ(chr_override_load_dir("ov"), 1);
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
 
     // Whole manifests that keep the previous table.
     struct Whole {
@@ -473,11 +473,11 @@ TEST_F(ChrOverride, BadManifestsAndEntries) {
     };
     for (const Whole& w : wholes) {
         testsupport::write_file("ov/manifest.json", w.text ? w.text : "");
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         EXPECT_EQ(chr_override_load_dir("ov"), -1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), w.err);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testsupport::captured_stderr(), w.err);
+        EXPECT_EQ(testsupport::captured_stdout(), "");
         ASSERT_EQ(chr_state.override_count, 1) << (w.text ? w.text : "(empty)");
         EXPECT_EQ(chr_state.overrides[0].ppu_addr, 0x10);
     }
@@ -524,11 +524,11 @@ TEST_F(ChrOverride, BadManifestsAndEntries) {
     for (const Entry& e : entries) text += std::string(e.json) + ",";
     text += R"({"ppu_addr": "0x30", "file": "good.bin"}, {"ppu_addr": "0x40", "file": "inlink.bin"}]})";
     testsupport::write_file("ov/manifest.json", text);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     EXPECT_EQ(chr_override_load_dir("ov"), 2);
-    const std::string err = testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    const std::string err = testsupport::captured_stderr();
+    testsupport::captured_stdout();
     for (const Entry& e : entries) {
         if (*e.err) {
             EXPECT_NE(err.find(e.err), std::string::npos) << e.json << "\n" << err;
@@ -542,12 +542,12 @@ TEST_F(ChrOverride, BadManifestsAndEntries) {
     text = R"({"overrides": [)";
     for (int k = 0; k < 257; ++k) text += std::string(k ? "," : "") + R"({"ppu_addr": 0, "file": "good.bin"})";
     testsupport::write_file("ov/manifest.json", text + "]}");
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     EXPECT_EQ(chr_override_load_dir("ov"), 256);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(testsupport::captured_stderr(),
               "[ChrOverride] Warning: more than 256 overrides; the rest are ignored\n");
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
 }
 
 TEST_F(ChrOverride, CompanionMissingOrShortAppliesTheTilesAlone) {
@@ -566,11 +566,11 @@ TEST_F(ChrOverride, CompanionMissingOrShortAppliesTheTilesAlone) {
         testsupport::write_file("ov/manifest.json",
                                 R"({"overrides": [{"ppu_addr": "0x0104", "lead_bytes": 12, "trail_bytes": 1,)"
                                 R"( "file": "t.png"}]})");
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         ASSERT_EQ(chr_override_load_dir("ov"), 1) << c.what;
-        const std::string err = testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
+        const std::string err = testsupport::captured_stderr();
+        testsupport::captured_stdout();
         EXPECT_EQ(err.empty(), c.whole) << c.what << err;
         std::memset(ppu_mem.pattern, 0, sizeof ppu_mem.pattern);
         write_run(0x0104, bytes(45, 6));
@@ -587,17 +587,17 @@ TEST_F(ChrOverride, HotReloadEverySixtiethCall) {
     testsupport::write_file("ov/a.bin", std::string(8, '\x01'));
     testsupport::write_file("ov/manifest.json", R"({"overrides": [{"ppu_addr": 0, "file": "a.bin"}]})");
     set_mtime("ov/manifest.json", time(nullptr) - 100);
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     ASSERT_EQ(chr_override_load_dir("ov"), 1);
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     testsupport::write_file("ov/manifest.json",
                             R"({"overrides": [{"ppu_addr": 0, "file": "a.bin"}, {"ppu_addr": 16, "file": "a.bin"}]})");
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     for (int k = 0; k < 59; ++k) chr_override_reload();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    testing::internal::CaptureStdout();
+    EXPECT_EQ(testsupport::captured_stdout(), "");
+    testsupport::capture_stdout();
     chr_override_reload();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testsupport::captured_stdout();
     EXPECT_NE(out.find("[ChrOverride] Change detected, reloading...\n"), std::string::npos);
     EXPECT_NE(out.find("[ChrOverride] Reloaded 2 override(s)\n"), std::string::npos) << out;
     EXPECT_EQ(chr_state.override_count, 2);
@@ -606,17 +606,17 @@ TEST_F(ChrOverride, HotReloadEverySixtiethCall) {
     // and the manifest's return is the next change.
     fs::remove("ov/manifest.json");
     set_mtime("ov/a.bin", time(nullptr) - 50);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     for (int k = 0; k < 300; ++k) chr_override_reload();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ChrOverride] Change detected, reloading...\n");
+    EXPECT_EQ(testsupport::captured_stderr(), "");
+    EXPECT_EQ(testsupport::captured_stdout(), "[ChrOverride] Change detected, reloading...\n");
     EXPECT_EQ(chr_state.override_count, 2);
     testsupport::write_file("ov/manifest.json", R"({"overrides": [{"ppu_addr": 0, "file": "a.bin"}]})");
     set_mtime("ov/manifest.json", time(nullptr) - 30);
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     for (int k = 0; k < 60; ++k) chr_override_reload();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(testsupport::captured_stdout(),
               "[ChrOverride] Change detected, reloading...\n[ChrOverride] Override: a.bin -> ppu_addr=$0000 (8 bytes)\n"
               "[ChrOverride] Reloaded 1 override(s)\n");
 }
@@ -631,8 +631,8 @@ TEST(ChrCodec, RandomPicturesAndManifestsAreRefusedOrBounded) {
     const std::string manifest =
         R"({"x": [{"a": "}"}], "overrides": [{"ppu_addr": "0x40", "length": 0, "crc": 0777, "file": "t.png"}]})";
     std::mt19937 rng(11);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     for (int run = 0; run < 1500; ++run) {
         for (const std::string* base : {&png, &manifest}) {
             std::string input = *base;
@@ -645,8 +645,8 @@ TEST(ChrCodec, RandomPicturesAndManifestsAreRefusedOrBounded) {
             ASSERT_EQ(problem, "") << "run " << run;
         }
     }
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    testsupport::captured_stdout();
+    testsupport::captured_stderr();
     chr_override_reset_for_tests();
 }
 

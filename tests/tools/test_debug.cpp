@@ -30,11 +30,11 @@ Started start(const TempDir& dir, const std::vector<std::pair<const char*, const
     debug_state.rom_path = "game.nes";
     std::remove(dir.file("debug.ini").c_str());
     if (ini) testsupport::write_file(dir.file("debug.ini"), ini);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     for (const auto& [option, value] : options) debug_parse_option(option, value);
     debug_init();
-    return {testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+    return {testsupport::captured_stdout(), testsupport::captured_stderr()};
 }
 
 const std::string FOUND =
@@ -83,11 +83,11 @@ TEST(DebugOptions, PortFromFileAndCommandLine) {
         std::remove(dir.file("debug.ini").c_str());
         ASSERT_EQ(pipe ? mkfifo(dir.file("debug.ini").c_str(), 0644) : symlink("/dev/zero", dir.file("debug.ini").c_str()),
                   0);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         debug_init();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), FOUND) << pipe;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Debug] debug.ini is not a regular file; not read\n") << pipe;
+        EXPECT_EQ(testsupport::captured_stdout(), FOUND) << pipe;
+        EXPECT_EQ(testsupport::captured_stderr(), "[Debug] debug.ini is not a regular file; not read\n") << pipe;
         EXPECT_EQ(debug_state.hooks_enabled, 1) << pipe;
         std::remove(dir.file("debug.ini").c_str());
     }
@@ -124,11 +124,11 @@ TEST(DebugOptions, FrameBeginRestartsTheWatchdogEvenWithHooksOff) {
     TempDir dir;
     start(dir, {}, nullptr);
     ASSERT_EQ(debug_state.hooks_enabled, 0);
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     watchdog_backdate_for_tests(11.0);
     debug_frame_begin(0);
     watchdog_tick();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testsupport::captured_stderr(), "");
     debug_reset_for_tests();
 }
 

@@ -162,11 +162,11 @@ TEST(OutputFiles, TemporaryFilesNeverFollowLinksOrStayBehind) {
             for (const std::string& link : {t + ".tmp", t})
                 ASSERT_EQ(symlink(dir.file("victim.txt").c_str(), link.c_str()), 0) << link;
         std::set<std::string> before = listing();
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         EXPECT_EQ(w.write(), 1) << w.what;
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << w.what;
+        testsupport::captured_stdout();
+        EXPECT_EQ(testsupport::captured_stderr(), "") << w.what;
         EXPECT_EQ(testsupport::read_file("victim.txt"), "victim") << w.what;
         for (const std::string& t : w.targets) {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(t))) << w.what << ": " << t;
@@ -184,11 +184,11 @@ TEST(OutputFiles, FailedWritesNameTheFileAndLeaveNothing) {
         prepare();
         fs::create_directory(w.targets[0]);
         const std::set<std::string> before = listing();
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         EXPECT_EQ(w.write(), 0) << w.what;
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), w.failure + w.targets[0] + "\n") << w.what;
+        testsupport::captured_stdout();
+        EXPECT_EQ(testsupport::captured_stderr(), w.failure + w.targets[0] + "\n") << w.what;
         EXPECT_EQ(listing(), before) << w.what;
     }
 }
@@ -804,9 +804,9 @@ TEST(BoundedReaders, PictureDataMustInflateToItsHeadersSize) {
             testsupport::write_file("p.png", png);
             uint8_t* tiles = nullptr;
             int size = 0;
-            testing::internal::CaptureStderr();
+            testsupport::capture_stderr();
             const int r = chr_png_to_tiles("p.png", &tiles, &size);
-            const std::string err = testing::internal::GetCapturedStderr();
+            const std::string err = testsupport::captured_stderr();
             std::free(tiles);
             const std::string label = std::to_string(c.w) + "x" + std::to_string(c.h) + " depth " +
                                       std::to_string(c.depth) + " colour " + std::to_string(c.colour) +
@@ -1376,11 +1376,11 @@ TEST(SideDoors, LogsAndTracesKeepClearOfLinksAndGuardedFiles) {
             }
             diag_reset_for_tests();
             dispatch_reset_for_tests();
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
+            testsupport::capture_stdout();
+            testsupport::capture_stderr();
             c.write();
-            testing::internal::GetCapturedStdout();
-            const std::string err = testing::internal::GetCapturedStderr();
+            testsupport::captured_stdout();
+            const std::string err = testsupport::captured_stderr();
             const std::string what = std::string(c.name) + (guarded ? " guarded" : " linked");
             EXPECT_EQ(err, "[runtime] Refusing to write " + std::string(c.name) +
                                (guarded ? ": it is the ROM image\n" : ": not a regular file\n"))
@@ -1500,9 +1500,9 @@ TEST(OutputTargets, EveryThreadsDescriptorFolderIsTheProcesss) {
         EXPECT_EQ(t.kind, c.kind) << c.path;
         EXPECT_EQ(t.fd, c.fd) << c.path;
     }
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     EXPECT_EQ(write_file_atomically("tlink", "x", 1, "T"), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[T] Not a descriptor the caller opened: tlink\n");
+    EXPECT_EQ(testsupport::captured_stderr(), "[T] Not a descriptor the caller opened: tlink\n");
     EXPECT_EQ(run_failures, 1);
     run_failures = 0;
     EXPECT_EQ(fs::file_size("f.txt"), 0u);
@@ -2404,11 +2404,11 @@ TEST(Inputs, UnreadableKeyBindingsAreLeftAlone) {
         c.make();
         const auto type = fs::symlink_status("keybinds.ini").type();
         keybinds_reset_for_tests();
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         keybinds_init("prog");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(testsupport::captured_stdout(), "") << c.what;
+        EXPECT_EQ(testsupport::captured_stderr(),
                   "[Keybinds] Cannot read keybinds.ini: using the default bindings\n")
             << c.what;
         EXPECT_EQ(fs::symlink_status("keybinds.ini").type(), type) << c.what;

@@ -206,19 +206,19 @@ TEST(WatchLog, PrintsOnFirstSightAndOnChange) {
         {long_b, 2, "[LOG] " + long_b + " = 0x2\n"},
     };
     for (const Call& c : calls) {
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         watch_log(c.name.c_str(), c.value);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.name << " " << c.value;
+        EXPECT_EQ(testsupport::captured_stdout(), c.printed) << c.name << " " << c.value;
     }
     // Three names so far; fill to 64, then the 65th never prints.
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     for (int k = 3; k < 64; ++k) watch_log(("n" + std::to_string(k)).c_str(), 1);
-    testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
+    testsupport::captured_stdout();
+    testsupport::capture_stdout();
     watch_log("extra", 1);
     watch_log("extra", 2);
     watch_log("v", 9);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[LOG] v = 0x9\n");
+    EXPECT_EQ(testsupport::captured_stdout(), "[LOG] v = 0x9\n");
     watch_log_reset_for_tests();
 }
 

@@ -28,7 +28,7 @@ struct Event {
 // folder (the test's TempDir).
 std::string record(const std::vector<Event>& events) {
     const std::string path = "rec.txt";
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     recorder_start(path.c_str());
     for (const Event& e : events) {
         if (e.kind == 'f') recorder_frame(e.frame, e.pad, e.turbo);
@@ -36,7 +36,7 @@ std::string record(const std::vector<Event>& events) {
         if (e.kind == 's') recorder_set_frame(e.frame);
     }
     recorder_close();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Record] Recording to " + path + "\n");
+    EXPECT_EQ(testsupport::captured_stdout(), "[Record] Recording to " + path + "\n");
     return testsupport::read_file(path);
 }
 
@@ -72,21 +72,21 @@ TEST(Recorder, LinesForChangesTurboAndLoads) {
 
     // Each quick load's state is kept beside the recording.
     const std::string rec = "rec.txt";
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     recorder_start(rec.c_str());
     EXPECT_EQ(recorder_keep_state({1, 2, 3}), rec + ".1.sav");
     EXPECT_EQ(recorder_keep_state({4, 5}), rec + ".2.sav");
     recorder_close();
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     EXPECT_EQ(testsupport::read_file("rec.txt.1.sav"), "\x01\x02\x03");
     EXPECT_EQ(testsupport::read_file("rec.txt.2.sav"), "\x04\x05");
     EXPECT_EQ(recorder_keep_state({6}), "") << "nothing is recorded";
 
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     EXPECT_EQ(recorder_start("no/dir/rec.txt"), 0);
     recorder_frame(1, 0x80, 0);
     recorder_close();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(testsupport::captured_stderr(),
               "[Record] Cannot open for write (No such file or directory): no/dir/rec.txt\n");
 }
 
@@ -115,8 +115,8 @@ TEST(Recorder, LoadLinesReadBackAsTheCopiesPaths) {
     for (const Case& c : cases) {
         const std::string& rec = c.name;
         const std::string copy = rec + ".1.sav";
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         run_failures = 0;
         const int started = recorder_start(rec.c_str());
         if (started) {
@@ -126,8 +126,8 @@ TEST(Recorder, LoadLinesReadBackAsTheCopiesPaths) {
             recorder_frame(2, 0x80, 0);
         }
         recorder_close();
-        testing::internal::GetCapturedStdout();
-        const std::string err = testing::internal::GetCapturedStderr();
+        testsupport::captured_stdout();
+        const std::string err = testsupport::captured_stderr();
         EXPECT_EQ(started, c.taken ? 1 : 0) << c.name << ": " << err;
         if (!c.taken) {
             const std::string shown = c.name.find('\t') == std::string::npos ? rec : "tab\\x09.txt";
@@ -138,9 +138,9 @@ TEST(Recorder, LoadLinesReadBackAsTheCopiesPaths) {
         }
         EXPECT_EQ(testsupport::read_file(copy), "\x01\x02") << c.name;
         script_reset_for_tests();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         ASSERT_EQ(script_load(rec.c_str()), 1) << c.name;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_EQ(testsupport::captured_stderr(), "") << c.name;
         int loads = 0;
         for (int k = 0; k < script_state.count; ++k) {
             const ScriptCommand& cmd = script_state.commands[k];
@@ -177,7 +177,7 @@ TEST(Recorder, PlaybackGivesThePadBytesAtTheStatedFrames) {
     // frame late (no step comes before the first frame), the others in
     // their own frames.
     record({{'f', 0, 0x80, 0}, {'f', 5, 0xC0, 0}, {'f', 9, 0x00, 0}});
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     script_reset_for_tests();
     ASSERT_EQ(script_load("rec.txt"), 1);
     std::vector<int> seen;  // pad 1 as the game reads it in each frame's NMI
@@ -186,7 +186,7 @@ TEST(Recorder, PlaybackGivesThePadBytesAtTheStatedFrames) {
         seen.push_back(script_held_buttons());
         script_step(f, ram);
     }
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     EXPECT_EQ(seen, (std::vector<int>{0, 0x80, 0x80, 0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0, 0, 0}));
     EXPECT_EQ(script_exit_status(), 0);
     script_reset_for_tests();

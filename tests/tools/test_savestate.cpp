@@ -105,9 +105,9 @@ protected:
 
     // Saves quietly and returns the file.
     std::string save(const std::string& name) {
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         EXPECT_EQ(savestate_write(path(name).c_str()), 1);
-        testing::internal::GetCapturedStdout();
+        testsupport::captured_stdout();
         return testsupport::read_file(path(name));
     }
 
@@ -116,9 +116,9 @@ protected:
 
 TEST_F(SaveState, FieldsStandAtTheirOffsetsLittleEndian) {
     set_distinct_state(0);
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     ASSERT_EQ(savestate_write(path("s.sav").c_str()), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(testsupport::captured_stdout(),
               "[SaveState] Saved to " + path("s.sav") + " (frame 2114324232)\n");
     const std::string file = testsupport::read_file(path("s.sav"));
     ASSERT_EQ(file.size(), 14701u + 4 + 8192 + 8);
@@ -168,9 +168,9 @@ TEST_F(SaveState, LoadRestoresEveryFieldAndLeavesTheRestAlone) {
         const std::string kept = bytes_of(input_state) + bytes_of(apu);
         const std::string cart_ram_before = bytes_of(cart_ram);
 
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         ASSERT_EQ(savestate_load(path(name).c_str()), 1);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+        EXPECT_EQ(testsupport::captured_stdout(),
                   "[SaveState] Loaded from " + path(name) + " (frame 2114324232)\n");
         EXPECT_EQ(saved_fields(), saved) << name;
         EXPECT_EQ(cpu.reserved, 0x55);
@@ -252,11 +252,11 @@ TEST_F(SaveState, BadFilesChangeNothing) {
         const std::string p = path("bad.sav");
         std::filesystem::remove(p);
         if (!c.missing) testsupport::write_file(p, c.content);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         EXPECT_EQ(savestate_load(p.c_str()), 0) << c.what;
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("[SaveState] ") + c.message + p + "\n")
+        EXPECT_EQ(testsupport::captured_stdout(), "") << c.what;
+        EXPECT_EQ(testsupport::captured_stderr(), std::string("[SaveState] ") + c.message + p + "\n")
             << c.what;
         EXPECT_TRUE(live_state() == before) << c.what;
     }
@@ -269,16 +269,16 @@ TEST_F(SaveState, BadFilesChangeNothing) {
                                   with_cart_ram + "Q", record + image_chunk + cart_ram_chunk,
                                   record + image_chunk + "CRAX"}) {
         testsupport::write_file(path("ok.sav"), ok);
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         EXPECT_EQ(savestate_load(path("ok.sav").c_str()), 1);
-        testing::internal::GetCapturedStdout();
+        testsupport::captured_stdout();
         EXPECT_EQ(ppu_regs.write_toggle, 1);
     }
     // The highest frame counters below 2^31 still load.
     testsupport::write_file(path("ok.sav"), with(14693, {0xF0, 0xFF, 0xFF, 0x7F}));
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     EXPECT_EQ(savestate_load(path("ok.sav").c_str()), 1);
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     EXPECT_EQ(frame_timing.frame_counter, 0x7FFFFFF0u);
 }
 
@@ -314,20 +314,20 @@ TEST_F(SaveState, StateOfAnotherImageIsRefused) {
         testsupport::load_image(other);
         set_distinct_state(0x81);
         const std::string before = live_state();
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         EXPECT_EQ(savestate_load(path("s.sav").c_str()), 0) << c.what;
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(testsupport::captured_stdout(), "") << c.what;
+        EXPECT_EQ(testsupport::captured_stderr(),
                   "[SaveState] " + path("s.sav") + " was saved on another image\n")
             << c.what;
         EXPECT_TRUE(live_state() == before) << c.what;
         EXPECT_EQ(run_failures, 0) << c.what << ": the load that is not done is counted, once";
     }
     testsupport::load_image(image);
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     EXPECT_EQ(savestate_load(path("s.sav").c_str()), 1);
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
 }
 
 TEST_F(SaveState, FailedWriteKeepsTheOldFileAndLeavesNoTemp) {
@@ -342,9 +342,9 @@ TEST_F(SaveState, FailedWriteKeepsTheOldFileAndLeavesNoTemp) {
     EXPECT_EQ(testsupport::read_file(p), old);
     EXPECT_FALSE(toolstest::temp_left_beside(p));
 
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     EXPECT_EQ(savestate_write(path("no/dir/s.sav").c_str()), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(testsupport::captured_stderr(),
               "[SaveState] Cannot open for write (No such file or directory): " + path("no/dir/s.sav") + "\n");
 }
 
@@ -354,10 +354,10 @@ TEST_F(SaveState, NextFrameCallbackCountsOnFromTheLoadedFrame) {
     ppu_regs.ctrl = 0x80;
     save("s.sav");
     frame_timing.frame_counter = 7;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     ASSERT_EQ(savestate_load(path("s.sav").c_str()), 1);
     cpu_add_cycles(static_cast<int>(FRAME_BUDGET_CYCLES) + 1);
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     EXPECT_EQ(frame_timing.frame_counter, 42u);
     unsetenv("SDL_VIDEODRIVER");
 }
@@ -379,11 +379,11 @@ TEST(SaveStateRun, LoadStateTakesEffectInTheMainLoop) {
         cpu.s = s;
         ppu_regs.ctrl = ctrl;
         frame_timing.frame_counter = frame;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         savestate_write(dir.file("s.sav").c_str());
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        testsupport::captured_stdout();
+        testsupport::captured_stderr();
         const std::string bytes = testsupport::read_file(dir.file("s.sav"));
         testsupport::reset_runtime();
         return bytes;
@@ -506,8 +506,8 @@ TEST_F(SaveState, RandomInputsLoadValidRecordsOrChangeNothing) {
     set_distinct_state(0);
     const std::string valid = save("v.sav");
     std::mt19937 rng(12345);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     for (int run = 0; run < 3000; ++run) {
         std::string input = valid;
         const int edits = 1 + static_cast<int>(rng() % 4);
@@ -520,8 +520,8 @@ TEST_F(SaveState, RandomInputsLoadValidRecordsOrChangeNothing) {
             reinterpret_cast<const uint8_t*>(input.data()), input.size(), valid);
         ASSERT_EQ(problem, "") << "run " << run;
     }
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    testsupport::captured_stdout();
+    testsupport::captured_stderr();
 }
 
 }  // namespace

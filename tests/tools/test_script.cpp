@@ -29,10 +29,10 @@ struct Loaded {
 Loaded load_script(const TempDir& dir, const std::string& text) {
     script_reset_for_tests();
     testsupport::write_file(dir.file("t.script"), text);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     const int r = script_load(dir.file("t.script").c_str());
-    return {r, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+    return {r, testsupport::captured_stdout(), testsupport::captured_stderr()};
 }
 
 // One script line, loaded alone: what is stored and what is said.
@@ -168,11 +168,11 @@ TEST(ScriptParser, EachCommandWithAndWithoutItsWords) {
     };
     for (const auto& u : unread) {
         script_reset_for_tests();
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        testsupport::capture_stdout();
+        testsupport::capture_stderr();
         EXPECT_EQ(script_load(u.name.c_str()), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), u.err) << u.name;
+        EXPECT_EQ(testsupport::captured_stdout(), "");
+        EXPECT_EQ(testsupport::captured_stderr(), u.err) << u.name;
         EXPECT_EQ(script_held_buttons(), -1);
     }
 }
@@ -363,9 +363,9 @@ protected:
     }
     // One step; returns its stdout.
     std::string step(uint64_t frame) {
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         script_step(frame, cpu.ram);
-        return testing::internal::GetCapturedStdout();
+        return testsupport::captured_stdout();
     }
     TempDir dir_;
 };
@@ -395,9 +395,9 @@ TEST_F(ScriptStep, WaitRam8PassesAtOnceOrTimesOut) {
     EXPECT_EQ(out, "[Script] WAIT_RAM8 $01E==05 satisfied at frame 10\n");
     for (uint64_t f = 11; f <= 1810; ++f) script_step(f, cpu.ram);
     EXPECT_EQ(script_state.pc, 1) << "still waiting 1800 frames after the start";
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     EXPECT_EQ(step(1811), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Script] WAIT_RAM8 $01F==01 TIMEOUT (got 00)\n");
+    EXPECT_EQ(testsupport::captured_stderr(), "[Script] WAIT_RAM8 $01F==01 TIMEOUT (got 00)\n");
     EXPECT_EQ(step(1812), "[Script] next\n[Script] Script complete at frame 1812\n");
     EXPECT_EQ(script_exit_status(), 1) << "a timeout is a failed step";
 
@@ -409,9 +409,9 @@ TEST_F(ScriptStep, WaitRam8PassesAtOnceOrTimesOut) {
     script_step(1000, cpu.ram);
     for (uint64_t f = 20; f < 1320; ++f) script_step(f, cpu.ram);
     EXPECT_EQ(script_state.pc, 0) << "1800 frames waited";
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     EXPECT_EQ(step(1320), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Script] WAIT_RAM8 $01F==01 TIMEOUT (got 00)\n");
+    EXPECT_EQ(testsupport::captured_stderr(), "[Script] WAIT_RAM8 $01F==01 TIMEOUT (got 00)\n");
 }
 
 TEST_F(ScriptStep, RamCommandsAndChecks) {
@@ -419,9 +419,9 @@ TEST_F(ScriptStep, RamCommandsAndChecks) {
     load("DUMP_RAM 7F8 0\nWRITE_SRAM8 6000 AB\nWRITE_SRAM8 1 CD\nWRITE_SRAM8 0 EF\nWRITE_RAM8 1810 99\n"
          "ASSERT_RAM8 10 99 written\nASSERT_RAM8 11 0 wrong\n");
     cart_ram.data[0x1FFF] = 0x11;
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     const std::string out = step(2);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Script] ASSERT FAIL: $011 expected 00 got 11 wrong\n");
+    EXPECT_EQ(testsupport::captured_stderr(), "[Script] ASSERT FAIL: $011 expected 00 got 11 wrong\n");
     EXPECT_EQ(out,
               "[Script] DUMP_RAM $7F8-8F7:\n  $7F8: F8 F9 FA FB FC FD FE FF\n"
               "[Script] WRITE_SRAM8 $6000=AB\n[Script] WRITE_SRAM8 $6001=CD\n[Script] WRITE_SRAM8 $6000=EF\n"
@@ -442,14 +442,14 @@ TEST_F(ScriptStep, RamCommandsAndChecks) {
         << dump;
 
     load("ASSERT_RAM8 0 1\nEXIT 0\n");
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     step(0);
-    testing::internal::GetCapturedStderr();
+    testsupport::captured_stderr();
     EXPECT_EQ(script_exit_status(), 1) << "EXIT 0 after a failed check";
     load("ASSERT_RAM8 0 1\nEXIT 3\n");
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     step(0);
-    testing::internal::GetCapturedStderr();
+    testsupport::captured_stderr();
     EXPECT_EQ(script_exit_status(), 3) << "a non-zero code is kept";
 }
 
@@ -657,8 +657,8 @@ TEST(ScriptParser, RandomTextsLoadOnlyCommandsTheRunnerCanHold) {
     const std::string fragments[] = {"WAIT ", "HOLD ", "EXIT ", "WAIT_RAM8 ", "DUMP_RAM ", "LOG ", "TRIGGER ", "$",
                                   "0x", "-", "7FF", "99999999999", "#", "\n", "\r\n", " ", "\t", "A",
                                   std::string(130, 'z'), "WRITE_SRAM8 ", "SAVE_STATE ", "\""};
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     for (int run = 0; run < 2000; ++run) {
         std::string text;
         const int n = static_cast<int>(rng() % 40);
@@ -667,8 +667,8 @@ TEST(ScriptParser, RandomTextsLoadOnlyCommandsTheRunnerCanHold) {
         ASSERT_EQ(toolstest::script_check_input(reinterpret_cast<const uint8_t*>(text.data()), text.size()), "");
         ASSERT_EQ(toolstest::debug_ini_check_input(reinterpret_cast<const uint8_t*>(text.data()), text.size()), "");
     }
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    testsupport::captured_stdout();
+    testsupport::captured_stderr();
     script_reset_for_tests();
 }
 

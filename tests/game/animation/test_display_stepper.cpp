@@ -112,7 +112,7 @@ TEST_F(Stepper, Timing) {
 // A list whose restart entry is the end marker too: the call keeps frame and
 // index (the delay is already reloaded) and returns; reported once.
 TEST_F(Stepper, RestartOnAnEndMarkerIsBounded) {
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     for (int k = 0; k < 2; ++k) {
         slot(1, 0, 6, 6);
         cpu.a = 4;
@@ -121,7 +121,7 @@ TEST_F(Stepper, RestartOnAnEndMarkerIsBounded) {
         EXPECT_EQ(before.changes(), before.differing({{DELAY, 4}}));
         EXPECT_EQ(cpu.s, 0xFD);
     }
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testsupport::captured_stderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 

@@ -207,11 +207,11 @@ TEST_F(Records, ShotFlagAndMissingHook) {
         mapper_set_current_bank(bank);
         set_tile_pointer(0x6040);
         cpu.a = 0x70;
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
+        testsupport::capture_stderr();
+        testsupport::capture_stdout();
         ASSERT_FALSE(call(func_E9C2));
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        testsupport::captured_stdout();
+        testsupport::captured_stderr();
         EXPECT_EQ(status(0xC0), 1) << bank;
         EXPECT_EQ(cpu.c, 0);
     }

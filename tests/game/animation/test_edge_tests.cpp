@@ -297,11 +297,11 @@ TEST_F(EdgeTests, MissingTileHook) {
     mapper_set_current_bank(6);
     place_object({100, 100, 0, 4, 6});
     mem(0x61AD) = 0x30;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     const Outcome o = run(func_E7AD);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    testsupport::captured_stdout();
+    testsupport::captured_stderr();
     EXPECT_EQ(o.c, 0);
     EXPECT_EQ(o.a, 0x30);
     EXPECT_EQ(o.reads.size(), 3u);
@@ -329,10 +329,10 @@ TEST_F(EdgeTests, LongWalksAreBounded) {
     mapper_set_current_bank(2);
     hook_x = 0xD0;
     place_object({100, 100, 0, 4, 6});
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     o = run(func_E7AD);
     run(func_E7AD);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testsupport::captured_stderr();
     EXPECT_EQ(o.reads.size(), 256u);
     EXPECT_EQ(o.c, 1);
     EXPECT_EQ(cpu.s, 0xFD);

@@ -336,7 +336,7 @@ TEST_F(Geometry, DivisionAndDivisorZero) {
             ASSERT_EQ(cpu.a, v % d);
             ASSERT_EQ(cpu.c, 1);
         }
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     for (int k = 0; k < 2; ++k) {
         cpu.a = 0x37;
         cpu.y = 0x99;
@@ -347,7 +347,7 @@ TEST_F(Geometry, DivisionAndDivisorZero) {
         EXPECT_EQ(cpu.a, 0x37);
         EXPECT_EQ(cpu.c, 1);
     }
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testsupport::captured_stderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 

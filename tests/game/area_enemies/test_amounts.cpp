@@ -372,7 +372,7 @@ TEST_F(AreaAmounts, VelocityStepWithTheCallersLimit) {
 // A restart leading to itself, and a $FC over an empty previous entry,
 // stop the slot as code $FA does, reported once.
 TEST_F(AreaAmounts, ListsThatLoopAreStopped) {
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     for (const std::vector<uint8_t>& list : {std::vector<uint8_t>{0xFF}, std::vector<uint8_t>{0, 0x11, 0xFC}}) {
         for (int bank : BANKS) {
             start(amounts_image(bank, list), bank);
@@ -392,7 +392,7 @@ TEST_F(AreaAmounts, ListsThatLoopAreStopped) {
             EXPECT_EQ(name_stack.depth, 0);
         }
     }
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testsupport::captured_stderr();
     size_t reports = 0;
     for (size_t at = err.find("movement pattern"); at != std::string::npos; at = err.find("movement pattern", at + 1))
         ++reports;

@@ -172,9 +172,9 @@ TEST_F(AreaDirections, DirectionTestEntersTheWordPlusOne) {
     start_family(kFamilies[0], false);
     cpu.a = 1;
     rec(FLAGS) = 0;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     EXPECT_FALSE(call(func_9AE2_b1));
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     EXPECT_EQ(dispatch_miss_info().miss_count, 1u);
     EXPECT_EQ(dispatch_miss_info().logged[0], 0x9C20);
     EXPECT_EQ(cpu.c, 0);

@@ -194,11 +194,11 @@ TEST_F(AreaDoors, AStatusWithoutCaseEndsTheWalk) {
         place(0xA0, 1, 7, 0);
         place(0x90, 1, 2, 0);
         obj(0xB0, PARAM) = obj(0x90, PARAM) = 5;
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         // The dispatch returns without an RTS: the walk's JSR check ends the
         // walk, and the caller's check sees the walk's return address left.
         EXPECT_TRUE(walk(bank));
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testsupport::captured_stdout();
         EXPECT_NE(out.find("INLINE MISS @$8B8C A=7"), std::string::npos) << out;
         EXPECT_EQ(dispatch_miss_info().miss_count, 1u);
         ASSERT_EQ(draws.size(), 1u);

@@ -302,11 +302,11 @@ TEST_F(GameBanks, MissingPerBankRoutineUnwindsThroughTheCallersCheck) {
     load();
     set_ram(game::BankRequest, 1);
     const uint8_t s = cpu.s;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     EXPECT_TRUE(call(func_C4DE));
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    testsupport::captured_stdout();
+    testsupport::captured_stderr();
     EXPECT_EQ(cpu.s, static_cast<uint8_t>(s - 2));
     EXPECT_EQ(name_stack.depth, 0);
     EXPECT_EQ(dispatch_miss_info().miss_count, 1u);

@@ -260,9 +260,9 @@ TEST_F(Nmi, MissingSoundEntryGoesOnWithThePlayTime) {
         cart_ram.data[game::PlayTime - 0x6000] = 0x41;
         set_registers(0x11, 0x22, 0x33, 0xC3);
         const int depth = name_stack.depth;
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         nmi_entry();
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testsupport::captured_stdout();
         runtime_hooks.debug_event = saved_hook;
         set_dispatch_miss_policy(0);
 

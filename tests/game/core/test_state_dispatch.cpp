@@ -203,9 +203,9 @@ TEST_F(StateDispatch, StateWithoutHandlerIsAnInlineMiss) {
         SetUp();
         cpu.ram[game::GameState] = state;
         const uint32_t misses = dispatch_miss_info().miss_count;
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         func_C114();
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testsupport::captured_stdout();
         char want[64];
         std::snprintf(want, sizeof want, "[Dispatch] INLINE MISS @$C13E A=%d (0x%02X)", state, state);
         EXPECT_NE(out.find(want), std::string::npos) << out;

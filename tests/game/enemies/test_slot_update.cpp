@@ -324,9 +324,9 @@ TEST_F(SlotUpdate, MissingTypeRoutine) {
     slot(0x50, 3, 0x02, End::plain);
     slot(0x40, 3, 0x02, End::plain);
     poke(game::FrameCounter, 0);
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     frame();
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(ram(SLOT_STATUS_COPY), 0);  // slot $00 (free) was reached
     EXPECT_EQ(bail_records(), 0);

@@ -132,10 +132,10 @@ TEST_F(UpperSlots, ScriptWithoutACountIsBounded) {
     poke(rec(2), 5);
     poke(rec(3), 5);
     upper_slots_script_reported = false;  // another test of this process may have had it said
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     frame();
     frame();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testsupport::captured_stderr();
     EXPECT_EQ(ram(rec(0)), 100);
     EXPECT_EQ(ram(rec(1)), 100);
     EXPECT_EQ(ram(rec(2)), 0);

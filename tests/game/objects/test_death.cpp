@@ -98,10 +98,10 @@ TEST_F(Death, Outcomes) {
 // A choice the special area can never accept is retried 8 times, then the
 // slot is freed and the cap reported once.
 TEST_F(Death, SpecialAreaRetriesAreCapped) {
-    ::testing::internal::CaptureStderr();
+    ::testsupport::capture_stderr();
     run({.area = 0x13, .kind = 1, .seed = 0x10, .capacity = 0});
     run({.area = 0x13, .kind = 1, .seed = 0x12, .property = 0x00});
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string err = ::testsupport::captured_stderr();
     EXPECT_EQ(mem(STATUS), 0);
     EXPECT_EQ(mem(0x93), 1);
     EXPECT_EQ(mem(0x94), 1);

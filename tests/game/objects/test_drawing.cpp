@@ -206,9 +206,9 @@ TEST_F(Drawing, PieceListWithoutEnd) {
     mem(0x00) = 0x00, mem(0x01) = 0x98, mem(0x11) = 3;
     mem(game::SpriteAttributes) = 0x80;
     cpu.x = 0x24;
-    ::testing::internal::CaptureStderr();
+    ::testsupport::capture_stderr();
     ASSERT_FALSE(call(func_DF19));
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string err = ::testsupport::captured_stderr();
     EXPECT_EQ(mem(game::OamIndex), 0x24);
     EXPECT_EQ(mem(game::SpriteAttributes), 0);
     EXPECT_EQ(cpu.s, 0xFD);

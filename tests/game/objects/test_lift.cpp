@@ -297,11 +297,11 @@ TEST_F(Lift, DrawnOnOddFramesOnly) {
 
 TEST_F(Lift, StatusWithoutHandler) {
     boot_lift(10, 0x02);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
+    ::testsupport::capture_stdout();
+    ::testsupport::capture_stderr();
     const bool failed = frame();
-    ::testing::internal::GetCapturedStdout();
-    ::testing::internal::GetCapturedStderr();
+    ::testsupport::captured_stdout();
+    ::testsupport::captured_stderr();
     EXPECT_TRUE(failed);  // the miss passes up to the caller, as every inline miss does
     EXPECT_EQ(dispatch_miss_info().miss_count, 1u);
     EXPECT_EQ(mem(STATUS), 10);
@@ -384,9 +384,9 @@ TEST_F(Lift, AreaSwitchWaitsForTwoNmis) {
         mem(game::ObjectSlot) = 0x00;
         mem(0x0076) = 2;
         const uint64_t frames = frame_timing.callback_count;
-        ::testing::internal::CaptureStdout();
+        ::testsupport::capture_stdout();
         const bool failed = call(c.run);
-        ::testing::internal::GetCapturedStdout();
+        ::testsupport::captured_stdout();
         testsupport::cpu_alarm(0);
         EXPECT_FALSE(failed);
         EXPECT_EQ(frame_timing.callback_count, frames + c.nmis);

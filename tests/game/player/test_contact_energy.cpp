@@ -179,10 +179,10 @@ TEST_F(Energy, Damage) {
         mem(game::AreaEventStage) = c.stage;
         set(c.energy >> 8, c.energy & 0xFF, c.damage >> 8, c.damage & 0xFF);
         mem(game::SpecialDrawCounter) = 0x44;
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         const testsupport::RamSnapshot before;
         ASSERT_FALSE(call(func_CE92));
-        testing::internal::GetCapturedStderr();
+        testsupport::captured_stderr();
         EXPECT_EQ(energy(), c.energy_after);
         EXPECT_EQ(pending(), c.pending_after);
         EXPECT_EQ(mem(pf::Status), c.dies ? 7 : c.status);

@@ -317,10 +317,10 @@ TEST_F(Shots, BrokenSequenceIsCapped) {
     mem(game::ItemBits) = 0x04;
     shot(2, 0x05, 0x05, 0x0C);
     mem(0x0502 + SLOT) = 0;
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     const std::string first = frame();
     const std::string second = frame();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testsupport::captured_stderr();
     EXPECT_EQ(obj(SLOT, 8), 0);
     EXPECT_EQ(obj(SLOT, 9), 0);
     EXPECT_EQ(obj(SLOT, 0x0D), 0x80);
@@ -342,11 +342,11 @@ TEST_F(Shots, StatusWithoutACase) {
     obj(0xE0, 0x0B) = 1;
     obj(0xE0, 0x0F) = 5;
     obj(0xE0, 9) = 4;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     EXPECT_TRUE(call(func_D4BF));
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    testsupport::captured_stdout();
+    testsupport::captured_stderr();
     EXPECT_EQ(obj(0xE0, 0x0E), 0x40);  // the later slots wait
 }
 

@@ -83,9 +83,9 @@ TEST_F(Update, StatusDispatch) {
 TEST_F(Update, StatusWithoutACaseIsAnInlineMiss) {
     testsupport::TempDir dir;
     mem(pf::Status) = 12;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     EXPECT_TRUE(call(func_CC0D));  // the failure passes up to the caller
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testsupport::captured_stdout();
     EXPECT_NE(out.find("INLINE MISS @$CC1F A=12 (0x0C)"), std::string::npos) << out;
     EXPECT_EQ(mem(game::PlayerUpdateFlag), 1);
     EXPECT_EQ(sprites_drawn(), 0);

@@ -243,13 +243,13 @@ TEST_F(RoomBuilder, DataLoopBodyEntriesRunTheProjectileUpdate) {
     }
 
     for (int index : {7, -1}) {
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         const Outcome o = run(true, [&] {
             call_entry("func_EAAA", func_EAAA, index);
             call_entry("func_EAAA", func_EAAA, index);
             return false;
         });
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(testsupport::captured_stderr(),
                   "[runtime] func_EAAA has no entry " + std::to_string(index) + " (entered as func_EAAA); nothing run\n");
         EXPECT_TRUE(o.bus.empty());
         EXPECT_EQ(o.cycles, 0u) << "nothing run";

@@ -256,7 +256,7 @@ TEST_F(SharedBody, EveryIndexRunsTheCodeAtItsAddress) {
         std::remove("bail_trace.log");
         return o;
     };
-    testing::internal::CaptureStdout();  // BRK and miss reports
+    testsupport::capture_stdout();  // BRK and miss reports
     std::vector<Outcome> rts_only;
     for (int i = 1; i < 257; ++i) {
         const DispatchEntry* row = program_row(kEntryTable[i]);
@@ -267,7 +267,7 @@ TEST_F(SharedBody, EveryIndexRunsTheCodeAtItsAddress) {
         EXPECT_TRUE(own == body) << "index " << i << " at " << row->name;
         if (i == 10 || i == 12 || i == 145) rts_only.push_back(body);
     }
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     ASSERT_EQ(rts_only.size(), 3u);
     for (const Outcome& o : rts_only) {
         EXPECT_TRUE(o == rts_only[0]);
@@ -296,9 +296,9 @@ TEST_F(SharedBody, IndexSamples) {
     }
 
     // 112: BRK at $F018, then the body returns without an RTS.
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     EXPECT_TRUE(call_index(112));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("[BRK] executed at $F018"), std::string::npos);
+    EXPECT_NE(testsupport::captured_stdout().find("[BRK] executed at $F018"), std::string::npos);
     cpu.s = 0xFF;
 
     // 113: EOR $AA,X, a seven-cycle no-op, then the page fill from its

@@ -206,10 +206,10 @@ TEST_F(FrameEntry, UntranslatedTableWordLeavesTheRequests) {
     put_table_word(image, 0, 0xB9, 0, 0x9000);
     load(image, 0);
     set_requests({0x80, 0x01, 0, 0, 0, 0});
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     const uint8_t s = cpu.s;
     const bool failed = call_from(0xC103, func_FFD8);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testsupport::captured_stdout();
     EXPECT_TRUE(failed);
     EXPECT_EQ(cpu.s, static_cast<uint8_t>(s - 4)) << "the two return addresses stay";
     EXPECT_EQ(out.find("MISS: no func for $9000"), out.rfind("MISS: no func for $9000"));
@@ -223,12 +223,12 @@ TEST_F(FrameEntry, UntranslatedTableWordLeavesTheRequests) {
 TEST_F(FrameEntry, BanksWithoutTheDriver) {
     for (int bank : {6, 7}) {
         load(driver_image(), bank);
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         const uint8_t s = cpu.s;
         std::vector<BusAccess> accesses;
         const bool failed = call_from(0xC103, func_FFD8, &accesses);
         const auto w = apu_writes(accesses);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testsupport::captured_stdout();
         EXPECT_EQ(failed, bank == 6) << bank;
         if (bank == 7) {
             EXPECT_EQ(cpu.s, s);
@@ -247,10 +247,10 @@ TEST_F(FrameEntry, EndlessChainOfDefaultWordsIsCut) {
     put_header(image, 5, 0xB9, table_of(0xB9), 0xB34B, 0);
     load(image, 5);
     set_requests({0x00, 0x04, 0, 0, 0, 0});
-    testing::internal::CaptureStderr();
+    testsupport::capture_stderr();
     call(func_B3E4_b5);
     call(func_B3E4_b5);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testsupport::captured_stderr();
     EXPECT_EQ(requests(), (std::array<uint8_t, 6>{}));
     EXPECT_NE(err.find("[Sound]"), std::string::npos) << err;
     EXPECT_EQ(err.find("[Sound]"), err.rfind("[Sound]")) << err;

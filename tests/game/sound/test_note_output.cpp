@@ -230,10 +230,10 @@ TEST(MusicRunaway, LoopOnlyStreamsEndTheSong) {
         set_ram(game::SoundCurrent + 5, 0x80);
         set_ram(game::MusicLengthCounter, 1);
         if (kind == 1) set_ram(game::MusicLoopCount, 1);  // an open loop from offset 0
-        testing::internal::CaptureStderr();
+        testsupport::capture_stderr();
         const Writes w = apu_writes(call(func_BC7B_b0));
         apu_writes(call(func_BC7B_b0));
-        err += testing::internal::GetCapturedStderr();
+        err += testsupport::captured_stderr();
         EXPECT_EQ(ram(game::SoundCurrent + 5), 0) << kind;
         EXPECT_EQ(w.size(), 5u) << "the silence";
         testsupport::reset_runtime();

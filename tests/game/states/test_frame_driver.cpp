@@ -179,9 +179,9 @@ TEST_F(FrameDriver, MissingAreaRoutineIsSkipped) {
             {0x8B79, kAreaBank, area_8B79, "area_8B79"},
         },
         {0x95C3});  // the frame hook missing
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     ASSERT_FALSE(call(func_CB29));
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
 
     auto expected = expected_calls(19);
     expected.erase(std::remove_if(expected.begin(), expected.end(),

@@ -227,7 +227,7 @@ TEST_F(SoundRequests, AreaBankCopiesRunUnderTheirOwnNames) {
 TEST_F(SoundRequests, LateEntriesGoOnThroughTheDispatcher) {
     testsupport::TempDir dir;
     statestest::use_program_rows({}, {0xCBA0, 0xCBC2, 0xCBE8});
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     for (RoutineFn fn : {func_CBC6, func_CBCA, func_CBF3, func_CC07}) {
         set_requests({0, 0, 0, 0, 0, 0});
         cpu.s = 0xFD;
@@ -235,7 +235,7 @@ TEST_F(SoundRequests, LateEntriesGoOnThroughTheDispatcher) {
         EXPECT_EQ(requests(), std::vector<uint8_t>(6, 0));
         EXPECT_EQ(name_stack.depth, 0);
     }
-    testing::internal::GetCapturedStdout();
+    testsupport::captured_stdout();
     EXPECT_EQ(dispatch_miss_info().miss_count, 4u);
 
     // The entries before the tail run it inline.

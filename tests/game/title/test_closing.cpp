@@ -110,9 +110,9 @@ TEST_F(Closing, StatesPastSix) {
     EXPECT_EQ(ram(0x33), 7);
 
     ram(0x33) = 8;
-    testing::internal::CaptureStdout();
+    testsupport::capture_stdout();
     const bool unwound = call(func_8000_b0);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testsupport::captured_stdout();
     EXPECT_TRUE(unwound);
     EXPECT_NE(out.find("INLINE MISS @$9AC2 A=8"), std::string::npos) << out;
 }

@@ -124,9 +124,9 @@ TEST_F(TitleProgram, StatesPastTheMenus) {
         ram(game::PadPressed) = 0x10;
         const uint32_t misses = dispatch_miss_info().miss_count;
         const uint8_t s = cpu.s;
-        testing::internal::CaptureStdout();
+        testsupport::capture_stdout();
         const bool unwound = call(func_8000_b0);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testsupport::captured_stdout();
         // No handler and no return: the JSR that reached the step sees S two
         // lower and unwinds, as after a miss in any inlined jump table.
         EXPECT_TRUE(unwound);

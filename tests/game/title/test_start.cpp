@@ -299,12 +299,12 @@ TEST_F(StartFromPassword, GarbageBankNeitherCrashesNorHangs) {
     set_password_bytes(b);
     run(func_92D4_b0);
     ASSERT_EQ(ram(game::BankRequest), 0x42);  // the byte at $CA3C
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    testsupport::capture_stdout();
+    testsupport::capture_stderr();
     int passes = 0;
     while (passes < 30 && run_pass()) passes += 1;
-    const std::string out = testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    const std::string out = testsupport::captured_stdout();
+    testsupport::captured_stderr();
     EXPECT_LT(passes, 30);
     EXPECT_GE(dispatch_miss_info().miss_count, 1u);
     EXPECT_NE(out.find("MISS"), std::string::npos) << out;
