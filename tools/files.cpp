@@ -144,11 +144,16 @@ mode_t acl_bits(const std::vector<unsigned char>& acl, bool effective = false) {
     return owner << 6 | (masked ? mask & (effective ? group : 7) : group) << 3 | other;
 }
 
-// The entry of acl with that tag (the owning group's, the mask) given no
-// permissions.
-void empty_entry(std::vector<unsigned char>* acl, unsigned tag) {
+// The permissions of acl's entry with that tag (the owning group's, the
+// others', the mask): read, or cut to those of perm.
+unsigned acl_perm(const std::vector<unsigned char>& acl, unsigned tag) {
+    for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl.size(); at += ACL_ENTRY)
+        if (acl_tag(acl, at) == tag) return acl[at + 2] & 7;
+    return 0;
+}
+void limit_entry(std::vector<unsigned char>* acl, unsigned tag, unsigned perm) {
     for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl->size(); at += ACL_ENTRY)
-        if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = (*acl)[at + 3] = 0;
+        if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = static_cast<unsigned char>((*acl)[at + 2] & perm);
 }
 
 // True where the kernel may keep a file's ACL without checking it: a FUSE file system checks the bits alone
@@ -369,18 +374,20 @@ bool TempFile::put_in_place() {
 }
 
 // The old file's bits (never the set-user and set-group bits) and its ACL, whose owner's, mask (or group's)
-// and others' entries are then the bits. A group that is not the old file's gets nothing rather than the old
-// group's rights: its entry is emptied, and without an ACL so are its bits, and others get no more than the
-// old group did (its members are others there); on FUSE, which may keep an ACL unchecked, the mask too.
+// and others' entries are then the bits. A group that is not the old file's, whose members the old file may
+// have taken for others, and the old group's members, others now, get no more than the old file gave both
+// its group and others: the group's and others' bits, or ACL entries, cut to those; on FUSE, which may keep
+// an ACL unchecked, the mask too.
 void TempFile::old_grants(int fd, gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const {
-    const bool group_kept = gid == old_.st_gid;
     *acl = old_acl_;
     if (acl->empty()) {
-        *bits = old_.st_mode & (group_kept ? 0777 : 0700 | (old_.st_mode >> 3 & 7));
+        const mode_t both = old_.st_mode >> 3 & old_.st_mode & 7;
+        *bits = old_.st_mode & (gid == old_.st_gid ? 0777 : 0700 | both << 3 | both);
         return;
     }
-    if (!group_kept) empty_entry(acl, ACL_GROUP_OBJ);
-    if (!group_kept && acl_maybe_unchecked(fd)) empty_entry(acl, ACL_MASK);
+    const unsigned both = acl_perm(*acl, ACL_GROUP_OBJ) & acl_perm(*acl, ACL_OTHER);
+    for (const unsigned tag : {ACL_GROUP_OBJ, ACL_OTHER, ACL_MASK})
+        if (gid != old_.st_gid && (tag != ACL_MASK || acl_maybe_unchecked(fd))) limit_entry(acl, tag, both);
     *bits = acl_bits(*acl);
 }
 

@@ -782,6 +782,16 @@ TEST(OutputFiles, RootGivesAReplacedFileItsOwnerAndGrantsNoMoreMeanwhile) {
          .mode = 0440,
          .others = true,
          .owner = 65534},
+        // A share of fixed modes (all 0777) that ignores a change of owner:
+        // the file stays the writer's group's, which the old file's bits
+        // gave all they give anyone, as they give it others.
+        {.what = "a share of fixed modes, the old file's group not given",
+         .knob = share,
+         .err = "",
+         .mode = 0644,
+         .others = true,
+         .shows = 0777,
+         .owner = 0},
         // Root on a mount that refuses a change of group (bindfs
         // --chgrp-deny) gives the file back to its owner.
         {.what = "a change of group refused, as root",
@@ -2224,9 +2234,10 @@ TEST(OutputFiles, StickyFoldersLetOnlyTheOwnerReplaceAFile) {
 // Root gives a file it replaces back to its owner and group; a user gives it
 // the old file's group where they are in it (their own file of a secondary
 // group, a teammate's in a shared folder, which the teammate still writes).
-// A user who cannot keep the group leaves the group's bits out rather than
-// give them to a group of their own: with an ACL, the group's entry is
-// emptied, and the named users keep their rights under the mask they had.
+// A user who cannot keep the group gives a group of their own, and others,
+// no more than the old file gave both its group and others (0664 becomes
+// 0644; 0640, 0600): with an ACL, the group's entry is cut so, and the named
+// users keep their rights under the mask they had.
 // The user is 65534, in the groups given; the teammate 65532, in 65533.
 TEST(OutputFiles, ReplacedFilesKeepTheirOwnerOrNarrowTheirGroup) {
     if (geteuid() != 0) GTEST_SKIP() << "files of other owners are made as root";
@@ -2247,7 +2258,8 @@ TEST(OutputFiles, ReplacedFilesKeepTheirOwnerOrNarrowTheirGroup) {
         std::vector<gid_t> groups = {};  // the user's groups but their own
     } cases[] = {
         {true, USER, USER, 0640, 0640},
-        {false, USER, 0, 0664, 0604},
+        {false, USER, 0, 0664, 0644},
+        {false, USER, 0, 0640, 0600},
         {false, USER, 0, 0640, 0640, named_acl, group_emptied},
         {false, USER, TEAM, 0664, 0664, "", "", {TEAM}},
         {false, TEAMMATE, TEAM, 0664, 0664, "", "", {TEAM}},
