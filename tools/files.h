@@ -24,12 +24,12 @@ enum class Failure { Counted, NotCounted };
 // group, bits, ACL), made again with its owner's bits alone; it gets the old
 // file's owner and group where they may be given, its access ACL (none where
 // it had none) and its permission bits (never the set-user and set-group
-// bits), each only where it does not show them already; a group not kept
-// gets nothing, its bits or its ACL entry emptied. Its first byte comes only
-// once, as the file system shows it, it grants no one but its owner more
-// than the old file, at its create, once its owner is given and once it has
-// its access: no one the finished file keeps out opens it to read a byte. A
-// device, a pipe or another process's descriptor is written to as a stream,
+// bits), each only where it does not show them already; a group not kept,
+// and others, get no more than the old file gave both its group and others.
+// Its first byte comes only once, as the file system shows it, it grants no
+// one but its owner more than the old file, at its create, once its owner is
+// given and once it has its access: no one the finished file keeps out opens
+// it to read a byte. A device, a pipe or another process's descriptor is written to as a stream,
 // with nothing made or renamed; a descriptor the caller handed over through
 // the copy the verdict made, after stdio's stdout and stderr are flushed, so
 // its bytes and the program's other output land in order.
