@@ -158,7 +158,7 @@ void limit_entry(std::vector<unsigned char>* acl, unsigned tag, unsigned perm) {
 
 // True where the kernel may keep a file's ACL without checking it: a FUSE file system checks the bits alone
 // unless it handles ACLs itself, which cannot be told from outside. There the mask's bits are the owning
-// group's, so a group not kept empties the mask too.
+// group's, so a group not kept cuts the mask too.
 bool acl_maybe_unchecked(int fd) {
     struct statfs fs;
     return fstatfs(fd, &fs) != 0 || fs.f_type == FUSE_SUPER_MAGIC;
@@ -333,11 +333,13 @@ int TempFile::create(const char* path, const struct stat* old) {
         const int error = errno;
         close(fd);
         named_ = false;
-        if (!unpublish()) return -1;
-        remove_own(temp_slots[slot_]);
-        temp_slots[slot_].known.store(false);
+        const bool back = unpublish();
+        if (back) {
+            remove_own(temp_slots[slot_]);
+            temp_slots[slot_].known.store(false);
+        }
         errno = error;
-        if (error != EPERM) return -1;
+        if (!back || error != EPERM) return -1;
     }
     return -1;
 }

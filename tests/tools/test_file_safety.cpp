@@ -576,6 +576,11 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .knob = "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1",
          .err = cannot_open("Operation not permitted"),
          .mode = 0644},
+        // bindfs --create-with-perms=g+r over a file of 0600: the group
+        // could open the file before a chmod narrows it.
+        {.what = "bits of the file system's own, wider than the old file's, a chmod taken",
+         .knob = "HOLD_CREATE_BITS=640",
+         .err = cannot_open("Operation not permitted")},
         {.what = "bits of the file system's own, for a new file",
          .knob = "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1",
          .err = "",
