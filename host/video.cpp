@@ -428,7 +428,14 @@ bool host_make_temp_dir(const char* tag) {
     for (const char* folder : {"C:", "C:/temp"}) {
         // Something already there is left to the writer, which names it.
         if (mkdir(folder, 0777) == 0 || errno == EEXIST) continue;
-        std::fprintf(stderr, "[%s] Cannot make the folder (%s): %s\n", tag, std::strerror(errno), folder);
+        // exFAT refuses a name holding ':' with ENOENT (as it would in a working folder removed), NTFS with
+        // windows_names with EINVAL.
+        const int error = errno;
+        struct stat here;
+        const bool refused = folder[2] == 0 && (error == EINVAL || (error == ENOENT && stat(".", &here) == 0 &&
+                                                                      here.st_nlink > 0));
+        std::fprintf(stderr, "[%s] Cannot make the folder (%s): %s\n", tag,
+                     refused ? "The file system refuses the name" : std::strerror(error), folder);
         run_failures += 1;
         return false;
     }

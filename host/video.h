@@ -44,7 +44,8 @@ uint32_t host_pace_wait(uint32_t last_tick, uint32_t now);
 
 // Makes the relative directory "C:/temp" (and "C:") when missing; false
 // after "[tag] Cannot make the folder (<cause>): <folder>" on stderr, the
-// first that cannot be made, and a failure of the run counted.
+// first that cannot be made, and a failure of the run counted. The cause is
+// "The file system refuses the name" where "C:" is refused for its ':'.
 bool host_make_temp_dir(const char* tag);
 // Writes the framebuffer as a PNG; "[Shot] %s" on success, an error on
 // stderr when the file could not be written. Returns 1 on success.

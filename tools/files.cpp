@@ -38,9 +38,8 @@ namespace {
 constexpr int TEMP_NAME_TRIES = 100;
 // ".tmp" and the unique ending of a temporary name.
 constexpr size_t TEMP_SUFFIX = 4 + 6;
-// The owner's bits: a folder of the write's own has them alone, a file that
-// replaces another is made with them (but the search bit), and what a file
-// system shows beyond them is no one's but its own.
+// The owner's bits: a file that replaces another is made with them alone where a file made as ">" makes one
+// would grant more than the old file, and what a file system shows beyond them is no one's but its own.
 constexpr mode_t OWNER_BITS = S_IRWXU;
 // The bits a create asks for a new file, as ">" does.
 constexpr mode_t CREATE_BITS = 0666;
@@ -49,18 +48,16 @@ constexpr const char* ACCESS_ACL = "system.posix_acl_access";
 
 // The temporary files of the writes under way, which a run given up at a stop removes as it ends. A write
 // takes a slot before its file exists and gives it back only once the file was renamed over its path or
-// removed. While the slot is taken the file has no name, or none the remover may read yet; once named, the
-// slot holds the folder (a descriptor, whatever links on the way change later), the name in it, and the
-// file's device and inode as soon as they are known. The folder and the name are written only while the slot
-// is taken and read by the remover only once it took the slot from named to removing, which no writer undoes:
-// neither sees half of the other's text, and a slot the remover took keeps its folder open. A slot may hold a
-// folder of the write's own instead of its file (folder set): it goes once empty, after the files.
+// removed. While the slot is taken the remover may not read it; once named, the slot holds the folder (a
+// descriptor, whatever links on the way change later), the name in it, and the file's device and inode as
+// soon as they are known. The folder and the name are written only while the slot is taken and read by the
+// remover only once it took the slot from named to removing, which no writer undoes: neither sees half of the
+// other's text, and a slot the remover took keeps its folder open.
 enum TempSlotState : int { TEMP_FREE, TEMP_TAKEN, TEMP_NAMED, TEMP_REMOVING };
 struct TempSlot {
     std::atomic<int> state{TEMP_FREE};
     int dir = -1;
     char name[NAME_MAX + 1];
-    std::atomic<bool> folder{false};
     std::atomic<bool> known{false};
     std::atomic<uint64_t> dev{0};
     std::atomic<uint64_t> ino{0};
@@ -68,22 +65,19 @@ struct TempSlot {
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
               std::atomic<uint64_t>::is_always_lock_free);
 // More than are ever made at once: the writes go one at a time, each with
-// its file and at most one folder.
+// its file.
 TempSlot temp_slots[4];
 
 // Removes the slot's entry when it is the one the run made: the same device and inode, never another put at
-// that name. Before they are known (a file or folder whose create has not returned) the entry is taken for
-// the run's while it is an empty regular file (or, for a folder, any folder, which goes only while empty). A
-// create or a link another thread has under way in the file system as this looks finds nothing yet, and the
-// file it then makes stays. Async-signal-safe.
+// that name. Before they are known (a file whose create has not returned) the entry is taken for the run's
+// while it is an empty regular file. A create another thread has under way in the file system as this looks
+// finds nothing yet, and the file it then makes stays. Async-signal-safe.
 void remove_own(const TempSlot& slot) {
     struct stat st;
     if (fstatat(slot.dir, slot.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-    const bool folder = slot.folder.load();
     const bool own = slot.known.load() ? st.st_dev == slot.dev.load() && st.st_ino == slot.ino.load()
-                     : folder         ? S_ISDIR(st.st_mode)
-                                      : S_ISREG(st.st_mode) && st.st_size == 0;
-    if (own) unlinkat(slot.dir, slot.name, folder ? AT_REMOVEDIR : 0);
+                                       : S_ISREG(st.st_mode) && st.st_size == 0;
+    if (own) unlinkat(slot.dir, slot.name, 0);
 }
 
 // The new file, fd, that replaces old takes old's owner and group, as a file written in place keeps them
@@ -131,8 +125,9 @@ constexpr size_t ACL_HEADER = 4, ACL_ENTRY = 8;
 unsigned acl_tag(const std::vector<unsigned char>& acl, size_t at) { return acl[at] | acl[at + 1] << 8; }
 
 // The bits acl gives a file: its owner's, mask's (or, without a mask, its
-// group's) and others' entries.
-mode_t acl_bits(const std::vector<unsigned char>& acl) {
+// group's) and others' entries; with effective, its group's entry under the
+// mask, what a file without an ACL may grant its group.
+mode_t acl_bits(const std::vector<unsigned char>& acl, bool effective = false) {
     mode_t owner = 0, group = 0, mask = 0, other = 0;
     bool masked = false;
     for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl.size(); at += ACL_ENTRY) {
@@ -146,164 +141,108 @@ mode_t acl_bits(const std::vector<unsigned char>& acl) {
         }
         if (tag == ACL_OTHER) other = perm;
     }
-    return owner << 6 | (masked ? mask : group) << 3 | other;
+    return owner << 6 | (masked ? mask & (effective ? group : 7) : group) << 3 | other;
 }
 
-// The entry of acl with that tag (the owning group's, the mask) given no
-// permissions.
-void empty_entry(std::vector<unsigned char>* acl, unsigned tag) {
+// The permissions of acl's entry with that tag (the owning group's, the
+// others', the mask): read, or cut to those of perm.
+unsigned acl_perm(const std::vector<unsigned char>& acl, unsigned tag) {
+    for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl.size(); at += ACL_ENTRY)
+        if (acl_tag(acl, at) == tag) return acl[at + 2] & 7;
+    return 0;
+}
+void limit_entry(std::vector<unsigned char>* acl, unsigned tag, unsigned perm) {
     for (size_t at = ACL_HEADER; at + ACL_ENTRY <= acl->size(); at += ACL_ENTRY)
-        if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = (*acl)[at + 3] = 0;
-}
-
-bool not_before(const statx_timestamp& t, const statx_timestamp& since) {
-    return t.tv_sec > since.tv_sec || (t.tv_sec == since.tv_sec && t.tv_nsec >= since.tv_nsec);
-}
-
-// True when the entry sx tells of was born (where the file system keeps no birth, last changed) no earlier
-// than since, by the file system's clock; else false, with errno EPERM.
-bool born_since(const struct statx& sx, const statx_timestamp& since) {
-    if (not_before(sx.stx_mask & STATX_BTIME ? sx.stx_btime : sx.stx_mtime, since)) return true;
-    errno = EPERM;
-    return false;
+        if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = static_cast<unsigned char>((*acl)[at + 2] & perm);
 }
 
 // True where the kernel may keep a file's ACL without checking it: a FUSE file system checks the bits alone
 // unless it handles ACLs itself, which cannot be told from outside. There the mask's bits are the owning
-// group's, so a group not kept empties the mask too.
+// group's, so a group not kept cuts the mask too.
 bool acl_maybe_unchecked(int fd) {
     struct statfs fs;
     return fstatfs(fd, &fs) != 0 || fs.f_type == FUSE_SUPER_MAGIC;
 }
 
-// The temporary file of one write: a file with no name in the path's folder where the file system makes one,
-// else a file in a folder of the write's own beside the path (make_folder). No one whom the finished file
-// keeps out can open it: a folder others may enter takes a file only where, from its creation on, it grants
-// no more than the finished file. A file that replaces another gets the old file's owner and group, then,
-// once written, its ACL and bits and one check (give_access); a new one keeps what its create gave, as ">"
-// makes a file there. Only then is it named and renamed over the path, in the folder held open from the
-// start. Its slots are taken before what they name exists and given back on every way out, after what was
-// left unfinished is removed.
+// The temporary file of one write: "<name>.tmpXXXXXX" beside the path, made anew (O_EXCL) in the folder held
+// open from the start, as GNU sed's -i and git's lock files make theirs. A new file is made as ">" makes one
+// there. A file that replaces another is made so, and where that grants anyone more than the old file, as
+// the file system shows it, made again with its owner's bits alone; it gets the old file's owner and group,
+// its ACL and bits, and one check, all before its first byte (no_wider, at its create, once its owner is
+// given and once it has its access). Only then is it written and renamed over the path. Its slot is taken
+// before the file exists and given back on every way out, after what was left unfinished is removed.
 class TempFile {
 public:
     TempFile() = default;
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
-    // Makes the file that replaces old at the path (null for a new file), given old's owner and group where
-    // it may have them: its descriptor, or -1 with errno set (0 when no slot is free), what was made removed.
+    // Makes the file that replaces old at the path (null for a new file), with the access it is to have: its
+    // descriptor, or -1 with errno set (0 when no slot is free), what was made removed.
     int create(const char* path, const struct stat* old);
     // True once create made the file: the write goes through it.
     bool in_use() const { return in_use_; }
-    // Gives the written file, through fd, still open, the access it is to have, then its temporary name
-    // beside the path where it has none: an unnamed file is never named before it has its access. False, with
-    // errno set, when either fails.
-    bool finish(int fd) { return (!replaces_ || give_access(fd)) && name(fd); }
     // Renames the file over the path: the write is done.
     bool put_in_place();
 
 private:
-    // The file itself: unnamed, or in a folder of its own.
-    int make(const char* path);
-    // The write's own folder in folder_, and shut_; false, with errno set, when it cannot be made.
-    bool make_folder();
-    // Makes an entry under a unique temporary name in folder (make(name): its descriptor, or -1 with errno
-    // set), its slot k named before it exists; its name in made_name, its fstat in st.
-    template <typename Make>
-    int make_named(int k, int folder, const Make& make, std::string* made_name, struct stat* st);
+    // Makes the file under a unique temporary name beside the path, as a create asking mode there makes it,
+    // its slot named before it exists: its descriptor and, in st, its fstat; or -1 with errno set.
+    int make(mode_t mode, struct stat* st);
     // Gives the file the access ACL and bits it is to have, checked. False, with errno set, when it cannot
     // have them.
     bool give_access(int fd) const;
-    // Gives the whole unnamed file its temporary name.
-    bool name(int fd);
     // The rule of a file that replaces another: as the file system shows it (shown, its ACL read back through
     // fd), it grants no one more than the old file does. False, with errno set (EPERM where it grants more).
     bool no_wider(int fd, const struct stat& shown) const;
     // What the old file grants a file of group gid: its bits and access ACL.
     void old_grants(int fd, gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const;
-    // Slot k taken; false when none is free.
-    bool take_slot(int* k, bool folder);
-    // Slot k named (the entry may be there now) and back to taken, which fails once the remover took it.
-    void publish(int k, int folder, const std::string& name);
-    bool unpublish(int k);
-    void know(int k, const struct stat& st);
-    // Gives slot k back, its entry removed first where remove is true. False when the remover took it: it
-    // then reads its folder until the run ends.
-    bool give_back(int k, bool remove);
+    // The slot named (the entry may be there now) and back to taken, which fails once the remover took it.
+    void publish();
+    bool unpublish();
     // The next unique name to try.
     std::string next_name();
 
     int dir_ = -1;
-    int folder_ = -1;       // the write's own folder, once made
-    int home_ = -1;         // the folder the file is in: dir_ or folder_
-    int slot_ = -1;         // the file's
-    int folder_slot_ = -1;  // its folder's
-    bool shut_ = true;     // no one else reaches the file: unnamed, or its folder shown as the writer's alone
-    struct stat made_ {};  // a named file as made, before any change
+    int slot_ = -1;
     bool in_use_ = false;
-    bool named_ = false;  // the file has its temporary name, not yet renamed
+    bool named_ = false;  // the file is there under its temporary name, not yet renamed
     std::string final_;   // the path's name in the folder
     size_t keep_ = 0;     // bytes of final_ the temporary name keeps
     std::string temp_;    // the temporary name
     // It replaces old_, whose access ACL is old_acl_ (empty for none); it is to have bits_ and acl_, what the
     // old file grants a file of its group.
-    bool replaces_ = false;
     struct stat old_ {};
     std::vector<unsigned char> old_acl_;
     mode_t bits_ = 0;
     std::vector<unsigned char> acl_;
 };
 
-TempFile::~TempFile() {
-    // An unfinished file goes before its slot, its folder after it.
-    const bool file_given_back = give_back(slot_, named_);
-    if (!give_back(folder_slot_, folder_ >= 0) || !file_given_back) return;
-    if (folder_ >= 0) close(folder_);
-    if (dir_ >= 0) close(dir_);
-}
-
-// The writer takes the slot back from the remover before it removes the entry itself: the remover never calls
+// The writer takes the slot back from the remover before it removes the file itself: the remover never calls
 // on an entry whose removal the writer has under way, which a file system that holds that call would hold
-// too, past the stop's second.
-bool TempFile::give_back(int k, bool remove) {
-    if (k < 0) return true;
-    TempSlot& slot = temp_slots[k];
-    int state = TEMP_NAMED;
-    if (!slot.state.compare_exchange_strong(state, TEMP_TAKEN) && state == TEMP_REMOVING) return false;
-    if (remove) remove_own(slot);
-    slot.state.store(TEMP_FREE);
-    return true;
-}
-
-bool TempFile::take_slot(int* k, bool folder) {
-    for (int at = 0; at < static_cast<int>(std::size(temp_slots)); ++at) {
-        int free = TEMP_FREE;
-        if (temp_slots[at].state.compare_exchange_strong(free, TEMP_TAKEN)) {
-            temp_slots[at].folder.store(folder);
-            temp_slots[at].known.store(false);
-            *k = at;
-            return true;
-        }
+// too, past the stop's second. Where the remover took it, it reads the folder until the run ends.
+TempFile::~TempFile() {
+    if (slot_ < 0) {
+        if (dir_ >= 0) close(dir_);
+        return;
     }
-    errno = 0;
-    return false;
+    TempSlot& slot = temp_slots[slot_];
+    int state = TEMP_NAMED;
+    if (!slot.state.compare_exchange_strong(state, TEMP_TAKEN) && state == TEMP_REMOVING) return;
+    if (named_) remove_own(slot);
+    slot.state.store(TEMP_FREE);
+    close(dir_);
 }
 
-void TempFile::publish(int k, int folder, const std::string& name) {
-    std::memcpy(temp_slots[k].name, name.c_str(), name.size() + 1);
-    temp_slots[k].dir = folder;
-    temp_slots[k].state.store(TEMP_NAMED);
+void TempFile::publish() {
+    std::memcpy(temp_slots[slot_].name, temp_.c_str(), temp_.size() + 1);
+    temp_slots[slot_].dir = dir_;
+    temp_slots[slot_].state.store(TEMP_NAMED);
 }
 
-bool TempFile::unpublish(int k) {
+bool TempFile::unpublish() {
     int named = TEMP_NAMED;
-    return temp_slots[k].state.compare_exchange_strong(named, TEMP_TAKEN);
-}
-
-void TempFile::know(int k, const struct stat& st) {
-    temp_slots[k].dev.store(st.st_dev);
-    temp_slots[k].ino.store(st.st_ino);
-    temp_slots[k].known.store(true);
+    return temp_slots[slot_].state.compare_exchange_strong(named, TEMP_TAKEN);
 }
 
 std::string TempFile::next_name() {
@@ -314,28 +253,30 @@ std::string TempFile::next_name() {
     return name;
 }
 
-template <typename Make>
-int TempFile::make_named(int k, int folder, const Make& make, std::string* made_name, struct stat* st) {
+int TempFile::make(mode_t mode, struct stat* st) {
     for (int attempt = 0; attempt < TEMP_NAME_TRIES; ++attempt) {
-        *made_name = next_name();
+        temp_ = next_name();
         // Named before it exists: a stop during the create finds it.
-        publish(k, folder, *made_name);
-        const int fd = make(*made_name);
+        publish();
+        const int fd = openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         int error = errno;
         if (fd >= 0) {
             if (fstat(fd, st) == 0) {
-                know(k, *st);
+                temp_slots[slot_].dev.store(st->st_dev);
+                temp_slots[slot_].ino.store(st->st_ino);
+                temp_slots[slot_].known.store(true);
+                named_ = true;
                 return fd;
             }
             // Made but not known: the cause is the fstat's, and the entry
             // goes while it is still the empty one made.
             error = errno;
-            remove_own(temp_slots[k]);
+            remove_own(temp_slots[slot_]);
             close(fd);
         }
         // Only a name taken already is tried again: any other cause ends
         // the write.
-        if (!unpublish(k) || error != EEXIST) {
+        if (!unpublish() || error != EEXIST) {
             errno = error;
             return -1;
         }
@@ -344,41 +285,24 @@ int TempFile::make_named(int k, int folder, const Make& make, std::string* made_
     return -1;
 }
 
-int TempFile::create(const char* path, const struct stat* old) {
-    replaces_ = old != nullptr;
-    if (!old) return make(path);
-    old_ = *old;
-    // The old file's ACL, read without following a link put at the path
-    // meanwhile.
-    const auto get = [path](void* value, size_t size) { return lgetxattr(path, ACCESS_ACL, value, size); };
-    if (!read_acl_by(get, &old_acl_)) return -1;
-    const int fd = make(path);
-    struct stat now;
-    if (fd < 0) return -1;
-    // Where others reach it, it grants no more than the old file from its
-    // creation on: one who opens it wider keeps that descriptor.
-    if (keep_owner(fd, old_, &now) && (shut_ || (no_wider(fd, made_) && no_wider(fd, now)))) {
-        old_grants(fd, now.st_gid, &bits_, &acl_);
-        return fd;
-    }
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
-}
-
 // The folder is opened first, its descriptor kept for every later step. The name is "<name>.tmp" and six
 // letters, with <name> cut short (never inside a UTF-8 character) where that would pass the longest name the
-// folder takes, so a temporary file fits wherever the final name does. A file that replaces another is made
-// with its owner's bits; a new one as a create asking 0666 there makes it (the write's folder takes the
-// path's folder's default ACL, as its files do), with the bits and ACL it keeps.
-int TempFile::make(const char* path) {
+// folder takes, so a temporary file fits wherever the final name does. A file that a check refuses is removed
+// with no byte in it: one made with its owner's bits alone is the last tried.
+int TempFile::create(const char* path, const struct stat* old) {
     const std::string whole = path;
     const size_t slash = whole.rfind('/');
     final_ = whole.substr(slash == std::string::npos ? 0 : slash + 1);
     const std::string dir = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
-    home_ = dir_ = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir_ < 0 || !take_slot(&slot_, false)) return -1;
+    dir_ = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir_ < 0) return -1;
+    for (int at = 0; slot_ < 0 && at < static_cast<int>(std::size(temp_slots)); ++at) {
+        int free = TEMP_FREE;
+        if (temp_slots[at].state.compare_exchange_strong(free, TEMP_TAKEN)) slot_ = at;
+    }
+    errno = 0;
+    if (slot_ < 0) return -1;
+    temp_slots[slot_].known.store(false);
     const long limit = fpathconf(dir_, _PC_NAME_MAX);
     const size_t name_max = limit > 0 && limit <= NAME_MAX ? static_cast<size_t>(limit) : NAME_MAX;
     keep_ = final_.size();
@@ -386,139 +310,92 @@ int TempFile::make(const char* path) {
         keep_ = name_max > TEMP_SUFFIX ? name_max - TEMP_SUFFIX : 0;
         while (keep_ > 0 && (static_cast<unsigned char>(final_[keep_]) & 0xC0) == 0x80) --keep_;
     }
-    const mode_t mode = replaces_ ? OWNER_BITS & CREATE_BITS : CREATE_BITS;
-    // An unnamed file is linked in through /proc; without it, or where the file system makes no unnamed
-    // files, the file is made in a folder of its own. No one else can open an unnamed file (but through
-    // /proc, which takes the rights to trace the process).
-    if (access("/proc/self/fd", X_OK) == 0) {
-        const int fd = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    struct stat made, now;
+    if (!old) {
+        const int fd = make(CREATE_BITS, &made);
         in_use_ = fd >= 0;
-        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+        return fd;
     }
-    if (!make_folder()) return -1;
-    home_ = folder_;
-    const auto create = [this, mode](const std::string& name) {
-        return openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    };
-    const int fd = make_named(slot_, folder_, create, &temp_, &made_);
-    in_use_ = named_ = fd >= 0;
-    return fd;
-}
-
-// A folder beside the path made with its owner's bits alone, under a umask set to leave them for the mkdir (a
-// file another thread makes meanwhile gets no more but its owner's bits), and opened without following a
-// link. It is the folder made only where born since the path's folder last changed before the mkdir (a
-// server's clock may be behind; a change to come, as on a stick from another time zone, counts as 2 s ago):
-// another put at its name meanwhile is neither filled nor removed (EPERM); the one made is removed, the
-// slot's way, when it cannot be opened. It is shut where the file system shows it the writer's with no
-// search bit for group or others.
-bool TempFile::make_folder() {
-    struct statx above;
-    struct timespec now;
-    if (!take_slot(&folder_slot_, true) || statx(dir_, "", AT_EMPTY_PATH, STATX_MTIME, &above) != 0) return false;
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    if (!not_before({now.tv_sec, static_cast<uint32_t>(now.tv_nsec), 0}, above.stx_mtime))
-        above.stx_mtime = {now.tv_sec - 2, 0, 0};
-    const auto make = [this, &above](const std::string& name) {
-        const mode_t mask = umask(S_IRWXG | S_IRWXO);
-        const int made = mkdirat(dir_, name.c_str(), OWNER_BITS);
-        umask(mask);
-        if (made != 0) return -1;
-        const int fd = openat(dir_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        struct statx sx;
-        const bool own = fd >= 0 && statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &sx) == 0 &&
-                         born_since(sx, above.stx_mtime);
+    old_ = *old;
+    // The old file's ACL, read without following a link put at the path
+    // meanwhile.
+    const auto get = [path](void* value, size_t size) { return lgetxattr(path, ACCESS_ACL, value, size); };
+    if (!read_acl_by(get, &old_acl_)) return -1;
+    for (const mode_t mode : {CREATE_BITS, OWNER_BITS & CREATE_BITS}) {
+        const int fd = make(mode, &made);
+        if (fd < 0) return -1;
+        // Others may open it from its create on, and keep what they opened.
+        if (keep_owner(fd, old_, &now) && no_wider(fd, made) && no_wider(fd, now)) {
+            old_grants(fd, now.st_gid, &bits_, &acl_);
+            in_use_ = give_access(fd);
+            if (in_use_) return fd;
+        }
         const int error = errno;
-        if (fd >= 0 && !own) close(fd);
-        if (!own && error != EPERM) remove_own(temp_slots[folder_slot_]);
+        close(fd);
+        named_ = false;
+        const bool back = unpublish();
+        if (back) {
+            remove_own(temp_slots[slot_]);
+            temp_slots[slot_].known.store(false);
+        }
         errno = error;
-        return own ? fd : -1;
-    };
-    std::string name;
-    struct stat st;
-    folder_ = make_named(folder_slot_, dir_, make, &name, &st);
-    shut_ = folder_ >= 0 && st.st_uid == geteuid() && (st.st_mode & (S_IXGRP | S_IXOTH)) == 0;
-    return folder_ >= 0;
+        if (!back || error != EPERM) return -1;
+    }
+    return -1;
 }
 
-// Once the file is written: the ACL it is to have, set whole, brings its bits; where it is to have none, one
-// a default ACL of the folder gave goes. Then its bits, only where it does not show them already (a mount
-// that shows bits of its own shows them on the file below as on the old one): given before the ACL, they
-// would widen the mask of the folder's entries for a while. The one check: the file is kept where it shows
-// the bits it is to have, or bits of the file system's own beyond its owner's that a chmod did not take (a
-// file system that keeps bits of its own), and, as the file system shows it, grants no more than the old
-// file; otherwise EPERM, or the cause of the chmod that failed.
+// The ACL it is to have, set whole where it has another (which brings its bits), or the one a default ACL of
+// the folder gave removed where it is to have none: nothing is asked where it has the one it is to have. Then
+// its bits, only where it does not show them already (a mount that shows bits of its own shows them on the
+// file below as on the old one). The check: the file is kept where it shows the bits it is to have, or bits
+// of the file system's own beyond its owner's that a chmod did not take, and, as the file system shows it,
+// grants no more than the old file; otherwise EPERM, or the cause of the chmod that failed.
 bool TempFile::give_access(int fd) const {
-    if (!acl_.empty() && fsetxattr(fd, ACCESS_ACL, acl_.data(), acl_.size(), 0) != 0) return false;
-    const bool none = !acl_.empty() || fremovexattr(fd, ACCESS_ACL) == 0 || errno == ENODATA;
-    if (!none && errno != EOPNOTSUPP) return false;
+    std::vector<unsigned char> has;
+    if (!read_acl_by([fd](void* value, size_t size) { return fgetxattr(fd, ACCESS_ACL, value, size); }, &has) ||
+        (has != acl_ &&
+         (acl_.empty() ? fremovexattr(fd, ACCESS_ACL) : fsetxattr(fd, ACCESS_ACL, acl_.data(), acl_.size(), 0)) != 0))
+        return false;
     struct stat st;
     if (fstat(fd, &st) != 0) return false;
     int error = EPERM;
     if ((st.st_mode & 07777) != bits_) {
-        // A FUSE mount that hides extended attributes (bindfs --xattr-none) may hide an ACL a default ACL
-        // gave the file below: the group's bits would be its mask, which the create kept at none.
-        if (!none && (bits_ & ~st.st_mode & S_IRWXG) != 0 && acl_maybe_unchecked(fd) &&
-            flistxattr(fd, nullptr, 0) < 0 && errno == EOPNOTSUPP) {
-            errno = EPERM;
-            return false;
-        }
         if (fchmod(fd, bits_) != 0) error = errno;
         if (fstat(fd, &st) != 0) return false;
     }
-    const mode_t has = st.st_mode & 07777;
-    if (has == bits_ || (has & ~OWNER_BITS) != 0) return no_wider(fd, st);
+    const mode_t shows = st.st_mode & 07777;
+    if (shows == bits_ || (shows & ~OWNER_BITS) != 0) return no_wider(fd, st);
     errno = error;
     return false;
 }
 
-bool TempFile::name(int fd) {
-    if (named_) return true;
-    struct stat st;
-    if (fstat(fd, &st) != 0) return false;
-    know(slot_, st);
-    char proc[32];
-    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-    for (int attempt = 0; attempt < TEMP_NAME_TRIES; ++attempt) {
-        temp_ = next_name();
-        // Named with its identity before the link: a stop during it finds
-        // the file, and only that one.
-        publish(slot_, dir_, temp_);
-        if (linkat(AT_FDCWD, proc, dir_, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            named_ = true;
-            return true;
-        }
-        const int error = errno;
-        if (!unpublish(slot_) || error != EEXIST) return false;
-    }
-    return false;
-}
-
 bool TempFile::put_in_place() {
-    if (renameat(home_, temp_.c_str(), dir_, final_.c_str()) != 0) return false;
+    if (renameat(dir_, temp_.c_str(), dir_, final_.c_str()) != 0) return false;
     named_ = false;
     return true;
 }
 
 // The old file's bits (never the set-user and set-group bits) and its ACL, whose owner's, mask (or group's)
-// and others' entries are then the bits. A group that is not the old file's gets nothing rather than the old
-// group's rights: its entry is emptied, and without an ACL so are its bits; on FUSE, which may keep an ACL
-// unchecked, the mask too.
+// and others' entries are then the bits. A group that is not the old file's, whose members the old file may
+// have taken for others, and the old group's members, others now, get no more than the old file gave both
+// its group and others: the group's and others' bits, or ACL entries, cut to those; on FUSE, which may keep
+// an ACL unchecked, the mask too.
 void TempFile::old_grants(int fd, gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const {
-    const bool group_kept = gid == old_.st_gid;
     *acl = old_acl_;
     if (acl->empty()) {
-        *bits = old_.st_mode & (group_kept ? 0777 : 0707);
+        const mode_t both = old_.st_mode >> 3 & old_.st_mode & 7;
+        *bits = old_.st_mode & (gid == old_.st_gid ? 0777 : 0700 | both << 3 | both);
         return;
     }
-    if (!group_kept) empty_entry(acl, ACL_GROUP_OBJ);
-    if (!group_kept && acl_maybe_unchecked(fd)) empty_entry(acl, ACL_MASK);
+    const unsigned both = acl_perm(*acl, ACL_GROUP_OBJ) & acl_perm(*acl, ACL_OTHER);
+    for (const unsigned tag : {ACL_GROUP_OBJ, ACL_OTHER, ACL_MASK})
+        if (gid != old_.st_gid && (tag != ACL_MASK || acl_maybe_unchecked(fd))) limit_entry(acl, tag, both);
     *bits = acl_bits(*acl);
 }
 
 // Its owner is the old file's or the writer (who writes its bytes); no one else gets anything (the owner's
 // bits alone: with an ACL, a mask of none), or no more than the old file grants a file of its group, under
-// that same ACL (none where the old file has none).
+// that same ACL or none.
 bool TempFile::no_wider(int fd, const struct stat& shown) const {
     const bool owner = shown.st_uid == old_.st_uid || shown.st_uid == geteuid();
     const mode_t others = shown.st_mode & 07777 & ~OWNER_BITS;
@@ -528,7 +405,8 @@ bool TempFile::no_wider(int fd, const struct stat& shown) const {
     old_grants(fd, shown.st_gid, &bits, &grant);
     if (!read_acl_by([fd](void* value, size_t size) { return fgetxattr(fd, ACCESS_ACL, value, size); }, &has))
         return false;
-    if (owner && (others & ~bits) == 0 && has == grant) return true;
+    if (has.empty() && !grant.empty()) bits = acl_bits(grant, true);
+    if (owner && (others & ~bits) == 0 && (has == grant || has.empty())) return true;
     errno = EPERM;
     return false;
 }
@@ -694,10 +572,7 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
     errno = 0;
     took(write(f));
     took(std::fflush(f) == 0);
-    // Given its access and named while its descriptor is open (an unnamed
-    // file is linked in through it), renamed only once closed: a close that
-    // fails leaves the old file.
-    if (ok && temp.in_use()) took(temp.finish(fileno(f)));
+    // Renamed only once closed: a close that fails leaves the old file.
     took(std::fclose(f) == 0);
     if (ok && temp.in_use()) took(temp.put_in_place());
     return ok ? 1 : write_failed(tag, path, error, failure);
@@ -706,7 +581,7 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
 FILE* open_output_stream(const char* path, const char* tag, int guard) {
     TempFile temp;
     FILE* f = begin_output(path, tag, guard, Failure::Counted, &temp);
-    if (f && temp.in_use() && !(temp.finish(fileno(f)) && temp.put_in_place())) {
+    if (f && temp.in_use() && !temp.put_in_place()) {
         const int error = errno;
         std::fclose(f);
         write_failed(tag, path, error, Failure::Counted);
@@ -717,12 +592,9 @@ FILE* open_output_stream(const char* path, const char* tag, int guard) {
 
 void remove_unfinished_temp_files() {
     const int error = errno;
-    // The files first: a folder goes only once empty.
-    for (const bool folders : {false, true}) {
-        for (TempSlot& slot : temp_slots) {
-            int named = TEMP_NAMED;
-            if (slot.folder.load() == folders && slot.state.compare_exchange_strong(named, TEMP_REMOVING)) remove_own(slot);
-        }
+    for (TempSlot& slot : temp_slots) {
+        int named = TEMP_NAMED;
+        if (slot.state.compare_exchange_strong(named, TEMP_REMOVING)) remove_own(slot);
     }
     errno = error;
 }

@@ -15,28 +15,24 @@ enum class Failure { Counted, NotCounted };
 
 // Output files (save states, pictures, caches, dumps, the smoke report, the
 // recording, "rom.cfg", "keybinds.ini"): the verdict on the path
-// (output_verdict) is asked once and acted on. No one whom the finished file
-// keeps out can open its bytes: they go into a file with no name in the
-// path's folder where the file system makes one, else into a file in a
-// folder of the write's own beside the path, made 0700 (the umask set aside
-// for it), filled only where it is the folder made, and, where the file
-// system shows it open to others, only with a file that grants no one more
-// than the finished file from its creation on. There a file that replaces
-// another gets the old one's owner and group where they may be given, and
-// once written its access ACL
-// (none where it had none), then its permission bits (never the set-user and
-// set-group bits), these only where it does not show them already; a group
-// not kept gets nothing, its bits or its ACL entry emptied. It is put in
-// place only where, as the file system shows it, it grants no one but its
-// owner more than the old file, and shows the old file's bits or bits of
-// the file system's own. A new file gets what a create there gives. The file
-// is then named (an unnamed one linked in under a unique name that fits
-// wherever the path's name fits) and renamed over the path in its folder,
-// held open from the start; the write's folder goes. A device, a pipe or
-// another process's descriptor is written to as a stream, with nothing made
-// or renamed; a descriptor the caller handed over through the copy the
-// verdict made, after stdio's stdout and stderr are flushed, so its bytes
-// and the program's other output land in order.
+// (output_verdict) is asked once and acted on. The bytes go into a file
+// "<name>.tmpXXXXXX" made anew beside the path (a unique name that fits
+// wherever the path's name fits), in its folder held open from the start,
+// then renamed over the path. A new file is made as a create there makes it
+// (as ">" does). A file that replaces another is made so too, and where that
+// grants anyone more than the old file (as the file system shows it: owner,
+// group, bits, ACL), made again with its owner's bits alone; it gets the old
+// file's owner and group where they may be given, its access ACL (none where
+// it had none) and its permission bits (never the set-user and set-group
+// bits), each only where it does not show them already; a group not kept,
+// and others, get no more than the old file gave both its group and others.
+// Its first byte comes only once, as the file system shows it, it grants no
+// one but its owner more than the old file, at its create, once its owner is
+// given and once it has its access: no one the finished file keeps out opens
+// it to read a byte. A device, a pipe or another process's descriptor is written to as a stream,
+// with nothing made or renamed; a descriptor the caller handed over through
+// the copy the verdict made, after stdio's stdout and stderr are flushed, so
+// its bytes and the program's other output land in order.
 // 1 when the file was written. Otherwise 0, after "[tag] <the verdict's
 // words>: <path>" ("Refusing to write over <file>", "Not a regular file",
 // "No reader on the pipe", "Not an open descriptor", "Not a descriptor the
@@ -46,22 +42,16 @@ enum class Failure { Counted, NotCounted };
 // failed, "[tag] Write failed (<cause>): <path>" (report_write_failed) on
 // stderr (no message with a null tag: the caller names the file) and a
 // failure of the run counted as failure says; the old file, if any, is
-// unchanged, and what the write made is gone but for a folder another put
-// a file in. A file replaced whose new copy's owner or old ACL cannot be read
-// is not written ("Cannot open for write (<cause>)"), nor any file where the
-// write's folder is not the one made or would let others open a file wider
-// than the finished one ("Cannot open for write (Operation not permitted)");
-// one that cannot be given its ACL or bits, or grants more once given them,
-// or whose group would get bits on a FUSE mount that hides ACLs, is not
-// either ("Write failed (<cause>)").
-// A write a stop gives up in any of its calls leaves no temporary file or
-// folder either (remove_unfinished_temp_files), but for a call the kernel
-// itself holds past the stop's second (a frozen file system): the link of an
-// unnamed file under its temporary name leaves that file, whole, beside the
-// path; a call on the write's folder or in it may leave the folder, with at
-// most the file; a rename over the path may have put the file in place. A
-// write holds two descriptors while its file is made, the folder's and the
-// file's (three with a folder of its own).
+// unchanged, and what the write made is gone. A file that cannot be made,
+// given its owner, ACL or bits, or read back, or that grants more than the
+// old file, is refused before its first byte: "Cannot open for write
+// (<cause>)", "Operation not permitted" where it grants more.
+// A write a stop gives up in any of its calls leaves no temporary file
+// either (remove_unfinished_temp_files), but for a call the kernel itself
+// holds past the stop's second (a frozen file system): a create may leave
+// its file, empty, beside the path, and a rename over the path may have put
+// the file in place. A write holds two descriptors while its file is made,
+// the folder's and the file's.
 int write_file_replacing(const char* path, const char* tag, const std::function<bool(FILE*)>& write,
                          int guard = GUARD_ALL, Failure failure = Failure::Counted);
 int write_file_atomically(const std::string& path, const void* data, size_t size, const char* tag,

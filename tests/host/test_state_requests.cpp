@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -322,6 +323,30 @@ TEST_F(StateRequests, AQuickSaveOrScreenshotNamesTheFolderThatCannotBeMade) {
         EXPECT_EQ(shot, 0) << c.what;
         EXPECT_EQ(run_failures, 2) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir_->file("nowhere"))) << c.what;
+    }
+}
+
+// A screenshot under "C:/temp" on a file system that refuses the name "C:"
+// (exFAT: ENOENT; NTFS with windows_names: EINVAL, modelled by the test
+// shim) says that the file system refuses the name, once, and fails the run;
+// nothing is made.
+TEST(StateRequestRuns, AFolderTheFileSystemCannotNameSaysSo) {
+    for (const int error : {ENOENT, EINVAL}) {
+        testsupport::TempDir dir;
+        testsupport::game_image().write(dir.file("game.nes"));
+        testsupport::write_file(dir.file("s.txt"), "WAIT 1\nSCREENSHOT shot.png\nEXIT 0\n");
+        // The loader splits LD_PRELOAD at spaces and colons: the library goes
+        // by a link here. The sanitizer's runtime comes after it.
+        ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const testsupport::ProcessResult r = testsupport::run_process(
+            TOVRIK_TESTGAME_PATH, {"game.nes", "--script", "s.txt"}, dir.path(),
+            {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "LD_PRELOAD=./hold.so",
+             "HOLD_REFUSE_COLON=" + std::to_string(error),
+             "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"});
+        EXPECT_EQ(r.status, 1) << error;
+        EXPECT_EQ(r.err, "[Shot] Cannot make the folder (The file system refuses the name): C:\n") << error;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("C:"))) << error;
     }
 }
 

@@ -673,11 +673,10 @@ bool held_in_fifo_open(const Child& run) {
 // temporary file is named and given up a second after the stop, and leaves
 // no temporary file: each writer (rom.cfg's rewrite, the first keybinds.ini,
 // the report, a script's save state and screenshot, the recording) in the
-// exclusive create of a named one, once made but before it returns (a file
-// system that makes no unnamed files); an unnamed one once linked in under
-// its name; also the fifth write of a run, after four finished, and a write
-// whose rename failed, held as its temporary file (unnamed, or named and
-// known by its identity, not being empty) is removed.
+// exclusive create of its file, once made but before it returns; also the
+// fifth write of a run, after four finished, and a write whose rename
+// failed, held as its temporary file (known by its identity, not being
+// empty) is removed.
 TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
     const std::string held =
         "[Runner] The run did not move within a second of the stop: a write to stdout or stderr may be what holds "
@@ -695,15 +694,13 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         int status;
         std::string err;
         const char* out;  // what stdout's file holds; null: not looked at
-        // The call of the temporary file or folder (its name's start) that
-        // never returns once made ("open", a named file's create; "mkdir"
-        // and "rmdir", its folder's; "link"; "unlink"), and what the run is
-        // given after the others.
+        // The call of the temporary file (its name's start) that never
+        // returns once made ("open", its create; "unlink"), and what the
+        // run is given after the others.
         const char* hold_temp_call = nullptr;
         const char* hold_temp = nullptr;
         std::vector<std::string> more = {};
         bool fail_rename = false;  // the rename over the path fails
-        bool named = false;        // a file system that makes no unnamed files (always so with "open")
     };
     const Case cases[] = {
         {"a stop pending at exec", true, Case::NO_LIMIT, true, false, nullptr, false, 1, held, nullptr},
@@ -742,28 +739,10 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
         {"a stop while the fifth screenshot's temporary file is made", false, Case::NO_LIMIT, false, false, nullptr,
          false, 1, "[Shot] Not written whole within a second of the stop: C:/temp/shot5.png\n", nullptr, "open",
          "shot5.png.tmp", {"--script", "w.script"}},
-        {"a stop while rom.cfg's unnamed file is linked in", false, Case::NO_LIMIT, false, true, nullptr, false, 1,
-         "[Launcher] Not written whole within a second of the stop: rom.cfg\n", nullptr, "link", "rom.cfg.tmp"},
-        {"a stop while the recording's unnamed file is linked in", false, Case::NO_LIMIT, false, false, nullptr,
-         false, 1, "[Record] Not written whole within a second of the stop: rec.txt\n", nullptr, "link",
-         "rec.txt.tmp", {"--record", "rec.txt"}},
-        {"a stop while the fifth screenshot's unnamed file is linked in", false, Case::NO_LIMIT, false, false,
-         nullptr, false, 1, "[Shot] Not written whole within a second of the stop: C:/temp/shot5.png\n", nullptr, "link",
-         "shot5.png.tmp", {"--script", "w.script"}},
-        {"a stop while the write's own folder is made", false, Case::NO_LIMIT, false, false, nullptr, false, 1,
-         "[Smoke] Not written whole within a second of the stop: r.json\n", nullptr, "mkdir", "r.json.tmp",
-         {"--smoke-output", "r.json"}, false, true},
-        {"a stop while the write's own folder is removed after the rename", false, Case::NO_LIMIT, false, false,
-         nullptr, false, 1, "[Smoke] Not written whole within a second of the stop: r.json\n", nullptr, "rmdir",
-         "r.json.tmp", {"--smoke-output", "r.json"}, false, true},
         {"a stop while a failed write's temporary file is removed", false, Case::NO_LIMIT, false, false, nullptr,
          false, 1,
          "[Smoke] Write failed (Input/output error): r.json\n[Smoke] Not written whole within a second of the stop: r.json\n", nullptr,
          "unlink", "r.json.tmp", {"--smoke-output", "r.json"}, true},
-        {"a stop while a failed write's named temporary file is removed", false, Case::NO_LIMIT, false, false,
-         nullptr, false, 1,
-         "[Smoke] Write failed (Input/output error): r.json\n[Smoke] Not written whole within a second of the stop: r.json\n", nullptr,
-         "unlink", "r.json.tmp", {"--smoke-output", "r.json"}, true, true},
     };
     // A stop pending at exec counts its second from the start's first steps:
     // on a machine too slow to bring the run where the case holds it within
@@ -824,7 +803,6 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
             if (c.hold_temp) {
                 env.push_back(std::string("HOLD_TEMP_CALL=") + c.hold_temp_call);
                 env.push_back(std::string("HOLD_TEMP_NAME=") + c.hold_temp);
-                if (c.named || std::string(c.hold_temp_call) == "open") env.push_back("HOLD_NO_TMPFILE=1");
                 if (c.fail_rename) env.push_back("HOLD_FAIL_RENAME=1");
             }
             env.push_back("HOLD_OPEN_FIFO=" + dir.file("hold"));
@@ -892,20 +870,16 @@ TEST(StopRuns, TheStopsSecondCountsWhateverCameFirstAtTheStart) {
 // once it returned, the report in place) stays, and so does one of that
 // name in the folder a link on the way leads to once the write is held
 // (`ln -sfn B d` during it, the report going to d/r.json); the run's own
-// file in the first folder is removed. Each with a named temporary file (a file system that makes no
-// unnamed files) and with an unnamed one.
+// file in the first folder is removed.
 TEST(StopRuns, TheStopRemovesOnlyTheTemporaryFileTheRunMade) {
     struct Case {
         const char* what;
         const char* call;  // the temporary file's call held once made
-        bool unnamed;      // the file system makes unnamed files
         bool relink;       // d changed to lead to B during the hold
     };
     const Case cases[] = {
-        {"another's file at the name after the rename", "rename", false, false},
-        {"another's file at the name after the rename, unnamed", "rename", true, false},
-        {"the folder's link changed during the write", "open", false, true},
-        {"the folder's link changed during the write, unnamed", "link", true, true},
+        {"another's file at the name after the rename", "rename", false},
+        {"the folder's link changed during the write", "open", true},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -921,7 +895,6 @@ TEST(StopRuns, TheStopRemovesOnlyTheTemporaryFileTheRunMade) {
                                         "LD_PRELOAD=./hold.so",      std::string("HOLD_TEMP_CALL=") + c.call,
                                         "HOLD_TEMP_NAME=r.json.tmp", "HOLD_NOTE=" + dir.file("note"),
                                         "HOLD_OPEN_FIFO=" + dir.file("hold")};
-        if (!c.unnamed) env.push_back("HOLD_NO_TMPFILE=1");
         const Child run =
             testsupport::start_process(TOVRIK_TESTGAME_PATH, {"game.nes", "--smoke", "5", "--smoke-output", "d/r.json"},
                                        dir.path(), env, dir.file("out.txt"), dir.file("err.txt"));

@@ -5,27 +5,22 @@
  * call that matches is held:
  * - HOLD_OPEN_NAME: the open of a file whose last path component is that
  *   name, before the open is made;
- * - HOLD_TEMP_CALL ("open", "mkdir", "link", "rename", "unlink" or "rmdir")
- *   with HOLD_TEMP_NAME: once made, the exclusive create of a file or the
- *   making of a folder whose name begins with that name, the link that gives
- *   a file such a name, the rename from one, or the removal of a file or
- *   folder of such a name. While a removal is held, another thread's fstatat
- *   or unlinkat of that name is held too, as a file system that holds the
- *   call holds the entry.
+ * - HOLD_TEMP_CALL ("open", "rename" or "unlink") with HOLD_TEMP_NAME: once
+ *   made, the exclusive create of a file whose name begins with that name,
+ *   the rename from one, or the removal of a file of such a name. While a
+ *   removal is held, another thread's fstatat or unlinkat of that name is
+ *   held too, as a file system that holds the call holds the entry.
  * Before the wait the shim writes the held file's name to the file
  * HOLD_NOTE, when set: a sign, still there once the run has ended, that the
  * run got that far.
- * HOLD_NO_TMPFILE set makes every open of an unnamed file (O_TMPFILE) fail
- * as a file system that has none fails it. HOLD_PLANT set puts a link to
- * that path at the first temporary name the program picks beside the path
- * ("<name>.tmp" and more), just before the making of its folder or its link,
- * as another process racing for the name would. HOLD_FAIL_RENAME set makes every rename from a temporary name
- * fail (EIO), as a failing disk may. HOLD_FAIL_CREATE set to an error's
- * number makes the first create of a temporary file (an exclusive create of
- * a temporary name, or an unnamed file) fail with that error, nothing made;
- * HOLD_FAIL_FSTAT set to n makes the n-th fstat of the last temporary file
- * made (an exclusive create of a temporary name, or an unnamed file) fail
- * (EIO). Set to an error's number, HOLD_FAIL_FCHMOD makes every fchmod of
+ * HOLD_PLANT set puts a link to that path at the first temporary name the
+ * program picks beside the path ("<name>.tmp" and more), just before its
+ * create, as another process racing for the name would. HOLD_FAIL_RENAME
+ * set makes every rename from a temporary name fail (EIO), as a failing disk
+ * may. HOLD_FAIL_CREATE set to an error's number makes the first create of a
+ * temporary file (an exclusive create of a temporary name) fail with that
+ * error, nothing made; HOLD_FAIL_FSTAT set to n makes the n-th fstat of the
+ * last temporary file made fail (EIO). Set to an error's number, HOLD_FAIL_FCHMOD makes every fchmod of
  * that file fail with it, its bits unchanged; HOLD_FAIL_ACL every change of
  * its access ACL (fsetxattr, fremovexattr), the ACL unchanged;
  * HOLD_FAIL_WRITE the flush of its stream (where the bytes of a short output
@@ -49,21 +44,17 @@
  * user, as bindfs's --force-user does. HOLD_IGNORE_ACL set makes every change
  * of that file's access ACL succeed without a change.
  * HOLD_FUSE set makes the fstatfs of that file tell a FUSE file system.
- * Once a folder whose name has ".tmp" is made, HOLD_DROP_IN set puts an
- * empty file "dropped" in it, as another user whom the folder lets in would;
- * HOLD_SWAP_FOLDER set to a folder's path moves the folder made to that path
- * with ".made" after it and that folder to its name, as another user
- * swapping folders in the folder above would.
  * HOLD_NO_ACLS set makes every read or change of an ACL, of any file, fail
  * as on a file system that keeps none (EOPNOTSUPP); HOLD_NO_XATTRS set, every
- * call on any extended attribute, as bindfs --xattr-none. HOLD_NO_PROC set makes
- * every access() and link from a path under /proc fail (ENOENT), as in a
- * system with no process file system mounted.
+ * call on any extended attribute, as sshfs and bindfs --xattr-none.
+ * HOLD_REFUSE_COLON set makes every mkdir of a name holding ':' fail with
+ * that error's number, as exFAT (ENOENT) and NTFS with windows_names
+ * (EINVAL) refuse such names.
  * HOLD_TEMP_MODES set to a path appends the mode each temporary file's
  * create asked for (an octal number, a line) to that file. HOLD_STATES set
  * to a path appends to that file, each time the last temporary file made
- * has a name, what it grants: at its named create, at the link that names
- * it, after each change of its owner, bits or access ACL and after each
+ * has a name, what it grants: at its create, after each change of its
+ * owner, bits or access ACL and after each
  * flush of its stream. A line is its number (the first temporary file made
  * is 1, the next 2), its group, its mode as shown
  * (octal, HOLD_SHOW_BITS in it), its size, 1 where it is in the working
@@ -87,7 +78,6 @@
 
 typedef int (*open_fn)(const char*, int, ...);
 typedef int (*openat_fn)(int, const char*, int, ...);
-typedef int (*linkat_fn)(int, const char*, int, const char*, int);
 typedef int (*renameat_fn)(int, const char*, int, const char*);
 typedef int (*unlinkat_fn)(int, const char*, int);
 typedef int (*mkdirat_fn)(int, const char*, mode_t);
@@ -179,7 +169,7 @@ static void wait_behind_removal(const char* path) {
     if (fd >= 0) close(fd);
 }
 
-/* Before a temporary's create or link: another's link at its name. */
+/* Before a temporary's create: another's link at its name. */
 static void plant(int dir, const char* path) {
     const char* target = getenv("HOLD_PLANT");
     if (planted_once || !target || !strstr(last_component(path), ".tmp")) return;
@@ -238,21 +228,18 @@ static void note_state(void) {
 }
 
 static int is_create(int flags) { return (flags & O_CREAT) && (flags & O_EXCL); }
-static int is_unnamed(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
+/* Whether an open is the create of a temporary file. */
+static int is_temp(int flags, const char* path) { return is_create(flags) && strstr(last_component(path), ".tmp"); }
 
 static mode_t mode_of(int flags, va_list args) {
-    return (flags & O_CREAT) || is_unnamed(flags) ? (mode_t)va_arg(args, int) : 0;
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
 }
 
 static int opened(int dir, const char* path, int flags, mode_t mode, const char* symbol) {
     hold_if_named(path);
-    if (is_unnamed(flags) && getenv("HOLD_NO_TMPFILE")) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
+    if (is_create(flags)) plant(dir, path);
     const char* fail_create = getenv("HOLD_FAIL_CREATE");
-    if (fail_create && !create_failed_once &&
-        (is_unnamed(flags) || (is_create(flags) && strstr(last_component(path), ".tmp")))) {
+    if (fail_create && !create_failed_once && is_temp(flags, path)) {
         create_failed_once = 1;
         errno = atoi(fail_create);
         return -1;
@@ -261,7 +248,7 @@ static int opened(int dir, const char* path, int flags, mode_t mode, const char*
                        ? ((open_fn)dlsym(RTLD_NEXT, symbol))(path, flags, mode)
                        : ((openat_fn)dlsym(RTLD_NEXT, symbol))(dir, path, flags, mode);
     const int error = errno;
-    if (fd >= 0 && (is_unnamed(flags) || (is_create(flags) && strstr(last_component(path), ".tmp")))) {
+    if (fd >= 0 && is_temp(flags, path)) {
         temp_fd = fd;
         temp_number += 1;
         temp_fstats = 0;
@@ -269,7 +256,7 @@ static int opened(int dir, const char* path, int flags, mode_t mode, const char*
         const char* bits = getenv("HOLD_CREATE_BITS");
         if (bits) ((fchmod_fn)dlsym(RTLD_NEXT, "fchmod"))(fd, (mode_t)strtol(bits, NULL, 8));
     }
-    if (fd >= 0 && is_create(flags) && strstr(last_component(path), ".tmp")) note_state();
+    if (fd >= 0 && is_temp(flags, path)) note_state();
     if (fd >= 0 && is_create(flags)) hold_temp("open", path);
     errno = error;
     return fd;
@@ -307,28 +294,6 @@ int openat64(int dir, const char* path, int flags, ...) {
     return opened(dir, path, flags, mode, "openat64");
 }
 
-/* Whether path is under /proc and HOLD_NO_PROC hides it. */
-static int no_proc(const char* path) {
-    if (!getenv("HOLD_NO_PROC") || strncmp(path, "/proc/", 6) != 0) return 0;
-    errno = ENOENT;
-    return 1;
-}
-
-int access(const char* path, int mode) {
-    return no_proc(path) ? -1 : ((int (*)(const char*, int))dlsym(RTLD_NEXT, "access"))(path, mode);
-}
-
-int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
-    if (no_proc(from)) return -1;
-    plant(to_dir, to);
-    const int status = ((linkat_fn)dlsym(RTLD_NEXT, "linkat"))(from_dir, from, to_dir, to, flags);
-    const int error = errno;
-    if (status == 0 && strstr(last_component(to), ".tmp")) note_state();
-    if (status == 0) hold_temp("link", to);
-    errno = error;
-    return status;
-}
-
 int renameat(int from_dir, const char* from, int to_dir, const char* to) {
     if (getenv("HOLD_FAIL_RENAME") && strstr(last_component(from), ".tmp")) {
         errno = EIO;
@@ -345,33 +310,18 @@ int unlinkat(int dir, const char* path, int flags) {
     wait_behind_removal(path);
     const int status = ((unlinkat_fn)dlsym(RTLD_NEXT, "unlinkat"))(dir, path, flags);
     const int error = errno;
-    if (status == 0) hold_temp(flags & AT_REMOVEDIR ? "rmdir" : "unlink", path);
+    if (status == 0 && !(flags & AT_REMOVEDIR)) hold_temp("unlink", path);
     errno = error;
     return status;
 }
 
 int mkdirat(int dir, const char* path, mode_t mode) {
-    plant(dir, path);
-    const int status = ((mkdirat_fn)dlsym(RTLD_NEXT, "mkdirat"))(dir, path, mode);
-    const int error = errno;
-    if (status == 0 && strstr(last_component(path), ".tmp")) {
-        if (getenv("HOLD_DROP_IN")) {
-            char dropped[PATH_MAX];
-            snprintf(dropped, sizeof dropped, "%s/dropped", path);
-            const int fd = ((openat_fn)dlsym(RTLD_NEXT, "openat"))(dir, dropped, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-            if (fd >= 0) close(fd);
-        }
-        const char* swap = getenv("HOLD_SWAP_FOLDER");
-        if (swap) {
-            char made[PATH_MAX];
-            snprintf(made, sizeof made, "%s.made", swap);
-            ((renameat_fn)dlsym(RTLD_NEXT, "renameat"))(dir, path, AT_FDCWD, made);
-            ((renameat_fn)dlsym(RTLD_NEXT, "renameat"))(AT_FDCWD, swap, dir, path);
-        }
-        hold_temp("mkdir", path);
+    const int refused = strchr(last_component(path), ':') ? knob("HOLD_REFUSE_COLON") : 0;
+    if (refused) {
+        errno = refused;
+        return -1;
     }
-    errno = error;
-    return status;
+    return ((mkdirat_fn)dlsym(RTLD_NEXT, "mkdirat"))(dir, path, mode);
 }
 
 int mkdir(const char* path, mode_t mode) { return mkdirat(AT_FDCWD, path, mode); }

@@ -199,19 +199,14 @@ TEST(OutputFiles, FailedWritesNameTheFileAndLeaveNothing) {
 // ASCII letter), so the temporary name is a full entry or one or two bytes
 // short, and the names at the edge: 245 bytes, kept whole in a full entry,
 // and 246, cut by a byte or back to a character's start. The names made in
-// the folder are watched (an unnamed file gets its name only once whole).
-// With an unnamed temporary file (where the file system makes them) and a
-// named one: the report of a run on a file system that makes none.
+// the folder are watched. Through the writer in this process, and as the
+// report of a run.
 TEST(OutputFiles, LongNamesAreCutBetweenCharactersForTheTemporaryFile) {
     TempDir dir;
     if (pathconf(".", _PC_NAME_MAX) != 255) GTEST_SKIP() << "the cases are for names of at most 255 bytes";
     testsupport::game_image().write(dir.file("game.nes"));
-    ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::vector<std::string> env = {
-        "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=./hold.so",
-        "HOLD_NO_TMPFILE=1",
-        "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                                          "SDL_AUDIODRIVER=dummy"};
     auto times = [](const std::string& s, int n) {
         std::string out;
         for (int k = 0; k < n; ++k) out += s;
@@ -231,14 +226,14 @@ TEST(OutputFiles, LongNamesAreCutBetweenCharactersForTheTemporaryFile) {
         {times(two, 123), 244},
         {times(three, 82), 243},
     };
-    for (const bool named : {false, true}) {
+    for (const bool run : {false, true}) {
         for (const auto& c : cases) {
             const std::string what = std::to_string(c.name.size()) + " bytes, " + std::to_string(c.kept) +
-                                     (named ? " kept, named" : " kept, unnamed");
+                                     (run ? " kept, a run" : " kept, the writer");
             const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
             ASSERT_GE(watch, 0);
             ASSERT_GE(inotify_add_watch(watch, ".", IN_CREATE), 0);
-            if (named) {
+            if (run) {
                 const auto r = testsupport::run_process(
                     TOVRIK_TESTGAME_PATH, {"game.nes", "--smoke", "5", "--smoke-output", c.name}, dir.path(), env);
                 EXPECT_EQ(r.status, 0) << what << ": " << r.err;
@@ -267,10 +262,9 @@ TEST(OutputFiles, LongNamesAreCutBetweenCharactersForTheTemporaryFile) {
 // A script's save and screenshot in a real run land beside links left at
 // their old temporary names, which stay as they were; so does a link another
 // process puts at the save's temporary name just before the run makes it,
-// which the run then leaves for another name. With a named temporary file (a
-// file system that makes no unnamed files: made in a folder of the write's
-// own) and an unnamed one, each made as a create in the path's folder makes
-// a file (its default ACL, with its mask entry, or the umask). The save's
+// which the run then leaves for another name. Each is made as a create in
+// the path's folder makes a file (its default ACL, with its mask entry, or
+// the umask). The save's
 // folder's ACL gives the group rw but a mask of r; the screenshot's gives
 // everyone rw, which a create there takes whatever the umask (002 here).
 TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
@@ -279,7 +273,7 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
     const std::string everyone = acl_xattr({{ACL_USER_OBJ, 7}, {ACL_GROUP_OBJ, 6}, {ACL_OTHER, 6}});
     bool acls = true;
     const mode_t umask_was = umask(002);
-    for (const bool unnamed : {true, false}) {
+    {
         TempDir dir;
         testsupport::game_image().write(dir.file("game.nes"));
         fs::create_directories(dir.file("C:/temp"));
@@ -307,312 +301,71 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
             "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=./hold.so",
             "HOLD_PLANT=" + dir.file("victim.txt"), "HOLD_TEMP_MODES=" + dir.file("modes.txt"),
             "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
-        if (!unnamed) env.push_back("HOLD_NO_TMPFILE=1");
         const auto r =
             testsupport::run_process(dir.file("prog"), {"game.nes", "--script", "run.script"}, dir.path(), env);
-        EXPECT_EQ(r.status, 0) << unnamed << ": " << r.err;
-        EXPECT_EQ(testsupport::read_file(dir.file("victim.txt")), "victim") << unnamed;
-        EXPECT_EQ(fs::file_size(dir.file("s.sav")), SAVESTATE_FILE_BYTES_WITH_CHUNKS) << unnamed;
-        EXPECT_EQ(testsupport::read_file(dir.file("C:/temp/shot.png")).substr(1, 3), "PNG") << unnamed;
-        EXPECT_TRUE(fs::is_symlink(dir.file("s.sav.tmp"))) << unnamed;
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(testsupport::read_file(dir.file("victim.txt")), "victim");
+        EXPECT_EQ(fs::file_size(dir.file("s.sav")), SAVESTATE_FILE_BYTES_WITH_CHUNKS);
+        EXPECT_EQ(testsupport::read_file(dir.file("C:/temp/shot.png")).substr(1, 3), "PNG");
+        EXPECT_TRUE(fs::is_symlink(dir.file("s.sav.tmp")));
         int planted = 0;
         for (const auto& entry : fs::directory_iterator(dir.path())) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("s.sav.tmp", 0) != 0 || name.size() != 15) continue;
             planted += 1;
-            EXPECT_TRUE(fs::is_symlink(entry.symlink_status())) << unnamed << ": " << name;
+            EXPECT_TRUE(fs::is_symlink(entry.symlink_status())) << name;
         }
-        EXPECT_EQ(planted, 1) << unnamed;
-        EXPECT_EQ(testsupport::read_file(dir.file("modes.txt")), "666\n666\n") << unnamed;
+        EXPECT_EQ(planted, 1);
+        EXPECT_EQ(testsupport::read_file(dir.file("modes.txt")), "666\n666\n");
         if (acls) {
             struct stat st;
             ASSERT_EQ(stat(dir.file("s.sav").c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0644u) << unnamed;
+            EXPECT_EQ(st.st_mode & 07777, 0644u);
             ASSERT_EQ(stat(dir.file("C:/temp/shot.png").c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0666u) << unnamed;
+            EXPECT_EQ(st.st_mode & 07777, 0666u);
         }
     }
     umask(umask_was);
     if (!acls) GTEST_SKIP() << "the test folder's file system keeps no ACL: the files' modes unchecked";
 }
 
-// A call of the temporary file that fails ends the write with one line that
-// names its own cause, the old file as it was (content and mode) and no
-// temporary file left: the create (of a named one tried once only: a name taken
-// already is the one cause tried again under another name; a read-only file
-// system, a folder the user may not write), the fstat that learns which file it
-// made, the fstats that read the new file's owner and mode to give it the old
-// one's and read them back once given (a file is never left wider than the one
-// it replaces), once the report is written the write (its flush), the removal
-// of the ACL a default ACL of the folder would give the file, the fchmod that
-// gives the file the old one's bits, the close and the rename over the path,
-// and the setting of the old file's ACL. A file that shows the old one's bits
-// already gets no fchmod (a failing one fails nothing, one that adds bits adds
-// none), nor does a new one; a file system without ACLs fails nothing. An
-// fchmod taken without the change names its cause, unless the file shows bits
-// of the file system's own no wider than the old file's; an ACL taken without
-// being kept fails the write. A file that replaces one whose group it cannot
-// be given (an fchown refused, or taken without the change) is written with
-// the old ACL's named entries and mask, the group's entry emptied; on FUSE,
-// which may keep an ACL it never checks, the mask too, which stays where the
-// group is kept. Root keeps the owner where only the group is refused.
-// Where the mount shows the write's own folder another's or searchable by
-// others, the file in it grants no one more than the finished file from its
-// creation on, or gets no byte; a umask that takes the owner's bits does not
-// keep the user out of that folder. Once it has a name beside the path, the
-// file grants no one but its owner more than the old file, as the mount
-// shows it, and it is never written before. With a named temporary file (a
-// file system that makes no unnamed files) and, where the call is one of
-// both, an unnamed one.
-TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
-    const auto error = [](int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); };
-    const auto fail = [](const char* call, int e) {
-        return std::string("HOLD_FAIL_") + call + "=" + std::to_string(e);
-    };
-    // An old file's access ACL: the user 65533 r, under a mask r; and that
-    // ACL with the group's entry emptied.
-    const std::string named_acl =
-        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 4}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
-    const std::string group_emptied =
-        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
-    const std::string masked_out =
-        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 0}, {ACL_OTHER, 0}});
-    // A folder's default ACL that gives the user 65533 rw.
-    const std::string shared_folder =
-        acl_xattr({{ACL_USER_OBJ, 7}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 6}, {ACL_OTHER, 0}});
-    // Mounts with modes of their own (the bits they show in each row).
-    const std::string ntfs = "HOLD_IGNORE_FCHMOD=1 HOLD_IGNORE_FCHOWN=1 HOLD_NO_ACLS=1 HOLD_FUSE=1";
-    const std::string fat = "HOLD_FAIL_FCHMOD=1 HOLD_NO_ACLS=1";
-    const std::string share = "HOLD_IGNORE_FCHMOD=1 HOLD_IGNORE_FCHOWN=1 HOLD_FUSE=1";
-    const struct {
-        const char* what;
-        bool named;
-        std::string knob;            // the shim's settings, separated by spaces
-        std::string err;             // "": the report is written
-        mode_t mode = 0600;          // the old file's and the file's after the run
-        std::string acl = "";        // the old file's access ACL, "" for none
-        std::string acl_after = "";  // the file's after the run
-        bool old = true;             // false: no old file, mode the new one's
-        bool others = false;         // the old file is 65534's (made as root)
-        std::string folder_acl = "";  // the folder's default ACL, set after the old file
-        mode_t shows = 0;            // bits a mount shows of its own (HOLD_SHOW_BITS)
-        int owner = -1;              // the file's owner after the run, where checked
-        mode_t umask = 022;          // the run's
-        bool root = false;           // needs root, who writes a file of 0440
-        bool as_user = false;        // run without root's rights over files, as a user
-        int mode_after = -1;         // the file's after the run, where not mode
-    } cases[] = {
-        {"no space for the named create", true, error(ENOSPC),
-         "[Smoke] Cannot open for write (No space left on device): r.json\n"},
-        {"no descriptor for the named create", true, error(EMFILE),
-         "[Smoke] Cannot open for write (Too many open files): r.json\n"},
-        {"the named create refused", true, error(EACCES),
-         "[Smoke] Cannot open for write (Permission denied): r.json\n"},
-        {"the unnamed create on a read-only file system", false, error(EROFS),
-         "[Smoke] Cannot open for write (Read-only file system): r.json\n"},
-        {"the fstat after the named create", true, "HOLD_FAIL_FSTAT=1",
-         "[Smoke] Cannot open for write (Input/output error): r.json\n"},
-        {"the fstat of the owner and mode, named", true, "HOLD_FAIL_FSTAT=2",
-         "[Smoke] Cannot open for write (Input/output error): r.json\n"},
-        {"the fstat of the owner and mode, unnamed", false, "HOLD_FAIL_FSTAT=1",
-         "[Smoke] Cannot open for write (Input/output error): r.json\n"},
-        {"no space for the write", true, fail("WRITE", ENOSPC),
-         "[Smoke] Write failed (No space left on device): r.json\n"},
-        {"the write on a failing disk", false, fail("WRITE", EIO),
-         "[Smoke] Write failed (Input/output error): r.json\n"},
-        {"no quota left for the write", true, fail("WRITE", EDQUOT),
-         "[Smoke] Write failed (Disk quota exceeded): r.json\n"},
-        {"the fchmod, named", true, fail("FCHMOD", EIO), "[Smoke] Write failed (Input/output error): r.json\n", 0644},
-        {"the fchmod, unnamed", false, fail("FCHMOD", EPERM),
-         "[Smoke] Write failed (Operation not permitted): r.json\n", 0644},
-        {"the fchmod of a file with the old one's bits", true, fail("FCHMOD", EPERM), ""},
-        {"the ACL's removal", true, fail("ACL", EIO), "[Smoke] Write failed (Input/output error): r.json\n", 0644},
-        {"a file system without ACLs", false, "HOLD_NO_ACLS=1", "", 0644},
-        {"a new named file, the fchmod refused", true, fail("FCHMOD", EPERM), "", 0644, "", "", false},
-        // A file system that takes a chmod without the change, or gives its
-        // files bits of its own: the file fails where its bits stay wider,
-        // or are its owner's where the old file's were wider; bits of its
-        // own no wider than the old file's are kept (bindfs
-        // --create-with-perms=g+r --chmod-ignore); a new one is kept as made
-        // there.
-        {"an fchmod taken without the change", true, "HOLD_IGNORE_FCHMOD=1",
-         "[Smoke] Write failed (Operation not permitted): r.json\n", 0644},
-        {"bits of the file system's own, wider than the old file's", true,
-         "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1", "[Smoke] Write failed (Operation not permitted): r.json\n",
-         0644},
-        {"bits of the file system's own, for a new file", true, "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1", "",
-         0777, "", "", false},
-        {.what = "bits of the file system's own, narrower than the old file's",
-         .named = true,
-         .knob = "HOLD_CREATE_BITS=640 HOLD_IGNORE_FCHMOD=1",
-         .err = "",
-         .mode = 0644,
-         .mode_after = 0640},
-        // Bits no wider than the old file's, which would be the mask of the
-        // entries a default ACL of the folder gave the file: apart, the ACL
-        // goes once the file is written.
-        {"bits of the file system's own, over a folder's default ACL", true,
-         "HOLD_CREATE_BITS=640 HOLD_IGNORE_FCHMOD=1", "", 0640, "", "", true, false, shared_folder},
-        {"the setting of the old ACL", true, fail("ACL", EIO), "[Smoke] Write failed (Input/output error): r.json\n",
-         0640, named_acl, named_acl},
-        {"the fchown of a file whose group is not kept", true, fail("FCHOWN", EPERM), "", 0640, named_acl,
-         group_emptied, true, true},
-        {"an fchown taken without the change", true, "HOLD_IGNORE_FCHOWN=1", "", 0640, named_acl, group_emptied,
-         true, true},
-        {"the fstat after the fchown", true, "HOLD_FAIL_FSTAT=3",
-         "[Smoke] Cannot open for write (Input/output error): r.json\n", 0640, "", "", true, true},
-        // FUSE may keep an ACL it never checks: the mask would be the group's.
-        {"the fchown of a file whose group is not kept, on FUSE", true, fail("FCHOWN", EPERM) + " HOLD_FUSE=1", "",
-         0600, named_acl, masked_out, true, true},
-        {"a file whose group is kept, on FUSE", true, "HOLD_FUSE=1", "", 0640, named_acl, named_acl},
-        // A mount that shows bits of its own (bindfs --perms=g+r) on the
-        // old file as on the new one: the file below ends no wider than the
-        // old file below; an ACL'd one, its group kept, keeps the ACL as
-        // shown. Where the mount lets the group into the write's own folder
-        // (g+rX) or shows it another's (--force-user), the file is written
-        // where it grants no more than the old file from its creation on:
-        // not where its group is not yet the old file's.
-        {.what = "bits a mount shows of its own", .named = true, .knob = "", .err = "", .shows = 040},
-        {.what = "bits a mount shows of its own, over another's file",
-         .named = true,
-         .knob = "",
-         .err = "",
-         .others = true,
-         .shows = 040,
-         .owner = 65534},
-        {.what = "bits a mount shows of its own, over an ACL",
-         .named = true,
-         .knob = "",
-         .err = "",
-         .mode = 0640,
-         .acl = named_acl,
-         .acl_after = named_acl,
-         .shows = 040},
-        {.what = "bits a mount shows of its own, over an ACL, unnamed",
-         .named = false,
-         .knob = "",
-         .err = "",
-         .mode = 0640,
-         .acl = named_acl,
-         .acl_after = named_acl,
-         .shows = 040},
-        {.what = "bits a mount shows of its own, on folders too",
-         .named = true,
-         .knob = "",
-         .err = "[Smoke] Cannot open for write (Operation not permitted): r.json\n",
-         .others = true,
-         .shows = 050},
-        {.what = "the search bit a mount shows on folders",
-         .named = true,
-         .knob = "",
-         .err = "",
-         .mode = 0640,
-         .acl = named_acl,
-         .acl_after = named_acl,
-         .shows = 010},
-        {.what = "another owner a mount shows",
-         .named = true,
-         .knob = "HOLD_SHOW_OWNER=65534",
-         .err = "",
-         .mode = 0640,
-         .shows = 040,
-         .mode_after = 0600},
-        // Mounts whose every entry shows the same bits, which no chmod or
-        // chown changes, with no unnamed files: NTFS through ntfs-3g (uid=,
-        // gid=: all 0777; umask=022: folders 0755, files 0644) and exFAT
-        // through exfat-fuse (as NTFS), FAT (vfat uid=,gid=: a chmod
-        // refused) and a share's fixed modes (bindfs -p 0755, chmod and
-        // chown ignored). A new file and one over an old file are written.
-        {"NTFS, exFAT", true, ntfs, "", 0600, "", "", true, false, "", 0777},
-        {"NTFS, exFAT, a new file", true, ntfs, "", 0644, "", "", false, false, "", 0777},
-        {"NTFS, umask=022", true, ntfs, "", 0600, "", "", true, false, "", 0755},
-        {"NTFS, umask=022, a new file", true, ntfs, "", 0644, "", "", false, false, "", 0755},
-        {"FAT", true, fat, "", 0600, "", "", true, false, "", 0755},
-        {"FAT, a new file", true, fat, "", 0644, "", "", false, false, "", 0755},
-        {"a share's fixed modes", true, share, "", 0600, "", "", true, false, "", 0755},
-        {"a share's fixed modes, a new file", true, share, "", 0644, "", "", false, false, "", 0755},
-        // A FUSE mount that hides extended attributes (bindfs --xattr-none)
-        // over a folder whose default ACL gives 65533 rw: the file below
-        // would have that entry, which a chmod giving its group bits would
-        // let 65533 use. Where the group gets none, nothing can; a FUSE mount
-        // that shows its attributes but keeps no ACLs (NTFS through ntfs-3g
-        // with permissions) has none to hide.
-        {"a FUSE mount that hides ACLs, the group given bits", true, "HOLD_NO_XATTRS=1 HOLD_FUSE=1",
-         "[Smoke] Write failed (Operation not permitted): r.json\n", 0640, "", "", true, false, shared_folder},
-        {"a FUSE mount that keeps no ACLs, the group given bits", true, "HOLD_NO_ACLS=1 HOLD_FUSE=1", "", 0640},
-        {"a FUSE mount that hides ACLs, the group given none", true, "HOLD_NO_XATTRS=1 HOLD_FUSE=1", "", 0604, "",
-         acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 0}, {ACL_OTHER, 4}}), true,
-         false, shared_folder},
-        // No process file system: no unnamed file, which only /proc names.
-        {"no /proc", false, "HOLD_NO_PROC=1", "", 0640},
-        // The ACL before the bits: a chmod that adds the others' read bit
-        // (bindfs --chmod-filter=o+r) is never asked of an ACL'd file.
-        {"a chmod that adds the others' read bit, over an ACL", false, "HOLD_FCHMOD_ADDS=004", "", 0640, named_acl,
-         named_acl},
-        // A umask that takes some of the owner's bits, as a user, who is
-        // kept out of a folder without them.
-        {.what = "the owner's read bit alone", .named = true, .knob = "", .err = "", .mode = 0640, .umask = 0277,
-         .as_user = true},
-        {.what = "the owner's read and write bits alone", .named = true, .knob = "", .err = "", .mode = 0640,
-         .umask = 0177, .as_user = true},
-        // A chmod that adds bits (bindfs --chmod-filter=g+r) to a file that
-        // shows the old one's already: none is asked.
-        {"a chmod that adds the group's read bit", true, "HOLD_FCHMOD_ADDS=040", "", 0600},
-        // An ACL taken without being kept: the file would grant its group,
-        // which the old file's ACL keeps out, the bits the create gave.
-        {.what = "an ACL taken without being kept",
-         .named = true,
-         .knob = "HOLD_CREATE_BITS=640 HOLD_IGNORE_ACL=1",
-         .err = "[Smoke] Write failed (Operation not permitted): r.json\n",
-         .mode = 0640,
-         .acl = group_emptied,
-         .acl_after = group_emptied},
-        {.what = "bits a create gives of its own, over a file of 0440",
-         .named = true,
-         .knob = "HOLD_CREATE_BITS=640",
-         .err = "",
-         .mode = 0440,
-         .root = true},
-        // A create that gives bits of its own below (bindfs
-        // --create-with-perms=g+r), over a file of mode 0440.
-        {.what = "bits a create gives of its own, over another's file",
-         .named = true,
-         .knob = "HOLD_CREATE_BITS=640",
-         .err = "",
-         .mode = 0440,
-         .others = true,
-         .owner = 65534},
-        {.what = "bits a create gives of its own, over another's file of 0600",
-         .named = true,
-         .knob = "HOLD_CREATE_BITS=640",
-         .err = "",
-         .others = true,
-         .owner = 65534},
-        // Root on a mount that refuses a change of group (bindfs
-        // --chgrp-deny) gives the file back to its owner.
-        {.what = "a change of group refused, as root",
-         .named = true,
-         .knob = "HOLD_DENY_CHGRP=1",
-         .err = "",
-         .others = true,
-         .owner = 65534},
-        // A chmod that gives more than asked (bindfs --chmod-filter=g+w).
-        {"a chmod that gives more than asked", false, "HOLD_FCHMOD_ADDS=020",
-         "[Smoke] Write failed (Operation not permitted): r.json\n", 0644},
-        {"the close", true, fail("CLOSE", EIO), "[Smoke] Write failed (Input/output error): r.json\n"},
-        {"the rename, named", true, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
-        {"the rename, unnamed", false, "HOLD_FAIL_RENAME=1", "[Smoke] Write failed (Input/output error): r.json\n"},
-    };
+// A run's report over an old file ("old\n"), or as a new one, with the test
+// shim's settings (separated by spaces): what a row expects of it.
+struct WriteRow {
+    const char* what;
+    std::string knob;
+    std::string err;              // "": the report is written
+    mode_t mode = 0600;           // the old file's, and the file's after the run
+    std::string acl = "";         // the old file's access ACL, "" for none
+    std::string acl_after = "";   // the file's after the run
+    bool old = true;              // false: no old file, mode the new one's
+    bool others = false;          // the old file is 65534's (made as root)
+    std::string folder_acl = "";  // the folder's default ACL, set after the old file
+    mode_t shows = 0;             // bits a mount shows of its own (HOLD_SHOW_BITS)
+    int owner = -1;               // the file's owner after the run, where checked
+    mode_t umask = 022;           // the run's
+    bool root = false;            // needs root, who writes a file of 0440
+    bool as_user = false;         // run without root's rights over files, as a user
+    int mode_after = -1;          // the file's after the run, where not mode
+};
+
+// The rows run one by one, each in a folder of its own, and what each file
+// the write made granted at each step (the shim's HOLD_STATES) is checked: a
+// state that grants anyone but its owner more than the finished file (as the
+// mount shows it: mode, group, and its ACL or none) never comes with a byte
+// in the file, nor after one. No temporary file is left. The number of rows that cannot run
+// here (an ACL on a file system without them; another owner, or a file of
+// 0440, as a user who is not root).
+int run_write_rows(const std::vector<WriteRow>& rows) {
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    // A new file takes the umask's bits, which the fchmod gives it.
     const mode_t umask_was = umask(022);
-    int unchecked = 0;  // rows with an ACL on a file system without ACLs, or of another owner as a user
-    for (const auto& c : cases) {
+    int unchecked = 0;
+    for (const auto& c : rows) {
         TempDir dir;
         testsupport::game_image().write(dir.file("game.nes"));
         if (c.old) {
             testsupport::write_file(dir.file("r.json"), "old\n");
-            ASSERT_EQ(chmod(dir.file("r.json").c_str(), c.mode), 0);
+            EXPECT_EQ(chmod(dir.file("r.json").c_str(), c.mode), 0);
         }
         const bool others_refused = c.others && chown(dir.file("r.json").c_str(), 65534, 65534) != 0;
         if (((c.others || c.root) && (geteuid() != 0 || others_refused)) ||
@@ -626,15 +379,17 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         // The program beside key bindings it has, so the report's is the
         // one temporary file of the run.
         testsupport::write_file(dir.file("keybinds.ini"), "");
-        ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
-        ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
+        EXPECT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
+        EXPECT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
         std::vector<std::string> env = {
-            "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=./hold.so",
+            "SDL_VIDEODRIVER=dummy",
+            "SDL_RENDER_DRIVER=software",
+            "SDL_AUDIODRIVER=dummy",
+            "LD_PRELOAD=./hold.so",
             "HOLD_STATES=" + dir.file("states.txt"),
             "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
         std::istringstream knobs(c.knob);
         for (std::string knob; knobs >> knob;) env.push_back(knob);
-        if (c.named) env.push_back("HOLD_NO_TMPFILE=1");
         char shows[16];
         std::snprintf(shows, sizeof shows, "%o", static_cast<unsigned>(c.shows));
         if (c.shows != 0) env.push_back(std::string("HOLD_SHOW_BITS=") + shows);
@@ -656,17 +411,13 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         else
             EXPECT_EQ(report, "old\n") << c.what;
         struct stat st;
-        ASSERT_EQ(stat(dir.file("r.json").c_str(), &st), 0) << c.what;
+        EXPECT_EQ(stat(dir.file("r.json").c_str(), &st), 0) << c.what;
         const mode_t want = c.mode_after >= 0 ? static_cast<mode_t>(c.mode_after) : c.mode;
         EXPECT_EQ(st.st_mode & 07777, want) << c.what;
         EXPECT_TRUE(acl_of(dir.file("r.json")) == c.acl_after) << c.what;
         if (c.owner >= 0) {
             EXPECT_EQ(st.st_uid, static_cast<uid_t>(c.owner)) << c.what;
         }
-        // Each state a file had beside the path, as the mount shows it, grants
-        // no one but its owner more than the old file: nothing (with an ACL,
-        // a mask of none), or no more than the mode, group and ACL it ends
-        // with.
         std::string hex;
         for (const char byte : c.acl_after) {
             char two[3];
@@ -675,11 +426,7 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         }
         std::istringstream states(fs::exists(dir.file("states.txt")) ? testsupport::read_file(dir.file("states.txt"))
                                                                      : "");
-        // Where the mount lets others into the write's own folder, a file
-        // that was wider there never gets a byte: one who opened it then
-        // would read them.
-        const bool open_folder = (c.shows & 011) != 0 || c.knob.find("SHOW_OWNER") != std::string::npos;
-        std::set<int> wide;
+        std::set<int> wide, filled;
         for (std::string state; std::getline(states, state);) {
             std::istringstream fields(state);
             int file = 0;
@@ -689,101 +436,377 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
             std::string acl;
             fields >> file >> gid >> std::oct >> mode >> std::dec >> size >> beside >> acl;
             const mode_t others = mode & 07077;
-            const bool narrow =
-                others == 0 || ((others & ~(want | (c.shows & 0666))) == 0 && gid == st.st_gid && acl == hex);
-            EXPECT_TRUE(!beside || narrow) << c.what << ": " << state;
-            if (open_folder && !narrow) wide.insert(file);
-            EXPECT_FALSE(open_folder && wide.count(file) && size > 0) << c.what << ": " << state;
+            const bool narrow = others == 0 || ((others & ~(want | (c.shows & 0666))) == 0 && gid == st.st_gid &&
+                                                (acl == hex || acl.empty()));
+            if (!narrow) wide.insert(file);
+            if (size > 0) filled.insert(file);
+            EXPECT_FALSE(wide.count(file) && filled.count(file)) << c.what << ": " << state;
+            EXPECT_EQ(beside, 1) << c.what << ": " << state;
         }
         for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
                 << c.what << ": " << entry.path().filename() << " left";
     }
     umask(umask_was);
-    if (unchecked > 0) GTEST_SKIP() << unchecked << " rows unchecked: no ACLs in the test folder, or not root";
+    return unchecked;
 }
 
-// The write fills and removes only a folder it made: a folder of the
-// user's that another swaps in at its name as it is made (in a shared folder
-// without the sticky bit), empty or not, keeps its mode and what it holds,
-// and stays at that name; a link swapped in is not followed. Where a mount
-// lets others into the write's folder and shows its new files open to them
-// (bindfs --perms=o+X --create-with-perms=o+r), over a file that keeps them
-// out, nothing is written: a file another user put in the folder meanwhile
-// stays there alone. The old file as it was.
-TEST(OutputFiles, AFolderNotTheWritesOwnIsLeftAsItIs) {
-    const std::string refused = "[Smoke] Cannot open for write (Operation not permitted): r.json\n";
-    const struct {
-        const char* what;
-        std::string knob;
-        std::string err;
-        std::set<std::string> left;  // what the entry left at the temporary name holds
-        mode_t mode;                 // its mode; 0: a link to "other"
-    } cases[] = {
-        {"a folder of the user's swapped in", "HOLD_SWAP_FOLDER=other", refused, {"keep"}, 0755},
-        {"an empty folder of the user's swapped in", "HOLD_SWAP_FOLDER=empty", refused, {}, 0700},
-        {"a link swapped in", "HOLD_SWAP_FOLDER=link", "[Smoke] Cannot open for write (Not a directory): r.json\n",
-         {"keep"}, 0},
-        {"a file put in by another user", "HOLD_SHOW_BITS=011 HOLD_CREATE_BITS=644 HOLD_DROP_IN=1", refused,
-         {"dropped"}, 0700},
+// An old file's access ACL: the user 65533 r, under a mask r; that ACL with
+// the group's entry emptied, and with its mask emptied too.
+const std::string named_acl =
+    acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 4}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
+const std::string group_emptied =
+    acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
+const std::string masked_out =
+    acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 0}, {ACL_OTHER, 0}});
+// A folder's default ACL that gives the user 65533 rw.
+const std::string shared_folder =
+    acl_xattr({{ACL_USER_OBJ, 7}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 6}, {ACL_OTHER, 0}});
+
+std::string cannot_open(const char* cause) {
+    return std::string("[Smoke] Cannot open for write (") + cause + "): r.json\n";
+}
+std::string write_failed(const char* cause) { return std::string("[Smoke] Write failed (") + cause + "): r.json\n"; }
+std::string create_fails(int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); }
+std::string fails(const char* call, int e) { return std::string("HOLD_FAIL_") + call + "=" + std::to_string(e); }
+
+// Mounts whose every entry shows the same bits, which no chmod or chown
+// changes (the bits each row shows): NTFS through ntfs-3g (uid=, gid=: all
+// 0777; umask=022: folders 0755, files 0644) and exFAT through exfat-fuse
+// (as NTFS), FAT (vfat uid=,gid=: a chmod refused) and a share's fixed modes
+// (bindfs -p 0755, chmod and chown ignored).
+const std::string ntfs = "HOLD_IGNORE_FCHMOD=1 HOLD_IGNORE_FCHOWN=1 HOLD_NO_ACLS=1 HOLD_FUSE=1";
+const std::string fat = "HOLD_FAIL_FCHMOD=1 HOLD_NO_ACLS=1";
+const std::string share = "HOLD_IGNORE_FCHMOD=1 HOLD_IGNORE_FCHOWN=1 HOLD_FUSE=1";
+// The same mounts made by root, or for another user (a stick the desktop
+// mounted for the first user, as the second): every file shows that owner,
+// who alone may change its mode, owner or ACL (the kernel refuses anyone
+// else, EPERM, before it asks the file system); a file shows no ACL.
+const std::string root_mount = "HOLD_SHOW_OWNER=0 HOLD_FAIL_FCHMOD=1 HOLD_FAIL_FCHOWN=1 HOLD_FAIL_ACL=1 HOLD_FUSE=1";
+const std::string others_stick =
+    "HOLD_SHOW_OWNER=65533 HOLD_FAIL_FCHMOD=1 HOLD_FAIL_FCHOWN=1 HOLD_FAIL_ACL=1 HOLD_FUSE=1";
+// sshfs and bindfs --xattr-none: FUSE mounts that show no extended
+// attributes at all.
+const std::string no_xattrs = "HOLD_NO_XATTRS=1 HOLD_FUSE=1";
+
+// A call of the temporary file that fails ends the write with one line that
+// names its own cause, the old file as it was (content and mode) and no
+// temporary file left: the create (a name taken already is the one cause
+// tried again under another name; a read-only file system, a folder the
+// user may not write), the fstat that learns which file it made, the fstats
+// that read the new file's owner and mode to give it the old one's, the
+// removal of the ACL a default ACL of the folder gave the file, the setting
+// of the old file's ACL and the fchmod that gives it the old one's bits (all
+// before its first byte: "Cannot open for write"), then the write (its
+// flush), the close and the rename ("Write failed"). A step that changes
+// nothing is not asked: a file that shows the old one's bits gets no fchmod
+// (a failing one fails nothing, one that adds bits adds none), a file with
+// no ACL where it is to have none no removal (a removal refused there, as
+// the kernel refuses one by any but the owner, fails nothing), nor does a
+// new file get either. A file is made as ">" makes a new one there, and
+// where that grants anyone more than the old file, made again with its
+// owner's bits alone, then given the old one's: an fchmod taken without the
+// change names its cause, unless the file shows bits of the file system's
+// own no wider than the old file's; an ACL taken without being kept fails
+// the write. Rows any user runs.
+TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
+    const std::vector<WriteRow> rows = {
+        {.what = "no space for the create",
+         .knob = create_fails(ENOSPC),
+         .err = cannot_open("No space left on device")},
+        {.what = "no descriptor for the create",
+         .knob = create_fails(EMFILE),
+         .err = cannot_open("Too many open files")},
+        {.what = "the create refused", .knob = create_fails(EACCES), .err = cannot_open("Permission denied")},
+        {.what = "the create on a read-only file system",
+         .knob = create_fails(EROFS),
+         .err = cannot_open("Read-only file system")},
+        {.what = "the fstat after the create", .knob = "HOLD_FAIL_FSTAT=1", .err = cannot_open("Input/output error")},
+        {.what = "the fstat of the owner and mode",
+         .knob = "HOLD_FAIL_FSTAT=2",
+         .err = cannot_open("Input/output error")},
+        {.what = "no space for the write",
+         .knob = fails("WRITE", ENOSPC),
+         .err = write_failed("No space left on device")},
+        {.what = "the write on a failing disk", .knob = fails("WRITE", EIO), .err = write_failed("Input/output error")},
+        {.what = "no quota left for the write",
+         .knob = fails("WRITE", EDQUOT),
+         .err = write_failed("Disk quota exceeded")},
+        {.what = "the fchmod", .knob = fails("FCHMOD", EIO), .err = cannot_open("Input/output error"), .mode = 0640},
+        {.what = "the fchmod refused",
+         .knob = fails("FCHMOD", EPERM),
+         .err = cannot_open("Operation not permitted"),
+         .mode = 0640},
+        {.what = "the fchmod of a file with the old one's bits", .knob = fails("FCHMOD", EPERM), .err = ""},
+        {.what = "the fchmod of a file made with the old one's bits",
+         .knob = fails("FCHMOD", EPERM),
+         .err = "",
+         .mode = 0644},
+        {.what = "a new file, the fchmod refused",
+         .knob = fails("FCHMOD", EPERM),
+         .err = "",
+         .mode = 0644,
+         .old = false},
+        // A default ACL of the folder gives the file an entry it is not to
+        // have: its removal is asked, and one that fails fails the write.
+        {.what = "the ACL's removal",
+         .knob = fails("ACL", EIO),
+         .err = cannot_open("Input/output error"),
+         .mode = 0640,
+         .folder_acl = shared_folder},
+        {.what = "the ACL's removal refused where there is none", .knob = fails("ACL", EPERM), .err = "", .mode = 0640},
+        {.what = "the setting of the old ACL",
+         .knob = fails("ACL", EIO),
+         .err = cannot_open("Input/output error"),
+         .mode = 0640,
+         .acl = named_acl,
+         .acl_after = named_acl},
+        {.what = "a file system without ACLs", .knob = "HOLD_NO_ACLS=1", .err = "", .mode = 0640},
+        // A file system that takes a chmod without the change, or gives its
+        // files bits of its own: the file fails where its bits stay wider,
+        // or are its owner's where the old file's were wider; bits of its
+        // own no wider than the old file's are kept (bindfs
+        // --create-with-perms=g+r --chmod-ignore); a new one is kept as made
+        // there.
+        {.what = "an fchmod taken without the change",
+         .knob = "HOLD_IGNORE_FCHMOD=1",
+         .err = cannot_open("Operation not permitted"),
+         .mode = 0640},
+        {.what = "bits of the file system's own, wider than the old file's",
+         .knob = "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1",
+         .err = cannot_open("Operation not permitted"),
+         .mode = 0644},
+        // bindfs --create-with-perms=g+r over a file of 0600: the group
+        // could open the file before a chmod narrows it.
+        {.what = "bits of the file system's own, wider than the old file's, a chmod taken",
+         .knob = "HOLD_CREATE_BITS=640",
+         .err = cannot_open("Operation not permitted")},
+        {.what = "bits of the file system's own, for a new file",
+         .knob = "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1",
+         .err = "",
+         .mode = 0777,
+         .old = false},
+        {.what = "bits of the file system's own, narrower than the old file's",
+         .knob = "HOLD_CREATE_BITS=640 HOLD_IGNORE_FCHMOD=1",
+         .err = "",
+         .mode = 0644,
+         .mode_after = 0640},
+        // Bits no wider than the old file's, but the mask of the entries a
+        // default ACL of the folder gives every file made there: the user
+        // 65533 could open it, which the old file keeps out. Nothing narrows
+        // it before then, so nothing is written.
+        {.what = "bits of the file system's own, over a folder's default ACL",
+         .knob = "HOLD_CREATE_BITS=640 HOLD_IGNORE_FCHMOD=1",
+         .err = cannot_open("Operation not permitted"),
+         .mode = 0640,
+         .folder_acl = shared_folder},
+        // FUSE may keep an ACL it never checks: the mask would be the group's.
+        {.what = "a file whose group is kept, on FUSE",
+         .knob = "HOLD_FUSE=1",
+         .err = "",
+         .mode = 0640,
+         .acl = named_acl,
+         .acl_after = named_acl},
+        // A mount that shows bits of its own (bindfs --perms=g+r) on the
+        // old file as on the new one: the file below ends no wider than the
+        // old file below; an ACL'd one, its group kept, keeps the ACL as
+        // shown, and so where the mount shows the folders searchable.
+        {.what = "bits a mount shows of its own", .knob = "", .err = "", .shows = 040},
+        {.what = "bits a mount shows of its own, over an ACL",
+         .knob = "",
+         .err = "",
+         .mode = 0640,
+         .acl = named_acl,
+         .acl_after = named_acl,
+         .shows = 040},
+        {.what = "the search bit a mount shows on folders",
+         .knob = "",
+         .err = "",
+         .mode = 0640,
+         .acl = named_acl,
+         .acl_after = named_acl,
+         .shows = 010},
+        {.what = "another owner a mount shows",
+         .knob = "HOLD_SHOW_OWNER=65534",
+         .err = "",
+         .mode = 0640,
+         .shows = 040,
+         .mode_after = 0600},
+        // A new file and one over an old file are written on the mounts
+        // with fixed modes; below, a file made as ">" makes a new one there
+        // stays so, as the mount ignores every chmod.
+        {.what = "NTFS, exFAT", .knob = ntfs, .err = "", .mode = 0644, .shows = 0777},
+        {.what = "NTFS, exFAT, a new file", .knob = ntfs, .err = "", .mode = 0644, .old = false, .shows = 0777},
+        {.what = "NTFS, umask=022", .knob = ntfs, .err = "", .mode = 0644, .shows = 0755},
+        {.what = "NTFS, umask=022, a new file", .knob = ntfs, .err = "", .mode = 0644, .old = false, .shows = 0755},
+        {.what = "FAT", .knob = fat, .err = "", .mode = 0644, .shows = 0755},
+        {.what = "FAT, a new file", .knob = fat, .err = "", .mode = 0644, .old = false, .shows = 0755},
+        {.what = "a share's fixed modes", .knob = share, .err = "", .mode = 0644, .shows = 0755},
+        {.what = "a share's fixed modes, a new file",
+         .knob = share,
+         .err = "",
+         .mode = 0644,
+         .old = false,
+         .shows = 0755},
+        // The same mounts made by root or for another user: every step that
+        // would change the file is refused, and none is needed.
+        {.what = "NTFS, exFAT mounted by root", .knob = root_mount, .err = "", .mode = 0644, .shows = 0777},
+        {.what = "NTFS, exFAT mounted by root, a new file",
+         .knob = root_mount,
+         .err = "",
+         .mode = 0644,
+         .old = false,
+         .shows = 0777},
+        {.what = "FAT through fusefat run by root",
+         .knob = root_mount,
+         .err = "",
+         .mode = 0644,
+         .shows = 0755},
+        {.what = "a share of fixed modes mounted by root", .knob = root_mount, .err = "", .mode = 0644, .shows = 0777},
+        {.what = "a stick mounted for another user", .knob = others_stick, .err = "", .mode = 0644, .shows = 0777},
+        {.what = "a stick mounted for another user, a new file",
+         .knob = others_stick,
+         .err = "",
+         .mode = 0644,
+         .old = false,
+         .shows = 0777},
+        // Mounts that show no ACLs (sshfs; bindfs --xattr-none over a folder
+        // whose default ACL gives 65533 rw): judged by the bits they show.
+        // The file below may have an entry the mount hides, as every file ">"
+        // or "sed -i" makes there.
+        {.what = "sshfs, a file its group reads", .knob = no_xattrs, .err = "", .mode = 0644},
+        {.what = "sshfs, a file its group reads and others do not", .knob = no_xattrs, .err = "", .mode = 0640},
+        {.what = "a FUSE mount that hides ACLs, the group given bits",
+         .knob = no_xattrs,
+         .err = "",
+         .mode = 0640,
+         .acl_after =
+             acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 4}, {ACL_OTHER, 0}}),
+         .folder_acl = shared_folder},
+        {.what = "a FUSE mount that hides ACLs, the group given none",
+         .knob = no_xattrs,
+         .err = "",
+         .mode = 0604,
+         .acl_after =
+             acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 0}, {ACL_OTHER, 4}}),
+         .folder_acl = shared_folder},
+        // The ACL before the bits: a chmod that adds the others' read bit
+        // (bindfs --chmod-filter=o+r) is never asked of an ACL'd file.
+        {.what = "a chmod that adds the others' read bit, over an ACL",
+         .knob = "HOLD_FCHMOD_ADDS=004",
+         .err = "",
+         .mode = 0640,
+         .acl = named_acl,
+         .acl_after = named_acl},
+        // A umask that takes some of the owner's bits, as a user.
+        {.what = "the owner's read bit alone", .knob = "", .err = "", .mode = 0640, .umask = 0277, .as_user = true},
+        {.what = "the owner's read and write bits alone",
+         .knob = "",
+         .err = "",
+         .mode = 0640,
+         .umask = 0177,
+         .as_user = true},
+        // A chmod that adds bits (bindfs --chmod-filter=g+r) to a file that
+        // shows the old one's already: none is asked.
+        {.what = "a chmod that adds the group's read bit", .knob = "HOLD_FCHMOD_ADDS=040", .err = ""},
+        // An ACL taken without being kept: the file would grant its group,
+        // which the old file's ACL keeps out, the bits the create gave.
+        {.what = "an ACL taken without being kept",
+         .knob = "HOLD_CREATE_BITS=640 HOLD_IGNORE_ACL=1",
+         .err = cannot_open("Operation not permitted"),
+         .mode = 0640,
+         .acl = group_emptied,
+         .acl_after = group_emptied},
+        // A chmod that gives more than asked (bindfs --chmod-filter=g+w).
+        {.what = "a chmod that gives more than asked",
+         .knob = "HOLD_FCHMOD_ADDS=020",
+         .err = cannot_open("Operation not permitted"),
+         .mode = 0640},
+        {.what = "the close", .knob = fails("CLOSE", EIO), .err = write_failed("Input/output error")},
+        {.what = "the rename", .knob = "HOLD_FAIL_RENAME=1", .err = write_failed("Input/output error")},
     };
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    for (const auto& c : cases) {
-        TempDir dir;
-        testsupport::game_image().write(dir.file("game.nes"));
-        testsupport::write_file(dir.file("r.json"), "old\n");
-        ASSERT_EQ(chmod(dir.file("r.json").c_str(), 0600), 0);
-        testsupport::write_file(dir.file("keybinds.ini"), "");
-        fs::create_directory(dir.file("other"));
-        testsupport::write_file(dir.file("other/keep"), "kept\n");
-        ASSERT_EQ(chmod(dir.file("other").c_str(), 0755), 0);
-        fs::create_directory(dir.file("empty"));
-        ASSERT_EQ(chmod(dir.file("empty").c_str(), 0700), 0);
-        ASSERT_EQ(symlink("other", dir.file("link").c_str()), 0);
-        // Made an hour ago, where a file system keeps no birth time.
-        const struct timespec hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
-        for (const char* folder : {"other", "empty"})
-            ASSERT_EQ(utimensat(AT_FDCWD, dir.file(folder).c_str(), hour_ago, 0), 0);
-        // The folder's last change a tick of its clock after they were born.
-        for (;;) {
-            struct statx above, born;
-            ASSERT_EQ(statx(AT_FDCWD, dir.path().c_str(), 0, STATX_MTIME, &above), 0);
-            ASSERT_EQ(statx(AT_FDCWD, dir.file("empty").c_str(), 0, STATX_BTIME | STATX_MTIME, &born), 0);
-            const statx_timestamp& t = born.stx_mask & STATX_BTIME ? born.stx_btime : born.stx_mtime;
-            const statx_timestamp& changed = above.stx_mtime;
-            if (changed.tv_sec > t.tv_sec || (changed.tv_sec == t.tv_sec && changed.tv_nsec > t.tv_nsec)) break;
-            testsupport::write_file(dir.file("tick"), "");
-            fs::remove(dir.file("tick"));
-        }
-        ASSERT_EQ(symlink(TOVRIK_TESTGAME_PATH, dir.file("prog").c_str()), 0);
-        ASSERT_EQ(symlink(TOVRIK_HOLD_OPEN_PATH, dir.file("hold.so").c_str()), 0);
-        std::vector<std::string> env = {
-            "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=./hold.so",
-            "HOLD_NO_TMPFILE=1",
-            "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0"};
-        std::istringstream knobs(c.knob);
-        for (std::string knob; knobs >> knob;) env.push_back(knob);
-        const auto r = testsupport::run_process(
-            dir.file("prog"), {"game.nes", "--smoke", "5", "--smoke-output", "r.json"}, dir.path(), env);
-        EXPECT_EQ(r.status, 1) << c.what;
-        EXPECT_EQ(r.err, c.err) << c.what;
-        EXPECT_EQ(testsupport::read_file(dir.file("r.json")), "old\n") << c.what;
-        int left = 0;
-        for (const auto& entry : fs::directory_iterator(dir.path())) {
-            if (entry.path().filename().string().rfind("r.json.tmp", 0) != 0) continue;
-            left += 1;
-            struct stat st;
-            ASSERT_EQ(lstat(entry.path().c_str(), &st), 0);
-            EXPECT_TRUE(c.mode == 0 ? S_ISLNK(st.st_mode) : S_ISDIR(st.st_mode)) << c.what;
-            if (c.mode != 0) {
-                EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
-            }
-            std::set<std::string> names;
-            for (const auto& in : fs::directory_iterator(entry.path())) names.insert(in.path().filename().string());
-            EXPECT_EQ(names, c.left) << c.what;
-        }
-        EXPECT_EQ(left, 1) << c.what;
-    }
+    const int unchecked = run_write_rows(rows);
+    if (unchecked > 0) GTEST_SKIP() << unchecked << " rows unchecked: no ACLs in the test folder";
+}
+
+// As root, over a file of another user: the file gets the old one's owner
+// and group, or, where its group cannot be given (an fchown refused, or
+// taken without the change), is written with the old ACL's named entries
+// and mask, the group's entry emptied; on FUSE, which may keep an ACL it
+// never checks, the mask too. Root keeps the owner where only the group is
+// refused. A file made by root is root's group's until it gets the old
+// file's: where the mount shows it open to that group then (bindfs
+// --perms=g+r, --create-with-perms=g+r), nothing is written.
+TEST(OutputFiles, RootGivesAReplacedFileItsOwnerAndGrantsNoMoreMeanwhile) {
+    const std::vector<WriteRow> rows = {
+        {.what = "the fchown of a file whose group is not kept",
+         .knob = fails("FCHOWN", EPERM),
+         .err = "",
+         .mode = 0640,
+         .acl = named_acl,
+         .acl_after = group_emptied,
+         .others = true},
+        {.what = "an fchown taken without the change",
+         .knob = "HOLD_IGNORE_FCHOWN=1",
+         .err = "",
+         .mode = 0640,
+         .acl = named_acl,
+         .acl_after = group_emptied,
+         .others = true},
+        {.what = "the fstat after the fchown",
+         .knob = "HOLD_FAIL_FSTAT=3",
+         .err = cannot_open("Input/output error"),
+         .mode = 0640,
+         .others = true},
+        {.what = "the fchown of a file whose group is not kept, on FUSE",
+         .knob = fails("FCHOWN", EPERM) + " HOLD_FUSE=1",
+         .err = "",
+         .mode = 0600,
+         .acl = named_acl,
+         .acl_after = masked_out,
+         .others = true},
+        {.what = "bits a mount shows of its own, over another's file",
+         .knob = "",
+         .err = cannot_open("Operation not permitted"),
+         .others = true,
+         .shows = 040,
+         .owner = 65534},
+        {.what = "bits a mount shows of its own, on folders too",
+         .knob = "",
+         .err = cannot_open("Operation not permitted"),
+         .others = true,
+         .shows = 050},
+        {.what = "bits a create gives of its own, over a file of 0440",
+         .knob = "HOLD_CREATE_BITS=640",
+         .err = "",
+         .mode = 0440,
+         .root = true},
+        {.what = "bits a create gives of its own, over another's file",
+         .knob = "HOLD_CREATE_BITS=640",
+         .err = cannot_open("Operation not permitted"),
+         .mode = 0440,
+         .others = true,
+         .owner = 65534},
+        // A share of fixed modes (all 0777) that ignores a change of owner:
+        // the file stays the writer's group's, which the old file's bits
+        // gave all they give anyone, as they give it others.
+        {.what = "a share of fixed modes, the old file's group not given",
+         .knob = share,
+         .err = "",
+         .mode = 0644,
+         .others = true,
+         .shows = 0777,
+         .owner = 0},
+        // Root on a mount that refuses a change of group (bindfs
+        // --chgrp-deny) gives the file back to its owner.
+        {.what = "a change of group refused, as root",
+         .knob = "HOLD_DENY_CHGRP=1",
+         .err = "",
+         .others = true,
+         .owner = 65534},
+    };
+    const int unchecked = run_write_rows(rows);
+    if (unchecked > 0) GTEST_SKIP() << unchecked << " rows unchecked: no ACLs in the test folder, or not root";
 }
 
 // ---- bounded readers ----------------------------------------------------
@@ -1992,11 +2015,9 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
 // line that names the cause, nothing written, a failure of the run. Root
 // writes any file, as ">" lets it; a user who is not root does not (as
 // root, the child runs as "nobody"). A link at the path is replaced,
-// whatever it leads to. While it is written, a file that replaces one, or
-// one with a name, has only its owner's bits, or less under a umask that
-// takes some of them (an unnamed new file, which no one else can open, has
-// its own). The file writer and the recording's
-// stream alike.
+// whatever it leads to. While it is written, the file has the mode it ends
+// with: its access is given before its first byte. The file writer and the
+// recording's stream alike.
 TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
     constexpr int NONE = -1, LINK = -2, REFUSED = -1;
     // The folder's default ACL: none; the owner rw, the group r, others
@@ -2076,6 +2097,7 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
             }
             const std::string acl_before = acl_of("out.txt");
             ASSERT_EQ(chmod(".", c.folder), 0);
+            const int want = as_root ? c.root : c.user;
             const auto child = toolstest::run_with_file_limit(RLIM_INFINITY, dir.file("err.txt"), [&] {
                 if (drop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
                 umask(c.umask);
@@ -2088,7 +2110,7 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
                 }
                 const auto write = [&](FILE* f) {
                     struct stat st;
-                    if (fstat(fileno(f), &st) == 0 && (c.mode >= 0 || st.st_nlink > 0) && (st.st_mode & 07077) != 0)
+                    if (fstat(fileno(f), &st) == 0 && (st.st_mode & 07777) != static_cast<mode_t>(want))
                         std::fprintf(stderr, "mode while written: %o\n", st.st_mode & 07777);
                     return std::fputs("new", f) >= 0;
                 };
@@ -2098,7 +2120,6 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
                 return ref >= 0 && close(ref) == 0 ? 0 : 3;
             });
             ASSERT_EQ(chmod(".", 0777), 0);
-            const int want = as_root ? c.root : c.user;
             struct stat st;
             const bool there = lstat("out.txt", &st) == 0;
             if (want == REFUSED) {
@@ -2218,9 +2239,10 @@ TEST(OutputFiles, StickyFoldersLetOnlyTheOwnerReplaceAFile) {
 // Root gives a file it replaces back to its owner and group; a user gives it
 // the old file's group where they are in it (their own file of a secondary
 // group, a teammate's in a shared folder, which the teammate still writes).
-// A user who cannot keep the group leaves the group's bits out rather than
-// give them to a group of their own: with an ACL, the group's entry is
-// emptied, and the named users keep their rights under the mask they had.
+// A user who cannot keep the group gives a group of their own, and others,
+// no more than the old file gave both its group and others (0664 becomes
+// 0644; 0640, 0600): with an ACL, the group's entry is cut so, and the named
+// users keep their rights under the mask they had.
 // The user is 65534, in the groups given; the teammate 65532, in 65533.
 TEST(OutputFiles, ReplacedFilesKeepTheirOwnerOrNarrowTheirGroup) {
     if (geteuid() != 0) GTEST_SKIP() << "files of other owners are made as root";
@@ -2241,7 +2263,8 @@ TEST(OutputFiles, ReplacedFilesKeepTheirOwnerOrNarrowTheirGroup) {
         std::vector<gid_t> groups = {};  // the user's groups but their own
     } cases[] = {
         {true, USER, USER, 0640, 0640},
-        {false, USER, 0, 0664, 0604},
+        {false, USER, 0, 0664, 0644},
+        {false, USER, 0, 0640, 0600},
         {false, USER, 0, 0640, 0640, named_acl, group_emptied},
         {false, USER, TEAM, 0664, 0664, "", "", {TEAM}},
         {false, TEAMMATE, TEAM, 0664, 0664, "", "", {TEAM}},
