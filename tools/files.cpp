@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
@@ -38,8 +39,8 @@ namespace {
 constexpr int TEMP_NAME_TRIES = 100;
 // ".tmp" and the unique ending of a temporary name.
 constexpr size_t TEMP_SUFFIX = 4 + 6;
-// The owner's bits: a file that replaces another is made with them alone where a file made as ">" makes one
-// would grant more than the old file, and what a file system shows beyond them is no one's but its own.
+// The owner's bits: a file that replaces another is made with them alone (those of them a create asks for a
+// new file), as sed -i makes its own, so no one else opens it before it has the old file's access.
 constexpr mode_t OWNER_BITS = S_IRWXU;
 // The bits a create asks for a new file, as ">" does.
 constexpr mode_t CREATE_BITS = 0666;
@@ -144,6 +145,17 @@ mode_t acl_bits(const std::vector<unsigned char>& acl, bool effective = false) {
     return owner << 6 | (masked ? mask & (effective ? group : 7) : group) << 3 | other;
 }
 
+// The ACL of bits alone, as sed -i gives a file bits: its owner's, group's and others' entries.
+std::vector<unsigned char> acl_of_bits(mode_t bits) {
+    std::vector<unsigned char> acl = {POSIX_ACL_XATTR_VERSION, 0, 0, 0};
+    for (const unsigned tag : {ACL_USER_OBJ, ACL_GROUP_OBJ, ACL_OTHER}) {
+        const unsigned shift = tag == ACL_USER_OBJ ? 6 : tag == ACL_GROUP_OBJ ? 3 : 0;
+        acl.insert(acl.end(), {static_cast<unsigned char>(tag), 0, static_cast<unsigned char>(bits >> shift & 7), 0,
+                               255, 255, 255, 255});
+    }
+    return acl;
+}
+
 // The permissions of acl's entry with that tag (the owning group's, the
 // others', the mask): read, or cut to those of perm.
 unsigned acl_perm(const std::vector<unsigned char>& acl, unsigned tag) {
@@ -156,21 +168,21 @@ void limit_entry(std::vector<unsigned char>* acl, unsigned tag, unsigned perm) {
         if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = static_cast<unsigned char>((*acl)[at + 2] & perm);
 }
 
-// True where the kernel may keep a file's ACL without checking it: a FUSE file system checks the bits alone
-// unless it handles ACLs itself, which cannot be told from outside. There the mask's bits are the owning
-// group's, so a group not kept cuts the mask too.
+// True where the kernel may keep the ACL of fd's file without checking it: a FUSE file system checks the bits
+// alone unless it handles ACLs itself, which cannot be told from outside. There the mask's bits are the
+// owning group's, so a group not kept cuts the mask too.
 bool acl_maybe_unchecked(int fd) {
     struct statfs fs;
     return fstatfs(fd, &fs) != 0 || fs.f_type == FUSE_SUPER_MAGIC;
 }
 
-// The temporary file of one write: "<name>.tmpXXXXXX" beside the path, made anew (O_EXCL) in the folder held
-// open from the start, as GNU sed's -i and git's lock files make theirs. A new file is made as ">" makes one
-// there. A file that replaces another is made so, and where that grants anyone more than the old file, as
-// the file system shows it, made again with its owner's bits alone; it gets the old file's owner and group,
-// its ACL and bits, and one check, all before its first byte (no_wider, at its create, once its owner is
-// given and once it has its access). Only then is it written and renamed over the path. Its slot is taken
-// before the file exists and given back on every way out, after what was left unfinished is removed.
+// The temporary file of one write: "<name>.tmpXXXXXX" beside the path, made anew (O_EXCL, which refuses any
+// entry at the name, a link too) in the folder held open from the start, as GNU sed's -i and git's lock files
+// make theirs. A new file is made as ">" makes one there. A file that replaces another is made with its
+// owner's bits alone, as sed -i makes its own; it gets the old file's owner and group, then its ACL and bits,
+// and one check, all before its first byte (no_wider: as made, once its owner is given and once it has its
+// access). Only then is it written and renamed over the path. Its slot is taken before the file exists and
+// given back on every way out, after what was left unfinished is removed.
 class TempFile {
 public:
     TempFile() = default;
@@ -182,21 +194,22 @@ public:
     int create(const char* path, const struct stat* old);
     // True once create made the file: the write goes through it.
     bool in_use() const { return in_use_; }
-    // Renames the file over the path: the write is done.
-    bool put_in_place();
+    // Renames the file over the path: the write is done. Then, with a tag, the line of bits it could not be
+    // given.
+    bool put_in_place(const char* tag, const char* path);
 
 private:
     // Makes the file under a unique temporary name beside the path, as a create asking mode there makes it,
     // its slot named before it exists: its descriptor and, in st, its fstat; or -1 with errno set.
     int make(mode_t mode, struct stat* st);
-    // Gives the file the access ACL and bits it is to have, checked. False, with errno set, when it cannot
-    // have them.
-    bool give_access(int fd) const;
+    // Gives the file the access ACL and bits it is to have, checked; in shows_, the bits it then shows. False,
+    // with errno set, when it grants more than the old file or a call fails.
+    bool give_access(int fd);
     // The rule of a file that replaces another: as the file system shows it (shown, its ACL read back through
     // fd), it grants no one more than the old file does. False, with errno set (EPERM where it grants more).
     bool no_wider(int fd, const struct stat& shown) const;
     // What the old file grants a file of group gid: its bits and access ACL.
-    void old_grants(int fd, gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const;
+    void old_grants(gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const;
     // The slot named (the entry may be there now) and back to taken, which fails once the remover took it.
     void publish();
     bool unpublish();
@@ -210,11 +223,13 @@ private:
     std::string final_;   // the path's name in the folder
     size_t keep_ = 0;     // bytes of final_ the temporary name keeps
     std::string temp_;    // the temporary name
-    // It replaces old_, whose access ACL is old_acl_ (empty for none); it is to have bits_ and acl_, what the
-    // old file grants a file of its group.
+    // It replaces old_, whose access ACL is old_acl_ (empty for none), on a file system that may keep an ACL
+    // unchecked where acl_unchecked_; it is to have bits_ and acl_, what the old file grants a file of its
+    // group, and shows shows_.
     struct stat old_ {};
     std::vector<unsigned char> old_acl_;
-    mode_t bits_ = 0;
+    bool acl_unchecked_ = false;
+    mode_t bits_ = 0, shows_ = 0;
     std::vector<unsigned char> acl_;
 };
 
@@ -258,7 +273,7 @@ int TempFile::make(mode_t mode, struct stat* st) {
         temp_ = next_name();
         // Named before it exists: a stop during the create finds it.
         publish();
-        const int fd = openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd = openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         int error = errno;
         if (fd >= 0) {
             if (fstat(fd, st) == 0) {
@@ -287,8 +302,8 @@ int TempFile::make(mode_t mode, struct stat* st) {
 
 // The folder is opened first, its descriptor kept for every later step. The name is "<name>.tmp" and six
 // letters, with <name> cut short (never inside a UTF-8 character) where that would pass the longest name the
-// folder takes, so a temporary file fits wherever the final name does. A file that a check refuses is removed
-// with no byte in it: one made with its owner's bits alone is the last tried.
+// folder takes, so a temporary file fits wherever the final name does. A file that a check refuses, with no
+// byte in it, is removed as the write ends.
 int TempFile::create(const char* path, const struct stat* old) {
     const std::string whole = path;
     const size_t slash = whole.rfind('/');
@@ -321,36 +336,30 @@ int TempFile::create(const char* path, const struct stat* old) {
     // meanwhile.
     const auto get = [path](void* value, size_t size) { return lgetxattr(path, ACCESS_ACL, value, size); };
     if (!read_acl_by(get, &old_acl_)) return -1;
-    for (const mode_t mode : {CREATE_BITS, OWNER_BITS & CREATE_BITS}) {
-        const int fd = make(mode, &made);
-        if (fd < 0) return -1;
-        // Others may open it from its create on, and keep what they opened.
-        if (keep_owner(fd, old_, &now) && no_wider(fd, made) && no_wider(fd, now)) {
-            old_grants(fd, now.st_gid, &bits_, &acl_);
-            in_use_ = give_access(fd);
-            if (in_use_) return fd;
-        }
-        const int error = errno;
-        close(fd);
-        named_ = false;
-        const bool back = unpublish();
-        if (back) {
-            remove_own(temp_slots[slot_]);
-            temp_slots[slot_].known.store(false);
-        }
-        errno = error;
-        if (!back || error != EPERM) return -1;
+    const int fd = make(OWNER_BITS & CREATE_BITS, &made);
+    if (fd < 0) return -1;
+    acl_unchecked_ = acl_maybe_unchecked(fd);
+    // Others may open it from its create on, where a file system gives it bits of its own, and keep what they
+    // opened.
+    if (no_wider(fd, made) && keep_owner(fd, old_, &now) && no_wider(fd, now)) {
+        old_grants(now.st_gid, &bits_, &acl_);
+        in_use_ = give_access(fd);
+        if (in_use_) return fd;
     }
+    const int error = errno;
+    close(fd);
+    errno = error;
     return -1;
 }
 
 // The ACL it is to have, set whole where it has another (which brings its bits), or the one a default ACL of
 // the folder gave removed where it is to have none: nothing is asked where it has the one it is to have. Then
-// its bits, only where it does not show them already (a mount that shows bits of its own shows them on the
-// file below as on the old one). The check: the file is kept where it shows the bits it is to have, or bits
-// of the file system's own beyond its owner's that a chmod did not take, and, as the file system shows it,
-// grants no more than the old file; otherwise EPERM, or the cause of the chmod that failed.
-bool TempFile::give_access(int fd) const {
+// its bits, only where it does not show them already (a mount that shows the same bits on every file shows
+// them on the file below at once, and nothing is set from them): by chmod, or where a chmod is refused or
+// taken without a change, by an access ACL of those bits alone, as sed -i gives them (a file system keeps
+// such an ACL as the mode). It is kept where, as the file system shows it, it grants no more than the old
+// file; otherwise EPERM, or the cause of the chmod that failed but for a refusal.
+bool TempFile::give_access(int fd) {
     std::vector<unsigned char> has;
     if (!read_acl_by([fd](void* value, size_t size) { return fgetxattr(fd, ACCESS_ACL, value, size); }, &has) ||
         (has != acl_ &&
@@ -358,20 +367,25 @@ bool TempFile::give_access(int fd) const {
         return false;
     struct stat st;
     if (fstat(fd, &st) != 0) return false;
-    int error = EPERM;
-    if ((st.st_mode & 07777) != bits_) {
-        if (fchmod(fd, bits_) != 0) error = errno;
-        if (fstat(fd, &st) != 0) return false;
+    const mode_t before = st.st_mode & 07777;
+    if (before != bits_) {
+        if ((fchmod(fd, bits_) != 0 && errno != EPERM) || fstat(fd, &st) != 0) return false;
+        const std::vector<unsigned char> plain = acl_of_bits(bits_);
+        if ((st.st_mode & 07777) == before && acl_.empty() &&
+            fsetxattr(fd, ACCESS_ACL, plain.data(), plain.size(), 0) == 0 && fstat(fd, &st) != 0)
+            return false;
     }
-    const mode_t shows = st.st_mode & 07777;
-    if (shows == bits_ || (shows & ~OWNER_BITS) != 0) return no_wider(fd, st);
-    errno = error;
-    return false;
+    shows_ = st.st_mode & 07777;
+    return no_wider(fd, st);
 }
 
-bool TempFile::put_in_place() {
+bool TempFile::put_in_place(const char* tag, const char* path) {
     if (renameat(dir_, temp_.c_str(), dir_, final_.c_str()) != 0) return false;
     named_ = false;
+    // It has others, as a file sed -i writes there has: said, not failed.
+    if (tag && shows_ != bits_)
+        std::fprintf(stderr, "[%s] Written with mode %04o (%04o could not be given): %s\n", tag,
+                     static_cast<unsigned>(shows_), static_cast<unsigned>(bits_), printable(path).c_str());
     return true;
 }
 
@@ -380,7 +394,7 @@ bool TempFile::put_in_place() {
 // have taken for others, and the old group's members, others now, get no more than the old file gave both
 // its group and others: the group's and others' bits, or ACL entries, cut to those; on FUSE, which may keep
 // an ACL unchecked, the mask too.
-void TempFile::old_grants(int fd, gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const {
+void TempFile::old_grants(gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const {
     *acl = old_acl_;
     if (acl->empty()) {
         const mode_t both = old_.st_mode >> 3 & old_.st_mode & 7;
@@ -389,7 +403,7 @@ void TempFile::old_grants(int fd, gid_t gid, mode_t* bits, std::vector<unsigned 
     }
     const unsigned both = acl_perm(*acl, ACL_GROUP_OBJ) & acl_perm(*acl, ACL_OTHER);
     for (const unsigned tag : {ACL_GROUP_OBJ, ACL_OTHER, ACL_MASK})
-        if (gid != old_.st_gid && (tag != ACL_MASK || acl_maybe_unchecked(fd))) limit_entry(acl, tag, both);
+        if (gid != old_.st_gid && (tag != ACL_MASK || acl_unchecked_)) limit_entry(acl, tag, both);
     *bits = acl_bits(*acl);
 }
 
@@ -402,7 +416,7 @@ bool TempFile::no_wider(int fd, const struct stat& shown) const {
     if (owner && others == 0) return true;
     mode_t bits = 0;
     std::vector<unsigned char> grant, has;
-    old_grants(fd, shown.st_gid, &bits, &grant);
+    old_grants(shown.st_gid, &bits, &grant);
     if (!read_acl_by([fd](void* value, size_t size) { return fgetxattr(fd, ACCESS_ACL, value, size); }, &has))
         return false;
     if (has.empty() && !grant.empty()) bits = acl_bits(grant, true);
@@ -574,14 +588,14 @@ int write_file_replacing(const char* path, const char* tag, const std::function<
     took(std::fflush(f) == 0);
     // Renamed only once closed: a close that fails leaves the old file.
     took(std::fclose(f) == 0);
-    if (ok && temp.in_use()) took(temp.put_in_place());
+    if (ok && temp.in_use()) took(temp.put_in_place(tag, path));
     return ok ? 1 : write_failed(tag, path, error, failure);
 }
 
 FILE* open_output_stream(const char* path, const char* tag, int guard) {
     TempFile temp;
     FILE* f = begin_output(path, tag, guard, Failure::Counted, &temp);
-    if (f && temp.in_use() && !temp.put_in_place()) {
+    if (f && temp.in_use() && !temp.put_in_place(tag, path)) {
         const int error = errno;
         std::fclose(f);
         write_failed(tag, path, error, Failure::Counted);

@@ -295,7 +295,9 @@ TEST_F(StateRequests, QuickSaveIsWrittenInARunThatLoadedIt) {
 
 // F6 and a screenshot under "C:/temp" whose folder cannot be made name the
 // folder and its cause, once, and count a failure; nothing is written. "C:"
-// a file, or a link to nowhere, where the folder would be.
+// a file, or a link to nowhere, where the folder would be; a working folder
+// removed, where "C:" is missing as any name would be (the name is not what
+// the file system refuses).
 TEST_F(StateRequests, AQuickSaveOrScreenshotNamesTheFolderThatCannotBeMade) {
     open_at_wait();
     const struct {
@@ -306,6 +308,13 @@ TEST_F(StateRequests, AQuickSaveOrScreenshotNamesTheFolderThatCannotBeMade) {
         {"C: a file", [this] { testsupport::write_file(dir_->file("C:"), ""); }, "(Not a directory): C:/temp"},
         {"C: a link to nowhere", [this] { std::filesystem::create_symlink("nowhere", dir_->file("C:")); },
          "(No such file or directory): C:/temp"},
+        {"the working folder removed",
+         [this] {
+             std::filesystem::create_directory(dir_->file("gone"));
+             std::filesystem::current_path(dir_->file("gone"));
+             std::filesystem::remove(dir_->file("gone"));
+         },
+         "(No such file or directory): C:"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(dir_->file("C:"));
@@ -323,6 +332,7 @@ TEST_F(StateRequests, AQuickSaveOrScreenshotNamesTheFolderThatCannotBeMade) {
         EXPECT_EQ(shot, 0) << c.what;
         EXPECT_EQ(run_failures, 2) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir_->file("nowhere"))) << c.what;
+        std::filesystem::current_path(dir_->path());
     }
 }
 

@@ -41,7 +41,10 @@
  * that of a regular file (stat, lstat, fstat, fstatat), whatever they have
  * below, as bindfs's --perms does (with X for the search bits).
  * HOLD_SHOW_OWNER set to a user's number shows every stat's owner as that
- * user, as bindfs's --force-user does. HOLD_IGNORE_ACL set makes every change
+ * user, as bindfs's --force-user does. HOLD_MADE_GROUP set to a group's
+ * number shows each temporary file's group (fstat) as that group until a
+ * change of its owner or group goes through, as a folder with the set-group
+ * bit gives a new file the folder's group. HOLD_IGNORE_ACL set makes every change
  * of that file's access ACL succeed without a change.
  * HOLD_FUSE set makes the fstatfs of that file tell a FUSE file system.
  * HOLD_NO_ACLS set makes every read or change of an ACL, of any file, fail
@@ -108,6 +111,8 @@ static int create_failed_once = 0;
 static int temp_fd = -1;
 static int temp_number = 0;
 static int temp_fstats = 0;
+/* Whether the last temporary file made still shows HOLD_MADE_GROUP. */
+static int made_group = 0;
 
 static const char* last_component(const char* path) {
     const char* last = strrchr(path, '/');
@@ -252,6 +257,7 @@ static int opened(int dir, const char* path, int flags, mode_t mode, const char*
         temp_fd = fd;
         temp_number += 1;
         temp_fstats = 0;
+        made_group = getenv("HOLD_MADE_GROUP") != NULL;
         note_mode(mode);
         const char* bits = getenv("HOLD_CREATE_BITS");
         if (bits) ((fchmod_fn)dlsym(RTLD_NEXT, "fchmod"))(fd, (mode_t)strtol(bits, NULL, 8));
@@ -346,12 +352,24 @@ static uid_t shown_owner(uid_t uid) {
     ((status) == 0 ? ((st)->st_mode |= shown_bits((st)->st_mode), (st)->st_uid = shown_owner((st)->st_uid), 0) \
                    : (status))
 
+/* The group an fstat of fd that went through shows: HOLD_MADE_GROUP's
+ * while the temporary file shows it, else gid. */
+static gid_t shown_group(int fd, gid_t gid) {
+    return fd == temp_fd && made_group ? (gid_t)atol(getenv("HOLD_MADE_GROUP")) : gid;
+}
+
 int fstat(int fd, struct stat* st) {
-    return fstat_fails(fd) ? -1 : SHOWN(((fstat_fn)dlsym(RTLD_NEXT, "fstat"))(fd, st), st);
+    if (fstat_fails(fd)) return -1;
+    const int status = SHOWN(((fstat_fn)dlsym(RTLD_NEXT, "fstat"))(fd, st), st);
+    if (status == 0) st->st_gid = shown_group(fd, st->st_gid);
+    return status;
 }
 
 int fstat64(int fd, struct stat64* st) {
-    return fstat_fails(fd) ? -1 : SHOWN(((fstat64_fn)dlsym(RTLD_NEXT, "fstat64"))(fd, st), st);
+    if (fstat_fails(fd)) return -1;
+    const int status = SHOWN(((fstat64_fn)dlsym(RTLD_NEXT, "fstat64"))(fd, st), st);
+    if (status == 0) st->st_gid = shown_group(fd, st->st_gid);
+    return status;
 }
 
 int stat(const char* path, struct stat* st) { return SHOWN(((stat_fn)dlsym(RTLD_NEXT, "stat"))(path, st), st); }
@@ -413,7 +431,9 @@ int fchown(int fd, uid_t owner, gid_t group) {
         return -1;
     }
     if (fd == temp_fd && getenv("HOLD_IGNORE_FCHOWN")) return 0;
-    return changed(fd, ((fchown_fn)dlsym(RTLD_NEXT, "fchown"))(fd, owner, group));
+    const int status = ((fchown_fn)dlsym(RTLD_NEXT, "fchown"))(fd, owner, group);
+    if (status == 0 && fd == temp_fd) made_group = 0;
+    return changed(fd, status);
 }
 
 int fstatfs(int fd, struct statfs* fs) {

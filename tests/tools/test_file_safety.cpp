@@ -334,7 +334,7 @@ TEST(OutputFiles, ScriptSavesBesideLinkedTemporaryNames) {
 struct WriteRow {
     const char* what;
     std::string knob;
-    std::string err;              // "": the report is written
+    std::string err;              // "" or a line of bits not given (not_given): the report is written
     mode_t mode = 0600;           // the old file's, and the file's after the run
     std::string acl = "";         // the old file's access ACL, "" for none
     std::string acl_after = "";   // the file's after the run
@@ -403,10 +403,11 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
         umask(c.umask);
         const auto r = testsupport::run_process(program, args, dir.path(), env);
         umask(022);
-        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.what;
+        const bool written = c.err.empty() || c.err.rfind("[Smoke] Written with", 0) == 0;
+        EXPECT_EQ(r.status, written ? 0 : 1) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
         const std::string report = testsupport::read_file(dir.file("r.json"));
-        if (c.err.empty())
+        if (written)
             EXPECT_EQ(report.rfind("{\n  \"frames_run\": 5,", 0), 0u) << c.what << ": " << report;
         else
             EXPECT_EQ(report, "old\n") << c.what;
@@ -466,6 +467,10 @@ const std::string shared_folder =
 std::string cannot_open(const char* cause) {
     return std::string("[Smoke] Cannot open for write (") + cause + "): r.json\n";
 }
+// The line of a file written with the bits it has, where the old file's (has) could not be given.
+std::string not_given(const char* has, const char* wanted) {
+    return std::string("[Smoke] Written with mode ") + has + " (" + wanted + " could not be given): r.json\n";
+}
 std::string write_failed(const char* cause) { return std::string("[Smoke] Write failed (") + cause + "): r.json\n"; }
 std::string create_fails(int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); }
 std::string fails(const char* call, int e) { return std::string("HOLD_FAIL_") + call + "=" + std::to_string(e); }
@@ -496,19 +501,20 @@ const std::string no_xattrs = "HOLD_NO_XATTRS=1 HOLD_FUSE=1";
 // user may not write), the fstat that learns which file it made, the fstats
 // that read the new file's owner and mode to give it the old one's, the
 // removal of the ACL a default ACL of the folder gave the file, the setting
-// of the old file's ACL and the fchmod that gives it the old one's bits (all
-// before its first byte: "Cannot open for write"), then the write (its
-// flush), the close and the rename ("Write failed"). A step that changes
-// nothing is not asked: a file that shows the old one's bits gets no fchmod
-// (a failing one fails nothing, one that adds bits adds none), a file with
-// no ACL where it is to have none no removal (a removal refused there, as
-// the kernel refuses one by any but the owner, fails nothing), nor does a
-// new file get either. A file is made as ">" makes a new one there, and
-// where that grants anyone more than the old file, made again with its
-// owner's bits alone, then given the old one's: an fchmod taken without the
-// change names its cause, unless the file shows bits of the file system's
-// own no wider than the old file's; an ACL taken without being kept fails
-// the write. Rows any user runs.
+// of the old file's ACL and the fchmod that gives it the old one's bits, but
+// for a refusal (all before its first byte: "Cannot open for write"), then
+// the write (its flush), the close and the rename ("Write failed"). A step
+// that changes nothing is not asked: a file that shows the old one's bits
+// gets no fchmod (a failing one fails nothing, one that adds bits adds
+// none), a file with no ACL where it is to have none no removal (a removal
+// refused there, as the kernel refuses one by any but the owner, fails
+// nothing), nor does a new file get either. A new file is made as ">"
+// makes one there; one that replaces another is made with its owner's bits
+// alone, then given the old one's by an fchmod or, where that is refused or
+// taken without the change, by an access ACL of those bits (as "sed -i"
+// gives them). Where neither gives them, the file is written with the bits
+// it shows, no wider than the old file's, and one line says so; an ACL
+// taken without being kept fails the write. Rows any user runs.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const std::vector<WriteRow> rows = {
         {.what = "no space for the create",
@@ -533,10 +539,27 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .knob = fails("WRITE", EDQUOT),
          .err = write_failed("Disk quota exceeded")},
         {.what = "the fchmod", .knob = fails("FCHMOD", EIO), .err = cannot_open("Input/output error"), .mode = 0640},
-        {.what = "the fchmod refused",
-         .knob = fails("FCHMOD", EPERM),
-         .err = cannot_open("Operation not permitted"),
-         .mode = 0640},
+        // A mount that refuses a chmod (bindfs --chmod-deny) or takes it
+        // without the change (--chmod-ignore) but keeps real bits: an ACL
+        // gives them; where nothing does (an ACL refused, taken without the
+        // change, or kept by no file system there), one line names them.
+        {.what = "the fchmod refused", .knob = fails("FCHMOD", EPERM), .err = "", .mode = 0755},
+        {.what = "an fchmod taken without the change", .knob = "HOLD_IGNORE_FCHMOD=1", .err = "", .mode = 0664},
+        {.what = "the fchmod and the ACL refused",
+         .knob = fails("FCHMOD", EPERM) + " " + fails("ACL", EPERM),
+         .err = not_given("0600", "0664"),
+         .mode = 0664,
+         .mode_after = 0600},
+        {.what = "an fchmod and an ACL taken without the change",
+         .knob = "HOLD_IGNORE_FCHMOD=1 HOLD_IGNORE_ACL=1",
+         .err = not_given("0600", "0755"),
+         .mode = 0755,
+         .mode_after = 0600},
+        {.what = "an fchmod taken without the change, no ACLs",
+         .knob = "HOLD_IGNORE_FCHMOD=1 HOLD_NO_ACLS=1",
+         .err = not_given("0600", "0640"),
+         .mode = 0640,
+         .mode_after = 0600},
         {.what = "the fchmod of a file with the old one's bits", .knob = fails("FCHMOD", EPERM), .err = ""},
         {.what = "the fchmod of a file made with the old one's bits",
          .knob = fails("FCHMOD", EPERM),
@@ -562,16 +585,11 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .acl = named_acl,
          .acl_after = named_acl},
         {.what = "a file system without ACLs", .knob = "HOLD_NO_ACLS=1", .err = "", .mode = 0640},
-        // A file system that takes a chmod without the change, or gives its
-        // files bits of its own: the file fails where its bits stay wider,
-        // or are its owner's where the old file's were wider; bits of its
-        // own no wider than the old file's are kept (bindfs
-        // --create-with-perms=g+r --chmod-ignore); a new one is kept as made
-        // there.
-        {.what = "an fchmod taken without the change",
-         .knob = "HOLD_IGNORE_FCHMOD=1",
-         .err = cannot_open("Operation not permitted"),
-         .mode = 0640},
+        // A file system that gives its files bits of its own: the file
+        // fails where its bits stay wider; bits of its own no wider than the
+        // old file's are kept, with their line, where nothing gives the old
+        // file's (bindfs --create-with-perms=g+r --chmod-ignore
+        // --xattr-none); a new one is kept as made there.
         {.what = "bits of the file system's own, wider than the old file's",
          .knob = "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1",
          .err = cannot_open("Operation not permitted"),
@@ -581,14 +599,22 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {.what = "bits of the file system's own, wider than the old file's, a chmod taken",
          .knob = "HOLD_CREATE_BITS=640",
          .err = cannot_open("Operation not permitted")},
+        // Those bits in a group the file is made in (a folder with the
+        // set-group bit): its members could open the file as made, which
+        // the old file, of the user's group, keeps out, though it grants
+        // the group those bits once the file is given the old one's group.
+        {.what = "bits of the file system's own, in the group the file is made in",
+         .knob = "HOLD_CREATE_BITS=640 HOLD_MADE_GROUP=65533",
+         .err = cannot_open("Operation not permitted"),
+         .mode = 0640},
         {.what = "bits of the file system's own, for a new file",
          .knob = "HOLD_CREATE_BITS=777 HOLD_IGNORE_FCHMOD=1",
          .err = "",
          .mode = 0777,
          .old = false},
         {.what = "bits of the file system's own, narrower than the old file's",
-         .knob = "HOLD_CREATE_BITS=640 HOLD_IGNORE_FCHMOD=1",
-         .err = "",
+         .knob = "HOLD_CREATE_BITS=640 HOLD_IGNORE_FCHMOD=1 HOLD_NO_XATTRS=1",
+         .err = not_given("0640", "0644"),
          .mode = 0644,
          .mode_after = 0640},
         // Bits no wider than the old file's, but the mask of the entries a
@@ -600,6 +626,16 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .err = cannot_open("Operation not permitted"),
          .mode = 0640,
          .folder_acl = shared_folder},
+        // A group not kept (the file stays in the group it was made in):
+        // the old group's members, others now, get no more than the old ACL
+        // gave its group and others alike, here nothing though others read.
+        {.what = "a group not kept, others given more than the group by the ACL",
+         .knob = "HOLD_MADE_GROUP=65533 " + fails("FCHOWN", EPERM),
+         .err = "",
+         .mode = 0644,
+         .acl = acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65533}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 4}, {ACL_OTHER, 4}}),
+         .acl_after = group_emptied,
+         .mode_after = 0640},
         // FUSE may keep an ACL it never checks: the mask would be the group's.
         {.what = "a file whose group is kept, on FUSE",
          .knob = "HOLD_FUSE=1",
@@ -633,15 +669,17 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .shows = 040,
          .mode_after = 0600},
         // A new file and one over an old file are written on the mounts
-        // with fixed modes; below, a file made as ">" makes a new one there
-        // stays so, as the mount ignores every chmod.
-        {.what = "NTFS, exFAT", .knob = ntfs, .err = "", .mode = 0644, .shows = 0777},
+        // with fixed modes, which show the old file's bits on the new one at
+        // once: below, a new file stays as ">" makes it there, and one that
+        // replaces another keeps its owner's bits alone, as nothing is set
+        // from the bits the mount shows.
+        {.what = "NTFS, exFAT", .knob = ntfs, .err = "", .mode = 0644, .shows = 0777, .mode_after = 0600},
         {.what = "NTFS, exFAT, a new file", .knob = ntfs, .err = "", .mode = 0644, .old = false, .shows = 0777},
-        {.what = "NTFS, umask=022", .knob = ntfs, .err = "", .mode = 0644, .shows = 0755},
+        {.what = "NTFS, umask=022", .knob = ntfs, .err = "", .mode = 0644, .shows = 0755, .mode_after = 0600},
         {.what = "NTFS, umask=022, a new file", .knob = ntfs, .err = "", .mode = 0644, .old = false, .shows = 0755},
-        {.what = "FAT", .knob = fat, .err = "", .mode = 0644, .shows = 0755},
+        {.what = "FAT", .knob = fat, .err = "", .mode = 0644, .shows = 0755, .mode_after = 0600},
         {.what = "FAT, a new file", .knob = fat, .err = "", .mode = 0644, .old = false, .shows = 0755},
-        {.what = "a share's fixed modes", .knob = share, .err = "", .mode = 0644, .shows = 0755},
+        {.what = "a share's fixed modes", .knob = share, .err = "", .mode = 0644, .shows = 0755, .mode_after = 0600},
         {.what = "a share's fixed modes, a new file",
          .knob = share,
          .err = "",
@@ -650,7 +688,12 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .shows = 0755},
         // The same mounts made by root or for another user: every step that
         // would change the file is refused, and none is needed.
-        {.what = "NTFS, exFAT mounted by root", .knob = root_mount, .err = "", .mode = 0644, .shows = 0777},
+        {.what = "NTFS, exFAT mounted by root",
+         .knob = root_mount,
+         .err = "",
+         .mode = 0644,
+         .shows = 0777,
+         .mode_after = 0600},
         {.what = "NTFS, exFAT mounted by root, a new file",
          .knob = root_mount,
          .err = "",
@@ -661,9 +704,20 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .knob = root_mount,
          .err = "",
          .mode = 0644,
-         .shows = 0755},
-        {.what = "a share of fixed modes mounted by root", .knob = root_mount, .err = "", .mode = 0644, .shows = 0777},
-        {.what = "a stick mounted for another user", .knob = others_stick, .err = "", .mode = 0644, .shows = 0777},
+         .shows = 0755,
+         .mode_after = 0600},
+        {.what = "a share of fixed modes mounted by root",
+         .knob = root_mount,
+         .err = "",
+         .mode = 0644,
+         .shows = 0777,
+         .mode_after = 0600},
+        {.what = "a stick mounted for another user",
+         .knob = others_stick,
+         .err = "",
+         .mode = 0644,
+         .shows = 0777,
+         .mode_after = 0600},
         {.what = "a stick mounted for another user, a new file",
          .knob = others_stick,
          .err = "",
@@ -796,7 +850,8 @@ TEST(OutputFiles, RootGivesAReplacedFileItsOwnerAndGrantsNoMoreMeanwhile) {
          .mode = 0644,
          .others = true,
          .shows = 0777,
-         .owner = 0},
+         .owner = 0,
+         .mode_after = 0600},
         // Root on a mount that refuses a change of group (bindfs
         // --chgrp-deny) gives the file back to its owner.
         {.what = "a change of group refused, as root",
