@@ -190,7 +190,7 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     // Makes the file that replaces old at the path (null for a new file), with the access it is to have: its
-    // descriptor, or -1 with errno set (0 when no slot is free), what was made removed.
+    // descriptor, or -1 with errno set (0 when no slot is free), what was made removed as this goes.
     int create(const char* path, const struct stat* old);
     // True once create made the file: the write goes through it.
     bool in_use() const { return in_use_; }
@@ -356,9 +356,10 @@ int TempFile::create(const char* path, const struct stat* old) {
 // the folder gave removed where it is to have none: nothing is asked where it has the one it is to have. Then
 // its bits, only where it does not show them already (a mount that shows the same bits on every file shows
 // them on the file below at once, and nothing is set from them): by chmod, or where a chmod is refused or
-// taken without a change, by an access ACL of those bits alone, as sed -i gives them (a file system keeps
-// such an ACL as the mode). It is kept where, as the file system shows it, it grants no more than the old
-// file; otherwise EPERM, or the cause of the chmod that failed but for a refusal.
+// taken without a change and it is to have no ACL, by an access ACL of those bits alone, as sed -i gives them
+// (a file system keeps such an ACL as the mode). It is kept where, as the file system shows it, it grants no
+// more than the old file, whatever bits it shows; otherwise EPERM, or the cause of a chmod that failed but
+// for a refusal.
 bool TempFile::give_access(int fd) {
     std::vector<unsigned char> has;
     if (!read_acl_by([fd](void* value, size_t size) { return fgetxattr(fd, ACCESS_ACL, value, size); }, &has) ||
