@@ -168,9 +168,9 @@ void limit_entry(std::vector<unsigned char>* acl, unsigned tag, unsigned perm) {
         if (acl_tag(*acl, at) == tag) (*acl)[at + 2] = static_cast<unsigned char>((*acl)[at + 2] & perm);
 }
 
-// True where the kernel may keep the ACL of fd's file without checking it: a FUSE file system checks the bits
-// alone unless it handles ACLs itself, which cannot be told from outside. There the mask's bits are the
-// owning group's, so a group not kept cuts the mask too.
+// True where the kernel may keep a file's ACL without checking it: a FUSE file system checks the bits alone
+// unless it handles ACLs itself, which cannot be told from outside. There the mask's bits are the owning
+// group's, so a group not kept cuts the mask too.
 bool acl_maybe_unchecked(int fd) {
     struct statfs fs;
     return fstatfs(fd, &fs) != 0 || fs.f_type == FUSE_SUPER_MAGIC;
