@@ -61,7 +61,8 @@ check 0 2 "" "" closed
 # STAND_IN_NINJA=hold makes ninja start a compile in a process group of its
 # own, as ninja does, and then work until a stop comes: it passes SIGINT,
 # SIGTERM and SIGHUP on to the compile and ends by it; a SIGQUIT or SIGPIPE
-# leaves the compile running, as with ninja. STAND_IN_NINJA=write makes it
+# leaves the compile running, as with ninja; it takes some work to end, as
+# ninja waits for its compiles to end. STAND_IN_NINJA=write makes it
 # write instead, until its output is closed, and then end its build.
 # STAND_IN_CTEST=hold makes ctest work until a stop comes (SIGQUIT kills it,
 # writing a core file where the limit allows) and =write makes it write
@@ -69,7 +70,7 @@ check 0 2 "" "" closed
 # limit; where it holds or writes, it first writes its pid to descriptor 3.
 mkdir "$work/bin" "$tree/build-test" "$tree/build-asan"
 printf '#!/bin/sh\necho "cmake $*" >>"$STAND_IN_LOG"\n' >"$work/bin/cmake"
-printf '#!/bin/sh\nexit 1\n' >"$work/bin/clang++"
+printf '#!/bin/sh\necho "clang++ $*" >>"$STAND_IN_LOG"\nexit 1\n' >"$work/bin/clang++"
 # work N: a loop of N rounds (a million take a core a second or two).
 rounds='work() { i=0; while [ $i -lt $1 ]; do i=$((i + 1)); done; }'
 printf '#!/bin/sh\n%s\n' "$rounds" >"$work/bin/ninja"
@@ -80,11 +81,12 @@ perl -e '$SIG{INT} = $SIG{QUIT} = "DEFAULT"; setpgrp(0, 0); exec @ARGV or die' s
 compile=$!
 until kill -0 -$compile 2>/dev/null; do :; done
 for signal in INT TERM HUP; do
-  trap "echo 'ninja got $signal' >>\"\$STAND_IN_LOG\"; kill -s $signal -- -$compile; trap - $signal; kill -s $signal \$\$" $signal
+  trap "echo 'ninja got $signal' >>\"\$STAND_IN_LOG\"; kill -s $signal -- -$compile; work 100000
+        trap - $signal; kill -s $signal \$\$" $signal
 done
 echo $$ >&3
 case $STAND_IN_NINJA in
-  hold) work 5000000 ;;
+  hold) work 1000000 ;;
   write) while echo building; do :; done 2>/dev/null ;;
 esac
 kill -- -$compile
@@ -105,7 +107,7 @@ for signal in INT TERM HUP; do
   trap "echo 'ctest got $signal' >>\"\$STAND_IN_LOG\"; work 100000; trap - $signal; kill -s $signal \$\$" $signal
 done
 case "${STAND_IN_CTEST-}" in
-  hold) echo $$ >&3; work 5000000; echo "ctest ended" >>"$STAND_IN_LOG" ;;
+  hold) echo $$ >&3; work 1000000; echo "ctest ended" >>"$STAND_IN_LOG" ;;
   write) echo $$ >&3; exec yes ;;
 esac
 STAND_IN
@@ -152,18 +154,18 @@ state() {
   line=${line##*) }
   echo "${line%% *}"
 }
-# Waits until process $1 is in state $2 or gone.
+# Waits until process $1 is in state $2 or has ended (a zombie, or gone).
 until_state() {
-  while [ "$(state "$1")" != "$2" ] && [ "$(state "$1")" != gone ]; do sleep 0.05; done
+  while [[ "$(state "$1")" != @("$2"|Z|gone) ]]; do sleep 0.05; done
 }
 
 # stopped STEP SIGNAL TO STATUS GOT [HOW]: stops the copy, in a process
 # group of its own in this session, as a shell's job is, once its first
-# suite's STEP (ninja or ctest) holds: by SIGNAL sent TO "alone" (test.sh)
-# or "group" (its process group, as a terminal sends it), or by its output
-# closed (TO "output", SIGNAL PIPE). The copy must end with STATUS after
-# the step has said GOT ("ctest got INT", ...), the second suite
-# unstarted, no process left with the run's TMPDIR in its environment and
+# suite's STEP (ninja or ctest) holds: by SIGNAL sent TO "alone" (test.sh),
+# "step" (the step alone) or "group" (its process group, as a terminal sends
+# it), or by its output closed (TO "output", SIGNAL PIPE). The copy must end
+# with STATUS after the step has said GOT ("ctest got INT", ...), no later
+# step started, no process left with the run's TMPDIR in its environment and
 # nothing left in that TMPDIR. HOW "paused" pauses the copy first as Ctrl-Z
 # does (SIGTSTP to its group): the step must pause too, and go on with
 # SIGCONT. HOW "core" sets no limit on core files: the step's must be 0,
@@ -193,6 +195,7 @@ stopped() {
   fi
   case $to in
     alone) kill -s "$signal" "$run" ;;
+    step) kill -s "$signal" "$pid" ;;
     group) kill -s "$signal" -- "-$run" ;;
     output) exec 4<&- ;;
   esac
@@ -204,7 +207,7 @@ stopped() {
     grep -qx 'ctest core limit 0' "$work/log" || why+=" a core limit;"
     [ -z "$(find "$tree" -name 'core*')" ] || why+=" a core file: $(find "$tree" -name 'core*' -delete -print);"
   fi
-  if [ "$status" != "$want" ] || grep -q build-asan "$work/log" || [ -n "$left$why" ]; then
+  if [ "$status" != "$want" ] || grep -q '^clang++\|build-asan' "$work/log" || [ -n "$left$why" ]; then
     printf "FAILED: %s to %s during %s %s: status %s (want %s),%s left:%s; ran:\n%s\nstderr:\n%s\n" "$signal" "$to" \
       "$step" "$how" "$status" "$want" "$why" "${left:- nothing}" "$(<"$work/log")" "$(<"$work/err")"
     failures=$((failures + 1))
@@ -214,6 +217,7 @@ stopped ctest INT group 130 "ctest got INT"
 stopped ctest QUIT group 131 "ctest core limit 0" core
 stopped ctest TERM alone 143 "ctest got TERM"
 stopped ctest HUP alone 129 "ctest got HUP"
+stopped ctest TERM step 143 "ctest got TERM"
 stopped ctest HUP group 129 "ctest got HUP"
 stopped ctest PIPE output 141 "ctest core limit 0"
 stopped ctest INT group 130 "ctest got INT" paused
