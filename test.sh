@@ -31,14 +31,14 @@ fi
 "$here/scripts/install-deps.sh"
 
 # Each step of a suite (configure, build, tests) runs as a terminal runs a
-# program: in the script's process group, so that Ctrl-C, Ctrl-\\, Ctrl-Z,
+# program: in the script's process group, so that Ctrl-C, Ctrl-\, Ctrl-Z,
 # fg and bg reach every process of the group from the terminal itself. What
 # a terminal does not give, the script adds: a stop signal sent to it alone
 # (SIGINT, SIGTERM or SIGHUP as it came, SIGQUIT as SIGTERM: see the build
 # below) is passed on to its step. Once the step has ended, that stop, or a
 # signal that ended the step (ctest's output closed is SIGPIPE), ends the
 # script as the signal ends a program. No process of the run writes a core
-# file: Ctrl-\\ kills ctest and cmake.
+# file (Ctrl-\ kills ctest and cmake, which would).
 ulimit -c 0
 step= stop=
 pass_on() { [ -z "$step" ] || [ -z "$stop" ] || kill -s "${stop/QUIT/TERM}" "$step" 2>/dev/null || true; }
