@@ -37,9 +37,10 @@ fi
 # (SIGINT, SIGTERM or SIGHUP as it came, SIGQUIT as SIGTERM: see the build
 # below) is passed on to its step. Once the step has ended, that stop, or a
 # signal that ended the step (ctest's output closed is SIGPIPE), ends the
-# script as the signal ends a program. No process of the run writes a core
-# file (Ctrl-\ kills ctest and cmake, which would).
-ulimit -c 0
+# script as the signal ends a program. Its core limit is 0 (the soft one, so
+# that a test may raise it): Ctrl-\ kills ctest and cmake, which would
+# write core files.
+ulimit -S -c 0
 step= stop=
 pass_on() { [ -z "$step" ] || [ -z "$stop" ] || kill -s "${stop/QUIT/TERM}" "$step" 2>/dev/null || true; }
 for signal in INT QUIT TERM HUP; do

@@ -168,8 +168,8 @@ until_state() {
 # step started, no process left with the run's TMPDIR in its environment and
 # nothing left in that TMPDIR. HOW "paused" pauses the copy first as Ctrl-Z
 # does (SIGTSTP to its group): the step must pause too, and go on with
-# SIGCONT. HOW "core" sets no limit on core files: the step's must be 0,
-# and no core file made.
+# SIGCONT. HOW "core" raises the limit on core files as far as it goes: the
+# step's must be 0, and no core file made.
 mkfifo "$work/ready" "$work/pipe"
 stopped() {
   local step=$1 signal=$2 to=$3 want=$4 got=$5 how=${6:-} out="$work/out" mode=hold pid status=0 why=""
@@ -179,7 +179,7 @@ stopped() {
   : >"$work/log"
   (
     trap - INT QUIT
-    [ "$how" != core ] || ulimit -c unlimited
+    [ "$how" != core ] || ulimit -S -c "$(ulimit -H -c)"
     exec env TMPDIR="$spaced" STAND_IN_NINJA=$ninja STAND_IN_CTEST=$ctest \
       perl -e 'setpgrp(0, 0); exec @ARGV or die' bash "$tree/test.sh" >"$out" 2>"$work/err" </dev/null 3>"$work/ready"
   ) &
