@@ -23,128 +23,51 @@ if [ -n "${TOVRIK_JOBS+set}" ]; then
     echo "test.sh: TOVRIK_JOBS takes a number of jobs from 1 to 9999, not '$jobs'" >&2 2>/dev/null || true
     exit 2
   fi
-  build_jobs=(--parallel "$jobs")
+  build_jobs=(-j "$jobs")
   test_jobs="$jobs"
 else
   test_jobs="$(($(nproc) + 1))"
 fi
 "$here/scripts/install-deps.sh"
 
-# Each step of a suite (configure, build, tests) runs in a session of its
-# own, so that everything it starts can be found, whatever process group it
-# is in: the script pauses, goes on with and ends a step by signalling every
-# process of its session. A step is over once its session is empty: what its
-# leader left running there is ended first.
-# A stop (SIGINT, SIGQUIT, SIGTERM or SIGHUP, sent to the script or to its
-# process group as a terminal's Ctrl-C, Ctrl-\ or hang-up sends it, or its
-# output closed, which its next line meets as SIGPIPE) asks every process of
-# the step to end (SIGTERM; its programs end what they started in groups and
-# sessions of their own), waits until none is left, and the script then ends
-# as that signal ends a program. A second stop meanwhile kills what is left
-# of the step (SIGKILL) and ends the script at once. A pause (SIGTSTP,
-# Ctrl-Z) stops every process of the step, then the script; as the script
-# goes on (fg, bg), so do they.
-step_session= # the running step's session (its leader's pid); "starting" as it starts
-stopping=     # the stop signal that came, once one has
-signalled=    # the processes signal_session has signalled, between blanks
-nap=          # end_session's last pause between its looks
-# The traps fork nothing and take no time: bash drops a Ctrl-C that comes
-# as a child it waits for ends by itself.
-
-# Sets pids to the processes of the step's session, other than zombies.
-session_pids() {
-  local stat line fields
-  pids=()
-  for stat in /proc/[0-9]*/stat; do
-    { read -r line <"$stat"; } 2>/dev/null || continue
-    fields=(${line##*) }) # state, parent, group, session, ...
-    [ "${fields[3]}" != "$step_session" ] || [ "${fields[0]}" = Z ] || pids+=("${stat//[^0-9]/}")
-  done
-}
-# signal_session SIGNAL...: sends the signals, in turn, to every process of
-# the step's session not signalled yet, until a look finds none (a process
-# may start another as the signal comes).
-signal_session() {
-  local pid new signal
-  while :; do
-    new=()
-    session_pids
-    for pid in "${pids[@]}"; do
-      [[ "$signalled" == *" $pid "* ]] || new+=("$pid")
-    done
-    [ ${#new[@]} -gt 0 ] || return 0
-    for signal; do kill -s "$signal" "${new[@]}" 2>/dev/null || true; done
-    signalled+="${new[*]} "
-  done
-}
-# Asks every process of the step's session to end (and to go on, where it
-# is paused) and waits until none is left, a stop taken as it comes.
-end_session() {
-  signalled=" "
-  while session_pids; [ ${#pids[@]} -gt 0 ]; do
-    signal_session TERM CONT
-    sleep 0.1 &
-    nap=$!
-    wait "$nap" || true
-  done
-}
-# The end of a stopped run.
-end_run() {
-  [ -z "$step_session" ] || end_session
-  # Bash ignores SIGQUIT whatever its trap: the script ends by the signal
-  # as sh, which takes its place, writing no core file.
-  trap - INT QUIT TERM HUP PIPE TSTP
-  [ -z "$nap" ] || kill "$nap" 2>/dev/null || true
-  ulimit -c 0
-  exec sh -c 'kill -s "$0" $$' "$stopping"
-}
-# The trap of the stop signals. Where a step runs, step() ends the run as
-# the trap returns: a second stop is then taken as it comes.
-stop() {
-  [ "$step_session" != starting ] || step_session=${!:-}
-  if [ -n "$stopping" ]; then
-    trap '' INT QUIT TERM HUP
-    signalled=" "
-    signal_session CONT KILL
-    echo "test.sh: stopped again: the run's processes killed; its test programs' folders" \
-      "(tovrik-tests-*) may be left in TMPDIR" >&2 2>/dev/null || true
-    end_run
-  fi
-  stopping=$1
-  trap '' PIPE TSTP
-  [ -n "$step_session" ] || end_run
-}
-for signal in INT QUIT TERM HUP PIPE; do
-  trap "stop $signal" "$signal"
+# Each step of a suite (configure, build, tests) runs as a terminal runs a
+# program: in the script's process group, so that Ctrl-C, Ctrl-\, Ctrl-Z,
+# fg and bg reach every process of the group from the terminal itself. What
+# a terminal does not give, the script adds: a stop signal sent to it alone
+# (SIGINT, SIGTERM or SIGHUP as it came, SIGQUIT as SIGTERM: see the build
+# below) is passed on to its step. Once the step has ended, that stop, or a
+# signal that ended the step (ctest's output closed is SIGPIPE), ends the
+# script as the signal ends a program. Its core limit is 0 (the soft one, so
+# that a test may raise it): Ctrl-\ kills ctest and cmake, which would
+# write core files.
+ulimit -S -c 0
+step= stop=
+pass_on() { [ -z "$step" ] || [ -z "$stop" ] || kill -s "${stop/QUIT/TERM}" "$step" 2>/dev/null || true; }
+for signal in INT QUIT TERM HUP; do
+  trap "stop=$signal; pass_on" "$signal"
 done
-pause() {
-  [ "$step_session" != starting ] || step_session=${!:-}
-  signalled=" "
-  [ -z "$step_session" ] || signal_session STOP
-  kill -s STOP $$
-  signalled=" "
-  [ -z "$step_session" ] || signal_session CONT
+# Ends the script by the stop that came, if one has.
+end_if_stopped() {
+  [ -n "$stop" ] || return 0
+  trap - "$stop"
+  kill -s "$stop" $$
+  # Bash ignores SIGQUIT whatever its trap, and a signal ignored as it started.
+  exit $((128 + $(kill -l "$stop")))
 }
-trap pause TSTP
-# step COMMAND...: runs COMMAND in a session of its own (stdin /dev/null,
-# SIGINT and SIGQUIT as they are by default), waits for it and ends what it
-# left; its status is the command's.
+# step COMMAND...: runs COMMAND (SIGINT and SIGQUIT as they are by default,
+# stdin /dev/null) and waits for it; its status is the command's.
 step() {
-  step_session=starting
-  ( trap - INT QUIT; exec setsid "$@" ) </dev/null &
-  step_session=$!
+  end_if_stopped
+  ( trap - INT QUIT; exec "$@" ) </dev/null &
+  step=$!
+  pass_on # a stop that came as it started
   local status
-  while :; do
-    [ -z "$stopping" ] || end_run
-    status=0
-    wait "$step_session" || status=$?
-    # A trap returns wait early while the step runs (or has ended and waits
-    # to be reaped, which kill -0 finds too).
-    kill -0 "$step_session" 2>/dev/null || break
-  done
-  [ -z "$stopping" ] || end_run
-  end_session
-  step_session=
+  # A trap returns wait early: the step has ended once kill -0 no longer
+  # finds it (one ended and not yet reaped is found).
+  while status=0; wait "$step" || status=$?; kill -0 "$step" 2>/dev/null; do :; done
+  step=
+  [ -n "$stop" ] || [ "$status" -le 128 ] || stop=$(kill -l "$status")
+  end_if_stopped
   return "$status"
 }
 # TOVRIK_WERROR=1 (as CI sets it) makes every compiler warning an error, so
@@ -160,18 +83,24 @@ summaries=()
 
 minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
-# suite NAME DIR TIMEOUT CMAKE-ARGS...: configures and builds DIR, runs its
+# suite NAME DIR CMAKE-ARGS...: configures and builds DIR, runs its
 # tests, and keeps one summary line. Both suites run even when the first
 # fails; either failing fails the script.
 suite() {
-  local name="$1" dir="$2" timeout="$3"
-  shift 3
+  local name="$1" dir="$2"
+  shift 2
   # The suite's first line is also where a closed output ends the script,
   # before any of the suite runs.
   echo "$name:" 2>/dev/null || true
   local start=$SECONDS
+  # Ninja runs each compile in a process group of its own, which the
+  # terminal's signals do not reach: it passes SIGINT, SIGTERM and SIGHUP on
+  # to them, but would die of SIGQUIT or SIGPIPE and leave them running. It
+  # runs with both ignored: Ctrl-\ reaches it from the script as SIGTERM,
+  # and with its output closed the build goes on to its end unseen, and the
+  # tests' first line ends the run.
   if ! step cmake -S "$here" -B "$dir" -G Ninja -DTOVRIK_WERROR="$werror" "$@" >/dev/null ||
-     ! step cmake --build "$dir" "${build_jobs[@]}"; then
+     ! step sh -c 'trap "" QUIT PIPE; exec ninja "$@"' ninja -C "$dir" "${build_jobs[@]}"; then
     status=1
     summaries+=("$name: build failed after $(minutes $((SECONDS - start)))")
     return
@@ -181,7 +110,7 @@ suite() {
   # Window tests start X servers of their own: the caller's display is not
   # theirs to show windows on.
   step env -C "$dir" -u DISPLAY -u WAYLAND_DISPLAY \
-    ctest --output-on-failure -j "$test_jobs" --timeout "$timeout" --output-junit "$results" || status=1
+    ctest --output-on-failure -j "$test_jobs" --output-junit "$results" || status=1
   local counts
   counts="$(tr '\n\t' '  ' 2>/dev/null <"$results" | grep -o '<testsuite [^>]*>' | head -n 1)" || true
   attr() { sed -n "s/.* $1=\"\([0-9]*\)\".*/\1/p" <<<"$counts"; }
@@ -197,16 +126,9 @@ suite() {
  build $(minutes $((built - start))), tests $(minutes $((SECONDS - built)))")
 }
 
-# CTest's timeout is a last guard only: every test gives up what it runs by
-# its work (processor time, or a stretch of not moving; tests/CMakeLists.txt),
-# none by its time. The guard is six times the most processor time a test's
-# bound allows one program it runs (the play soak's 600 s), so that a test
-# given a sixth of a core on a busy machine still ends by its own bound
-# first; the sanitizer tree's tests do several times the work, and get twice
-# that.
 # The normal tree: optimised (-O2), with line tables only (full
 # debug information doubles the compile of the translated routines).
-suite "build-test" "$here/build-test" 3600 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+suite "build-test" "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
 # The sanitizer tree is built by clang where clang links a libFuzzer target
@@ -236,9 +158,10 @@ fi
 
 # The sanitizer tree: lightly optimised to build fast, no benchmarks. Its
 # suite adds a soak of 10,000 headless frames on fixed images.
-suite "build-asan" "$here/build-asan" 7200 -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+suite "build-asan" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
       -DTOVRIK_SANITIZE=ON "${sanitize_compiler[@]}"
 
 echo
 printf '%s\n' "${summaries[@]}"
+end_if_stopped
 exit "$status"

@@ -3,10 +3,11 @@
 # thing it runs after that check, is a stand-in that ends it: a value taken
 # reaches the installer, a value refused ends it before with one line. Then
 # the copy's suites with stand-ins of the build and of ctest: what each
-# ctest is given, and what test.sh leaves. Last, the copy paused and stopped
-# while its first suite's tests run: paused, all of it pauses; stopped, it
-# ends as the signal ends a program, no later suite starts, and nothing of
-# it is left running or on disk.
+# ctest is given. Last, the copy paused and stopped while its first suite
+# builds or tests: paused, its step pauses with it; stopped, the step gets
+# the stop, the copy ends as the signal ends a program once the step has
+# ended, no later suite starts, and nothing of it is left running or on
+# disk.
 set -euo pipefail
 source_test="$(cd "$(dirname "$0")/../.." && pwd)/test.sh"
 work=$(mktemp -d)
@@ -54,34 +55,63 @@ check 4x 2 "" "$(refused 4x)"
 check "" 2 "" "$(refused "")"
 check 0 2 "" "" closed
 
-# The stand-ins: cmake builds nothing, clang++ fails (the sanitizer tree is
-# GCC's), ctest names the display and TMPDIR it was given and writes a result
-# file of one test. Each adds its words to $STAND_IN_LOG. STAND_IN_CTEST
-# makes ctest, after that, start a child and wait for it (hold), write on
-# until its output is closed (write), start a child that ignores SIGTERM and
-# wait for it (deaf), or leave a child running that ends only some work after
-# SIGTERM (leave). Where it holds, it first writes its pid to descriptor 3.
+# The stand-ins: cmake configures nothing, clang++ fails (the sanitizer tree
+# is GCC's), ctest names the display and TMPDIR it was given and writes a
+# result file of one test. Each adds its words to $STAND_IN_LOG.
+# STAND_IN_NINJA=hold makes ninja start a compile in a process group of its
+# own, as ninja does, and then work until a stop comes: it passes SIGINT,
+# SIGTERM and SIGHUP on to the compile and ends by it; a SIGQUIT or SIGPIPE
+# leaves the compile running, as with ninja; it takes some work to end, as
+# ninja waits for its compiles to end. STAND_IN_NINJA=write makes it
+# write instead, until its output is closed, and then end its build.
+# STAND_IN_CTEST=hold makes ctest work until a stop comes (SIGQUIT kills it,
+# writing a core file where the limit allows) and =write makes it write
+# until its output is closed. Each says how it ended, and ctest its core
+# limit; where it holds or writes, it first writes its pid to descriptor 3.
 mkdir "$work/bin" "$tree/build-test" "$tree/build-asan"
 printf '#!/bin/sh\necho "cmake $*" >>"$STAND_IN_LOG"\n' >"$work/bin/cmake"
-printf '#!/bin/sh\nexit 1\n' >"$work/bin/clang++"
-cat >"$work/bin/ctest" <<'STAND_IN'
-#!/bin/sh
+printf '#!/bin/sh\necho "clang++ $*" >>"$STAND_IN_LOG"\nexit 1\n' >"$work/bin/clang++"
+# work N: a loop of N rounds (a million take a core a second or two).
+rounds='work() { i=0; while [ $i -lt $1 ]; do i=$((i + 1)); done; }'
+printf '#!/bin/sh\n%s\n' "$rounds" >"$work/bin/ninja"
+cat >>"$work/bin/ninja" <<'STAND_IN'
+echo "ninja $*" >>"$STAND_IN_LOG"
+[ -n "${STAND_IN_NINJA-}" ] || exit 0
+perl -e '$SIG{INT} = $SIG{QUIT} = "DEFAULT"; setpgrp(0, 0); exec @ARGV or die' sleep 1000 &
+compile=$!
+until kill -0 -$compile 2>/dev/null; do :; done
+for signal in INT TERM HUP; do
+  trap "echo 'ninja got $signal' >>\"\$STAND_IN_LOG\"; kill -s $signal -- -$compile; work 100000
+        trap - $signal; kill -s $signal \$\$" $signal
+done
+echo $$ >&3
+case $STAND_IN_NINJA in
+  hold) work 1000000 ;;
+  write) while echo building; do :; done 2>/dev/null ;;
+esac
+kill -- -$compile
+echo "ninja ended" >>"$STAND_IN_LOG"
+STAND_IN
+printf '#!/bin/sh\n%s\n' "$rounds" >"$work/bin/ctest"
+cat >>"$work/bin/ctest" <<'STAND_IN'
 echo "ctest $*" >>"$STAND_IN_LOG"
+echo "ctest core limit $(ulimit -c)" >>"$STAND_IN_LOG"
 while [ $# -gt 0 ]; do
   [ "$1" = --output-junit ] && results=$2
   shift
 done
 echo '<testsuite tests="1" failures="0" skipped="0">' >"$results"
 echo "ctest: DISPLAY ${DISPLAY-unset}, WAYLAND_DISPLAY ${WAYLAND_DISPLAY-unset}, TMPDIR ${TMPDIR-unset}"
+# A stop takes some work to end, as a test's does.
+for signal in INT TERM HUP; do
+  trap "echo 'ctest got $signal' >>\"\$STAND_IN_LOG\"; work 100000; trap - $signal; kill -s $signal \$\$" $signal
+done
 case "${STAND_IN_CTEST-}" in
-  hold) sleep 1000 & echo $$ >&3; wait ;;
+  hold) echo $$ >&3; work 1000000; echo "ctest ended" >>"$STAND_IN_LOG" ;;
   write) echo $$ >&3; exec yes ;;
-  deaf) sh -c 'trap "" TERM; while :; do sleep 1; done' & echo $$ >&3; wait ;;
-  leave) sh -c 'trap "i=0; while [ \$i -lt 100000 ]; do i=\$((i + 1)); done; exit 0" TERM
-                while :; do sleep 1; done' >/dev/null & ;;
 esac
 STAND_IN
-chmod +x "$work/bin/cmake" "$work/bin/clang++" "$work/bin/ctest"
+chmod +x "$work/bin/cmake" "$work/bin/clang++" "$work/bin/ninja" "$work/bin/ctest"
 spaced="$work/tmp dir"
 mkdir "$spaced"
 export INSTALLER_STATUS=0 PATH="$work/bin:$PATH" STAND_IN_LOG="$work/log"
@@ -100,28 +130,21 @@ left_running() {
 }
 
 # The suites' tests get TMPDIR as test.sh was given it (also a path with a
-# space), and no display of the caller's; a child that a step leaves running
-# is ended, by its own end, before test.sh ends.
+# space), and no display of the caller's.
 for tmpdir in "$spaced" unset; do
-  for mode in "" leave; do
-    status=0
-    if [ "$tmpdir" = unset ]; then
-      env -u TMPDIR DISPLAY=:99 WAYLAND_DISPLAY=w STAND_IN_CTEST=$mode bash "$tree/test.sh" >"$work/out" 2>&1 \
-        </dev/null || status=$?
-    else
-      env TMPDIR="$tmpdir" DISPLAY=:99 WAYLAND_DISPLAY=w STAND_IN_CTEST=$mode bash "$tree/test.sh" >"$work/out" \
-        2>&1 </dev/null || status=$?
-    fi
-    got=$(grep '^ctest' "$work/out" || true)
-    want="ctest: DISPLAY unset, WAYLAND_DISPLAY unset, TMPDIR $tmpdir"
-    left_running || true
-    [ -z "$(ls -A "$spaced")" ] || left+=" in TMPDIR: $(ls -A "$spaced")"
-    if [ "$status" != 0 ] || [ "$got" != "$want"$'\n'"$want" ] || [ -n "$left" ]; then
-      printf "FAILED: TMPDIR '%s', ctest '%s': status %s, left:%s, output:\n%s\n" "$tmpdir" "$mode" "$status" \
-        "${left:- nothing}" "$(<"$work/out")"
-      failures=$((failures + 1))
-    fi
-  done
+  status=0
+  if [ "$tmpdir" = unset ]; then
+    env -u TMPDIR DISPLAY=:99 WAYLAND_DISPLAY=w bash "$tree/test.sh" >"$work/out" 2>&1 </dev/null || status=$?
+  else
+    env TMPDIR="$tmpdir" DISPLAY=:99 WAYLAND_DISPLAY=w bash "$tree/test.sh" >"$work/out" 2>&1 </dev/null ||
+      status=$?
+  fi
+  got=$(grep '^ctest' "$work/out" || true)
+  want="ctest: DISPLAY unset, WAYLAND_DISPLAY unset, TMPDIR $tmpdir"
+  if [ "$status" != 0 ] || [ "$got" != "$want"$'\n'"$want" ]; then
+    printf "FAILED: TMPDIR '%s': status %s, output:\n%s\n" "$tmpdir" "$status" "$(<"$work/out")"
+    failures=$((failures + 1))
+  fi
 done
 
 # The state of process $1 (R, S, T, ...), "gone" once it has ended.
@@ -131,77 +154,78 @@ state() {
   line=${line##*) }
   echo "${line%% *}"
 }
-# Waits until process $1 is in state $2.
+# Waits until process $1 is in state $2 or has ended (a zombie, or gone).
 until_state() {
-  while [ "$(state "$1")" != "$2" ]; do sleep 0.05; done
+  while [[ "$(state "$1")" != @("$2"|Z|gone) ]]; do sleep 0.05; done
 }
 
-# stopped SIGNAL TO STATUS [HOW]: stops the copy, in a session of its own,
-# once its first suite's ctest holds, by SIGNAL sent TO "alone" (test.sh) or
-# "group" (its process group, as a terminal sends it), or by its output
-# closed (TO "output", SIGNAL PIPE). HOW "paused" pauses the copy first as
-# Ctrl-Z does (SIGTSTP to its group): every process of the run must be
-# stopped, and go on with SIGCONT; "twice" has a child that ignores SIGTERM
-# and sends SIGNAL again once the stop has ended ctest. The copy must end
-# with STATUS, the second suite unstarted, no process left with the run's
-# TMPDIR in its environment, and nothing left in that TMPDIR.
+# stopped STEP SIGNAL TO STATUS GOT [HOW]: stops the copy, in a process
+# group of its own in this session, as a shell's job is, once its first
+# suite's STEP (ninja or ctest) holds: by SIGNAL sent TO "alone" (test.sh),
+# "step" (the step alone) or "group" (its process group, as a terminal sends
+# it), or by its output closed (TO "output", SIGNAL PIPE). The copy must end
+# with STATUS after the step has said GOT ("ctest got INT", ...), no later
+# step started, no process left with the run's TMPDIR in its environment and
+# nothing left in that TMPDIR. HOW "paused" pauses the copy first as Ctrl-Z
+# does (SIGTSTP to its group): the step must pause too, and go on with
+# SIGCONT. HOW "core" raises the limit on core files as far as it goes: the
+# step's must be 0, and no core file made.
 mkfifo "$work/ready" "$work/pipe"
 stopped() {
-  local signal=$1 to=$2 want=$3 how=${4:-} mode=hold out="$work/out" ctest status=0 why=""
+  local step=$1 signal=$2 to=$3 want=$4 got=$5 how=${6:-} out="$work/out" mode=hold pid status=0 why=""
   [ "$to" = output ] && mode=write out="$work/pipe"
-  [ "$how" = twice ] && mode=deaf
-  # Paused, in a process group of its own in this session, as a shell's job
-  # is: the kernel would drop the pause of a group that no process outside
-  # it, in its session, could go on with.
-  local own=(setsid)
-  [ "$how" = paused ] && own=(perl -e 'setpgrp(0, 0); exec @ARGV or die')
+  local ninja="" ctest=""
+  if [ "$step" = ninja ]; then ninja=$mode; else ctest=$mode; fi
   : >"$work/log"
   (
     trap - INT QUIT
-    exec env TMPDIR="$spaced" STAND_IN_CTEST=$mode "${own[@]}" bash "$tree/test.sh" >"$out" 2>"$work/err" \
-      </dev/null 3>"$work/ready"
+    [ "$how" != core ] || ulimit -S -c "$(ulimit -H -c)"
+    exec env TMPDIR="$spaced" STAND_IN_NINJA=$ninja STAND_IN_CTEST=$ctest \
+      perl -e 'setpgrp(0, 0); exec @ARGV or die' bash "$tree/test.sh" >"$out" 2>"$work/err" </dev/null 3>"$work/ready"
   ) &
   local run=$!
   [ "$to" != output ] || exec 4<"$work/pipe"
-  ctest=$(head -n 1 <"$work/ready")
+  pid=$(head -n 1 <"$work/ready")
   if [ "$how" = paused ]; then
     kill -s TSTP -- "-$run"
     until_state "$run" T
-    local pid running=""
-    for pid in $(grep -lzxF "TMPDIR=$spaced" /proc/[0-9]*/environ 2>/dev/null); do
-      pid=${pid#/proc/} pid=${pid%/environ}
-      [ "$(state "$pid")" = T ] || [ "$(state "$pid")" = gone ] || running+=" $pid"
-    done
-    [ -z "$running" ] || why+=" not paused:$running;"
+    until_state "$pid" T
+    [ "$(state "$pid")" = T ] || why+=" $step not paused;"
     kill -s CONT -- "-$run"
-    until_state "$ctest" S
   fi
   case $to in
     alone) kill -s "$signal" "$run" ;;
+    step) kill -s "$signal" "$pid" ;;
     group) kill -s "$signal" -- "-$run" ;;
     output) exec 4<&- ;;
   esac
-  if [ "$how" = twice ]; then
-    until_state "$ctest" gone
-    kill -s "$signal" -- "-$run"
-  fi
   { wait "$run" || status=$?; } 2>/dev/null
   left_running || true
   [ -z "$(ls -A "$spaced")" ] || left+=" in TMPDIR: $(ls -A "$spaced")"
-  if [ "$status" != "$want" ] || grep -q build-asan "$work/log" || [ -n "$left$why" ]; then
-    printf "FAILED: %s to %s %s: status %s (want %s),%s left:%s; ran:\n%s\nstderr:\n%s\n" "$signal" "$to" "$how" \
-      "$status" "$want" "$why" "${left:- nothing}" "$(<"$work/log")" "$(<"$work/err")"
+  grep -qxF "$got" "$work/log" || why+=" no '$got';"
+  if [ "$how" = core ]; then
+    grep -qx 'ctest core limit 0' "$work/log" || why+=" a core limit;"
+    [ -z "$(find "$tree" -name 'core*')" ] || why+=" a core file: $(find "$tree" -name 'core*' -delete -print);"
+  fi
+  if [ "$status" != "$want" ] || grep -q '^clang++\|build-asan' "$work/log" || [ -n "$left$why" ]; then
+    printf "FAILED: %s to %s during %s %s: status %s (want %s),%s left:%s; ran:\n%s\nstderr:\n%s\n" "$signal" "$to" \
+      "$step" "$how" "$status" "$want" "$why" "${left:- nothing}" "$(<"$work/log")" "$(<"$work/err")"
     failures=$((failures + 1))
   fi
 }
-stopped INT group 130
-stopped HUP group 129
-stopped QUIT group 131
-stopped TERM alone 143
-stopped HUP alone 129
-stopped PIPE output 141
-stopped INT group 130 paused
-stopped INT group 130 twice
+stopped ctest INT group 130 "ctest got INT"
+stopped ctest QUIT group 131 "ctest core limit 0" core
+stopped ctest TERM alone 143 "ctest got TERM"
+stopped ctest HUP alone 129 "ctest got HUP"
+stopped ctest TERM step 143 "ctest got TERM"
+stopped ctest HUP group 129 "ctest got HUP"
+stopped ctest PIPE output 141 "ctest core limit 0"
+stopped ctest INT group 130 "ctest got INT" paused
+stopped ninja INT group 130 "ninja got INT"
+stopped ninja QUIT group 131 "ninja got TERM"
+stopped ninja TERM alone 143 "ninja got TERM"
+stopped ninja PIPE output 141 "ninja ended"
+stopped ninja INT group 130 "ninja got INT" paused
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"
