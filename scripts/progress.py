@@ -36,6 +36,7 @@ class Movement:
         self.clock = clock
         self.procs, self.used = None, 0
         self.moved_at = clock()
+        self.pauses = PAUSES
 
     def read(self, stats):
         """Takes a read of a set of processes ({pid: fields} as
@@ -52,9 +53,12 @@ class Movement:
     def add(self, work, states, new=False):
         """Takes the work done since the last read (nanoseconds of
         processor time), the states of the processes read and whether one
-        is new there. They moved if they worked, one is new, or one runs or
-        waits for a processor (state R). Whether they moved."""
-        moved = bool(work or new or "R" in states)
+        is new there. They moved if they worked, one is new, one runs or
+        waits for a processor (state R), or this process went on from a
+        pause (pass_pauses_on) since the last read: the time paused is
+        none of their idle time. Whether they moved."""
+        moved = bool(work or new or "R" in states or self.pauses != PAUSES)
+        self.pauses = PAUSES
         if moved:
             self.moved_at = self.clock()
         self.used += work
@@ -213,6 +217,42 @@ def end_tree(pid, known=()):
             os.kill(p, signal.SIGKILL)
         except OSError:
             pass
+
+
+# How many times this process went on from a pause (pass_pauses_on).
+PAUSES = 0
+
+
+def pass_pauses_on():
+    """Has a pause of this process (SIGTSTP: a terminal's Ctrl-Z) reach
+    every process below it, also those in sessions of their own, which a
+    terminal's pause does not reach, as a shell does for a job: each is
+    stopped (SIGSTOP), the new ones of each read too, then this process
+    stops; as it goes on (SIGCONT: fg, bg), so do they. From the main
+    thread only (the interpreter's rule for a handler); elsewhere, nothing."""
+    with contextlib.suppress(ValueError):
+        signal.signal(signal.SIGTSTP, _paused)
+
+
+def _paused(signum, frame):
+    global PAUSES
+    me, stopped = os.getpid(), {}
+    for _ in range(100):
+        new = {p: stat_fields(p) for p in tree(me, stopped) if p != me and p not in stopped}
+        new = {p: fields[19] for p, fields in new.items() if fields is not None and len(fields) > 19}
+        if not new:
+            break
+        for p in new:
+            with contextlib.suppress(OSError):  # ended meanwhile
+                os.kill(p, signal.SIGSTOP)
+        stopped.update(new)
+    os.kill(me, signal.SIGSTOP)
+    PAUSES += 1
+    for p, start in stopped.items():
+        fields = stat_fields(p)
+        if fields is not None and len(fields) > 19 and fields[19] == start:  # not another that took the number
+            with contextlib.suppress(OSError):
+                os.kill(p, signal.SIGCONT)
 
 
 class Watch:

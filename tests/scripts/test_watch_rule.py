@@ -25,7 +25,7 @@ import tempfile
 import time
 
 # The test's stop signals, as a script's.
-STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGTERM)
+STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM)
 RECORD = 'echo $$ >>"$WATCH_PIDS"; '
 
 
