@@ -129,19 +129,23 @@ struct RamSnapshot {
 // the process and every program it starts, so that what the tests make
 // (TempDir) and what the programs they start make is made there (not
 // GoogleTest's capture of a death test's stderr: this GoogleTest makes its
-// file in /tmp whatever they say). A process that inherits TEST_TMPDIR (a
-// death test's run of the test again, a program a test starts) makes none:
-// what it leaves goes with the folder of the process it came from.
+// file in /tmp whatever they say). A test program started by another (a
+// death test's run of the test again, a program a test starts) makes its
+// own folder there, and holds it as any does; one a death test's run
+// leaves goes with the folder of the process it came from.
 // Where no folder can be made, the process ends with one line on stderr and
 // status 1. The process is the subreaper of all it starts: as main returns,
-// and before a stop signal (SIGHUP, SIGINT, SIGPIPE or SIGTERM; SIGHUP also
-// when the program that started the process ends, also as it starts, by the
-// starter rule of docs/testing.md) ends it as the signal ends a program,
-// every process it started and every process below them is killed, then the
-// folder removed. A stop signal ignored as the process started (nohup)
-// stays ignored. A process forked from it (a death test's) that takes one
-// leaves the folder alone. A process killed (SIGKILL, CTest's timeout)
-// leaves its folder.
+// and before a stop signal (SIGHUP, SIGINT, SIGPIPE, SIGQUIT or SIGTERM;
+// SIGHUP also when the program that started the process ends, also as it
+// starts, by the starter rule of docs/testing.md) ends it as the signal
+// ends a program (without a core file), every process it started and every
+// process below them is killed, then the folder removed. A stop signal
+// ignored as the process started (nohup) stays ignored. A process forked
+// from it (a death test's) that takes one leaves the folder alone. A
+// process killed (SIGKILL, CTest's timeout) leaves its folder. A pause
+// (SIGTSTP, Ctrl-Z) stops every process below it first, also those in
+// groups and sessions of their own, and they go on as it goes on (SIGCONT);
+// its watches leave the time paused out of a program's idle time.
 class ProcessFolder {
 public:
     ProcessFolder();
@@ -157,7 +161,7 @@ public:
     void test_ended() const;
 
 private:
-    std::string path_;  // empty where inherited
+    std::string path_;
 };
 
 // What the process writes to its stdout (stderr) from capture_stdout()
@@ -290,6 +294,7 @@ private:
     std::map<int, ProcessCount> procs_;
     int reads_ = 0;
     std::map<int, ProcessCount> waited_on_;  // budget.waits_on's processes
+    int pauses_;                             // the pauses of this process (ProcessFolder) read so far
     uint64_t used_ticks_ = 0;
     int64_t last_read_ns_ = 0, last_moved_ns_ = 0;
     bool spent_ = false;
