@@ -284,6 +284,22 @@ def parts_wrong():
                 if given != spent:
                     wrong.append("%s: a process in state %s for 4 s, no processor time: %s" % (
                         who, state, "given up" if given else "moving"))
+        # The time its process was paused (it went on once since the last
+        # read: pass_pauses_on) is none of the idle time: asleep 2 s, paused
+        # 8 s, then asleep on from its read at 10.25 s; given up at the first
+        # read more than 3 s after that one.
+        progress.tree = lambda pid, known=(): {pid: (1, "S", 0)}
+        clock.now = 0.0
+        watch, given_up = progress.Watch(1, 60, 3, clock), []
+        for step in range(1, 4 * 14):
+            clock.now = step / 4 + (8 if step > 8 else 0)
+            progress.PAUSES += step == 9
+            if watch.spent():
+                given_up.append(clock.now)
+                break
+        if given_up != [13.5]:
+            wrong.append("a Watch paused 8 s after 2 s asleep, idle time 3 s: given up at %s s, not at 13.5 s" %
+                         given_up)
     finally:
         progress.tree = real_tree
     return wrong
