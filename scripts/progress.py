@@ -228,10 +228,12 @@ def pass_pauses_on():
     every process below it, also those in sessions of their own, which a
     terminal's pause does not reach, as a shell does for a job: each is
     stopped (SIGSTOP), the new ones of each read too, then this process
-    stops; as it goes on (SIGCONT: fg, bg), so do they. From the main
-    thread only (the interpreter's rule for a handler); elsewhere, nothing."""
+    stops; as it goes on (SIGCONT: fg, bg), so do they. Not where SIGTSTP
+    was ignored as the process started; from the main thread only (the
+    interpreter's rule for a handler), elsewhere nothing."""
     with contextlib.suppress(ValueError):
-        signal.signal(signal.SIGTSTP, _paused)
+        if signal.getsignal(signal.SIGTSTP) != signal.SIG_IGN:
+            signal.signal(signal.SIGTSTP, _paused)
 
 
 def _paused(signum, frame):
