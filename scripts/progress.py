@@ -22,6 +22,17 @@ import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
+# The time this process was paused by a pause it passed on (seconds).
+PAUSED = 0.0
+
+
+def monotonic():
+    """The scripts' clock (seconds): time.monotonic less the time this
+    process was paused by a pause it passed on (pass_pauses_on), which is
+    none of a program's idle time, nor any part of a stop's bounds: the
+    watches' and the stops' (early_stop.clock)."""
+    return time.monotonic() - PAUSED
+
 
 class Movement:
     """The give-up rule of a wait on processes (Watch follows a program's
@@ -32,11 +43,10 @@ class Movement:
     process waiting for a processor (state R), and that counts as moving
     (add()). The time is clock's (seconds)."""
 
-    def __init__(self, clock=time.monotonic):
+    def __init__(self, clock=monotonic):
         self.clock = clock
         self.procs, self.used = None, 0
         self.moved_at = clock()
-        self.pauses = PAUSES
 
     def read(self, stats):
         """Takes a read of a set of processes ({pid: fields} as
@@ -53,12 +63,9 @@ class Movement:
     def add(self, work, states, new=False):
         """Takes the work done since the last read (nanoseconds of
         processor time), the states of the processes read and whether one
-        is new there. They moved if they worked, one is new, one runs or
-        waits for a processor (state R), or this process went on from a
-        pause (pass_pauses_on) since the last read: the time paused is
-        none of their idle time. Whether they moved."""
-        moved = bool(work or new or "R" in states or self.pauses != PAUSES)
-        self.pauses = PAUSES
+        is new there. They moved if they worked, one is new, or one runs or
+        waits for a processor (state R). Whether they moved."""
+        moved = bool(work or new or "R" in states)
         if moved:
             self.moved_at = self.clock()
         self.used += work
@@ -219,10 +226,6 @@ def end_tree(pid, known=()):
             pass
 
 
-# How many times this process went on from a pause (pass_pauses_on).
-PAUSES = 0
-
-
 def pass_pauses_on():
     """Has a pause of this process (SIGTSTP: a terminal's Ctrl-Z) reach
     every process below it, also those in sessions of their own, which a
@@ -237,7 +240,7 @@ def pass_pauses_on():
 
 
 def _paused(signum, frame):
-    global PAUSES
+    global PAUSED
     me, stopped = os.getpid(), {}
     for _ in range(100):
         new = {p: stat_fields(p) for p in tree(me, stopped) if p != me and p not in stopped}
@@ -248,8 +251,9 @@ def _paused(signum, frame):
             with contextlib.suppress(OSError):  # ended meanwhile
                 os.kill(p, signal.SIGSTOP)
         stopped.update(new)
+    paused_at = time.monotonic()
     os.kill(me, signal.SIGSTOP)
-    PAUSES += 1
+    PAUSED += time.monotonic() - paused_at
     for p, start in stopped.items():
         fields = stat_fields(p)
         if fields is not None and len(fields) > 19 and fields[19] == start:  # not another that took the number
@@ -262,7 +266,7 @@ class Watch:
     now on: cpu_seconds of processor time, idle_seconds on end without
     moving (the module's rule). The time is clock's (seconds)."""
 
-    def __init__(self, pid, cpu_seconds, idle_seconds, clock=time.monotonic):
+    def __init__(self, pid, cpu_seconds, idle_seconds, clock=monotonic):
         self.pid, self.cpu_seconds, self.idle_seconds, self.clock = pid, cpu_seconds, idle_seconds, clock
         self.procs = tree(pid)
         self.counted = {p: (parent, work) for p, (parent, _, work) in self.procs.items()}

@@ -16,7 +16,10 @@ import time
 
 import early_stop
 from early_stop import Stopped  # noqa: F401 (the scripts' one Stopped)
-from progress import TICKS, children, communicate, grown, pass_pauses_on, stat_fields, work_ns
+from progress import TICKS, children, communicate, grown, monotonic, pass_pauses_on, stat_fields, work_ns
+
+# The stops' clock leaves out the time the script was paused.
+early_stop.clock = monotonic
 
 
 def hold(signals):
