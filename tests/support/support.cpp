@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -346,9 +347,10 @@ void kill_children() {
     each_child("/proc/self/task", [](pid_t pid) { kill(pid, SIGKILL); });
 }
 
-// How many times the process went on from a pause (on_pause): a watch's
-// idle time leaves the time paused out.
-volatile sig_atomic_t pauses = 0;
+// The time the process was paused (on_pause), in nanoseconds of the steady
+// clock: the watches' clock leaves it out.
+std::atomic<int64_t> paused_ns{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free, "taken in a signal handler");
 
 // A pause (SIGTSTP: a terminal's Ctrl-Z, which reaches its process group
 // alone) reaches every process below the process, also those in groups and
@@ -382,9 +384,12 @@ void on_pause(int) {
             });
         }
     }
+    timespec stopped{}, went_on{};
+    clock_gettime(CLOCK_MONOTONIC, &stopped);
     kill(getpid(), SIGSTOP);
+    clock_gettime(CLOCK_MONOTONIC, &went_on);
+    paused_ns += (went_on.tv_sec - stopped.tv_sec) * int64_t{1000000000} + (went_on.tv_nsec - stopped.tv_nsec);
     for (int at = 0; at < count; ++at) kill(paused[at], SIGCONT);
-    pauses = pauses + 1;
     errno = saved;
 }
 
@@ -749,9 +754,12 @@ void OwnedProcess::kill_and_reap() const {
 
 namespace {
 
+// The watches' clock: the steady clock less the time the process was paused
+// (stop::on_pause), which is none of a program's idle time.
 int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+               .count() -
+           stop::paused_ns;
 }
 
 // What /proc/<pid>/stat says of a process: its parent, its state, and its
@@ -922,8 +930,7 @@ bool any_running(const std::map<int, ProcessCount>& procs) {
 }  // namespace
 
 ProgressWatch::ProgressWatch(int pid, Budget budget, std::function<int64_t()> clock)
-    : pid_(pid), budget_(budget), clock_(clock ? std::move(clock) : now_ns), procs_(process_tree(pid)),
-      pauses_(stop::pauses) {
+    : pid_(pid), budget_(budget), clock_(clock ? std::move(clock) : now_ns), procs_(process_tree(pid)) {
     if (budget_.waits_on > 0) waited_on_ = process_tree(budget_.waits_on);
     last_read_ns_ = last_moved_ns_ = clock_();
 }
@@ -937,9 +944,7 @@ bool ProgressWatch::spent() {
     const uint64_t work = work_grown(procs_, procs);
     procs_ = std::move(procs);
     used_ticks_ += work;
-    // The time this process was paused is none of the program's idle time.
-    bool moved = work > 0 || any_running(procs_) || pauses_ != stop::pauses;
-    pauses_ = stop::pauses;
+    bool moved = work > 0 || any_running(procs_);
     if (budget_.waits_on > 0) {
         std::map<int, ProcessCount> waited_on = process_tree(budget_.waits_on, waited_on_);
         moved = moved || work_grown(waited_on_, waited_on) > 0 || any_running(waited_on);

@@ -270,8 +270,9 @@ void list_children_once();
 // itself) against a budget from the moment it is made.
 class ProgressWatch {
 public:
-    // clock gives the time in nanoseconds (a steady clock when empty): a
-    // test of the watch itself may give one of its own.
+    // clock gives the time in nanoseconds (when empty, a steady clock less
+    // the time this process was paused: ProcessFolder): a test of the watch
+    // itself may give one of its own.
     explicit ProgressWatch(int pid, Budget budget, std::function<int64_t()> clock = {});
     // True once the budget is spent (read at most every 250 ms, as the
     // scripts' watch reads).
@@ -294,7 +295,6 @@ private:
     std::map<int, ProcessCount> procs_;
     int reads_ = 0;
     std::map<int, ProcessCount> waited_on_;  // budget.waits_on's processes
-    int pauses_;                             // the pauses of this process (ProcessFolder) read so far
     uint64_t used_ticks_ = 0;
     int64_t last_read_ns_ = 0, last_moved_ns_ = 0;
     bool spent_ = false;
