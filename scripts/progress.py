@@ -229,9 +229,10 @@ def end_tree(pid, known=()):
 def pass_pauses_on():
     """Has a pause of this process (SIGTSTP: a terminal's Ctrl-Z) reach
     every process below it, also those in sessions of their own, which a
-    terminal's pause does not reach, as a shell does for a job: each is
-    stopped (SIGSTOP), the new ones of each read too, then this process
-    stops; as it goes on (SIGCONT: fg, bg), so do they. Not where SIGTSTP
+    terminal's pause does not reach, as a shell does for a job: each
+    outside its process group (which a terminal's pause reaches) is stopped
+    (SIGSTOP), the new ones of each read too, then this process stops; as
+    it goes on (SIGCONT: fg, bg), so do they. Not where SIGTSTP
     was ignored as the process started; from the main thread only (the
     interpreter's rule for a handler), elsewhere nothing."""
     with contextlib.suppress(ValueError):
@@ -240,17 +241,21 @@ def pass_pauses_on():
 
 
 def _paused(signum, frame):
+    """Each process below this one outside its process group, which a
+    terminal's pause reaches (one of them that passes it on too is never
+    stopped halfway through that), is stopped."""
     global PAUSED
-    me, stopped = os.getpid(), {}
+    me, group, seen, stopped = os.getpid(), os.getpgrp(), set(), {}
     for _ in range(100):
-        new = {p: stat_fields(p) for p in tree(me, stopped) if p != me and p not in stopped}
-        new = {p: fields[19] for p, fields in new.items() if fields is not None and len(fields) > 19}
+        new = {p: stat_fields(p) for p in tree(me, seen) if p != me and p not in seen}
         if not new:
             break
-        for p in new:
-            with contextlib.suppress(OSError):  # ended meanwhile
-                os.kill(p, signal.SIGSTOP)
-        stopped.update(new)
+        seen.update(new)
+        for p, fields in new.items():
+            if fields is not None and len(fields) > 19 and int(fields[2]) != group:
+                with contextlib.suppress(OSError):  # ended meanwhile
+                    os.kill(p, signal.SIGSTOP)
+                    stopped[p] = fields[19]
     paused_at = time.monotonic()
     os.kill(me, signal.SIGSTOP)
     PAUSED += time.monotonic() - paused_at

@@ -354,12 +354,16 @@ static_assert(std::atomic<int64_t>::is_always_lock_free, "taken in a signal hand
 
 // A pause (SIGTSTP: a terminal's Ctrl-Z, which reaches its process group
 // alone) reaches every process below the process, also those in groups and
-// sessions of their own, as a shell passes it on to a job: each is stopped
-// (SIGSTOP), over passes until one finds none new, then the process stops;
-// as it goes on (SIGCONT: fg, bg), so do they.
+// sessions of their own, as a shell passes it on to a job: each outside the
+// process's own group, which a terminal's pause reaches (one of them that
+// passes it on too, a death test's child, is never stopped halfway through
+// that), is stopped (SIGSTOP), over passes until one finds none new; then
+// the process stops, and as it goes on (SIGCONT: fg, bg), so do they.
 void on_pause(int) {
     const int saved = errno;
-    static pid_t paused[4096];
+    static pid_t below[4096];
+    static bool stopped[4096];
+    const pid_t group = getpgrp();
     int count = 0;
     for (bool found = true; found;) {
         found = false;
@@ -369,27 +373,28 @@ void on_pause(int) {
                 // "/proc/<pid>/task", by calls a handler may make.
                 char digits[16];
                 int n = 0;
-                for (pid_t pid = paused[at]; pid > 0; pid /= 10) digits[n++] = static_cast<char>('0' + pid % 10);
+                for (pid_t pid = below[at]; pid > 0; pid /= 10) digits[n++] = static_cast<char>('0' + pid % 10);
                 char* end = tasks + 6;
                 while (n > 0) *end++ = digits[--n];
                 std::strcpy(end, "/task");
             }
             each_child(tasks, [&](pid_t child) {
-                if (count == static_cast<int>(std::size(paused)) ||
-                    std::find(paused, paused + count, child) != paused + count)
+                if (count == static_cast<int>(std::size(below)) ||
+                    std::find(below, below + count, child) != below + count)
                     return;
-                paused[count++] = child;
-                kill(child, SIGSTOP);
+                stopped[count] = getpgid(child) != group && kill(child, SIGSTOP) == 0;
+                below[count++] = child;
                 found = true;
             });
         }
     }
-    timespec stopped{}, went_on{};
-    clock_gettime(CLOCK_MONOTONIC, &stopped);
+    timespec paused_at{}, went_on{};
+    clock_gettime(CLOCK_MONOTONIC, &paused_at);
     kill(getpid(), SIGSTOP);
     clock_gettime(CLOCK_MONOTONIC, &went_on);
-    paused_ns += (went_on.tv_sec - stopped.tv_sec) * int64_t{1000000000} + (went_on.tv_nsec - stopped.tv_nsec);
-    for (int at = 0; at < count; ++at) kill(paused[at], SIGCONT);
+    paused_ns += (went_on.tv_sec - paused_at.tv_sec) * int64_t{1000000000} + (went_on.tv_nsec - paused_at.tv_nsec);
+    for (int at = 0; at < count; ++at)
+        if (stopped[at]) kill(below[at], SIGCONT);
     errno = saved;
 }
 

@@ -143,9 +143,10 @@ struct RamSnapshot {
 // ignored as the process started (nohup) stays ignored. A process forked
 // from it (a death test's) that takes one leaves the folder alone. A
 // process killed (SIGKILL, CTest's timeout) leaves its folder. A pause
-// (SIGTSTP, Ctrl-Z) stops every process below it first, also those in
-// groups and sessions of their own, and they go on as it goes on (SIGCONT);
-// its watches leave the time paused out of a program's idle time.
+// (SIGTSTP, Ctrl-Z) stops first every process below it in process groups
+// and sessions other than its own, which a terminal's pause does not reach,
+// and they go on as it goes on (SIGCONT); its watches leave the time paused
+// out of a program's idle time.
 class ProcessFolder {
 public:
     ProcessFolder();
