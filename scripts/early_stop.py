@@ -44,6 +44,8 @@ _holding = None  # [] while it does: a stop is kept there, raised after it
 # The stops' clock (seconds), and when the script's stop began by it: None
 # until a stop signal is taken, the one place that says the script stops.
 # Every end of programs from then on shares its one bound (stop_signals).
+# stop_signals makes it progress.monotonic, which leaves out the time the
+# script was paused.
 clock = time.monotonic
 began = None
 # The stop signal that came first (_noted), None until one comes.

@@ -22,6 +22,17 @@ import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
+# The time this process was paused by a pause it passed on (seconds).
+PAUSED = 0.0
+
+
+def monotonic():
+    """The scripts' clock (seconds): time.monotonic less the time this
+    process was paused by a pause it passed on (pass_pauses_on), which is
+    none of a program's idle time, nor any part of a stop's bounds: the
+    watches' and the stops' (early_stop.clock)."""
+    return time.monotonic() - PAUSED
+
 
 class Movement:
     """The give-up rule of a wait on processes (Watch follows a program's
@@ -32,7 +43,7 @@ class Movement:
     process waiting for a processor (state R), and that counts as moving
     (add()). The time is clock's (seconds)."""
 
-    def __init__(self, clock=time.monotonic):
+    def __init__(self, clock=monotonic):
         self.clock = clock
         self.procs, self.used = None, 0
         self.moved_at = clock()
@@ -215,12 +226,52 @@ def end_tree(pid, known=()):
             pass
 
 
+def pass_pauses_on():
+    """Has a pause of this process (SIGTSTP: a terminal's Ctrl-Z) reach
+    every process below it, also those in sessions of their own, which a
+    terminal's pause does not reach, as a shell does for a job: each
+    outside its process group (which a terminal's pause reaches) is stopped
+    (SIGSTOP), the new ones of each read too, then this process stops; as
+    it goes on (SIGCONT: fg, bg), so do they. Not where SIGTSTP
+    was ignored as the process started; from the main thread only (the
+    interpreter's rule for a handler), elsewhere nothing."""
+    with contextlib.suppress(ValueError):
+        if signal.getsignal(signal.SIGTSTP) != signal.SIG_IGN:
+            signal.signal(signal.SIGTSTP, _paused)
+
+
+def _paused(signum, frame):
+    """Each process below this one outside its process group, which a
+    terminal's pause reaches (one of them that passes it on too is never
+    stopped halfway through that), is stopped."""
+    global PAUSED
+    me, group, seen, stopped = os.getpid(), os.getpgrp(), set(), {}
+    for _ in range(100):
+        new = {p: stat_fields(p) for p in tree(me, seen) if p != me and p not in seen}
+        if not new:
+            break
+        seen.update(new)
+        for p, fields in new.items():
+            if fields is not None and len(fields) > 19 and int(fields[2]) != group:
+                with contextlib.suppress(OSError):  # ended meanwhile
+                    os.kill(p, signal.SIGSTOP)
+                    stopped[p] = fields[19]
+    paused_at = time.monotonic()
+    os.kill(me, signal.SIGSTOP)
+    PAUSED += time.monotonic() - paused_at
+    for p, start in stopped.items():
+        fields = stat_fields(p)
+        if fields is not None and len(fields) > 19 and fields[19] == start:  # not another that took the number
+            with contextlib.suppress(OSError):
+                os.kill(p, signal.SIGCONT)
+
+
 class Watch:
     """A program (pid and the processes below it) against its limits from
     now on: cpu_seconds of processor time, idle_seconds on end without
     moving (the module's rule). The time is clock's (seconds)."""
 
-    def __init__(self, pid, cpu_seconds, idle_seconds, clock=time.monotonic):
+    def __init__(self, pid, cpu_seconds, idle_seconds, clock=monotonic):
         self.pid, self.cpu_seconds, self.idle_seconds, self.clock = pid, cpu_seconds, idle_seconds, clock
         self.procs = tree(pid)
         self.counted = {p: (parent, work) for p, (parent, _, work) in self.procs.items()}

@@ -16,7 +16,10 @@ import time
 
 import early_stop
 from early_stop import Stopped  # noqa: F401 (the scripts' one Stopped)
-from progress import TICKS, children, communicate, grown, stat_fields, work_ns
+from progress import TICKS, children, communicate, grown, monotonic, pass_pauses_on, stat_fields, work_ns
+
+# The stops' clock leaves out the time the script was paused.
+early_stop.clock = monotonic
 
 
 def hold(signals):
@@ -74,8 +77,9 @@ def undone_on_exit(signals, make, undo):
 def child(command, signals, group=False, **popen_args):
     """A started child (subprocess.Popen's arguments), ended on the way out
     and reaped (end): killed if it still runs, or with group (a session of
-    its own, the script made a subreaper first) every program of its
-    session ended by the stop's rule. The signals are
+    its own, the script made a subreaper first, which passes a pause on to
+    it: progress.pass_pauses_on) every program of its session ended by the
+    stop's rule. The signals are
     held while it starts: one that comes then is taken once the child is
     held here, and the child is ended. The child starts with the signal
     mask the script had and the signals' default actions where the script
@@ -99,6 +103,7 @@ def child(command, signals, group=False, **popen_args):
 
     if group:
         become_subreaper()
+        pass_pauses_on()
     return undone_on_exit(signals, start, lambda proc: end(proc, group))
 
 

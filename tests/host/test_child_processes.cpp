@@ -8,12 +8,14 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -296,11 +298,11 @@ TEST(TestPrograms, LeaveNothingInTmpdirWhetherTheirTestsPassOrFail) {
     EXPECT_EQ(left_in(tmpdir), "");
 }
 
-// The processes of a run of this program under tmpdir that still run (each
-// whose environment names TMPDIR there), a line each; killed here.
-std::string left_running(const std::string& tmpdir) {
+// The processes of a run of this program under tmpdir (each whose
+// environment names TMPDIR there), by pid: its state and its command.
+std::map<int, std::string> run_processes(const std::string& tmpdir) {
     const std::string named = "TMPDIR=" + tmpdir;
-    std::string left;
+    std::map<int, std::string> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string pid = entry.path().filename().string();
@@ -309,12 +311,38 @@ std::string left_running(const std::string& tmpdir) {
         const size_t at = environment.find('\0' + named);
         const char after = at == std::string::npos ? 'x' : environment[at + 1 + named.size()];
         if (after != '/' && after != '\0') continue;
+        const std::string stat = testsupport::read_file("/proc/" + pid + "/stat");
+        const size_t paren = stat.rfind(") ");
+        if (paren == std::string::npos || stat[paren + 2] == 'Z') continue;
         std::string command = testsupport::read_file("/proc/" + pid + "/cmdline");
         std::replace(command.begin(), command.end(), '\0', ' ');
-        left += pid + ": " + command + "\n";
-        kill(std::stoi(pid), SIGKILL);
+        found[std::stoi(pid)] = std::string(1, stat[paren + 2]) + " " + command;
+    }
+    return found;
+}
+
+// Those that still run, a line each; killed here.
+std::string left_running(const std::string& tmpdir) {
+    std::string left;
+    for (const auto& [pid, process] : run_processes(tmpdir)) {
+        left += std::to_string(pid) + ": " + process.substr(2) + "\n";
+        kill(pid, SIGKILL);
     }
     return left;
+}
+
+// Those not in the state wanted (stopped: T; otherwise any other), a line
+// each, once there are none or the run (pid and all below it) has spent a
+// budget of its work: a process signalled takes the signal as it next runs.
+std::string waited_for_state(const std::string& tmpdir, int pid, bool stopped) {
+    testsupport::ProgressWatch watch(pid, {.cpu_seconds = 10});
+    for (;;) {
+        std::string wrong;
+        for (const auto& [each, process] : run_processes(tmpdir))
+            if ((process[0] == 'T') != stopped) wrong += std::to_string(each) + ": " + process + "\n";
+        if (wrong.empty() || watch.spent()) return wrong;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 // The run of this program that the TestPrograms tests below start, and the
@@ -328,9 +356,9 @@ std::string left_running(const std::string& tmpdir) {
 // it forks a child as a death test does (in its process group, sharing its
 // folder), ignores SIGPIPE (as the writers tests run do), captures its
 // stderr (saying "capturing in <path>" for each capture's file), says
-// "waiting to be stopped as <pid>" and waits: for good, or, where the
-// variable names a named pipe, until the pipe's last writer closes it, to
-// end then as a test that passed.
+// "waiting to be stopped as <pid>" and waits in the folder it was started
+// in: for good, or, where the variable names a named pipe, until the pipe's
+// last writer closes it, to end then as a test that passed.
 const char* const WAIT_TO_BE_STOPPED = "TOVRIK_TESTS_WAIT_TO_BE_STOPPED";
 
 void wait_to_be_stopped() {
@@ -371,6 +399,8 @@ void wait_to_be_stopped() {
     }
     const testsupport::OwnedProcess child(forked);
     signal(SIGPIPE, SIG_IGN);
+    // Back in the folder it was started in, where a core file would go.
+    std::filesystem::current_path(started_in);
     const int released = release == "1" ? -1 : open(release.c_str(), O_RDONLY | O_CLOEXEC);
     // Captures of stderr under way: the tests' own, and within it
     // GoogleTest's, in a file of /tmp, as a death test makes one.
@@ -406,11 +436,11 @@ struct WaitingRun {
     std::vector<std::string> env(bool released) {
         std::filesystem::create_directory(tmpdir);
         testsupport::write_file(dir.file("kept"), "");
-        if (!released) return {"TMPDIR=" + tmpdir, "TEST_TMPDIR", std::string(WAIT_TO_BE_STOPPED) + "=1"};
+        if (!released) return {"TMPDIR=" + tmpdir, std::string(WAIT_TO_BE_STOPPED) + "=1"};
         mkfifo(release_path.c_str(), 0600);
         // Held open for writing from before the run opens it to its release.
         release_fd = open(release_path.c_str(), O_RDWR | O_CLOEXEC);
-        return {"TMPDIR=" + tmpdir, "TEST_TMPDIR", std::string(WAIT_TO_BE_STOPPED) + "=" + release_path};
+        return {"TMPDIR=" + tmpdir, std::string(WAIT_TO_BE_STOPPED) + "=" + release_path};
     }
     // Where the run writes its stdout, read by waiting(): a file, or a named
     // pipe read until close_out().
@@ -469,11 +499,16 @@ struct WaitingRun {
 // own, and those left by a program that ended, too), removes its folder
 // with all that they made there, however deep, read-only or unreadable,
 // and the files of the captures under way, and ends as that signal ends a
-// program. One started with SIGHUP ignored (nohup) goes on. A process forked from a test program that is
-// stopped ends the same way and leaves the folder to the program.
+// program, without a core file though a core limit is set. One started
+// with SIGHUP ignored (nohup) goes on. Paused as Ctrl-Z pauses it (SIGTSTP
+// to its group), every process of it is stopped, those in groups and
+// sessions of their own too, and all go on as its group gets SIGCONT (fg).
+// Each run inherits the test's TEST_TMPDIR, as any program a test starts
+// does. A process forked from a test program that is stopped ends the same
+// way and leaves the folder to the program.
 TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
     if (std::getenv(WAIT_TO_BE_STOPPED)) return wait_to_be_stopped();
-    enum class Stop { TO_IT, TO_ITS_GROUP, READER_GONE, HANG_UP_IGNORED };
+    enum class Stop { TO_IT, TO_ITS_GROUP, PAUSED_FIRST, READER_GONE, HANG_UP_IGNORED };
     const struct {
         const char* what;
         int signal;
@@ -485,6 +520,9 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
         {"SIGTERM (a CI runner's cancel)", SIGTERM, Stop::TO_IT},
         {"SIGHUP to its group (a terminal closed)", SIGHUP, Stop::TO_ITS_GROUP},
         {"SIGHUP", SIGHUP, Stop::TO_IT},
+        {"SIGQUIT to its group (Ctrl-\\)", SIGQUIT, Stop::TO_ITS_GROUP},
+        {"paused by SIGTSTP to its group (Ctrl-Z), SIGCONT (fg), then SIGINT to its group", SIGINT,
+         Stop::PAUSED_FIRST},
         {"its stdout's reader gone", SIGPIPE, Stop::READER_GONE},
         {"SIGHUP, ignored as it started (nohup)", 0, Stop::HANG_UP_IGNORED},
     };
@@ -497,15 +535,25 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
             testsupport::start_process(run.self, {run.filter}, run.dir.path(), env, out, run.dir.file("err.txt"),
                                        [&row] {
                                            if (row.stop == Stop::HANG_UP_IGNORED) signal(SIGHUP, SIG_IGN);
+                                           rlimit core{};
+                                           getrlimit(RLIMIT_CORE, &core);
+                                           core.rlim_cur = core.rlim_max;
+                                           setrlimit(RLIMIT_CORE, &core);
                                        });
         std::string said;
         const int stopped = run.waiting(p, &said);
         ASSERT_GT(stopped, 0) << row.what << ": " << said << testsupport::read_file(run.dir.file("err.txt"));
         int status = -1;
         switch (row.stop) {
+            case Stop::PAUSED_FIRST:
+                kill(-p.pid, SIGTSTP);
+                EXPECT_EQ(waited_for_state(run.tmpdir, p.pid, true), "") << row.what << ": not stopped";
+                kill(-p.pid, SIGCONT);
+                EXPECT_EQ(waited_for_state(run.tmpdir, p.pid, false), "") << row.what << ": still stopped";
+                [[fallthrough]];
             case Stop::TO_IT:
             case Stop::TO_ITS_GROUP:
-                kill(row.stop == Stop::TO_ITS_GROUP ? -p.pid : p.pid, row.signal);
+                kill(row.stop == Stop::TO_IT ? p.pid : -p.pid, row.signal);
                 status = testsupport::wait_process(p);
                 break;
             case Stop::READER_GONE:
@@ -521,6 +569,7 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
         }
         EXPECT_EQ(status, row.signal ? 128 + row.signal : 0)
             << row.what << ": " << said << testsupport::read_file(run.dir.file("err.txt"));
+        EXPECT_FALSE(WIFSIGNALED(p.wait_status()) && WCOREDUMP(p.wait_status())) << row.what << ": a core file";
         EXPECT_EQ(captures_left(said), "") << row.what << ": " << said;
         run.expect_nothing_left(row.what);
     }

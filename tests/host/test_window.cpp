@@ -241,11 +241,18 @@ struct OwnDisplay {
         close(fds[0]);
         if (!number.empty()) display = ":" + number;
     }
-    // Asked to end first, so that it removes its socket and lock file.
+    // Asked to end (SIGTERM, which Xvfb takes as its normal end, status 0)
+    // and reaped; it has no file to remove (no lock file, an abstract
+    // socket). The status of one that started is checked: a server that does
+    // not end by the ask is given up by its idle time and killed (-1), and the
+    // test fails instead of only taking that much longer.
     ~OwnDisplay() {
         if (server.pid <= 0) return;
         kill(server.pid, SIGTERM);
-        testsupport::wait_process(server);
+        const int status = testsupport::wait_process(server);
+        if (!display.empty()) {
+            EXPECT_EQ(status, 0) << "the test's own X server " << display << " did not end as asked";
+        }
     }
 };
 

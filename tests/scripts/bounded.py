@@ -10,16 +10,17 @@ end, ends every process of it and exits with 125 after a line on stderr
 that says which.
 
 The command runs in a session of its own, ended as the scripts end a
-program (scripts/stop_signals.py): stopped by SIGHUP, SIGINT or SIGTERM (the
-end of its starter counts as SIGHUP), bounded.py asks every process of the
-command to end, gives them their grace to clean up, kills what is left,
-also what they left behind in sessions of their own, and ends with 128 + the
-signal's number. The command's TMPDIR is a folder of its own in TMPDIR,
+program (scripts/stop_signals.py): stopped by SIGHUP, SIGINT, SIGQUIT or
+SIGTERM (the end of its starter counts as SIGHUP), bounded.py asks every
+process of the command to end, gives them their grace to clean up, kills
+what is left, also what they left behind in sessions of their own, and ends
+with 128 + the signal's number (no core file). Paused (SIGTSTP: Ctrl-Z), it
+stops every process of the command first, and goes on with them (SIGCONT). The command's TMPDIR is a folder of its own in TMPDIR,
 removed whole at the end, also where a command killed could not remove
 what it made there."""
 
 import _signal
-STOP_SIGNALS = (_signal.SIGHUP, _signal.SIGINT, _signal.SIGTERM)
+STOP_SIGNALS = (_signal.SIGHUP, _signal.SIGINT, _signal.SIGQUIT, _signal.SIGTERM)
 HELD = _signal.pthread_sigmask(_signal.SIG_BLOCK, STOP_SIGNALS)
 import os  # noqa: E402
 import sys  # noqa: E402

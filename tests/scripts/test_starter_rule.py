@@ -6,7 +6,9 @@ interactive shell (the pipeline's first process, its process group's
 leader, is gone at once); one whose starter ends as it starts, or is killed
 while it runs, ends as by SIGHUP and leaves nothing, unless SIGHUP is
 ignored (nohup); one whose starter lives on while the thread that started
-it ends runs to its end.
+it ends runs to its end, and so does one that leads a session of its own,
+its starter living; one taken in by pid 1, no subreaper between them (in
+a PID namespace of its own, where a user may make one), ends as by SIGHUP.
 
     test_starter_rule.py TEST_PROGRAM SCRIPTS_DIR
 
@@ -197,6 +199,54 @@ def killed(run, released):
         return run.finish(int(SIGN.search(read(run.out)).group(1)), released)
 
 
+def own_session(run, released):
+    """Started by this test, which lives on, in a session of its own."""
+    from stop_signals import child
+    with open(run.out, "w") as out, child(run.command, STOP_SIGNALS, True, env=run.env, stdin=subprocess.DEVNULL,
+                                          stdout=out, cwd=run.folder) as program:
+        program.returncode = run.finish(program.pid, released)
+        return program.returncode
+
+
+# The pid 1 of a PID namespace of its own: it starts the starter that ends
+# as it starts (ENDED_AT_START: its arguments after the command) in a
+# session of its own, reaps every process it takes in and ends with the
+# status of the last one (the program's), 128 + the signal's number where a
+# signal ended it.
+PID_1 = r"""import os, subprocess, sys
+subprocess.Popen(sys.argv[1:], start_new_session=True)
+status = 0
+while True:
+    try:
+        status = os.waitstatus_to_exitcode(os.wait()[1])
+    except ChildProcessError:
+        break
+sys.exit(128 - status if status < 0 else status)
+"""
+# Makes a PID namespace (in a user namespace, where a user who is not root
+# may make one) whose /proc is its own, and runs the command as its pid 1.
+NAMESPACE = ["unshare", "--user", "--map-root-user", "--pid", "--fork", "--mount-proc"]
+
+
+def namespace_refused():
+    """Why no PID namespace can be made here (a kernel or a policy that
+    refuses user namespaces), or None."""
+    try:
+        done = subprocess.run(NAMESPACE + ["true"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True)
+    except OSError as failed:
+        return failed.strerror
+    return done.stderr.strip() or "status %d" % done.returncode if done.returncode else None
+
+
+def orphan_of_pid_1(run, released):
+    from stop_signals import child
+    with child(NAMESPACE + [sys.executable, "-c", PID_1, "sh", "-c", ENDED_AT_START, "sh",
+                            os.path.join(run.folder, "program.pid"), ">" + shlex.quote(run.out)] + run.command,
+               STOP_SIGNALS, True, env=run.env, stdin=subprocess.DEVNULL, cwd=run.folder) as namespace:
+        return reaped(namespace)
+
+
 def thread_ended(run, released):
     """Started by a thread of this process that ends once the program has
     said it waits."""
@@ -231,6 +281,9 @@ ROWS = (
     ("its starter killed while it runs", killed, False, 128 + signal.SIGHUP),
     ("its starter killed while it runs, SIGHUP ignored (nohup)", killed, True, 0),
     ("the thread that started it ended, its starter living on", thread_ended, False, 0),
+    ("it leads a session of its own, its starter living", own_session, False, 0),
+    ("its starter ended as it starts, taken in by pid 1, no subreaper", orphan_of_pid_1, False,
+     128 + signal.SIGHUP),
 )
 
 
@@ -245,9 +298,14 @@ def programs(test_program):
 
 
 def main():
-    wrong = []
+    wrong, skipped = [], 0
+    refused = namespace_refused()
     with tempfile.TemporaryDirectory(prefix="starter rule ") as workdir:
         for k, (what, start, nohup, wanted) in enumerate(ROWS):
+            if start is orphan_of_pid_1 and refused:
+                print("skipped, no PID namespace to be had (%s): %s" % (refused, what))
+                skipped += 1
+                continue
             for name, program in programs(os.path.abspath(sys.argv[1])):
                 folder = os.path.join(workdir, "%d %s" % (k, name))
                 os.mkdir(folder)
@@ -257,7 +315,7 @@ def main():
                 wrong += ["%s, %s: %s" % (name, what, problem) for problem in problems + run.left()]
     for line in wrong:
         print("FAILED: " + line)
-    print("%d wrong" % len(wrong) if wrong else "%d starts, each as the rule says" % (2 * len(ROWS)))
+    print("%d wrong" % len(wrong) if wrong else "%d starts, each as the rule says" % (2 * (len(ROWS) - skipped)))
     return 1 if wrong else 0
 
 

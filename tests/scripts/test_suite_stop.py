@@ -5,9 +5,13 @@ in a session of its own, and its TMPDIR is empty; bounded.py ends with 128
 plus the stop's number. The stand-in suite is a script of the stop signals
 (early_stop) with a folder in TMPDIR and a program that keeps a file there,
 runs a child and leaves a job in a session of its own. The ways: SIGINT to
-bounded.py's process group (a terminal's Ctrl-C), SIGTERM or SIGHUP to it
-alone, and the end of its starter (counted as SIGHUP), once the suite runs
-and as bounded.py starts; and SIGTERM to it where the suite ignores it.
+bounded.py's process group (a terminal's Ctrl-C), SIGQUIT to it (Ctrl-\\),
+SIGTERM or SIGHUP to it alone, and the end of its starter (counted as
+SIGHUP), once the suite runs and as bounded.py starts; and SIGTERM to it
+where the suite ignores it. Before one SIGINT the run is paused as Ctrl-Z
+pauses it (SIGTSTP to bounded.py's group): every process of it, the job in
+a session of its own too, must be stopped, and go on as the group gets
+SIGCONT (fg).
 
     test_suite_stop.py SCRIPTS_DIR"""
 
@@ -18,7 +22,7 @@ import sys
 import tempfile
 import time
 
-STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGTERM)
+STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM)
 BOUNDED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bounded.py")
 # Bounds on a run's work (seconds of processor time, seconds without
 # moving), far above it.
@@ -39,6 +43,8 @@ CASES = (
     # (what, the signal sent, to the group or to bounded.py alone, or None
     # where its starter ends: "ready" or "at once")
     ("SIGINT to its process group, as Ctrl-C", signal.SIGINT, "group"),
+    ("SIGQUIT to its process group, as Ctrl-\\", signal.SIGQUIT, "group"),
+    ("paused as by Ctrl-Z, then fg, then SIGINT to its group", signal.SIGINT, "paused"),
     ("SIGTERM to it alone", signal.SIGTERM, "alone"),
     ("SIGHUP to it alone", signal.SIGHUP, "alone"),
     ("its starter's end", None, "ready"),
@@ -97,6 +103,41 @@ def left_of(mark):
     return left
 
 
+def states(pids, run):
+    """{pid: state} of the processes of a run: those the suite noted, and
+    those whose environment holds its mark (bounded.py and all below it)."""
+    import progress
+    with open(pids) as f:
+        found = {int(pid) for pid in f.read().split()} | set(left_of("SUITE_STOP_RUN=" + run))
+    return {pid: fields[0].decode() for pid, fields in ((pid, progress.stat_fields(pid)) for pid in found)
+            if fields is not None and fields[0] not in (b"Z", b"X")}
+
+
+def paused_wrong(group, pids, run):
+    """Pauses the run as a terminal's Ctrl-Z does (SIGTSTP to the group of
+    bounded.py) and has it go on (SIGCONT): what went wrong. A process
+    signalled stops, or goes on, as it next runs: each wait is bounded by
+    the movement of the suite's program (the first pid it noted, and all
+    below it), not by time."""
+    import progress
+    with open(pids) as f:
+        program = int(f.read().split()[0])
+    wrong = []
+    for signum, what in ((signal.SIGTSTP, "paused, %d process(es) not stopped: %s"),
+                         (signal.SIGCONT, "gone on, %d process(es) still stopped: %s")):
+        os.killpg(group, signum)
+        watch = progress.Watch(program, *BOUNDS)
+        while True:
+            wrong_state = {pid: state for pid, state in states(pids, run).items()
+                           if (state == "T") != (signum == signal.SIGTSTP)}
+            if not wrong_state or watch.spent():
+                break
+            time.sleep(0.01)
+        if wrong_state:
+            wrong.append(what % (len(wrong_state), wrong_state))
+    return wrong
+
+
 def stopped_wrong(workdir, k, signum, how):
     """Runs the suite under bounded.py, stops it: what went wrong."""
     import progress
@@ -116,7 +157,9 @@ def stopped_wrong(workdir, k, signum, how):
         if signum:
             if line != "ready":
                 wrong.append("the suite never started")
-            if how == "group":
+            if how == "paused":
+                wrong += paused_wrong(proc.pid, pids, run)
+            if how in ("group", "paused"):
                 os.killpg(proc.pid, signum)
             else:
                 proc.send_signal(signum)

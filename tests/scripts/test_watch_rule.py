@@ -23,9 +23,10 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 
 # The test's stop signals, as a script's.
-STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGTERM)
+STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM)
 RECORD = 'echo $$ >>"$WATCH_PIDS"; '
 
 
@@ -284,6 +285,26 @@ def parts_wrong():
                 if given != spent:
                     wrong.append("%s: a process in state %s for 4 s, no processor time: %s" % (
                         who, state, "given up" if given else "moving"))
+        # The time its process was paused by a pause it passed on
+        # (progress.PAUSED, as pass_pauses_on counts it) is none of the idle
+        # time of a Watch on the scripts' clock: asleep 2 s, paused 8 s, then
+        # asleep on, given up at the first read past 3 s asleep, at 11.25 s.
+        progress.tree = lambda pid, known=(): {pid: (1, "S", 0)}
+        real_time, progress.time = progress.time, types.SimpleNamespace(monotonic=clock)
+        try:
+            clock.now, paused = 0.0, progress.PAUSED
+            watch, given_up = progress.Watch(1, 60, 3), []
+            for step in range(1, 4 * 14):
+                clock.now = step / 4 + (8 if step > 8 else 0)
+                progress.PAUSED += 8 if step == 9 else 0
+                if watch.spent():
+                    given_up.append(clock.now)
+                    break
+        finally:
+            progress.time, progress.PAUSED = real_time, paused
+        if given_up != [11.25]:
+            wrong.append("a Watch paused 8 s after 2 s asleep, idle time 3 s: given up at %s s, not at 11.25 s" %
+                         given_up)
     finally:
         progress.tree = real_tree
     return wrong

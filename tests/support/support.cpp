@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -288,13 +289,14 @@ std::string make_temp_folder(const char* prefix) {
 // folder as it goes; then the folder goes with all it holds.
 namespace stop {
 
-constexpr int kStops[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
+constexpr int kStops[] = {SIGHUP, SIGINT, SIGPIPE, SIGQUIT, SIGTERM};
 
 const char* folder = nullptr;  // the process folder, while one is held
 pid_t owner = 0;               // the process that made it
 pid_t parent = 0;              // the program that started it
 int parent_end = 0;            // the signal its end sends
 sigset_t ignored;              // the stop signals ignored as it started
+bool pause_ignored = false;    // SIGTSTP ignored as it started
 
 // Calls each(name) for every entry of the open folder dir but "." and "..",
 // while each returns true.
@@ -311,15 +313,17 @@ void each_entry(int dir, Each each) {
         }
 }
 
-// Kills every child of the process.
-void kill_children() {
-    const int tasks = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (tasks < 0) return;
-    each_entry(tasks, [tasks](const char* task) {
+// Calls each(pid) for every child of the process whose threads' folder
+// (/proc/<pid>/task) is tasks.
+template <typename Each>
+void each_child(const char* tasks, Each each) {
+    const int dir = open(tasks, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    each_entry(dir, [dir, &each](const char* task) {
         char path[64];
         if (std::strlen(task) > 32) return true;
         std::strcat(std::strcpy(path, task), "/children");
-        const int list = openat(tasks, path, O_RDONLY | O_CLOEXEC);
+        const int list = openat(dir, path, O_RDONLY | O_CLOEXEC);
         if (list < 0) return true;
         char pids[4096];
         long pid = 0;
@@ -328,14 +332,70 @@ void kill_children() {
                 if (pids[at] >= '0' && pids[at] <= '9') {
                     pid = pid * 10 + (pids[at] - '0');
                 } else if (pid > 0) {
-                    kill(static_cast<pid_t>(pid), SIGKILL);
+                    each(static_cast<pid_t>(pid));
                     pid = 0;
                 }
             }
         close(list);
         return true;
     });
-    close(tasks);
+    close(dir);
+}
+
+// Kills every child of the process.
+void kill_children() {
+    each_child("/proc/self/task", [](pid_t pid) { kill(pid, SIGKILL); });
+}
+
+// The time the process was paused (on_pause), in nanoseconds of the steady
+// clock: the watches' clock leaves it out.
+std::atomic<int64_t> paused_ns{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free, "taken in a signal handler");
+
+// A pause (SIGTSTP: a terminal's Ctrl-Z, which reaches its process group
+// alone) reaches every process below the process, also those in groups and
+// sessions of their own, as a shell passes it on to a job: each outside the
+// process's own group, which a terminal's pause reaches (one of them that
+// passes it on too, a death test's child, is never stopped halfway through
+// that), is stopped (SIGSTOP), over passes until one finds none new; then
+// the process stops, and as it goes on (SIGCONT: fg, bg), so do they.
+void on_pause(int) {
+    const int saved = errno;
+    static pid_t below[4096];
+    static bool stopped[4096];
+    const pid_t group = getpgrp();
+    int count = 0;
+    for (bool found = true; found;) {
+        found = false;
+        for (int at = -1; at < count; ++at) {
+            char tasks[32] = "/proc/self/task";
+            if (at >= 0) {
+                // "/proc/<pid>/task", by calls a handler may make.
+                char digits[16];
+                int n = 0;
+                for (pid_t pid = below[at]; pid > 0; pid /= 10) digits[n++] = static_cast<char>('0' + pid % 10);
+                char* end = tasks + 6;
+                while (n > 0) *end++ = digits[--n];
+                std::strcpy(end, "/task");
+            }
+            each_child(tasks, [&](pid_t child) {
+                if (count == static_cast<int>(std::size(below)) ||
+                    std::find(below, below + count, child) != below + count)
+                    return;
+                stopped[count] = getpgid(child) != group && kill(child, SIGSTOP) == 0;
+                below[count++] = child;
+                found = true;
+            });
+        }
+    }
+    timespec paused_at{}, went_on{};
+    clock_gettime(CLOCK_MONOTONIC, &paused_at);
+    kill(getpid(), SIGSTOP);
+    clock_gettime(CLOCK_MONOTONIC, &went_on);
+    paused_ns += (went_on.tv_sec - paused_at.tv_sec) * int64_t{1000000000} + (went_on.tv_nsec - paused_at.tv_nsec);
+    for (int at = 0; at < count; ++at)
+        if (stopped[at]) kill(below[at], SIGCONT);
+    errno = saved;
 }
 
 // Ends every process the process started and every process below them:
@@ -439,6 +499,9 @@ void on_stop(int signal) {
         remove_folder();
     }
     ::signal(signal, SIG_DFL);
+    // No core file, whatever the core limit (SIGQUIT's default writes one,
+    // also through a core_pattern pipe, which no core limit holds back).
+    prctl(PR_SET_DUMPABLE, 0);
     sigset_t taken;
     sigemptyset(&taken);
     sigaddset(&taken, signal);
@@ -480,13 +543,15 @@ void take_signals() {
     for (const int signal : kStops) sigaction(signal, &action, nullptr);
     action.sa_handler = on_parent_end;
     sigaction(parent_end, &action, nullptr);
+    if (!pause_ignored) {
+        action.sa_handler = on_pause;
+        sigaction(SIGTSTP, &action, nullptr);
+    }
 }
 
 }  // namespace stop
 
 ProcessFolder::ProcessFolder() {
-    const char* inherited = std::getenv("TEST_TMPDIR");
-    if (inherited && *inherited) return;
     stop::parent_end = SIGRTMIN;
     // Stop signals wait until the folder is there and their handler in place.
     const sigset_t stops = stop::taken();
@@ -519,6 +584,8 @@ ProcessFolder::ProcessFolder() {
         struct sigaction was {};
         if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) sigaddset(&stop::ignored, signal);
     }
+    struct sigaction was {};
+    stop::pause_ignored = sigaction(SIGTSTP, nullptr, &was) == 0 && was.sa_handler == SIG_IGN;
     stop::take_signals();
     // The end of the program that started this one (ctest stopped) is taken
     // as a hang-up, also where it ended as this one started.
@@ -529,7 +596,6 @@ ProcessFolder::ProcessFolder() {
 }
 
 void ProcessFolder::test_ended() const {
-    if (path_.empty()) return;
     stop::take_signals();
     while (waitpid(-1, nullptr, WNOHANG | __WALL) > 0) {
     }
@@ -693,9 +759,12 @@ void OwnedProcess::kill_and_reap() const {
 
 namespace {
 
+// The watches' clock: the steady clock less the time the process was paused
+// (stop::on_pause), which is none of a program's idle time.
 int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+               .count() -
+           stop::paused_ns;
 }
 
 // What /proc/<pid>/stat says of a process: its parent, its state, and its

@@ -129,19 +129,24 @@ struct RamSnapshot {
 // the process and every program it starts, so that what the tests make
 // (TempDir) and what the programs they start make is made there (not
 // GoogleTest's capture of a death test's stderr: this GoogleTest makes its
-// file in /tmp whatever they say). A process that inherits TEST_TMPDIR (a
-// death test's run of the test again, a program a test starts) makes none:
-// what it leaves goes with the folder of the process it came from.
+// file in /tmp whatever they say). A test program started by another (a
+// death test's run of the test again, a program a test starts) makes its
+// own folder there, and holds it as any does; one a death test's run
+// leaves goes with the folder of the process it came from.
 // Where no folder can be made, the process ends with one line on stderr and
 // status 1. The process is the subreaper of all it starts: as main returns,
-// and before a stop signal (SIGHUP, SIGINT, SIGPIPE or SIGTERM; SIGHUP also
-// when the program that started the process ends, also as it starts, by the
-// starter rule of docs/testing.md) ends it as the signal ends a program,
-// every process it started and every process below them is killed, then the
-// folder removed. A stop signal ignored as the process started (nohup)
-// stays ignored. A process forked from it (a death test's) that takes one
-// leaves the folder alone. A process killed (SIGKILL, CTest's timeout)
-// leaves its folder.
+// and before a stop signal (SIGHUP, SIGINT, SIGPIPE, SIGQUIT or SIGTERM;
+// SIGHUP also when the program that started the process ends, also as it
+// starts, by the starter rule of docs/testing.md) ends it as the signal
+// ends a program (without a core file), every process it started and every
+// process below them is killed, then the folder removed. A stop signal
+// ignored as the process started (nohup) stays ignored. A process forked
+// from it (a death test's) that takes one leaves the folder alone. A
+// process killed (SIGKILL, CTest's timeout) leaves its folder. A pause
+// (SIGTSTP, Ctrl-Z) stops first every process below it in process groups
+// and sessions other than its own, which a terminal's pause does not reach,
+// and they go on as it goes on (SIGCONT); its watches leave the time paused
+// out of a program's idle time.
 class ProcessFolder {
 public:
     ProcessFolder();
@@ -157,7 +162,7 @@ public:
     void test_ended() const;
 
 private:
-    std::string path_;  // empty where inherited
+    std::string path_;
 };
 
 // What the process writes to its stdout (stderr) from capture_stdout()
@@ -266,8 +271,9 @@ void list_children_once();
 // itself) against a budget from the moment it is made.
 class ProgressWatch {
 public:
-    // clock gives the time in nanoseconds (a steady clock when empty): a
-    // test of the watch itself may give one of its own.
+    // clock gives the time in nanoseconds (when empty, a steady clock less
+    // the time this process was paused: ProcessFolder): a test of the watch
+    // itself may give one of its own.
     explicit ProgressWatch(int pid, Budget budget, std::function<int64_t()> clock = {});
     // True once the budget is spent (read at most every 250 ms, as the
     // scripts' watch reads).
