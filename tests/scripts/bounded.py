@@ -15,9 +15,10 @@ SIGTERM (the end of its starter counts as SIGHUP), bounded.py asks every
 process of the command to end, gives them their grace to clean up, kills
 what is left, also what they left behind in sessions of their own, and ends
 with 128 + the signal's number (no core file). Paused (SIGTSTP: Ctrl-Z), it
-stops every process of the command first, and goes on with them (SIGCONT). The command's TMPDIR is a folder of its own in TMPDIR,
-removed whole at the end, also where a command killed could not remove
-what it made there."""
+first stops every process of the command outside its own process group
+(which the terminal's pause reaches), and goes on with them (SIGCONT). The
+command's TMPDIR is a folder of its own in TMPDIR, removed whole at the
+end, also where a command killed could not remove what it made there."""
 
 import _signal
 STOP_SIGNALS = (_signal.SIGHUP, _signal.SIGINT, _signal.SIGQUIT, _signal.SIGTERM)
