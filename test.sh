@@ -35,11 +35,11 @@ fi
 # fg and bg reach every process of the group from the terminal itself. What
 # a terminal does not give, the script adds: a stop signal sent to it alone
 # (SIGINT, SIGTERM or SIGHUP as it came, SIGQUIT as SIGTERM: see the build
-# below) is passed on to its step. Once the step has ended, that stop, or a
-# signal that ended the step (ctest's output closed is SIGPIPE), ends the
-# script as the signal ends a program. Its core limit is 0 (the soft one, so
-# that a test may raise it): Ctrl-\ kills ctest and cmake, which would
-# write core files.
+# below) is passed on to its step, and a step ends only once every process
+# below it has ended (scripts/step.py). Then that stop, or a signal that
+# ended the step (ctest's output closed is SIGPIPE), ends the script as the
+# signal ends a program. Its core limit is 0 (the soft one, so that a test
+# may raise it): Ctrl-\ kills ctest and cmake, which would write core files.
 ulimit -S -c 0
 step= stop=
 pass_on() { [ -z "$step" ] || [ -z "$stop" ] || kill -s "${stop/QUIT/TERM}" "$step" 2>/dev/null || true; }
@@ -55,10 +55,11 @@ end_if_stopped() {
   exit $((128 + $(kill -l "$stop")))
 }
 # step COMMAND...: runs COMMAND (SIGINT and SIGQUIT as they are by default,
-# stdin /dev/null) and waits for it; its status is the command's.
+# stdin /dev/null) and waits until it and all below it have ended; its
+# status is the command's.
 step() {
   end_if_stopped
-  ( trap - INT QUIT; exec "$@" ) </dev/null &
+  ( trap - INT QUIT; exec python3 -I -S "$here/scripts/step.py" "$@" ) </dev/null &
   step=$!
   pass_on # a stop that came as it started
   local status
@@ -95,12 +96,10 @@ suite() {
   local start=$SECONDS
   # Ninja runs each compile in a process group of its own, which the
   # terminal's signals do not reach: it passes SIGINT, SIGTERM and SIGHUP on
-  # to them, but would die of SIGQUIT or SIGPIPE and leave them running. It
-  # runs with both ignored: Ctrl-\ reaches it from the script as SIGTERM,
-  # and with its output closed the build goes on to its end unseen, and the
-  # tests' first line ends the run.
+  # to them, but would die of SIGQUIT and let them run to their end. It runs
+  # with SIGQUIT ignored: Ctrl-\ reaches it from the script as SIGTERM.
   if ! step cmake -S "$here" -B "$dir" -G Ninja -DTOVRIK_WERROR="$werror" "$@" >/dev/null ||
-     ! step sh -c 'trap "" QUIT PIPE; exec ninja "$@"' ninja -C "$dir" "${build_jobs[@]}"; then
+     ! step sh -c 'trap "" QUIT; exec ninja "$@"' ninja -C "$dir" "${build_jobs[@]}"; then
     status=1
     summaries+=("$name: build failed after $(minutes $((SECONDS - start)))")
     return

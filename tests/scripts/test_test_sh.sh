@@ -5,16 +5,17 @@
 # the copy's suites with stand-ins of the build and of ctest: what each
 # ctest is given. Last, the copy paused and stopped while its first suite
 # builds or tests: paused, its step pauses with it; stopped, the step gets
-# the stop, the copy ends as the signal ends a program once the step has
-# ended, no later suite starts, and nothing of it is left running or on
-# disk.
+# the stop, the copy ends as the signal ends a program once the step and
+# all below it have ended, no later suite starts, and nothing of it is left
+# running or on disk.
 set -euo pipefail
-source_test="$(cd "$(dirname "$0")/../.." && pwd)/test.sh"
+source="$(cd "$(dirname "$0")/../.." && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tree="$work/clone q"
 mkdir -p "$tree/scripts"
-cp "$source_test" "$tree/test.sh"
+cp "$source/test.sh" "$tree/test.sh"
+cp "$source/scripts/step.py" "$tree/scripts/step.py"
 printf '#!/bin/sh\necho "installer reached"\nexit "${INSTALLER_STATUS:-3}"\n' >"$tree/scripts/install-deps.sh"
 chmod +x "$tree/scripts/install-deps.sh"
 
@@ -61,13 +62,15 @@ check 0 2 "" "" closed
 # STAND_IN_NINJA=hold makes ninja start a compile in a process group of its
 # own, as ninja does, and then work until a stop comes: it passes SIGINT,
 # SIGTERM and SIGHUP on to the compile and ends by it; a SIGQUIT or SIGPIPE
-# leaves the compile running, as with ninja; it takes some work to end, as
-# ninja waits for its compiles to end. STAND_IN_NINJA=write makes it
-# write instead, until its output is closed, and then end its build.
-# STAND_IN_CTEST=hold makes ctest work until a stop comes (SIGQUIT kills it,
-# writing a core file where the limit allows) and =write makes it write
-# until its output is closed. Each says how it ended, and ctest its core
-# limit; where it holds or writes, it first writes its pid to descriptor 3.
+# leaves the compile to its end a second later, as with ninja; it takes some
+# work to end, as ninja waits for its compiles to end. STAND_IN_NINJA=write
+# makes it write instead, until its output is closed. STAND_IN_CTEST=hold
+# makes ctest work until a stop comes (SIGQUIT kills it, writing a core file
+# where the limit allows) and =write makes it write until its output is
+# closed; either starts a test runner that ends a second after ctest has,
+# with a folder in TMPDIR until then. Each says how it ended, and ctest its
+# core limit; where it holds or writes, it first writes its pid to
+# descriptor 3.
 mkdir "$work/bin" "$tree/build-test" "$tree/build-asan"
 printf '#!/bin/sh\necho "cmake $*" >>"$STAND_IN_LOG"\n' >"$work/bin/cmake"
 printf '#!/bin/sh\necho "clang++ $*" >>"$STAND_IN_LOG"\nexit 1\n' >"$work/bin/clang++"
@@ -77,7 +80,8 @@ printf '#!/bin/sh\n%s\n' "$rounds" >"$work/bin/ninja"
 cat >>"$work/bin/ninja" <<'STAND_IN'
 echo "ninja $*" >>"$STAND_IN_LOG"
 [ -n "${STAND_IN_NINJA-}" ] || exit 0
-perl -e '$SIG{INT} = $SIG{QUIT} = "DEFAULT"; setpgrp(0, 0); exec @ARGV or die' sleep 1000 &
+perl -e '$SIG{INT} = $SIG{QUIT} = "DEFAULT"; setpgrp(0, 0); exec @ARGV or die' \
+  sh -c 'sleep 1; echo "compile ended" >>"$STAND_IN_LOG"' &
 compile=$!
 until kill -0 -$compile 2>/dev/null; do :; done
 for signal in INT TERM HUP; do
@@ -90,7 +94,6 @@ case $STAND_IN_NINJA in
   write) while echo building; do :; done 2>/dev/null ;;
 esac
 kill -- -$compile
-echo "ninja ended" >>"$STAND_IN_LOG"
 STAND_IN
 printf '#!/bin/sh\n%s\n' "$rounds" >"$work/bin/ctest"
 cat >>"$work/bin/ctest" <<'STAND_IN'
@@ -106,6 +109,11 @@ echo "ctest: DISPLAY ${DISPLAY-unset}, WAYLAND_DISPLAY ${WAYLAND_DISPLAY-unset},
 for signal in INT TERM HUP; do
   trap "echo 'ctest got $signal' >>\"\$STAND_IN_LOG\"; work 100000; trap - $signal; kill -s $signal \$\$" $signal
 done
+if [ -n "${STAND_IN_CTEST-}" ]; then
+  mkdir "$TMPDIR/runner"
+  sh -c 'trap "" INT QUIT TERM HUP; while kill -0 "$0" 2>/dev/null; do sleep 0.05; done; sleep 1
+         rmdir "$TMPDIR/runner"; echo "runner ended" >>"$STAND_IN_LOG"' $$ &
+fi
 case "${STAND_IN_CTEST-}" in
   hold) echo $$ >&3; work 1000000; echo "ctest ended" >>"$STAND_IN_LOG" ;;
   write) echo $$ >&3; exec yes ;;
@@ -169,19 +177,22 @@ until_state() {
 # nothing left in that TMPDIR. HOW "paused" pauses the copy first as Ctrl-Z
 # does (SIGTSTP to its group): the step must pause too, and go on with
 # SIGCONT. HOW "core" raises the limit on core files as far as it goes: the
-# step's must be 0, and no core file made.
+# step's must be 0, and no core file made. HOW "listed" runs the copy as
+# "./test.sh; echo AFTER" typed in a shell: the shell must not go on to
+# echo, as it does not where the script dies of the signal.
 mkfifo "$work/ready" "$work/pipe"
 stopped() {
   local step=$1 signal=$2 to=$3 want=$4 got=$5 how=${6:-} out="$work/out" mode=hold pid status=0 why=""
   [ "$to" = output ] && mode=write out="$work/pipe"
-  local ninja="" ctest=""
+  local ninja="" ctest="" command=(bash "$tree/test.sh")
+  [ "$how" != listed ] || command=(bash -c 'bash "$0"; echo AFTER' "$tree/test.sh")
   if [ "$step" = ninja ]; then ninja=$mode; else ctest=$mode; fi
   : >"$work/log"
   (
     trap - INT QUIT
     [ "$how" != core ] || ulimit -S -c "$(ulimit -H -c)"
     exec env TMPDIR="$spaced" STAND_IN_NINJA=$ninja STAND_IN_CTEST=$ctest \
-      perl -e 'setpgrp(0, 0); exec @ARGV or die' bash "$tree/test.sh" >"$out" 2>"$work/err" </dev/null 3>"$work/ready"
+      perl -e 'setpgrp(0, 0); exec @ARGV or die' "${command[@]}" >"$out" 2>"$work/err" </dev/null 3>"$work/ready"
   ) &
   local run=$!
   [ "$to" != output ] || exec 4<"$work/pipe"
@@ -201,8 +212,9 @@ stopped() {
   esac
   { wait "$run" || status=$?; } 2>/dev/null
   left_running || true
-  [ -z "$(ls -A "$spaced")" ] || left+=" in TMPDIR: $(ls -A "$spaced")"
+  [ -z "$(ls -A "$spaced")" ] || left+=" in TMPDIR: $(ls -A "$spaced"; rm -rf -- "${spaced:?}"/*)"
   grep -qxF "$got" "$work/log" || why+=" no '$got';"
+  [ "$how" != listed ] || ! grep -qx AFTER "$out" || why+=" the shell went on;"
   if [ "$how" = core ]; then
     grep -qx 'ctest core limit 0' "$work/log" || why+=" a core limit;"
     [ -z "$(find "$tree" -name 'core*')" ] || why+=" a core file: $(find "$tree" -name 'core*' -delete -print);"
@@ -221,10 +233,11 @@ stopped ctest TERM step 143 "ctest got TERM"
 stopped ctest HUP group 129 "ctest got HUP"
 stopped ctest PIPE output 141 "ctest core limit 0"
 stopped ctest INT group 130 "ctest got INT" paused
+stopped ctest INT group 130 "ctest got INT" listed
 stopped ninja INT group 130 "ninja got INT"
 stopped ninja QUIT group 131 "ninja got TERM"
 stopped ninja TERM alone 143 "ninja got TERM"
-stopped ninja PIPE output 141 "ninja ended"
+stopped ninja PIPE output 141 "compile ended"
 stopped ninja INT group 130 "ninja got INT" paused
 
 if [ "$failures" -ne 0 ]; then
