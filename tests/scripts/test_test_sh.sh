@@ -105,15 +105,18 @@ while [ $# -gt 0 ]; do
 done
 echo '<testsuite tests="1" failures="0" skipped="0">' >"$results"
 echo "ctest: DISPLAY ${DISPLAY-unset}, WAYLAND_DISPLAY ${WAYLAND_DISPLAY-unset}, TMPDIR ${TMPDIR-unset}"
+# The runner ignores the stops from its start.
+if [ -n "${STAND_IN_CTEST-}" ]; then
+  mkdir "$TMPDIR/runner"
+  trap "" INT QUIT TERM HUP
+  sh -c 'while kill -0 "$0" 2>/dev/null; do sleep 0.05; done; sleep 1
+         rmdir "$TMPDIR/runner"; echo "runner ended" >>"$STAND_IN_LOG"' $$ &
+  trap - QUIT
+fi
 # A stop takes some work to end, as a test's does.
 for signal in INT TERM HUP; do
   trap "echo 'ctest got $signal' >>\"\$STAND_IN_LOG\"; work 100000; trap - $signal; kill -s $signal \$\$" $signal
 done
-if [ -n "${STAND_IN_CTEST-}" ]; then
-  mkdir "$TMPDIR/runner"
-  sh -c 'trap "" INT QUIT TERM HUP; while kill -0 "$0" 2>/dev/null; do sleep 0.05; done; sleep 1
-         rmdir "$TMPDIR/runner"; echo "runner ended" >>"$STAND_IN_LOG"' $$ &
-fi
 case "${STAND_IN_CTEST-}" in
   hold) echo $$ >&3; work 1000000; echo "ctest ended" >>"$STAND_IN_LOG" ;;
   write) echo $$ >&3; exec yes ;;
