@@ -55,8 +55,7 @@ end_if_stopped() {
   exit $((128 + $(kill -l "$stop")))
 }
 # step COMMAND...: runs COMMAND (SIGINT and SIGQUIT as they are by default,
-# stdin /dev/null) and waits until it and all below it have ended; its
-# status is the command's.
+# stdin /dev/null) until all below it have ended; its status is COMMAND's.
 step() {
   end_if_stopped
   ( trap - INT QUIT; exec python3 -I -S "$here/scripts/step.py" "$@" ) </dev/null &
