@@ -347,6 +347,10 @@ struct WriteRow {
     bool root = false;            // needs root, who writes a file of 0440
     bool as_user = false;         // run without root's rights over files, as a user
     int mode_after = -1;          // the file's after the run, where not mode
+    // The report's path. In a folder, that folder has a double beside it, "<folder>.other", whose file of that
+    // name ("other\n", 0666) grants the user 65533 rw by its ACL, and which the shim may swap in
+    // (HOLD_SWAP_FOLDER).
+    std::string report = "r.json";
 };
 
 // The rows run one by one, each in a folder of its own, and what each file
@@ -360,17 +364,29 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     const mode_t umask_was = umask(022);
     int unchecked = 0;
+    const std::string other_acl =
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 6}, {ACL_OTHER, 6}});
     for (const auto& c : rows) {
         TempDir dir;
         testsupport::game_image().write(dir.file("game.nes"));
-        if (c.old) {
-            testsupport::write_file(dir.file("r.json"), "old\n");
-            EXPECT_EQ(chmod(dir.file("r.json").c_str(), c.mode), 0);
+        const std::string report = dir.file(c.report), folder = fs::path(c.report).parent_path().string();
+        const std::string other = folder.empty() ? "" : dir.file(folder + ".other/" + fs::path(c.report).filename().string());
+        if (!folder.empty()) {
+            fs::create_directories(fs::path(other).parent_path());
+            fs::create_directories(dir.file(folder));
+            testsupport::write_file(other, "other\n");
+            EXPECT_EQ(chmod(other.c_str(), 0666), 0);
         }
-        const bool others_refused = c.others && chown(dir.file("r.json").c_str(), 65534, 65534) != 0;
+        if (c.old) {
+            testsupport::write_file(report, "old\n");
+            EXPECT_EQ(chmod(report.c_str(), c.mode), 0);
+        }
+        const bool others_refused = c.others && chown(report.c_str(), 65534, 65534) != 0;
         if (((c.others || c.root) && (geteuid() != 0 || others_refused)) ||
             (!c.acl.empty() &&
-             setxattr(dir.file("r.json").c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) ||
+             setxattr(report.c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) ||
+            (!other.empty() &&
+             setxattr(other.c_str(), "system.posix_acl_access", other_acl.data(), other_acl.size(), 0) != 0) ||
             (!c.folder_acl.empty() && setxattr(dir.path().c_str(), "system.posix_acl_default", c.folder_acl.data(),
                                                c.folder_acl.size(), 0) != 0)) {
             unchecked += 1;
@@ -394,7 +410,7 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
         std::snprintf(shows, sizeof shows, "%o", static_cast<unsigned>(c.shows));
         if (c.shows != 0) env.push_back(std::string("HOLD_SHOW_BITS=") + shows);
         // Root without its rights over files sees them as their owner does.
-        std::vector<std::string> args = {"game.nes", "--smoke", "5", "--smoke-output", "r.json"};
+        std::vector<std::string> args = {"game.nes", "--smoke", "5", "--smoke-output", c.report};
         std::string program = dir.file("prog");
         if (c.as_user && geteuid() == 0) {
             args.insert(args.begin(), {"--bounding-set=-dac_override,-dac_read_search", "--", program});
@@ -403,19 +419,22 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
         umask(c.umask);
         const auto r = testsupport::run_process(program, args, dir.path(), env);
         umask(022);
-        const bool written = c.err.empty() || c.err.rfind("[Smoke] Written with", 0) == 0;
+        const bool written = c.err.empty() || c.err.rfind("[Smoke] Saved with", 0) == 0;
         EXPECT_EQ(r.status, written ? 0 : 1) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
-        const std::string report = testsupport::read_file(dir.file("r.json"));
+        const std::string bytes = testsupport::read_file(report);
         if (written)
-            EXPECT_EQ(report.rfind("{\n  \"frames_run\": 5,", 0), 0u) << c.what << ": " << report;
+            EXPECT_EQ(bytes.rfind("{\n  \"frames_run\": 5,", 0), 0u) << c.what << ": " << bytes;
         else
-            EXPECT_EQ(report, "old\n") << c.what;
+            EXPECT_EQ(bytes, "old\n") << c.what;
+        if (!other.empty()) {
+            EXPECT_EQ(testsupport::read_file(other), "other\n") << c.what;
+        }
         struct stat st;
-        EXPECT_EQ(stat(dir.file("r.json").c_str(), &st), 0) << c.what;
+        EXPECT_EQ(stat(report.c_str(), &st), 0) << c.what;
         const mode_t want = c.mode_after >= 0 ? static_cast<mode_t>(c.mode_after) : c.mode;
         EXPECT_EQ(st.st_mode & 07777, want) << c.what;
-        EXPECT_TRUE(acl_of(dir.file("r.json")) == c.acl_after) << c.what;
+        EXPECT_TRUE(acl_of(report) == c.acl_after) << c.what;
         if (c.owner >= 0) {
             EXPECT_EQ(st.st_uid, static_cast<uid_t>(c.owner)) << c.what;
         }
@@ -442,7 +461,7 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
             if (!narrow) wide.insert(file);
             if (size > 0) filled.insert(file);
             EXPECT_FALSE(wide.count(file) && filled.count(file)) << c.what << ": " << state;
-            EXPECT_EQ(beside, 1) << c.what << ": " << state;
+            EXPECT_EQ(beside, folder.empty() ? 1 : 0) << c.what << ": " << state;
         }
         for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
@@ -467,9 +486,9 @@ const std::string shared_folder =
 std::string cannot_open(const char* cause) {
     return std::string("[Smoke] Cannot open for write (") + cause + "): r.json\n";
 }
-// The line of a file written with the bits it has, where the old file's (has) could not be given.
+// The line of a file written with the bits it has, where those it was to have (wanted) could not be given.
 std::string not_given(const char* has, const char* wanted) {
-    return std::string("[Smoke] Written with mode ") + has + " (" + wanted + " could not be given): r.json\n";
+    return std::string("[Smoke] Saved with mode ") + has + ", as the file system would not set " + wanted + ": r.json\n";
 }
 std::string write_failed(const char* cause) { return std::string("[Smoke] Write failed (") + cause + "): r.json\n"; }
 std::string create_fails(int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); }
@@ -538,7 +557,10 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {.what = "no quota left for the write",
          .knob = fails("WRITE", EDQUOT),
          .err = write_failed("Disk quota exceeded")},
-        {.what = "the fchmod", .knob = fails("FCHMOD", EIO), .err = cannot_open("Input/output error"), .mode = 0640},
+        {.what = "the fchmod, no ACLs",
+         .knob = fails("FCHMOD", EIO) + " HOLD_NO_ACLS=1",
+         .err = cannot_open("Input/output error"),
+         .mode = 0640},
         // A mount that refuses a chmod (bindfs --chmod-deny) or takes it
         // without the change (--chmod-ignore) but keeps real bits: an ACL
         // gives them; where nothing does (an ACL refused, taken without the
@@ -708,6 +730,16 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .mode = 0644,
          .shows = 0777,
          .mode_after = 0600},
+        // There the old file's ACL, shown beside the bits of the mount's
+        // own, cannot be given, and every user reads and writes the old file
+        // and the new one alike: written as "sed -i" writes it there.
+        {.what = "a share of fixed modes mounted by root, over an ACL",
+         .knob = root_mount,
+         .err = "",
+         .mode = 0640,
+         .acl = named_acl,
+         .shows = 0777,
+         .mode_after = 0600},
         {.what = "a stick mounted for another user",
          .knob = others_stick,
          .err = "",
@@ -767,11 +799,48 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .mode = 0640,
          .acl = group_emptied,
          .acl_after = group_emptied},
-        // A chmod that gives more than asked (bindfs --chmod-filter=g+w).
-        {.what = "a chmod that gives more than asked",
+        // A chmod that gives more than asked (bindfs --chmod-filter=g+w): an
+        // ACL of the old file's bits gives them, as "sed -i" gets them; where
+        // none is kept, the group would get write, and nothing is written.
+        {.what = "a chmod that gives more than asked", .knob = "HOLD_FCHMOD_ADDS=020", .err = "", .mode = 0640},
+        {.what = "a chmod that gives more than asked, over 0755",
          .knob = "HOLD_FCHMOD_ADDS=020",
+         .err = "",
+         .mode = 0755},
+        {.what = "a chmod that gives more than asked, no ACLs",
+         .knob = "HOLD_FCHMOD_ADDS=020 HOLD_NO_ACLS=1",
          .err = cannot_open("Operation not permitted"),
-         .mode = 0640},
+         .mode = 0644},
+        // A member replacing a teammate's file of the team's group (shown as
+        // 65532's, of the user's group): the file is made in another group
+        // (65533) and gets the team's alone, the owner refused; the team
+        // keeps write.
+        {.what = "a teammate's file of the team's group",
+         .knob = "HOLD_SHOW_OWNER=65532 HOLD_MADE_GROUP=65533",
+         .err = "",
+         .mode = 0664},
+        // The path's folder swapped for another (HOLD_SWAP_FOLDER) once the
+        // write has opened it: the file is made in the folder opened, with
+        // the owner, bits and ACL of the old file there, nothing of the
+        // other's.
+        {.what = "a folder swapped as the write opens it",
+         .knob = "HOLD_SWAP_FOLDER=in",
+         .err = "",
+         .report = "in/r.json"},
+        {.what = "a folder swapped as the write opens it, over an ACL",
+         .knob = "HOLD_SWAP_FOLDER=in",
+         .err = "",
+         .mode = 0640,
+         .acl = named_acl,
+         .acl_after = named_acl,
+         .report = "in/r.json"},
+        // The line's path as every message prints one.
+        {.what = "a line for a name with a line break",
+         .knob = fails("FCHMOD", EPERM) + " " + fails("ACL", EPERM),
+         .err = "[Smoke] Saved with mode 0600, as the file system would not set 0664: r\\x0A.json\n",
+         .mode = 0664,
+         .mode_after = 0600,
+         .report = "r\n.json"},
         {.what = "the close", .knob = fails("CLOSE", EIO), .err = write_failed("Input/output error")},
         {.what = "the rename", .knob = "HOLD_FAIL_RENAME=1", .err = write_failed("Input/output error")},
     };
