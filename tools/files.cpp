@@ -177,9 +177,9 @@ bool acl_maybe_unchecked(int fd) {
 }
 
 // The temporary file of one write: "<name>.tmpXXXXXX" beside the path, made anew (O_EXCL, which refuses any
-// entry at the name, a link too) in the folder held open from the start, as GNU sed's -i and git's lock files
-// make theirs. A new file is made as ">" makes one there. A file that replaces another is made with its
-// owner's bits alone, as sed -i makes its own; it gets the old file's owner and group, then its ACL and bits,
+// entry at the name, a link too) in the folder the verdict opened, as GNU sed's -i and git's lock files make
+// theirs. A new file is made as ">" makes one there. A file that replaces another is made with its owner's
+// bits alone, as sed -i makes its own; it gets the old file's owner and group, then its ACL and bits,
 // and one check, all before its first byte (no_wider: as made, once its owner is given and once it has its
 // access). Only then is it written and renamed over the path. Its slot is taken before the file exists and
 // given back on every way out, after what was left unfinished is removed.

@@ -519,21 +519,18 @@ const std::string no_xattrs = "HOLD_NO_XATTRS=1 HOLD_FUSE=1";
 // tried again under another name; a read-only file system, a folder the
 // user may not write), the fstat that learns which file it made, the fstats
 // that read the new file's owner and mode to give it the old one's, the
-// removal of the ACL a default ACL of the folder gave the file, the setting
-// of the old file's ACL and the fchmod that gives it the old one's bits, but
-// for a refusal (all before its first byte: "Cannot open for write"), then
-// the write (its flush), the close and the rename ("Write failed"). A step
-// that changes nothing is not asked: a file that shows the old one's bits
-// gets no fchmod (a failing one fails nothing, one that adds bits adds
-// none), a file with no ACL where it is to have none no removal (a removal
-// refused there, as the kernel refuses one by any but the owner, fails
-// nothing), nor does a new file get either. A new file is made as ">"
-// makes one there; one that replaces another is made with its owner's bits
-// alone, then given the old one's by an fchmod or, where that is refused or
-// taken without the change, by an access ACL of those bits (as "sed -i"
-// gives them). Where neither gives them, the file is written with the bits
-// it shows, no wider than the old file's, and one line says so; an ACL
-// taken without being kept fails the write. Rows any user runs.
+// setting of its ACL (the old file's, or one of the old file's bits alone
+// over one a default ACL of the folder gave it) and the fchmod, but for a
+// refusal (all before its first byte: "Cannot open for write"), then the
+// write (its flush), the close and the rename ("Write failed"). A step that
+// changes nothing is not asked: a file that shows the old one's bits and
+// has the ACL it is to have gets neither, nor does a new file. A new file is
+// made as ">" makes one there; one that replaces another is made with its
+// owner's bits alone, then given the old one's by an access ACL of those
+// bits (as "sed -i" gives them) or, where no ACL is kept, an fchmod. Where
+// neither gives them, the file is written with the bits it shows, no wider
+// than the old file's, and one line says so; an ACL taken without being
+// kept fails the write. Rows any user runs.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const std::vector<WriteRow> rows = {
         {.what = "no space for the create",
@@ -562,7 +559,7 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .err = cannot_open("Input/output error"),
          .mode = 0640},
         // A mount that refuses a chmod (bindfs --chmod-deny) or takes it
-        // without the change (--chmod-ignore) but keeps real bits: an ACL
+        // without the change (--chmod-ignore) but keeps real bits: the ACL
         // gives them; where nothing does (an ACL refused, taken without the
         // change, or kept by no file system there), one line names them.
         {.what = "the fchmod refused", .knob = fails("FCHMOD", EPERM), .err = "", .mode = 0755},
@@ -589,7 +586,8 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .mode = 0644,
          .old = false},
         // A default ACL of the folder gives the file an entry it is not to
-        // have: its removal is asked, and one that fails fails the write.
+        // have: an ACL of the bits alone replaces it, and one that fails
+        // fails the write.
         {.what = "the ACL's removal",
          .knob = fails("ACL", EIO),
          .err = cannot_open("Input/output error"),
