@@ -314,7 +314,9 @@ int TempFile::create(const OutputVerdict& v) {
     if (v.old_fd >= 0) {
         old_ = v.old;
         const std::string entry = "/proc/self/fd/" + std::to_string(v.old_fd);
-        const auto get = [&entry](void* value, size_t size) { return getxattr(entry.c_str(), ACCESS_ACL, value, size); };
+        const auto get = [&entry](void* value, size_t size) {
+            return getxattr(entry.c_str(), ACCESS_ACL, value, size);
+        };
         const bool read = read_acl_by(get, &old_acl_);
         const int error = errno;
         close(v.old_fd);

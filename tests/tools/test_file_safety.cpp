@@ -369,8 +369,9 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
     for (const auto& c : rows) {
         TempDir dir;
         testsupport::game_image().write(dir.file("game.nes"));
-        const std::string report = dir.file(c.report), folder = fs::path(c.report).parent_path().string();
-        const std::string other = folder.empty() ? "" : dir.file(folder + ".other/" + fs::path(c.report).filename().string());
+        const fs::path name(c.report);
+        const std::string report = dir.file(c.report), folder = name.parent_path().string();
+        const std::string other = folder.empty() ? "" : dir.file(folder + ".other/" + name.filename().string());
         if (!folder.empty()) {
             fs::create_directories(fs::path(other).parent_path());
             fs::create_directories(dir.file(folder));
@@ -488,7 +489,8 @@ std::string cannot_open(const char* cause) {
 }
 // The line of a file written with the bits it has, where those it was to have (wanted) could not be given.
 std::string not_given(const char* has, const char* wanted) {
-    return std::string("[Smoke] Saved with mode ") + has + ", as the file system would not set " + wanted + ": r.json\n";
+    return std::string("[Smoke] Saved with mode ") + has + ", as the file system would not set " + wanted +
+           ": r.json\n";
 }
 std::string write_failed(const char* cause) { return std::string("[Smoke] Write failed (") + cause + "): r.json\n"; }
 std::string create_fails(int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); }
