@@ -347,18 +347,10 @@ bool sticky_folder_keeps(int dir, const struct stat& old) {
     return fstat(dir, &folder) == 0 && (folder.st_mode & S_ISVTX) && folder.st_uid != me;
 }
 
-// The words of a refusal of the write into the folder dir, which is closed,
-// and its entry old (-1 for none).
-OutputVerdict refused_in(int dir, int old, std::string why) {
-    if (old >= 0) close(old);
-    close(dir);
-    return refused(std::move(why));
-}
-
 // A path that is a file to write: replaced when nothing refuses it. Its
 // folder is opened once: a folder on the way swapped meanwhile leaves the
 // write where it was opened, and the old file the entry of the path's name
-// there.
+// there, not followed.
 OutputVerdict file_verdict(const char* path, int which) {
     if (const char* kept = kept_file_named(path, which)) return refused(refusing_over(kept, which));
     OutputVerdict v;
@@ -366,36 +358,39 @@ OutputVerdict file_verdict(const char* path, int which) {
     if (v.fd < 0) return refused(cannot_open_for_write(errno));
     const std::string p = path;
     v.name = p.substr(p.rfind('/') + 1);
-    // The entry itself, not followed: any failure to look but its absence
-    // leaves the old file unknown, and so refuses the write.
     const int old = openat(v.fd, v.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st, own;
-    if ((old < 0 && !error_means_no_file(errno)) || (old >= 0 && fstat(old, &own) != 0))
-        return refused_in(v.fd, old, cannot_open_for_write(errno));
+    const bool present = old >= 0 && fstat(old, &own) == 0, file = present && S_ISREG(own.st_mode);
+    std::string why;
+    // A failure to look but the entry's absence leaves the old file unknown.
+    if (old >= 0 ? !present : !error_means_no_file(errno)) why = cannot_open_for_write(errno);
     // Anything else that is no regular file is never replaced, nor a link to
-    // it; a link to a regular file (or to nothing) is. A name that is empty
-    // (a path that ends in "/") is the folder's.
-    const bool exists = fstatat(v.fd, v.name.c_str(), &st, AT_EMPTY_PATH) == 0;
-    if ((exists && !S_ISREG(st.st_mode)) || (old >= 0 && !S_ISREG(own.st_mode) && !S_ISLNK(own.st_mode)))
-        return refused_in(v.fd, old, "Not a regular file");
+    // it; a link to a regular file (or to nothing) is. An empty name (a path
+    // that ends in "/") is the folder's.
+    else if ((fstatat(v.fd, v.name.c_str(), &st, AT_EMPTY_PATH) == 0 && !S_ISREG(st.st_mode)) ||
+             (present && !file && !S_ISLNK(own.st_mode)))
+        why = "Not a regular file";
     // A file the user may not write is refused as ">" refuses it (with the
     // effective ids, so root writes any); a link at the path is replaced,
     // whatever it leads to.
-    const bool file = old >= 0 && S_ISREG(own.st_mode);
-    if (file && faccessat(v.fd, v.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
-        (errno == EACCES || errno == EPERM || errno == EROFS))
-        return refused_in(v.fd, old, cannot_open_for_write(errno));
+    else if (file && faccessat(v.fd, v.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+             (errno == EACCES || errno == EPERM || errno == EROFS))
+        why = cannot_open_for_write(errno);
     // A folder with the sticky bit (/tmp, a shared folder) lets no one else
     // rename over its owner's entry: refused before anything is written.
-    if (old >= 0 && sticky_folder_keeps(v.fd, own))
-        return refused_in(v.fd, old, "The folder lets only the file's owner replace it");
-    v.action = OutputVerdict::Action::Replace;
-    if (file) {
+    else if (present && sticky_folder_keeps(v.fd, own))
+        why = "The folder lets only the file's owner replace it";
+    if (file && why.empty()) {
         v.old_fd = old;
         v.old = own;
     } else if (old >= 0) {
         close(old);
     }
+    if (!why.empty()) {
+        close(v.fd);
+        return refused(why);
+    }
+    v.action = OutputVerdict::Action::Replace;
     return v;
 }
 
