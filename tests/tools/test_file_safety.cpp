@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -353,13 +354,20 @@ struct WriteRow {
     std::string report = "r.json";
 };
 
+// True when the folders a and b were exchanged, as the shim exchanges them
+// (HOLD_SWAP_FOLDER): some file systems take no exchange.
+bool exchanged(const std::string& a, const std::string& b) {
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
 // The rows run one by one, each in a folder of its own, and what each file
 // the write made granted at each step (the shim's HOLD_STATES) is checked: a
 // state that grants anyone but its owner more than the finished file (as the
 // mount shows it: mode, group, and its ACL or none) never comes with a byte
 // in the file, nor after one. No temporary file is left. The number of rows that cannot run
-// here (an ACL on a file system without them; another owner, or a file of
-// 0440, as a user who is not root).
+// here (an ACL on a file system without them, a folder swapped where folders
+// cannot be exchanged; another owner, or a file of 0440, as a user who is
+// not root).
 int run_write_rows(const std::vector<WriteRow>& rows) {
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     const mode_t umask_was = umask(022);
@@ -387,7 +395,9 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
             (!c.acl.empty() &&
              setxattr(report.c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) ||
             (!other.empty() &&
-             setxattr(other.c_str(), "system.posix_acl_access", other_acl.data(), other_acl.size(), 0) != 0) ||
+             (setxattr(other.c_str(), "system.posix_acl_access", other_acl.data(), other_acl.size(), 0) != 0 ||
+              !exchanged(dir.file(folder), fs::path(other).parent_path()) ||
+              !exchanged(dir.file(folder), fs::path(other).parent_path()))) ||
             (!c.folder_acl.empty() && setxattr(dir.path().c_str(), "system.posix_acl_default", c.folder_acl.data(),
                                                c.folder_acl.size(), 0) != 0)) {
             unchecked += 1;
@@ -845,7 +855,7 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {.what = "the rename", .knob = "HOLD_FAIL_RENAME=1", .err = write_failed("Input/output error")},
     };
     const int unchecked = run_write_rows(rows);
-    if (unchecked > 0) GTEST_SKIP() << unchecked << " rows unchecked: no ACLs in the test folder";
+    if (unchecked > 0) GTEST_SKIP() << unchecked << " rows unchecked: no ACLs, or no exchange, in the test folder";
 }
 
 // As root, over a file of another user: the file gets the old one's owner
