@@ -177,9 +177,9 @@ bool acl_maybe_unchecked(int fd) {
 }
 
 // The temporary file of one write: "<name>.tmpXXXXXX" beside the path, made anew (O_EXCL, which refuses any
-// entry at the name, a link too) in the folder held open from the start, as GNU sed's -i and git's lock files
-// make theirs. A new file is made as ">" makes one there. A file that replaces another is made with its
-// owner's bits alone, as sed -i makes its own; it gets the old file's owner and group, then its ACL and bits,
+// entry at the name, a link too) in the folder the verdict opened, as GNU sed's -i and git's lock files make
+// theirs. A new file is made as ">" makes one there. A file that replaces another is made with its owner's
+// bits alone, as sed -i makes its own; it gets the old file's owner and group, then its ACL and bits,
 // and one check, all before its first byte (no_wider: as made, once its owner is given and once it has its
 // access). Only then is it written and renamed over the path. Its slot is taken before the file exists and
 // given back on every way out, after what was left unfinished is removed.
@@ -189,9 +189,10 @@ public:
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
-    // Makes the file that replaces old at the path (null for a new file), with the access it is to have: its
-    // descriptor, or -1 with errno set (0 when no slot is free), what was made removed as this goes.
-    int create(const char* path, const struct stat* old);
+    // Makes the file the verdict v (Replace) asks for, in its folder, which it takes: one that replaces v's old
+    // file (whose descriptor it closes) with the access it is to have, or a new one. Its descriptor, or -1 with
+    // errno set (0 when no slot is free), what was made removed as this goes.
+    int create(const OutputVerdict& v);
     // True once create made the file: the write goes through it.
     bool in_use() const { return in_use_; }
     // Renames the file over the path: the write is done. Then, with a tag, the line of bits it could not be
@@ -208,8 +209,8 @@ private:
     // The rule of a file that replaces another: as the file system shows it (shown, its ACL read back through
     // fd), it grants no one more than the old file does. False, with errno set (EPERM where it grants more).
     bool no_wider(int fd, const struct stat& shown) const;
-    // What the old file grants a file of group gid: its bits and access ACL.
-    void old_grants(gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const;
+    // What the old file grants a file of group gid: its bits and access ACL; true where its ACL gives the bits.
+    bool old_grants(gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const;
     // The slot named (the entry may be there now) and back to taken, which fails once the remover took it.
     void publish();
     bool unpublish();
@@ -300,17 +301,28 @@ int TempFile::make(mode_t mode, struct stat* st) {
     return -1;
 }
 
-// The folder is opened first, its descriptor kept for every later step. The name is "<name>.tmp" and six
-// letters, with <name> cut short (never inside a UTF-8 character) where that would pass the longest name the
-// folder takes, so a temporary file fits wherever the final name does. A file that a check refuses, with no
-// byte in it, is removed as the write ends.
-int TempFile::create(const char* path, const struct stat* old) {
-    const std::string whole = path;
-    const size_t slash = whole.rfind('/');
-    final_ = whole.substr(slash == std::string::npos ? 0 : slash + 1);
-    const std::string dir = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
-    dir_ = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir_ < 0) return -1;
+// The folder the verdict opened is kept for every later step, and the old file's ACL read through the
+// descriptor of the entry whose owner, group and bits it read: the ACL of the path's name in another folder,
+// swapped in on the way, is never read. The descriptor is one of O_PATH (which needs no right to read the file),
+// which fgetxattr refuses; its ACL is read through the process file system's link to it, which leads to that
+// file whatever happens to the path. The name is "<name>.tmp" and six letters, with <name> cut short (never
+// inside a UTF-8 character) where that would pass the longest name the folder takes, so a temporary file fits
+// wherever the final name does. A file that a check refuses, with no byte in it, is removed as the write ends.
+int TempFile::create(const OutputVerdict& v) {
+    dir_ = v.fd;
+    final_ = v.name;
+    if (v.old_fd >= 0) {
+        old_ = v.old;
+        const std::string entry = "/proc/self/fd/" + std::to_string(v.old_fd);
+        const auto get = [&entry](void* value, size_t size) {
+            return getxattr(entry.c_str(), ACCESS_ACL, value, size);
+        };
+        const bool read = read_acl_by(get, &old_acl_);
+        const int error = errno;
+        close(v.old_fd);
+        errno = error;
+        if (!read) return -1;
+    }
     for (int at = 0; slot_ < 0 && at < static_cast<int>(std::size(temp_slots)); ++at) {
         int free = TEMP_FREE;
         if (temp_slots[at].state.compare_exchange_strong(free, TEMP_TAKEN)) slot_ = at;
@@ -326,16 +338,11 @@ int TempFile::create(const char* path, const struct stat* old) {
         while (keep_ > 0 && (static_cast<unsigned char>(final_[keep_]) & 0xC0) == 0x80) --keep_;
     }
     struct stat made, now;
-    if (!old) {
+    if (v.old_fd < 0) {
         const int fd = make(CREATE_BITS, &made);
         in_use_ = fd >= 0;
         return fd;
     }
-    old_ = *old;
-    // The old file's ACL, read without following a link put at the path
-    // meanwhile.
-    const auto get = [path](void* value, size_t size) { return lgetxattr(path, ACCESS_ACL, value, size); };
-    if (!read_acl_by(get, &old_acl_)) return -1;
     const int fd = make(OWNER_BITS & CREATE_BITS, &made);
     if (fd < 0) return -1;
     acl_unchecked_ = acl_maybe_unchecked(fd);
@@ -352,30 +359,28 @@ int TempFile::create(const char* path, const struct stat* old) {
     return -1;
 }
 
-// The ACL it is to have, set whole where it has another (which brings its bits), or the one a default ACL of
-// the folder gave removed where it is to have none: nothing is asked where it has the one it is to have. Then
-// its bits, only where it does not show them already (a mount that shows the same bits on every file shows
-// them on the file below at once, and nothing is set from them): by chmod, or where a chmod is refused or
-// taken without a change and it is to have no ACL, by an access ACL of those bits alone, as sed -i gives them
-// (a file system keeps such an ACL as the mode). It is kept where, as the file system shows it, it grants no
-// more than the old file, whatever bits it shows; otherwise EPERM, or the cause of a chmod that failed but
-// for a refusal.
+// The ACL it is to have, set whole where it has another (which brings its bits); where it is to have none and
+// does not show its bits or has another (a default ACL of the folder gave it one), an ACL of those bits
+// alone, as sed -i gives them (a file system keeps such an ACL as the mode): nothing is asked where it shows
+// what it is to have (a mount that shows the same bits on every file shows them on the file below at once).
+// Then, only where it does not show its bits, a chmod: where ACLs are refused or kept by no file system there.
+// A change refused is left to the check: it is kept where, as the file system shows it, it grants no more
+// than the old file, whatever bits it shows; otherwise EPERM, or the cause of a call that failed but for a
+// refusal.
 bool TempFile::give_access(int fd) {
     std::vector<unsigned char> has;
-    if (!read_acl_by([fd](void* value, size_t size) { return fgetxattr(fd, ACCESS_ACL, value, size); }, &has) ||
-        (has != acl_ &&
-         (acl_.empty() ? fremovexattr(fd, ACCESS_ACL) : fsetxattr(fd, ACCESS_ACL, acl_.data(), acl_.size(), 0)) != 0))
-        return false;
     struct stat st;
-    if (fstat(fd, &st) != 0) return false;
-    const mode_t before = st.st_mode & 07777;
-    if (before != bits_) {
-        if ((fchmod(fd, bits_) != 0 && errno != EPERM) || fstat(fd, &st) != 0) return false;
-        const std::vector<unsigned char> plain = acl_of_bits(bits_);
-        if ((st.st_mode & 07777) == before && acl_.empty() &&
-            fsetxattr(fd, ACCESS_ACL, plain.data(), plain.size(), 0) == 0 && fstat(fd, &st) != 0)
+    if (!read_acl_by([fd](void* value, size_t size) { return fgetxattr(fd, ACCESS_ACL, value, size); }, &has) ||
+        fstat(fd, &st) != 0)
+        return false;
+    if (has != acl_ || (acl_.empty() && (st.st_mode & 07777) != bits_)) {
+        const std::vector<unsigned char> acl = acl_.empty() ? acl_of_bits(bits_) : acl_;
+        if ((fsetxattr(fd, ACCESS_ACL, acl.data(), acl.size(), 0) != 0 && errno != EPERM && errno != EOPNOTSUPP) ||
+            fstat(fd, &st) != 0)
             return false;
     }
+    if ((st.st_mode & 07777) != bits_ && ((fchmod(fd, bits_) != 0 && errno != EPERM) || fstat(fd, &st) != 0))
+        return false;
     shows_ = st.st_mode & 07777;
     return no_wider(fd, st);
 }
@@ -385,27 +390,29 @@ bool TempFile::put_in_place(const char* tag, const char* path) {
     named_ = false;
     // It has others, as a file sed -i writes there has: said, not failed.
     if (tag && shows_ != bits_)
-        std::fprintf(stderr, "[%s] Written with mode %04o (%04o could not be given): %s\n", tag,
+        std::fprintf(stderr, "[%s] Saved with mode %04o, as the file system would not set %04o: %s\n", tag,
                      static_cast<unsigned>(shows_), static_cast<unsigned>(bits_), printable(path).c_str());
     return true;
 }
 
 // The old file's bits (never the set-user and set-group bits) and its ACL, whose owner's, mask (or group's)
-// and others' entries are then the bits. A group that is not the old file's, whose members the old file may
-// have taken for others, and the old group's members, others now, get no more than the old file gave both
-// its group and others: the group's and others' bits, or ACL entries, cut to those; on FUSE, which may keep
-// an ACL unchecked, the mask too.
-void TempFile::old_grants(gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const {
+// and others' entries are then the bits, as a file system that checks the ACL shows them. One that shows bits
+// of its own beside it (a mount of fixed modes) grants what those show: it is judged by them, as a file
+// without an ACL (false). A group that is not the old file's, whose members the old file may have taken for
+// others, and the old group's members, others now, get no more than the old file gave both its group and
+// others: the group's and others' bits, or ACL entries, cut to those; on FUSE, which may keep an ACL
+// unchecked, the mask too.
+bool TempFile::old_grants(gid_t gid, mode_t* bits, std::vector<unsigned char>* acl) const {
     *acl = old_acl_;
-    if (acl->empty()) {
-        const mode_t both = old_.st_mode >> 3 & old_.st_mode & 7;
-        *bits = old_.st_mode & (gid == old_.st_gid ? 0777 : 0700 | both << 3 | both);
-        return;
+    const bool by_acl = !acl->empty() && acl_bits(*acl) == (old_.st_mode & 0777);
+    if (!acl->empty()) {
+        const unsigned both = acl_perm(*acl, ACL_GROUP_OBJ) & acl_perm(*acl, ACL_OTHER);
+        for (const unsigned tag : {ACL_GROUP_OBJ, ACL_OTHER, ACL_MASK})
+            if (gid != old_.st_gid && (tag != ACL_MASK || acl_unchecked_)) limit_entry(acl, tag, both);
     }
-    const unsigned both = acl_perm(*acl, ACL_GROUP_OBJ) & acl_perm(*acl, ACL_OTHER);
-    for (const unsigned tag : {ACL_GROUP_OBJ, ACL_OTHER, ACL_MASK})
-        if (gid != old_.st_gid && (tag != ACL_MASK || acl_unchecked_)) limit_entry(acl, tag, both);
-    *bits = acl_bits(*acl);
+    const mode_t both = old_.st_mode >> 3 & old_.st_mode & 7;
+    *bits = by_acl ? acl_bits(*acl) : old_.st_mode & (gid == old_.st_gid ? 0777 : 0700 | both << 3 | both);
+    return by_acl;
 }
 
 // Its owner is the old file's or the writer (who writes its bytes); no one else gets anything (the owner's
@@ -417,10 +424,10 @@ bool TempFile::no_wider(int fd, const struct stat& shown) const {
     if (owner && others == 0) return true;
     mode_t bits = 0;
     std::vector<unsigned char> grant, has;
-    old_grants(shown.st_gid, &bits, &grant);
+    const bool by_acl = old_grants(shown.st_gid, &bits, &grant);
     if (!read_acl_by([fd](void* value, size_t size) { return fgetxattr(fd, ACCESS_ACL, value, size); }, &has))
         return false;
-    if (has.empty() && !grant.empty()) bits = acl_bits(grant, true);
+    if (has.empty() && by_acl) bits = acl_bits(grant, true);
     if (owner && (others & ~bits) == 0 && (has == grant || has.empty())) return true;
     errno = EPERM;
     return false;
@@ -469,7 +476,7 @@ FILE* begin_output(const char* path, const char* tag, int guard, Failure failure
             break;
         case OutputVerdict::Action::Replace: {
             errno = 0;
-            const int fd = temp->create(path, verdict.old_present ? &verdict.old : nullptr);
+            const int fd = temp->create(verdict);
             f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
             if (f) return f;
             // Taken before the clean-up, which may set it (temp's, as the

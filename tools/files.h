@@ -15,24 +15,26 @@ enum class Failure { Counted, NotCounted };
 
 // Output files (save states, pictures, caches, dumps, the smoke report, the
 // recording, "rom.cfg", "keybinds.ini"): the verdict on the path
-// (output_verdict) is asked once and acted on. The bytes go into a file
-// "<name>.tmpXXXXXX" made anew beside the path (a unique name that fits
-// wherever the path's name fits), in its folder held open from the start,
-// then renamed over the path. A new file is made as a create there makes it
-// (as ">" does). A file that replaces another is made with its owner's bits
-// alone (as "sed -i" makes its own); it gets the old file's owner and group
-// where they may be given, then its access ACL (none where it had none) and
-// its permission bits (never the set-user and set-group bits), each only
-// where it does not show them already: the bits by chmod or, where a chmod
-// is refused or taken without the change, by an access ACL of them alone. A
-// group not kept, and others, get no more than the old file gave both its
-// group and others. Its first byte comes only once, as the file system shows
-// it (owner, group, bits, ACL), it grants no one but its owner more than the
+// (output_verdict) is asked once and acted on. It opens the path's folder
+// once and reads the old file as the entry of that name there. The bytes go
+// into a file "<name>.tmpXXXXXX" made anew in that folder (a unique name
+// that fits wherever the path's name fits), then renamed over the name
+// there. A new file is made as a create there makes it (as ">" does). A
+// file that replaces another is made with its owner's bits alone (as "sed
+// -i" makes its own); it gets the old file's owner and group where they may
+// be given, then its access ACL or, where it had none, an access ACL of its
+// permission bits alone (never the set-user and set-group bits), as "sed -i"
+// gives them, and a chmod where no ACL is kept, each only where it does not
+// show them already; a change refused is left to the check. A group not
+// kept, and others, get no more than the old file gave both its group and
+// others. Its first byte comes only once, as the file system shows it
+// (owner, group, bits, ACL), it grants no one but its owner more than the
 // old file, as made, once its owner is given and once it has its access: no
 // one the finished file keeps out opens it to read a byte. Where nothing
 // gives it the old file's bits, it keeps those it shows, and once it is in
-// place "[tag] Written with mode <bits> (<bits it was to have> could not be
-// given): <path>" is on stderr (none with a null tag), no failure.
+// place "[tag] Saved with mode <bits>, as the file system would not set
+// <bits it was to have>: <path>" is on stderr (none with a null tag), no
+// failure.
 // A device, a pipe or another process's descriptor is written to as a stream,
 // with nothing made or renamed; a descriptor the caller handed over through
 // the copy the verdict made, after stdio's stdout and stderr are flushed, so
@@ -47,7 +49,7 @@ enum class Failure { Counted, NotCounted };
 // stderr (no message with a null tag: the caller names the file) and a
 // failure of the run counted as failure says; the old file, if any, is
 // unchanged, and what the write made is gone. A file that cannot be made,
-// given its owner or ACL, or read back, whose chmod fails but for a refusal,
+// given its owner, or read back, whose ACL or chmod fails but for a refusal,
 // or that grants more than the old file, is refused before its first byte:
 // "Cannot open for write (<cause>)", "Operation not permitted" where it
 // grants more.

@@ -338,38 +338,59 @@ OutputVerdict descriptor_verdict(int fd, int which) {
     return v;
 }
 
-// True when the folder of path has the sticky bit and lets only the owner of
-// the entry at path (old), or its own owner, replace it; root may.
-bool sticky_folder_keeps(const char* path, const struct stat& old) {
+// True when the folder (dir) has the sticky bit and lets only the owner of
+// its entry (old), or its own owner, replace it; root may.
+bool sticky_folder_keeps(int dir, const struct stat& old) {
     const uid_t me = geteuid();
     if (me == 0 || old.st_uid == me) return false;
     struct stat folder;
-    return stat(directory_of(path).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) && folder.st_uid != me;
+    return fstat(dir, &folder) == 0 && (folder.st_mode & S_ISVTX) && folder.st_uid != me;
 }
 
-// A path that is a file to write: replaced when nothing refuses it.
+// A path that is a file to write: replaced when nothing refuses it. Its
+// folder is opened once: a folder on the way swapped meanwhile leaves the
+// write where it was opened, and the old file the entry of the path's name
+// there, not followed.
 OutputVerdict file_verdict(const char* path, int which) {
     if (const char* kept = kept_file_named(path, which)) return refused(refusing_over(kept, which));
-    // Anything else that is no regular file is never replaced, nor a link to
-    // it; a link to a regular file (or to nothing) is.
+    OutputVerdict v;
+    v.fd = open(directory_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (v.fd < 0) return refused(cannot_open_for_write(errno));
+    const std::string p = path;
+    v.name = p.substr(p.rfind('/') + 1);
+    const int old = openat(v.fd, v.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st, own;
-    const bool exists = stat(path, &st) == 0;
-    const bool present = lstat(path, &own) == 0;
-    if ((exists && !S_ISREG(st.st_mode)) || (present && !S_ISREG(own.st_mode) && !S_ISLNK(own.st_mode)))
-        return refused("Not a regular file");
+    const bool present = old >= 0 && fstat(old, &own) == 0, file = present && S_ISREG(own.st_mode);
+    std::string why;
+    // A failure to look but the entry's absence leaves the old file unknown.
+    if (old >= 0 ? !present : !error_means_no_file(errno)) why = cannot_open_for_write(errno);
+    // Anything else that is no regular file is never replaced, nor a link to
+    // it; a link to a regular file (or to nothing) is. An empty name (a path
+    // that ends in "/") is the folder's.
+    else if ((fstatat(v.fd, v.name.c_str(), &st, AT_EMPTY_PATH) == 0 && !S_ISREG(st.st_mode)) ||
+             (present && !file && !S_ISLNK(own.st_mode)))
+        why = "Not a regular file";
     // A file the user may not write is refused as ">" refuses it (with the
     // effective ids, so root writes any); a link at the path is replaced,
     // whatever it leads to.
-    if (present && S_ISREG(own.st_mode) && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 &&
-        (errno == EACCES || errno == EPERM || errno == EROFS))
-        return refused(cannot_open_for_write(errno));
+    else if (file && faccessat(v.fd, v.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+             (errno == EACCES || errno == EPERM || errno == EROFS))
+        why = cannot_open_for_write(errno);
     // A folder with the sticky bit (/tmp, a shared folder) lets no one else
     // rename over its owner's entry: refused before anything is written.
-    if (present && sticky_folder_keeps(path, own)) return refused("The folder lets only the file's owner replace it");
-    OutputVerdict v;
+    else if (present && sticky_folder_keeps(v.fd, own))
+        why = "The folder lets only the file's owner replace it";
+    if (file && why.empty()) {
+        v.old_fd = old;
+        v.old = own;
+    } else if (old >= 0) {
+        close(old);
+    }
+    if (!why.empty()) {
+        close(v.fd);
+        return refused(why);
+    }
     v.action = OutputVerdict::Action::Replace;
-    v.old_present = present && S_ISREG(own.st_mode);
-    if (v.old_present) v.old = own;
     return v;
 }
 

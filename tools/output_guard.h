@@ -95,17 +95,25 @@ struct OutputVerdict {
     // denied)" ...).
     std::string refusal;
     // Stream and CallerDescriptor: the descriptor to write through, open for
-    // writing and checked; whoever acts on the verdict closes it.
+    // writing and checked. Replace: the path's folder (O_PATH), opened once
+    // before anything is asked of the old file, where the new file is made
+    // and renamed over name. Whoever acts on the verdict closes it.
     int fd = -1;
-    // Replace: the entry at the path (a regular file, or a link to anything)
-    // that the new file replaces, by lstat; old_present false for none.
-    bool old_present = false;
+    // Replace: the path's name in that folder, and the old file there the
+    // new file replaces, a regular file (a link at the name is replaced as a
+    // new file): an O_PATH descriptor of that entry, whoever acts on the
+    // verdict closes it, and its fstat; -1 for none.
+    std::string name;
+    int old_fd = -1;
     struct stat old{};
 };
 // The verdict on writing path, for an output that may not replace the kept
 // files of guard. A device or a pipe is opened at its end without waiting
 // for a reader, a descriptor of the process copied, and what either is open
-// on is checked on the descriptor itself. Refused: a kept file (by path or by
+// on is checked on the descriptor itself. A file's folder is opened once,
+// and every question of the old file (its kind, owner, group, bits, whether
+// the user may write it) is asked of its entry there, never of the path
+// again. Refused: a kept file (by path or by
 // device and inode, through a link or a descriptor), a descriptor that is not
 // open or that the caller did not hand over, a pipe without a reader,
 // anything else that is no regular file, a file the user may not write (as

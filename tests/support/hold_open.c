@@ -22,7 +22,7 @@
  * error, nothing made; HOLD_FAIL_FSTAT set to n makes the n-th fstat of the
  * last temporary file made fail (EIO). Set to an error's number, HOLD_FAIL_FCHMOD makes every fchmod of
  * that file fail with it, its bits unchanged; HOLD_FAIL_ACL every change of
- * its access ACL (fsetxattr, fremovexattr), the ACL unchanged;
+ * its access ACL (fsetxattr), the ACL unchanged;
  * HOLD_FAIL_WRITE the flush of its stream (where the bytes of a short output
  * are written), the bytes dropped, as a full or failing disk fails a write;
  * HOLD_FAIL_CLOSE the close of its stream, closed all the same;
@@ -53,6 +53,10 @@
  * HOLD_REFUSE_COLON set makes every mkdir of a name holding ':' fail with
  * that error's number, as exFAT (ENOENT) and NTFS with windows_names
  * (EINVAL) refuse such names.
+ * HOLD_SWAP_FOLDER set to a folder's name exchanges that folder with
+ * "<name>.other" beside it just after the first open of it as a folder,
+ * and back just before the rename of a temporary file, as a member of a
+ * shared folder may swap folders on the way while a write holds one.
  * HOLD_TEMP_MODES set to a path appends the mode each temporary file's
  * create asked for (an octal number, a line) to that file. HOLD_STATES set
  * to a path appends to that file, each time the last temporary file made
@@ -92,7 +96,6 @@ typedef int (*fstatat_fn)(int, const char*, struct stat*, int);
 typedef int (*fstatat64_fn)(int, const char*, struct stat64*, int);
 typedef int (*fchmod_fn)(int, mode_t);
 typedef int (*fsetxattr_fn)(int, const char*, const void*, size_t, int);
-typedef int (*fremovexattr_fn)(int, const char*);
 typedef ssize_t (*fgetxattr_fn)(int, const char*, void*, size_t);
 typedef ssize_t (*getxattr_fn)(const char*, const char*, void*, size_t);
 typedef int (*fchown_fn)(int, uid_t, gid_t);
@@ -240,6 +243,27 @@ static mode_t mode_of(int flags, va_list args) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
 }
 
+/* The folder HOLD_SWAP_FOLDER names, as opened (from the working folder),
+ * and whether it is swapped now (1) or was and is back (2). */
+static int swapped = 0;
+static char swapped_folder[PATH_MAX + 1];
+static void swap_folder(void) {
+    char other[PATH_MAX + 8];
+    snprintf(other, sizeof other, "%s.other", swapped_folder);
+    syscall(SYS_renameat2, AT_FDCWD, swapped_folder, AT_FDCWD, other, 2 /* RENAME_EXCHANGE */);
+}
+static void swap_if_named(int dir, const char* path, int flags) {
+    const char* name = getenv("HOLD_SWAP_FOLDER");
+    size_t size = strlen(path);
+    if (swapped || !name || dir != AT_FDCWD || !(flags & O_DIRECTORY) || size >= sizeof swapped_folder) return;
+    while (size > 1 && path[size - 1] == '/') --size;
+    memcpy(swapped_folder, path, size);
+    swapped_folder[size] = 0;
+    if (strcmp(last_component(swapped_folder), name) != 0) return;
+    swapped = 1;
+    swap_folder();
+}
+
 static int opened(int dir, const char* path, int flags, mode_t mode, const char* symbol) {
     hold_if_named(path);
     if (is_create(flags)) plant(dir, path);
@@ -264,6 +288,7 @@ static int opened(int dir, const char* path, int flags, mode_t mode, const char*
     }
     if (fd >= 0 && is_temp(flags, path)) note_state();
     if (fd >= 0 && is_create(flags)) hold_temp("open", path);
+    if (fd >= 0) swap_if_named(dir, path, flags);
     errno = error;
     return fd;
 }
@@ -304,6 +329,10 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
     if (getenv("HOLD_FAIL_RENAME") && strstr(last_component(from), ".tmp")) {
         errno = EIO;
         return -1;
+    }
+    if (swapped == 1 && strstr(last_component(from), ".tmp")) {
+        swapped = 2;
+        swap_folder();
     }
     const int status = ((renameat_fn)dlsym(RTLD_NEXT, "renameat"))(from_dir, from, to_dir, to);
     const int error = errno;
@@ -464,11 +493,6 @@ int fsetxattr(int fd, const char* name, const void* value, size_t size, int flag
     if (acl_fails(fd, name)) return -1;
     if (fd == temp_fd && getenv("HOLD_IGNORE_ACL") && strcmp(name, "system.posix_acl_access") == 0) return 0;
     return changed(fd, ((fsetxattr_fn)dlsym(RTLD_NEXT, "fsetxattr"))(fd, name, value, size, flags));
-}
-
-int fremovexattr(int fd, const char* name) {
-    if (acl_fails(fd, name)) return -1;
-    return changed(fd, ((fremovexattr_fn)dlsym(RTLD_NEXT, "fremovexattr"))(fd, name));
 }
 
 ssize_t getxattr(const char* path, const char* name, void* value, size_t size) {

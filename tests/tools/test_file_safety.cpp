@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -347,30 +348,56 @@ struct WriteRow {
     bool root = false;            // needs root, who writes a file of 0440
     bool as_user = false;         // run without root's rights over files, as a user
     int mode_after = -1;          // the file's after the run, where not mode
+    // The report's path. In a folder, that folder has a double beside it, "<folder>.other", whose file of that
+    // name ("other\n", 0666) grants the user 65533 rw by its ACL, and which the shim may swap in
+    // (HOLD_SWAP_FOLDER).
+    std::string report = "r.json";
 };
+
+// True when the folders a and b were exchanged, as the shim exchanges them
+// (HOLD_SWAP_FOLDER): some file systems take no exchange.
+bool exchanged(const std::string& a, const std::string& b) {
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
 
 // The rows run one by one, each in a folder of its own, and what each file
 // the write made granted at each step (the shim's HOLD_STATES) is checked: a
 // state that grants anyone but its owner more than the finished file (as the
 // mount shows it: mode, group, and its ACL or none) never comes with a byte
 // in the file, nor after one. No temporary file is left. The number of rows that cannot run
-// here (an ACL on a file system without them; another owner, or a file of
-// 0440, as a user who is not root).
+// here (an ACL on a file system without them, a folder swapped where folders
+// cannot be exchanged; another owner, or a file of 0440, as a user who is
+// not root).
 int run_write_rows(const std::vector<WriteRow>& rows) {
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     const mode_t umask_was = umask(022);
     int unchecked = 0;
+    const std::string other_acl =
+        acl_xattr({{ACL_USER_OBJ, 6}, {ACL_USER, 6, 65533}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 6}, {ACL_OTHER, 6}});
     for (const auto& c : rows) {
         TempDir dir;
         testsupport::game_image().write(dir.file("game.nes"));
-        if (c.old) {
-            testsupport::write_file(dir.file("r.json"), "old\n");
-            EXPECT_EQ(chmod(dir.file("r.json").c_str(), c.mode), 0);
+        const fs::path name(c.report);
+        const std::string report = dir.file(c.report), folder = name.parent_path().string();
+        const std::string other = folder.empty() ? "" : dir.file(folder + ".other/" + name.filename().string());
+        if (!folder.empty()) {
+            fs::create_directories(fs::path(other).parent_path());
+            fs::create_directories(dir.file(folder));
+            testsupport::write_file(other, "other\n");
+            EXPECT_EQ(chmod(other.c_str(), 0666), 0);
         }
-        const bool others_refused = c.others && chown(dir.file("r.json").c_str(), 65534, 65534) != 0;
+        if (c.old) {
+            testsupport::write_file(report, "old\n");
+            EXPECT_EQ(chmod(report.c_str(), c.mode), 0);
+        }
+        const bool others_refused = c.others && chown(report.c_str(), 65534, 65534) != 0;
         if (((c.others || c.root) && (geteuid() != 0 || others_refused)) ||
             (!c.acl.empty() &&
-             setxattr(dir.file("r.json").c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) ||
+             setxattr(report.c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) ||
+            (!other.empty() &&
+             (setxattr(other.c_str(), "system.posix_acl_access", other_acl.data(), other_acl.size(), 0) != 0 ||
+              !exchanged(dir.file(folder), fs::path(other).parent_path()) ||
+              !exchanged(dir.file(folder), fs::path(other).parent_path()))) ||
             (!c.folder_acl.empty() && setxattr(dir.path().c_str(), "system.posix_acl_default", c.folder_acl.data(),
                                                c.folder_acl.size(), 0) != 0)) {
             unchecked += 1;
@@ -394,7 +421,7 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
         std::snprintf(shows, sizeof shows, "%o", static_cast<unsigned>(c.shows));
         if (c.shows != 0) env.push_back(std::string("HOLD_SHOW_BITS=") + shows);
         // Root without its rights over files sees them as their owner does.
-        std::vector<std::string> args = {"game.nes", "--smoke", "5", "--smoke-output", "r.json"};
+        std::vector<std::string> args = {"game.nes", "--smoke", "5", "--smoke-output", c.report};
         std::string program = dir.file("prog");
         if (c.as_user && geteuid() == 0) {
             args.insert(args.begin(), {"--bounding-set=-dac_override,-dac_read_search", "--", program});
@@ -403,19 +430,22 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
         umask(c.umask);
         const auto r = testsupport::run_process(program, args, dir.path(), env);
         umask(022);
-        const bool written = c.err.empty() || c.err.rfind("[Smoke] Written with", 0) == 0;
+        const bool written = c.err.empty() || c.err.rfind("[Smoke] Saved with", 0) == 0;
         EXPECT_EQ(r.status, written ? 0 : 1) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
-        const std::string report = testsupport::read_file(dir.file("r.json"));
+        const std::string bytes = testsupport::read_file(report);
         if (written)
-            EXPECT_EQ(report.rfind("{\n  \"frames_run\": 5,", 0), 0u) << c.what << ": " << report;
+            EXPECT_EQ(bytes.rfind("{\n  \"frames_run\": 5,", 0), 0u) << c.what << ": " << bytes;
         else
-            EXPECT_EQ(report, "old\n") << c.what;
+            EXPECT_EQ(bytes, "old\n") << c.what;
+        if (!other.empty()) {
+            EXPECT_EQ(testsupport::read_file(other), "other\n") << c.what;
+        }
         struct stat st;
-        EXPECT_EQ(stat(dir.file("r.json").c_str(), &st), 0) << c.what;
+        EXPECT_EQ(stat(report.c_str(), &st), 0) << c.what;
         const mode_t want = c.mode_after >= 0 ? static_cast<mode_t>(c.mode_after) : c.mode;
         EXPECT_EQ(st.st_mode & 07777, want) << c.what;
-        EXPECT_TRUE(acl_of(dir.file("r.json")) == c.acl_after) << c.what;
+        EXPECT_TRUE(acl_of(report) == c.acl_after) << c.what;
         if (c.owner >= 0) {
             EXPECT_EQ(st.st_uid, static_cast<uid_t>(c.owner)) << c.what;
         }
@@ -442,7 +472,7 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
             if (!narrow) wide.insert(file);
             if (size > 0) filled.insert(file);
             EXPECT_FALSE(wide.count(file) && filled.count(file)) << c.what << ": " << state;
-            EXPECT_EQ(beside, 1) << c.what << ": " << state;
+            EXPECT_EQ(beside, folder.empty() ? 1 : 0) << c.what << ": " << state;
         }
         for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
@@ -467,9 +497,10 @@ const std::string shared_folder =
 std::string cannot_open(const char* cause) {
     return std::string("[Smoke] Cannot open for write (") + cause + "): r.json\n";
 }
-// The line of a file written with the bits it has, where the old file's (has) could not be given.
+// The line of a file written with the bits it has, where those it was to have (wanted) could not be given.
 std::string not_given(const char* has, const char* wanted) {
-    return std::string("[Smoke] Written with mode ") + has + " (" + wanted + " could not be given): r.json\n";
+    return std::string("[Smoke] Saved with mode ") + has + ", as the file system would not set " + wanted +
+           ": r.json\n";
 }
 std::string write_failed(const char* cause) { return std::string("[Smoke] Write failed (") + cause + "): r.json\n"; }
 std::string create_fails(int e) { return "HOLD_FAIL_CREATE=" + std::to_string(e); }
@@ -500,21 +531,18 @@ const std::string no_xattrs = "HOLD_NO_XATTRS=1 HOLD_FUSE=1";
 // tried again under another name; a read-only file system, a folder the
 // user may not write), the fstat that learns which file it made, the fstats
 // that read the new file's owner and mode to give it the old one's, the
-// removal of the ACL a default ACL of the folder gave the file, the setting
-// of the old file's ACL and the fchmod that gives it the old one's bits, but
-// for a refusal (all before its first byte: "Cannot open for write"), then
-// the write (its flush), the close and the rename ("Write failed"). A step
-// that changes nothing is not asked: a file that shows the old one's bits
-// gets no fchmod (a failing one fails nothing, one that adds bits adds
-// none), a file with no ACL where it is to have none no removal (a removal
-// refused there, as the kernel refuses one by any but the owner, fails
-// nothing), nor does a new file get either. A new file is made as ">"
-// makes one there; one that replaces another is made with its owner's bits
-// alone, then given the old one's by an fchmod or, where that is refused or
-// taken without the change, by an access ACL of those bits (as "sed -i"
-// gives them). Where neither gives them, the file is written with the bits
-// it shows, no wider than the old file's, and one line says so; an ACL
-// taken without being kept fails the write. Rows any user runs.
+// setting of its ACL (the old file's, or one of the old file's bits alone
+// over one a default ACL of the folder gave it) and the fchmod, but for a
+// refusal (all before its first byte: "Cannot open for write"), then the
+// write (its flush), the close and the rename ("Write failed"). A step that
+// changes nothing is not asked: a file that shows the old one's bits and
+// has the ACL it is to have gets neither, nor does a new file. A new file is
+// made as ">" makes one there; one that replaces another is made with its
+// owner's bits alone, then given the old one's by an access ACL of those
+// bits (as "sed -i" gives them) or, where no ACL is kept, an fchmod. Where
+// neither gives them, the file is written with the bits it shows, no wider
+// than the old file's, and one line says so; an ACL taken without being
+// kept fails the write. Rows any user runs.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const std::vector<WriteRow> rows = {
         {.what = "no space for the create",
@@ -538,9 +566,12 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         {.what = "no quota left for the write",
          .knob = fails("WRITE", EDQUOT),
          .err = write_failed("Disk quota exceeded")},
-        {.what = "the fchmod", .knob = fails("FCHMOD", EIO), .err = cannot_open("Input/output error"), .mode = 0640},
+        {.what = "the fchmod, no ACLs",
+         .knob = fails("FCHMOD", EIO) + " HOLD_NO_ACLS=1",
+         .err = cannot_open("Input/output error"),
+         .mode = 0640},
         // A mount that refuses a chmod (bindfs --chmod-deny) or takes it
-        // without the change (--chmod-ignore) but keeps real bits: an ACL
+        // without the change (--chmod-ignore) but keeps real bits: the ACL
         // gives them; where nothing does (an ACL refused, taken without the
         // change, or kept by no file system there), one line names them.
         {.what = "the fchmod refused", .knob = fails("FCHMOD", EPERM), .err = "", .mode = 0755},
@@ -567,7 +598,8 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .mode = 0644,
          .old = false},
         // A default ACL of the folder gives the file an entry it is not to
-        // have: its removal is asked, and one that fails fails the write.
+        // have: an ACL of the bits alone replaces it, and one that fails
+        // fails the write.
         {.what = "the ACL's removal",
          .knob = fails("ACL", EIO),
          .err = cannot_open("Input/output error"),
@@ -708,6 +740,16 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .mode = 0644,
          .shows = 0777,
          .mode_after = 0600},
+        // There the old file's ACL, shown beside the bits of the mount's
+        // own, cannot be given, and every user reads and writes the old file
+        // and the new one alike: written as "sed -i" writes it there.
+        {.what = "a share of fixed modes mounted by root, over an ACL",
+         .knob = root_mount,
+         .err = "",
+         .mode = 0640,
+         .acl = named_acl,
+         .shows = 0777,
+         .mode_after = 0600},
         {.what = "a stick mounted for another user",
          .knob = others_stick,
          .err = "",
@@ -767,16 +809,53 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .mode = 0640,
          .acl = group_emptied,
          .acl_after = group_emptied},
-        // A chmod that gives more than asked (bindfs --chmod-filter=g+w).
-        {.what = "a chmod that gives more than asked",
+        // A chmod that gives more than asked (bindfs --chmod-filter=g+w): an
+        // ACL of the old file's bits gives them, as "sed -i" gets them; where
+        // none is kept, the group would get write, and nothing is written.
+        {.what = "a chmod that gives more than asked", .knob = "HOLD_FCHMOD_ADDS=020", .err = "", .mode = 0640},
+        {.what = "a chmod that gives more than asked, over 0755",
          .knob = "HOLD_FCHMOD_ADDS=020",
+         .err = "",
+         .mode = 0755},
+        {.what = "a chmod that gives more than asked, no ACLs",
+         .knob = "HOLD_FCHMOD_ADDS=020 HOLD_NO_ACLS=1",
          .err = cannot_open("Operation not permitted"),
-         .mode = 0640},
+         .mode = 0644},
+        // A member replacing a teammate's file of the team's group (shown as
+        // 65532's, of the user's group): the file is made in another group
+        // (65533) and gets the team's alone, the owner refused; the team
+        // keeps write.
+        {.what = "a teammate's file of the team's group",
+         .knob = "HOLD_SHOW_OWNER=65532 HOLD_MADE_GROUP=65533",
+         .err = "",
+         .mode = 0664},
+        // The path's folder swapped for another (HOLD_SWAP_FOLDER) once the
+        // write has opened it: the file is made in the folder opened, with
+        // the owner, bits and ACL of the old file there, nothing of the
+        // other's.
+        {.what = "a folder swapped as the write opens it",
+         .knob = "HOLD_SWAP_FOLDER=in",
+         .err = "",
+         .report = "in/r.json"},
+        {.what = "a folder swapped as the write opens it, over an ACL",
+         .knob = "HOLD_SWAP_FOLDER=in",
+         .err = "",
+         .mode = 0640,
+         .acl = named_acl,
+         .acl_after = named_acl,
+         .report = "in/r.json"},
+        // The line's path as every message prints one.
+        {.what = "a line for a name with a line break",
+         .knob = fails("FCHMOD", EPERM) + " " + fails("ACL", EPERM),
+         .err = "[Smoke] Saved with mode 0600, as the file system would not set 0664: r\\x0A.json\n",
+         .mode = 0664,
+         .mode_after = 0600,
+         .report = "r\n.json"},
         {.what = "the close", .knob = fails("CLOSE", EIO), .err = write_failed("Input/output error")},
         {.what = "the rename", .knob = "HOLD_FAIL_RENAME=1", .err = write_failed("Input/output error")},
     };
     const int unchecked = run_write_rows(rows);
-    if (unchecked > 0) GTEST_SKIP() << unchecked << " rows unchecked: no ACLs in the test folder";
+    if (unchecked > 0) GTEST_SKIP() << unchecked << " rows unchecked: no ACLs, or no exchange, in the test folder";
 }
 
 // As root, over a file of another user: the file gets the old one's owner
