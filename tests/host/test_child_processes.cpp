@@ -427,29 +427,32 @@ std::string waited_for_state(const std::string& tmpdir, int pid, bool stopped) {
     }
 }
 
-// Whether a process is paused: stopped, or with a pause (SIGTSTP) pending,
-// which stops it before it runs again.
-bool paused_now(int pid) {
+// What holds a process: 'T' stopped, 'P' a pause (SIGTSTP) pending, which
+// stops it before it runs again, 'E' its end (gone, or a zombie); 0 none.
+char held(int pid) {
     const std::string status = testsupport::read_file("/proc/" + std::to_string(pid) + "/status");
-    bool paused = status.find("\nState:\tT") != std::string::npos;
+    if (status.empty() || status.find("\nState:\tZ") != std::string::npos) return 'E';
+    if (status.find("\nState:\tT") != std::string::npos) return 'T';
     for (const char* field : {"\nSigPnd:\t", "\nShdPnd:\t"})
         if (const size_t at = status.find(field); at != std::string::npos)
-            paused = paused || (std::stoull(status.substr(at + std::strlen(field)), nullptr, 16) >> (SIGTSTP - 1)) & 1;
-    return paused;
+            if ((std::stoull(status.substr(at + std::strlen(field)), nullptr, 16) >> (SIGTSTP - 1)) & 1) return 'P';
+    return 0;
 }
 
 // Those of a run whose pause is not as wanted, a line each: paused, each in
 // the session of pid (a terminal's pause reaches all but what left for a
-// session of its own); otherwise each of the run. The state is read before
-// the pending signals: one that took its pause between the two shows
-// neither, and is read again.
+// session of its own) held by a pause or its end; otherwise each of the run
+// stopped or with a pause pending. The state is read before the pending
+// signals: one that took its pause between the two shows neither, and is
+// read again.
 std::string pause_not_as_wanted(const std::string& tmpdir, int pid, bool wanted) {
     const int session = getsid(pid);
     std::string wrong;
-    for (const auto& [each, process] : run_processes(tmpdir))
-        if ((!wanted || process.session == session) && paused_now(each) != wanted &&
-            (!wanted || !paused_now(each)))
+    for (const auto& [each, process] : run_processes(tmpdir)) {
+        const char how = held(each);
+        if (wanted ? process.session == session && !how && !held(each) : how == 'T' || how == 'P')
             wrong += std::to_string(each) + ": " + process.state + " " + process.command + "\n";
+    }
     return wrong;
 }
 
