@@ -89,7 +89,7 @@ TEST(ChildProcesses, EndWithTheTestThatStartedThem) {
     };
 
     // A test that gives up by an exception (a failed assertion returns the
-    // same way): the child is reaped, its group gone.
+    // same way): the child is reaped, its background command ended.
     int child = -1, left = -1;
     try {
         const testsupport::StartedProcess p =
