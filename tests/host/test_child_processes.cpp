@@ -247,11 +247,23 @@ TEST(ChildProcesses, TheWatchTakesAPauseForNoIdleTime) {
     const std::string stat = "/proc/" + std::to_string(p.pid) + "/stat";
     while (testsupport::read_file(stat).find("(sleep) S ") == std::string::npos && !started.spent())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A continue of the row's own, taken at once; one from outside (a fg
+    // typed meanwhile) waits until the row is over, or is taken with one of
+    // the row's own.
+    sigset_t cont;
+    sigemptyset(&cont);
+    sigaddset(&cont, SIGCONT);
+    auto continue_now = [&] {
+        raise(SIGCONT);
+        pthread_sigmask(SIG_UNBLOCK, &cont, nullptr);
+        pthread_sigmask(SIG_BLOCK, &cont, nullptr);
+    };
     for (const auto& row : rows) {
+        pthread_sigmask(SIG_BLOCK, &cont, nullptr);
         int64_t now_ms = 0;
         Pause pause = row.made;
         if (pause == BEFORE) {
-            raise(SIGCONT);
+            continue_now();
             pause = NONE;
         }
         // The clock, which pauses as asked at its first look.
@@ -259,7 +271,7 @@ TEST(ChildProcesses, TheWatchTakesAPauseForNoIdleTime) {
             const int64_t read = pause == BEFORE ? now_ms + 5000 : now_ms;
             if (pause != NONE) {
                 now_ms += 5000;
-                raise(SIGCONT);
+                continue_now();
                 pause = NONE;
             }
             return read * int64_t{1000000};
@@ -270,6 +282,7 @@ TEST(ChildProcesses, TheWatchTakesAPauseForNoIdleTime) {
             pause = a.pause;
             EXPECT_EQ(watch.spent(), a.spent) << row.what << ", at " << a.at_ms << " ms: " << watch.why();
         }
+        pthread_sigmask(SIG_UNBLOCK, &cont, nullptr);
     }
 }
 
