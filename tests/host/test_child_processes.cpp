@@ -678,6 +678,7 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
         const testsupport::StartedProcess p =
             testsupport::start_process(run.self, {run.filter}, run.dir.path(), env, out, run.dir.file("err.txt"),
                                        [&row] {
+                                           // The group the row signals as a terminal does.
                                            setpgid(0, 0);
                                            if (row.stop == Stop::HANG_UP_IGNORED) signal(SIGHUP, SIG_IGN);
                                            if (row.stop == Stop::PAUSE_IGNORED) signal(SIGTSTP, SIG_IGN);
