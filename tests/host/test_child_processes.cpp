@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -87,7 +89,7 @@ TEST(ChildProcesses, EndWithTheTestThatStartedThem) {
     };
 
     // A test that gives up by an exception (a failed assertion returns the
-    // same way): the child is reaped, its group gone.
+    // same way): the child is reaped, its background command ended.
     int child = -1, left = -1;
     try {
         const testsupport::StartedProcess p =
@@ -205,6 +207,85 @@ TEST(ChildProcesses, TheWatchReadsEveryQuarterSecond) {
     }
 }
 
+// A pause of the test process (Ctrl-Z, which stops the programs of its
+// group with it) is none of a program's idle time: the watch takes the
+// continue (SIGCONT: fg, bg) as movement, as its clock reads after it. On a
+// clock of the test's own, a pause is 5 s on it and a continue of the
+// process, just before or just after a read (or the watch's making) reads
+// the clock; a watch allowed 1 s idle is given up only 1 s after the last
+// continue it saw, not for one that came before it was made.
+TEST(ChildProcesses, TheWatchTakesAPauseForNoIdleTime) {
+    enum Pause { NONE, BEFORE, AFTER };
+    struct Asked {
+        int64_t at_ms;
+        Pause pause;  // at its read's first look at the clock
+        bool spent;
+    };
+    const struct {
+        const char* what;
+        Pause made;  // a pause as the watch is made; BEFORE: a continue before it is made
+        std::vector<Asked> asked;
+    } rows[] = {
+        {"paused in a read, after its clock, then before it",
+         NONE,
+         {{250, NONE, false},
+          {500, AFTER, false},
+          {5600, NONE, false},
+          {6000, BEFORE, false},
+          {11800, NONE, false},
+          {12100, NONE, true}}},
+        {"a continue before the watch was made", BEFORE, {{250, NONE, false}, {1100, NONE, true}}},
+        {"paused as the watch was made, after its clock",
+         AFTER,
+         {{5250, NONE, false}, {6000, NONE, false}, {6300, NONE, true}}},
+    };
+    TempDir dir;
+    const testsupport::StartedProcess p = testsupport::start_process("/bin/sleep", {"1000"}, dir.path(), {},
+                                                                     dir.file("out.txt"), dir.file("err.txt"));
+    // Asleep, it moves no more.
+    testsupport::ProgressWatch started(p.pid, {});
+    const std::string stat = "/proc/" + std::to_string(p.pid) + "/stat";
+    while (testsupport::read_file(stat).find("(sleep) S ") == std::string::npos && !started.spent())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A continue of the row's own, taken at once; one from outside (a fg
+    // typed meanwhile) waits until the row is over, or is taken with one of
+    // the row's own.
+    sigset_t cont;
+    sigemptyset(&cont);
+    sigaddset(&cont, SIGCONT);
+    auto continue_now = [&] {
+        raise(SIGCONT);
+        pthread_sigmask(SIG_UNBLOCK, &cont, nullptr);
+        pthread_sigmask(SIG_BLOCK, &cont, nullptr);
+    };
+    for (const auto& row : rows) {
+        pthread_sigmask(SIG_BLOCK, &cont, nullptr);
+        int64_t now_ms = 0;
+        Pause pause = row.made;
+        if (pause == BEFORE) {
+            continue_now();
+            pause = NONE;
+        }
+        // The clock, which pauses as asked at its first look.
+        auto clock = [&] {
+            const int64_t read = pause == BEFORE ? now_ms + 5000 : now_ms;
+            if (pause != NONE) {
+                now_ms += 5000;
+                continue_now();
+                pause = NONE;
+            }
+            return read * int64_t{1000000};
+        };
+        testsupport::ProgressWatch watch(p.pid, {.cpu_seconds = 60, .idle_seconds = 1}, clock);
+        for (const Asked& a : row.asked) {
+            now_ms = a.at_ms;
+            pause = a.pause;
+            EXPECT_EQ(watch.spent(), a.spent) << row.what << ", at " << a.at_ms << " ms: " << watch.why();
+        }
+        pthread_sigmask(SIG_UNBLOCK, &cont, nullptr);
+    }
+}
+
 // What is left in a folder, one name a line.
 std::string left_in(const std::string& folder) {
     std::string left;
@@ -298,11 +379,18 @@ TEST(TestPrograms, LeaveNothingInTmpdirWhetherTheirTestsPassOrFail) {
     EXPECT_EQ(left_in(tmpdir), "");
 }
 
+// A process of a run: its state, its session and its command.
+struct RunProcess {
+    char state;
+    int session;
+    std::string command;
+};
+
 // The processes of a run of this program under tmpdir (each whose
-// environment names TMPDIR there), by pid: its state and its command.
-std::map<int, std::string> run_processes(const std::string& tmpdir) {
+// environment names TMPDIR there), by pid.
+std::map<int, RunProcess> run_processes(const std::string& tmpdir) {
     const std::string named = "TMPDIR=" + tmpdir;
-    std::map<int, std::string> found;
+    std::map<int, RunProcess> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string pid = entry.path().filename().string();
@@ -311,12 +399,15 @@ std::map<int, std::string> run_processes(const std::string& tmpdir) {
         const size_t at = environment.find('\0' + named);
         const char after = at == std::string::npos ? 'x' : environment[at + 1 + named.size()];
         if (after != '/' && after != '\0') continue;
+        // After the name: state, parent, group, session.
         const std::string stat = testsupport::read_file("/proc/" + pid + "/stat");
         const size_t paren = stat.rfind(") ");
         if (paren == std::string::npos || stat[paren + 2] == 'Z') continue;
+        int parent = 0, group = 0, session = 0;
+        if (std::sscanf(stat.c_str() + paren + 4, "%d %d %d", &parent, &group, &session) != 3) continue;
         std::string command = testsupport::read_file("/proc/" + pid + "/cmdline");
         std::replace(command.begin(), command.end(), '\0', ' ');
-        found[std::stoi(pid)] = std::string(1, stat[paren + 2]) + " " + command;
+        found[std::stoi(pid)] = {stat[paren + 2], session, command};
     }
     return found;
 }
@@ -325,24 +416,57 @@ std::map<int, std::string> run_processes(const std::string& tmpdir) {
 std::string left_running(const std::string& tmpdir) {
     std::string left;
     for (const auto& [pid, process] : run_processes(tmpdir)) {
-        left += std::to_string(pid) + ": " + process.substr(2) + "\n";
+        left += std::to_string(pid) + ": " + process.command + "\n";
         kill(pid, SIGKILL);
     }
     return left;
 }
 
-// Those not in the state wanted (stopped: T; otherwise any other), a line
-// each, once there are none or the run (pid and all below it) has spent a
-// budget of its work: a process signalled takes the signal as it next runs.
+// Those not in the state wanted, a line each (stopped: T, each in pid's
+// session, as a terminal's pause stops all but what left for a session of
+// its own; otherwise any other, each of the run), once there are none or
+// the run (pid and all below it) has spent a budget of its work: a process
+// signalled takes the signal as it next runs.
 std::string waited_for_state(const std::string& tmpdir, int pid, bool stopped) {
     testsupport::ProgressWatch watch(pid, {.cpu_seconds = 10});
+    const int session = getsid(pid);
     for (;;) {
         std::string wrong;
         for (const auto& [each, process] : run_processes(tmpdir))
-            if ((process[0] == 'T') != stopped) wrong += std::to_string(each) + ": " + process + "\n";
+            if ((process.state == 'T') != stopped && (!stopped || process.session == session))
+                wrong += std::to_string(each) + ": " + process.state + " " + process.command + "\n";
         if (wrong.empty() || watch.spent()) return wrong;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// What holds a process: 'T' stopped, 'P' a pause (SIGTSTP) pending, which
+// stops it before it runs again, 'E' its end (gone, or a zombie); 0 none.
+char held(int pid) {
+    const std::string status = testsupport::read_file("/proc/" + std::to_string(pid) + "/status");
+    if (status.empty() || status.find("\nState:\tZ") != std::string::npos) return 'E';
+    if (status.find("\nState:\tT") != std::string::npos) return 'T';
+    for (const char* field : {"\nSigPnd:\t", "\nShdPnd:\t"})
+        if (const size_t at = status.find(field); at != std::string::npos)
+            if ((std::stoull(status.substr(at + std::strlen(field)), nullptr, 16) >> (SIGTSTP - 1)) & 1) return 'P';
+    return 0;
+}
+
+// Those of a run whose pause is not as wanted, a line each: paused, each in
+// the session of pid (a terminal's pause reaches all but what left for a
+// session of its own) held by a pause or its end; otherwise each of the run
+// stopped or with a pause pending. The state is read before the pending
+// signals: one that took its pause between the two shows neither, and is
+// read again.
+std::string pause_not_as_wanted(const std::string& tmpdir, int pid, bool wanted) {
+    const int session = getsid(pid);
+    std::string wrong;
+    for (const auto& [each, process] : run_processes(tmpdir)) {
+        const char how = held(each);
+        if (wanted ? process.session == session && !how && !held(each) : how == 'T' || how == 'P')
+            wrong += std::to_string(each) + ": " + process.state + " " + process.command + "\n";
+    }
+    return wrong;
 }
 
 // The run of this program that the TestPrograms tests below start, and the
@@ -501,18 +625,32 @@ struct WaitingRun {
 // and the files of the captures under way, and ends as that signal ends a
 // program, without a core file though a core limit is set. One started
 // with SIGHUP ignored (nohup) goes on. Paused as Ctrl-Z pauses it (SIGTSTP
-// to its group), every process of it is stopped, those in groups and
-// sessions of their own too, and all go on as its group gets SIGCONT (fg).
-// Each run inherits the test's TEST_TMPDIR, as any program a test starts
-// does. A process forked from a test program that is stopped ends the same
-// way and leaves the folder to the program.
+// to its group), every process of its group is stopped (the programs its
+// test starts are in it), also where the pause comes as its test starts
+// its first program, and all go on as its group gets SIGCONT (fg), however
+// soon, its test to pass; one started with SIGTSTP ignored is not paused,
+// nor any process of it. Each run, in a process group of its own as a
+// terminal's job is, inherits the test's TEST_TMPDIR, as any program a
+// test starts does. A process forked from a test program that is stopped
+// ends the same way and leaves the folder to the program.
 TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
     if (std::getenv(WAIT_TO_BE_STOPPED)) return wait_to_be_stopped();
-    enum class Stop { TO_IT, TO_ITS_GROUP, PAUSED_FIRST, READER_GONE, HANG_UP_IGNORED };
+    enum class Stop {
+        TO_IT,
+        TO_ITS_GROUP,
+        PAUSED_FIRST,
+        PAUSED_AT_A_START,
+        PAUSE_IGNORED,
+        READER_GONE,
+        HANG_UP_IGNORED,
+    };
     const struct {
         const char* what;
         int signal;
         Stop stop;
+        // PAUSED_AT_A_START: paused as the run has this many processes (2: its
+        // first child forked, 3: that child's first), SIGCONT this long after.
+        int processes = 0, continue_ms = 0;
     } rows[] = {
         {"SIGINT to its group (Ctrl-C)", SIGINT, Stop::TO_ITS_GROUP},
         {"SIGINT", SIGINT, Stop::TO_IT},
@@ -523,23 +661,46 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
         {"SIGQUIT to its group (Ctrl-\\)", SIGQUIT, Stop::TO_ITS_GROUP},
         {"paused by SIGTSTP to its group (Ctrl-Z), SIGCONT (fg), then SIGINT to its group", SIGINT,
          Stop::PAUSED_FIRST},
+        {"paused as its first program starts, SIGCONT 50 ms later", 0, Stop::PAUSED_AT_A_START, 2, 50},
+        {"paused as its first program starts one, SIGCONT 50 ms later", 0, Stop::PAUSED_AT_A_START, 3, 50},
+        {"paused as its first program starts one, SIGCONT 150 ms later", 0, Stop::PAUSED_AT_A_START, 3, 150},
+        {"paused as its first program starts, SIGCONT 300 ms later", 0, Stop::PAUSED_AT_A_START, 2, 300},
+        {"SIGTSTP, ignored as it started, then SIGINT to its group", SIGINT, Stop::PAUSE_IGNORED},
         {"its stdout's reader gone", SIGPIPE, Stop::READER_GONE},
         {"SIGHUP, ignored as it started (nohup)", 0, Stop::HANG_UP_IGNORED},
     };
     WaitingRun run;
     for (const auto& row : rows) {
-        const bool released = row.stop == Stop::READER_GONE || row.stop == Stop::HANG_UP_IGNORED;
+        const bool released =
+            row.stop == Stop::READER_GONE || row.stop == Stop::HANG_UP_IGNORED || row.stop == Stop::PAUSED_AT_A_START;
         const std::vector<std::string> env = run.env(released);
         const std::string out = run.out(row.stop == Stop::READER_GONE);
         const testsupport::StartedProcess p =
             testsupport::start_process(run.self, {run.filter}, run.dir.path(), env, out, run.dir.file("err.txt"),
                                        [&row] {
+                                           // The group the row signals as a terminal does.
+                                           setpgid(0, 0);
                                            if (row.stop == Stop::HANG_UP_IGNORED) signal(SIGHUP, SIG_IGN);
+                                           if (row.stop == Stop::PAUSE_IGNORED) signal(SIGTSTP, SIG_IGN);
                                            rlimit core{};
                                            getrlimit(RLIMIT_CORE, &core);
                                            core.rlim_cur = core.rlim_max;
                                            setrlimit(RLIMIT_CORE, &core);
                                        });
+        if (row.stop == Stop::PAUSED_AT_A_START) {
+            // The pause as soon as the process is there, likely before its exec.
+            testsupport::ProgressWatch watch(p.pid, {});
+            while (testsupport::process_tree(p.pid).size() < static_cast<size_t>(row.processes) && p.running() &&
+                   !watch.spent())
+                std::this_thread::yield();
+            // Continued a set time after, whether all took the pause by then
+            // or not (a busy machine may not have run one since), as fg is.
+            kill(-p.pid, SIGTSTP);
+            std::this_thread::sleep_for(std::chrono::milliseconds(row.continue_ms));
+            EXPECT_EQ(pause_not_as_wanted(run.tmpdir, p.pid, true), "") << row.what << ": ran while paused";
+            kill(-p.pid, SIGCONT);
+            EXPECT_EQ(waited_for_state(run.tmpdir, p.pid, false), "") << row.what << ": still stopped";
+        }
         std::string said;
         const int stopped = run.waiting(p, &said);
         ASSERT_GT(stopped, 0) << row.what << ": " << said << testsupport::read_file(run.dir.file("err.txt"));
@@ -556,8 +717,16 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
                 kill(row.stop == Stop::TO_IT ? p.pid : -p.pid, row.signal);
                 status = testsupport::wait_process(p);
                 break;
+            case Stop::PAUSE_IGNORED:
+                // Ignored, a signal is not even kept pending.
+                kill(-p.pid, SIGTSTP);
+                EXPECT_EQ(pause_not_as_wanted(run.tmpdir, p.pid, false), "") << row.what << ": paused";
+                kill(-p.pid, row.signal);
+                status = testsupport::wait_process(p);
+                break;
+            case Stop::PAUSED_AT_A_START:
             case Stop::READER_GONE:
-                run.close_out();
+                if (row.stop == Stop::READER_GONE) run.close_out();
                 run.release();
                 status = testsupport::wait_process(p);
                 break;

@@ -296,7 +296,6 @@ pid_t owner = 0;               // the process that made it
 pid_t parent = 0;              // the program that started it
 int parent_end = 0;            // the signal its end sends
 sigset_t ignored;              // the stop signals ignored as it started
-bool pause_ignored = false;    // SIGTSTP ignored as it started
 
 // Calls each(name) for every entry of the open folder dir but "." and "..",
 // while each returns true.
@@ -347,56 +346,12 @@ void kill_children() {
     each_child("/proc/self/task", [](pid_t pid) { kill(pid, SIGKILL); });
 }
 
-// The time the process was paused (on_pause), in nanoseconds of the steady
-// clock: the watches' clock leaves it out.
-std::atomic<int64_t> paused_ns{0};
-static_assert(std::atomic<int64_t>::is_always_lock_free, "taken in a signal handler");
+// The continues (SIGCONT: fg, bg) the process has had: a watch takes one
+// as movement of the program it watches, which was paused with it.
+std::atomic<unsigned> continues{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "taken in a signal handler");
 
-// A pause (SIGTSTP: a terminal's Ctrl-Z, which reaches its process group
-// alone) reaches every process below the process, also those in groups and
-// sessions of their own, as a shell passes it on to a job: each outside the
-// process's own group, which a terminal's pause reaches (one of them that
-// passes it on too, a death test's child, is never stopped halfway through
-// that), is stopped (SIGSTOP), over passes until one finds none new; then
-// the process stops, and as it goes on (SIGCONT: fg, bg), so do they.
-void on_pause(int) {
-    const int saved = errno;
-    static pid_t below[4096];
-    static bool stopped[4096];
-    const pid_t group = getpgrp();
-    int count = 0;
-    for (bool found = true; found;) {
-        found = false;
-        for (int at = -1; at < count; ++at) {
-            char tasks[32] = "/proc/self/task";
-            if (at >= 0) {
-                // "/proc/<pid>/task", by calls a handler may make.
-                char digits[16];
-                int n = 0;
-                for (pid_t pid = below[at]; pid > 0; pid /= 10) digits[n++] = static_cast<char>('0' + pid % 10);
-                char* end = tasks + 6;
-                while (n > 0) *end++ = digits[--n];
-                std::strcpy(end, "/task");
-            }
-            each_child(tasks, [&](pid_t child) {
-                if (count == static_cast<int>(std::size(below)) ||
-                    std::find(below, below + count, child) != below + count)
-                    return;
-                stopped[count] = getpgid(child) != group && kill(child, SIGSTOP) == 0;
-                below[count++] = child;
-                found = true;
-            });
-        }
-    }
-    timespec paused_at{}, went_on{};
-    clock_gettime(CLOCK_MONOTONIC, &paused_at);
-    kill(getpid(), SIGSTOP);
-    clock_gettime(CLOCK_MONOTONIC, &went_on);
-    paused_ns += (went_on.tv_sec - paused_at.tv_sec) * int64_t{1000000000} + (went_on.tv_nsec - paused_at.tv_nsec);
-    for (int at = 0; at < count; ++at)
-        if (stopped[at]) kill(below[at], SIGCONT);
-    errno = saved;
-}
+void on_continue(int) { ++continues; }
 
 // Ends every process the process started and every process below them:
 // the process is a subreaper, so one whose parent ends becomes its child
@@ -543,10 +498,9 @@ void take_signals() {
     for (const int signal : kStops) sigaction(signal, &action, nullptr);
     action.sa_handler = on_parent_end;
     sigaction(parent_end, &action, nullptr);
-    if (!pause_ignored) {
-        action.sa_handler = on_pause;
-        sigaction(SIGTSTP, &action, nullptr);
-    }
+    action.sa_handler = on_continue;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGCONT, &action, nullptr);
 }
 
 }  // namespace stop
@@ -584,8 +538,6 @@ ProcessFolder::ProcessFolder() {
         struct sigaction was {};
         if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) sigaddset(&stop::ignored, signal);
     }
-    struct sigaction was {};
-    stop::pause_ignored = sigaction(SIGTSTP, nullptr, &was) == 0 && was.sa_handler == SIG_IGN;
     stop::take_signals();
     // The end of the program that started this one (ctest stopped) is taken
     // as a hang-up, also where it ended as this one started.
@@ -747,8 +699,8 @@ bool OwnedProcess::running() const {
 void OwnedProcess::kill_and_reap() const {
     if (pid <= 0 || reaped_) return;
     // Every process below it (a program's work may run in a session of
-    // its own), then the group (a shell's commands left to init are still
-    // in it).
+    // its own), then the group it leads, where it made one (a shell's
+    // commands left to init are still in it).
     end_tree(pid);
     kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
@@ -759,12 +711,10 @@ void OwnedProcess::kill_and_reap() const {
 
 namespace {
 
-// The watches' clock: the steady clock less the time the process was paused
-// (stop::on_pause), which is none of a program's idle time.
+// The watches' clock.
 int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-               .count() -
-           stop::paused_ns;
+        .count();
 }
 
 // What /proc/<pid>/stat says of a process: its parent, its state, and its
@@ -937,6 +887,8 @@ bool any_running(const std::map<int, ProcessCount>& procs) {
 ProgressWatch::ProgressWatch(int pid, Budget budget, std::function<int64_t()> clock)
     : pid_(pid), budget_(budget), clock_(clock ? std::move(clock) : now_ns), procs_(process_tree(pid)) {
     if (budget_.waits_on > 0) waited_on_ = process_tree(budget_.waits_on);
+    // Before the clock: a continue between the two is taken at the first read.
+    continues_seen_ = stop::continues;
     last_read_ns_ = last_moved_ns_ = clock_();
 }
 
@@ -956,6 +908,12 @@ bool ProgressWatch::spent() {
         waited_on_ = std::move(waited_on);
     }
     if (moved) last_moved_ns_ = now;
+    // After the clock: now may be from before a pause that a continue since
+    // the last read ended, so the program moved as the clock reads again.
+    if (const unsigned continues = stop::continues; continues != continues_seen_) {
+        continues_seen_ = continues;
+        last_moved_ns_ = clock_();
+    }
     spent_ = static_cast<int64_t>(used_ticks_) * TICK_NS > int64_t{budget_.cpu_seconds} * 1000000000 ||
              now - last_moved_ns_ > int64_t{budget_.idle_seconds} * 1000000000;
     return spent_;
@@ -1043,15 +1001,14 @@ void cpu_alarm(int seconds) {
 namespace {
 
 // In the child after fork(): stdout and stderr onto out and err, no other
-// descriptor past 2 (the test's own files and pipes stay the test's), a
-// process group of its own, killed when the test process ends, the SDL
-// settings of the test alone; then the program. Never returns.
+// descriptor past 2 (the test's own files and pipes stay the test's),
+// killed when the test process ends, the SDL settings of the test alone;
+// then the program. Never returns.
 [[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args,
                              const std::string& cwd, const std::vector<std::string>& env, int out, int err,
                              pid_t test_process, const std::function<void()>& before_exec = {}) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != test_process) _exit(127);
-    setpgid(0, 0);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     close_range(3, ~0U, 0);
     if (chdir(cwd.c_str()) != 0) _exit(127);
@@ -1086,8 +1043,6 @@ OwnedProcess fork_owned(Child child) {
         child(test_process);
         _exit(127);
     }
-    // Also here, so that the group is there before the first kill of it.
-    setpgid(pid, pid);
     return OwnedProcess(pid);
 }
 

@@ -142,11 +142,11 @@ struct RamSnapshot {
 // process below them is killed, then the folder removed. A stop signal
 // ignored as the process started (nohup) stays ignored. A process forked
 // from it (a death test's) that takes one leaves the folder alone. A
-// process killed (SIGKILL, CTest's timeout) leaves its folder. A pause
-// (SIGTSTP, Ctrl-Z) stops first every process below it in process groups
-// and sessions other than its own, which a terminal's pause does not reach,
-// and they go on as it goes on (SIGCONT); its watches leave the time paused
-// out of a program's idle time.
+// process killed (SIGKILL, CTest's timeout) leaves its folder. The
+// programs its tests start are in its process group, where a terminal's
+// pause (Ctrl-Z) and continue (fg, bg) reach them as they reach it; its
+// watches take a continue (SIGCONT) as movement of the program they watch,
+// so that the time paused is none of its idle time.
 class ProcessFolder {
 public:
     ProcessFolder();
@@ -271,9 +271,10 @@ void list_children_once();
 // itself) against a budget from the moment it is made.
 class ProgressWatch {
 public:
-    // clock gives the time in nanoseconds (when empty, a steady clock less
-    // the time this process was paused: ProcessFolder): a test of the watch
-    // itself may give one of its own.
+    // clock gives the time in nanoseconds (when empty, a steady clock): a
+    // test of the watch itself may give one of its own. A continue of this
+    // process (SIGCONT, ProcessFolder) is movement of the program, as the
+    // clock reads after it.
     explicit ProgressWatch(int pid, Budget budget, std::function<int64_t()> clock = {});
     // True once the budget is spent (read at most every 250 ms, as the
     // scripts' watch reads).
@@ -298,13 +299,14 @@ private:
     std::map<int, ProcessCount> waited_on_;  // budget.waits_on's processes
     uint64_t used_ticks_ = 0;
     int64_t last_read_ns_ = 0, last_moved_ns_ = 0;
+    unsigned continues_seen_ = 0;
     bool spent_ = false;
 };
 
 // A child process of the test, from fork() on: when its owner goes, however
 // the test ends (a failed assertion, an exception, a spent budget), the child,
-// every process below it and the processes of its group are killed (SIGKILL)
-// and the child reaped,
+// every process below it and the processes of the group it leads, where it
+// made one, are killed (SIGKILL) and the child reaped,
 // unless it was reaped before. Every test that starts a process holds it in
 // one. Moved, never copied.
 class OwnedProcess {
@@ -337,11 +339,13 @@ struct StartedProcess : OwnedProcess {
 // stderr written to the two files. The SDL settings the test process was
 // given (SDL_VIDEODRIVER=dummy exported by a CI job, say) do not reach it:
 // its SDL_* variables are those of the entries alone.
-// The program gets descriptors 0, 1 and 2 and no other, in a process group
-// of its own; it is killed when the test process ends. before_exec, when
-// given, runs in the child just before the program starts (what a caller
-// leaves a program: signal dispositions, a mask, a timer, descriptor flags);
-// it may make only async-signal-safe calls.
+// The program gets descriptors 0, 1 and 2 and no other, in the test
+// process's group (a terminal's signals reach it as they reach the test);
+// it is killed when the test process ends. before_exec, when given, runs in
+// the child just before the program starts (what a caller leaves a program:
+// signal dispositions, a mask, a timer, descriptor flags, a process group
+// of its own that a test signals as a terminal would); it may make only
+// async-signal-safe calls.
 StartedProcess start_process(const std::string& program, const std::vector<std::string>& args,
                              const std::string& cwd, const std::vector<std::string>& env,
                              const std::string& out_path, const std::string& err_path,
