@@ -564,8 +564,9 @@ def control_group():
 def stopped(command, ready, group=None, clock=None, stop_at=None):
     """Starts a command as the scripts start a program, and ends it as they
     end one once it has made the file ready: (the child, the signals the
-    stop sent as (key, signal), with ("pause", 0) for each of its pauses and (key, "lost") after a SIGTERM sent to one that ignores it
-    then, and once it has ended, the work it counted by the grace's end
+    stop sent as (key, signal), with ("pause", 0) for each of its pauses
+    and (key, "lost") after a SIGTERM sent to one that ignores it then,
+    and once it has ended, the work it counted by the grace's end
     and what its control group (group, if any) had charged from the end
     of the first read to the start of the read before it, less what the
     last read moved from processes reaped to their parents, and from the
