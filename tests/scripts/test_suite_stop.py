@@ -151,10 +151,9 @@ def paused_wrong(group, pids, run):
         changed_wrong(group, signal.SIGCONT, pids, run, program, "gone on, %d process(es) still stopped: %s")
 
 
-# The command of a pause at bounded.py's start: it marks its start, then
-# counts (a line to its file at a time) until the file named ".done" is
-# there, and ends with 0.
-COUNTER = ': >"$0.started"; until [ -e "$0.done" ]; do echo >>"$0"; done'
+# The command of a pause at bounded.py's start: it counts (a line to its
+# file at a time) until the file named ".done" is there, and ends with 0.
+COUNTER = 'until [ -e "$0.done" ]; do echo >>"$0"; done'
 # (a quick continue, or one once the run has stopped, the seconds after the
 # pause or after the run was seen stopped).
 PAUSES = tuple((quick, delay) for delay in (0.05, 0.1, 0.2, 0.3) for quick in (True, False))
@@ -163,16 +162,17 @@ PAUSES = tuple((quick, delay) for delay in (0.05, 0.1, 0.2, 0.3) for quick in (T
 def paused_at_start_wrong(workdir, k, quick, delay):
     """A pause at bounded.py's start (PAUSES): what went wrong."""
     import progress
+    from stop_signals import child
     count, run = os.path.join(workdir, "count %d" % k), "%d-start-%d" % (os.getpid(), k)
     env = dict(os.environ, SUITE_STOP_RUN=run)
     command = [sys.executable, BOUNDED] + [str(b) for b in BOUNDS] + ["/bin/sh", "-c", COUNTER, count]
     wrong = []
-    from stop_signals import child
     with child(command, STOP_SIGNALS, True, env=env, stdin=subprocess.DEVNULL, process_group=0) as proc:
         try:
             started = progress.Watch(proc.pid, *BOUNDS)
+            # As its command appears, before the command's exec.
             while not progress.children(proc.pid) and proc.poll() is None and not started.spent():
-                pass  # no sleep: the pause comes before the command's exec
+                pass
             if quick:
                 os.killpg(proc.pid, signal.SIGTSTP)
                 time.sleep(delay)
