@@ -322,7 +322,7 @@ def candidates(root, paths):
 
 
 def run(command, cwd=None, env=None, timeout=None):
-    """Runs a command in a session of its own, which is ended whole on the
+    """Runs a command, whose programs are all ended on the
     way out (its end, a timeout, a stop signal, also one that comes as it
     starts): no compiler or test of a slipped build goes on once the slip
     is undone. The timeout counts its work, not the time it takes on a busy
@@ -390,8 +390,8 @@ def test_env():
 
 
 def run_tests(build, jobs, gtest_filter, timeout):
-    """Runs the routine tests in shards side by side, each in a session of
-    its own that is killed whole on the way out; returns (passed, detail).
+    """Runs the routine tests in shards side by side, every program of them
+    ended on the way out; returns (passed, detail).
     Stops at the first failing shard."""
     binary = os.path.join(build, "tests", "tovrik_game_tests")
     procs = []

@@ -22,16 +22,34 @@ import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
-# The time this process was paused by a pause it passed on (seconds).
-PAUSED = 0.0
+# The continues this process took (SIGCONT), those the clock has counted,
+# its last reading and the time it left out (seconds).
+_continues, _counted, _read_at, _left_out = 0, 0, time.monotonic(), 0.0
+
+
+def _went_on(signum, frame):
+    global _continues
+    _continues += 1
 
 
 def monotonic():
     """The scripts' clock (seconds): time.monotonic less the time this
-    process was paused by a pause it passed on (pass_pauses_on), which is
-    none of a program's idle time, nor any part of a stop's bounds: the
-    watches' and the stops' (early_stop.clock)."""
-    return time.monotonic() - PAUSED
+    process was paused (a terminal's Ctrl-Z stops it with the command it
+    runs), which is none of a program's idle time, nor any part of a stop's
+    bounds: the watches' and the stops' (early_stop.clock). A pause ends
+    with a continue (SIGCONT: fg, bg); the time from the clock's last
+    reading before a continue to its first after it is left out."""
+    global _counted, _read_at, _left_out
+    now = time.monotonic()
+    if _counted != _continues:
+        _counted = _continues
+        _left_out += now - _read_at
+    _read_at = now
+    return now - _left_out
+
+
+with contextlib.suppress(ValueError):  # not the main thread: no handler to be had
+    signal.signal(signal.SIGCONT, _went_on)
 
 
 class Movement:
@@ -224,46 +242,6 @@ def end_tree(pid, known=()):
             os.kill(p, signal.SIGKILL)
         except OSError:
             pass
-
-
-def pass_pauses_on():
-    """Has a pause of this process (SIGTSTP: a terminal's Ctrl-Z) reach
-    every process below it, also those in sessions of their own, which a
-    terminal's pause does not reach, as a shell does for a job: each
-    outside its process group (which a terminal's pause reaches) is stopped
-    (SIGSTOP), the new ones of each read too, then this process stops; as
-    it goes on (SIGCONT: fg, bg), so do they. Not where SIGTSTP
-    was ignored as the process started; from the main thread only (the
-    interpreter's rule for a handler), elsewhere nothing."""
-    with contextlib.suppress(ValueError):
-        if signal.getsignal(signal.SIGTSTP) != signal.SIG_IGN:
-            signal.signal(signal.SIGTSTP, _paused)
-
-
-def _paused(signum, frame):
-    """Each process below this one outside its process group, which a
-    terminal's pause reaches (one of them that passes it on too is never
-    stopped halfway through that), is stopped."""
-    global PAUSED
-    me, group, seen, stopped = os.getpid(), os.getpgrp(), set(), {}
-    for _ in range(100):
-        new = {p: stat_fields(p) for p in tree(me, seen) if p != me and p not in seen}
-        if not new:
-            break
-        seen.update(new)
-        for p, fields in new.items():
-            if fields is not None and len(fields) > 19 and int(fields[2]) != group:
-                with contextlib.suppress(OSError):  # ended meanwhile
-                    os.kill(p, signal.SIGSTOP)
-                    stopped[p] = fields[19]
-    paused_at = time.monotonic()
-    os.kill(me, signal.SIGSTOP)
-    PAUSED += time.monotonic() - paused_at
-    for p, start in stopped.items():
-        fields = stat_fields(p)
-        if fields is not None and len(fields) > 19 and fields[19] == start:  # not another that took the number
-            with contextlib.suppress(OSError):
-                os.kill(p, signal.SIGCONT)
 
 
 class Watch:

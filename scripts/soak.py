@@ -53,9 +53,9 @@ Every soak ends with its verdict on the last line, "soak passed: 0 failures"
 or "soak failed: N failures" (the runs that failed, or the problems a play
 soak found), and exits with 0 or 1 to match. A soak stopped by SIGHUP,
 SIGINT, SIGQUIT or SIGTERM ends the program it runs (also one it is starting as the
-signal comes) and every program that one started (each program runs in a
-session of its own, ended whole: asked to end, killed if it does not; one
-that ignores SIGTERM is killed at once), removes its folder (a signal during
+signal comes) and every program that one started (the soak keeps them
+below itself, a subreaper, and ends them whole: asked to end, killed if
+they do not; one that ignores SIGTERM is killed at once), removes its folder (a signal during
 a removal is taken once it is done), ends with "soak stopped by SIGTERM"
 (the signal's name, dropped where stdout cannot take it at once) and exits
 with 128 + the signal's number, from its first line to its last

@@ -218,10 +218,9 @@ CASE_BOUNDS = (120, 30)
 
 def case_in_own_process(script, args, signals):
     """Runs a self-test's case that signals the script's own process in a
-    process of its own (script --self-test-case args), in a session of its
-    own: a stop that comes to the self-test, also from its terminal, is the
-    self-test's (the case's process is ended on the way out), never taken
-    for the case's. What went wrong: the lines the case printed, and a
+    process of its own (script --self-test-case args): a stop that comes to
+    the self-test, also from its terminal, is the self-test's (the case's
+    process is ended on the way out, whatever it made of the signal). What went wrong: the lines the case printed, and a
     status other than 0."""
     try:
         done = run_watched([sys.executable, script, "--self-test-case"] + args, signals, *CASE_BOUNDS, group=True,

@@ -16,7 +16,7 @@ import time
 
 import early_stop
 from early_stop import Stopped  # noqa: F401 (the scripts' one Stopped)
-from progress import TICKS, children, communicate, grown, monotonic, pass_pauses_on, stat_fields, work_ns
+from progress import TICKS, children, communicate, grown, monotonic, stat_fields, work_ns
 
 # The stops' clock leaves out the time the script was paused.
 early_stop.clock = monotonic
@@ -76,10 +76,11 @@ def undone_on_exit(signals, make, undo):
 
 def child(command, signals, group=False, **popen_args):
     """A started child (subprocess.Popen's arguments), ended on the way out
-    and reaped (end): killed if it still runs, or with group (a session of
-    its own, the script made a subreaper first, which passes a pause on to
-    it: progress.pass_pauses_on) every program of its session ended by the
-    stop's rule. The signals are
+    and reaped (end): killed if it still runs, or with group (the script
+    made a subreaper first, so that what the child leaves stays below it)
+    every program of the script's own still below it ended by the stop's
+    rule. The child stays in the script's process group, where a terminal's
+    Ctrl-C, Ctrl-\\, Ctrl-Z, fg and bg reach it. The signals are
     held while it starts: one that comes then is taken once the child is
     held here, and the child is ended. The child starts with the signal
     mask the script had and the signals' default actions where the script
@@ -97,28 +98,27 @@ def child(command, signals, group=False, **popen_args):
             then()
 
     def start():
-        proc = subprocess.Popen(command, start_new_session=group, preexec_fn=as_before, **popen_args)
+        proc = subprocess.Popen(command, preexec_fn=as_before, **popen_args)
         STARTED.add(proc.pid)
         return proc
 
     if group:
         become_subreaper()
-        pass_pauses_on()
     return undone_on_exit(signals, start, lambda proc: end(proc, group))
 
 
 def end(proc, group):
     """Ends a child that still runs and reaps it: with group, every program
-    of its session by the stop's rule (end_programs), without, the child by
-    the kill alone. One that the kill cannot end is left unreaped (taken as
-    killed). It is reaped here, not by Popen.wait: a stop raised in
-    Popen's own waiting, just after it took its wait lock, leaves that lock
-    taken, and Popen.wait would wait for it for good."""
-    left = end_session(proc.pid, proc.returncode is not None) if group else {}
+    of the script's own below it by the stop's rule (end_below), without,
+    the child by the kill alone. One that the kill cannot end is left
+    unreaped (taken as killed). It is reaped here, not by Popen.wait: a
+    stop raised in Popen's own waiting, just after it took its wait lock,
+    leaves that lock taken, and Popen.wait would wait for it for good."""
+    left = end_below() if group else {}
     if proc.returncode is None and proc.pid not in left:
-        # Without group, or where the session's reads missed it: it is
-        # killed before it is waited for, never waited for while it runs.
-        left = leave(kill(lambda: below(None, {proc.pid}), None, begun()))
+        # Without group, or where the reads missed it: it is killed before
+        # it is waited for, never waited for while it runs.
+        left = leave(kill(lambda: below({proc.pid}), begun()))
     if proc.returncode is None:
         try:
             proc.returncode = -signal.SIGKILL if proc.pid in left else \
@@ -138,7 +138,7 @@ def end(proc, group):
 # grace until the reads find none of them, or they have worked GRACE
 # seconds of processor time since the ask, or spent GRACE seconds all
 # asleep (Measure), or half of LIMIT has passed since the stop began. Then
-# what is left is killed, a process group at a time, at each read until
+# what is left is killed, one process at a time, at each read until
 # nothing is; what is still there LIMIT seconds after the stop began, a
 # read after its kill, is named and left. A script's stop (a stop signal
 # taken) is one stop, its last act's pass included, from its signal, or
@@ -148,10 +148,9 @@ GRACE = 2
 LIMIT = 20
 
 
-def end_programs(read, session=None):
-    """Ends the programs that read() gives (below()'s; None once they have
-    ended for good) by the stop's rule, a process group of session at a
-    time in the kill: {pid: fields} of those left."""
+def end_programs(read):
+    """Ends the programs that read() gives (below()'s) by the stop's rule:
+    {pid: fields} of those left."""
     me, first, since, measure = os.getpid(), True, begun(), Measure()
     for got in reads(read):
         if got is not None:
@@ -164,10 +163,10 @@ def end_programs(read, session=None):
             measure.take(got)
         if measure.spent() or clock() - since > LIMIT / 2:
             break
-    return leave(kill(read, session, since))
+    return leave(kill(read, since))
 
 
-def kill(read, session=None, since=None):
+def kill(read, since=None):
     """Kills the programs that read() gives, again at each read, until none
     is left or, once LIMIT seconds have passed since the stop began (since,
     by clock(); now where None), a read after the first kill: {pid: Proc}
@@ -180,7 +179,8 @@ def kill(read, session=None, since=None):
             left = {proc.pid: proc for proc in got.values() if proc.alive}
             if over and sent:
                 break
-            send(left.values(), signal.SIGKILL, session)
+            for proc in left.values():
+                deliver(proc, signal.SIGKILL)
             sent = True
         elif over:
             break
@@ -219,10 +219,9 @@ def leave(left):
 
 def reads(read):
     """The reads of the programs (read()), one every 10 ms, None for one
-    that failed (none of them is taken as ended by it), until read() gives
-    None or two reads on end find none, zombies included (a process that
-    another reaps as it is read can hide a sibling from the kernel's list
-    of children)."""
+    that failed (none of them is taken as ended by it), until two reads on
+    end find none, zombies included (a process that another reaps as it is
+    read can hide a sibling from the kernel's list of children)."""
     none = False
     while True:
         try:
@@ -230,7 +229,7 @@ def reads(read):
         except OSError:
             yield None
         else:
-            if got is None or (none and not got):
+            if none and not got:
                 return
             none = not got
             yield got
@@ -257,15 +256,15 @@ class Measure:
     def take(self, got):
         """Takes a read ({key: Proc})."""
         procs = {proc.pid: (proc.parent, proc.work) for proc in got.values()}
-        seen = {proc.pid: (proc.key, proc.session) for proc in got.values()}
+        seen = {proc.pid: proc.key for proc in got.values()}
         # One of the last read that this one missed (a list of children
-        # changes as it is read), still there and in its session, is looked
-        # up by its number: taken for reaped, its work would count once more
-        # when a read finds it.
+        # changes as it is read), still there, is looked up by its number:
+        # taken for reaped, its work would count once more when a read finds
+        # it.
         for pid in set(self.seen) - set(seen):
             with contextlib.suppress(OSError):
                 proc = Proc(pid)
-                if (proc.key, proc.session) == self.seen[pid]:
+                if proc.key == self.seen[pid]:
                     procs[pid], seen[pid] = (proc.parent, proc.work), self.seen[pid]
         # This process's count as the read began: a zombie it reaped in the
         # read is in the read, and counts in its count from the next on.
@@ -291,34 +290,16 @@ def reaped_ns():
     return round((usage.ru_utime + usage.ru_stime) * 1e9)
 
 
-def send(procs, signum, session=None):
-    """Sends the processes read the signal, then SIGCONT: those of session
-    a process group at a time (a group's signal reaches every member, also
-    one the kernel is forking as it comes), the others one at a time."""
-    groups = {}
-    for proc in procs:
-        if session is not None and proc.session == session:
-            groups.setdefault(proc.group, []).append(proc)
-        else:
-            deliver(proc, signum)
-    for members in groups.values():
-        any(deliver(proc, signum, True) for proc in members)
-
-
-def deliver(proc, signum, group=False):
-    """Sends a process read the signal and SIGCONT, or with group its
-    process group, while a read just before shows it still the one read
-    (its start time, and its group): the signal never reaches another
-    process that took the number. Whether it was sent."""
+def deliver(proc, signum):
+    """Sends a process read the signal and SIGCONT while a read just before
+    shows it still the one read (its start time): the signal never reaches
+    another process that took the number. Whether it was sent."""
     with contextlib.suppress(OSError):
         fields = stat_fields(proc.pid)
-        if fields and fields[19] == proc.key[1] and (not group or fields[2] == proc.fields[2]):
+        if fields and fields[19] == proc.key[1]:
             for s in (signum, signal.SIGCONT):
                 with contextlib.suppress(OSError):  # ended meanwhile
-                    if group:
-                        os.killpg(proc.group, s)
-                    else:
-                        os.kill(proc.pid, s)
+                    os.kill(proc.pid, s)
             return True
     return False
 
@@ -332,7 +313,7 @@ def ignores(fields, signum):
 
 class Proc:
     """A process as a read found it: pid, key (pid, start time), fields
-    (stat_fields), parent, group, session, work (work_ns, read with it),
+    (stat_fields), parent, work (work_ns, read with it),
     alive (one of its threads has not ended: a main thread that ended
     leaves the process a zombie in its stat while another runs), awake
     (one of its threads runs, waits for a processor or is held in the
@@ -345,7 +326,7 @@ class Proc:
         if self.fields is None or len(self.fields) <= 30:
             raise ProcessLookupError(pid)
         self.pid, self.key = pid, (pid, self.fields[19])
-        self.parent, self.group, self.session = (int(field) for field in self.fields[1:4])
+        self.parent = int(self.fields[1])
         self.work = work_ns(pid, self.fields)
         states = [self.fields[0]]
         if states[0] in (b"Z", b"X") or int(self.fields[17]) > 1:
@@ -356,36 +337,24 @@ class Proc:
         self.state = b"D" if b"D" in live else (live or [self.fields[0]])[0]
 
 
-def end_session(session, leader_reaped=False):
-    """Ends every program of a session below this process (end_programs).
-    A session keeps its leader's number from being taken while any program
-    of it runs; once the leader is reaped, a program that has the number is
-    a new session's leader, and the old session has ended."""
-    def read():
-        got = below(session)
-        return None if leader_reaped and any(pid == session for pid, _ in got) else got
-
-    return end_programs(read, session)
-
-
 def end_below():
     """Ends every program of this process's own still below it, whatever
-    its session (a job that started a session of its own and was left to
-    this subreaper): the scripts' last act (early_stop.run)."""
-    end_programs(lambda: below(None))
+    its process group or session (a job left to this subreaper too), by the
+    stop's rule: {pid: fields} of those left. A child's end (end) and the
+    scripts' last act (early_stop.run)."""
+    return end_programs(below)
 
 
-def below(session, roots=None):
-    """The processes below this one that are its own, of session only
-    (unless None), from roots (unless None), zombies included: {key:
-    Proc}. Its own are those it started and all below them, and those left
-    to it (a subreaper) that it did not have as it started (inherited over
-    exec, such as the tee of a shell's process substitution), nor were born
-    before it started or in its own session (an inherited job's, left to
-    it); one a kill could not end, once named, is left out. A zombie left
-    to this subreaper is reaped once read; one it started is end()'s to
-    reap, and counts as ended."""
-    me, own_session = os.getpid(), os.getsid(0)
+def below(roots=None):
+    """The processes below this one that are its own, from roots (unless
+    None), zombies included: {key: Proc}. Its own are those it started and
+    all below them, and those left to it (a subreaper) that it did not have
+    as it started (inherited over exec, such as the tee of a shell's
+    process substitution), nor were born before it started; one a kill
+    could not end, once named, is left out. A zombie left to this subreaper
+    is reaped once read; one it started is end()'s to reap, and counts as
+    ended."""
+    me = os.getpid()
     found, seen = {}, set()
     todo = list(children(me) if roots is None else roots)
     while todo:
@@ -397,12 +366,11 @@ def below(session, roots=None):
             proc = Proc(pid)
         except ProcessLookupError:
             continue  # ended meanwhile
-        if proc.parent == me and pid not in STARTED and (
-                proc.key in INHERITED or int(proc.key[1]) < BORN or proc.session == own_session):
+        if proc.parent == me and pid not in STARTED and (proc.key in INHERITED or int(proc.key[1]) < BORN):
             continue  # not its own
         if roots is None:
             todo += children(pid)
-        if proc.key in LEFT or (session is not None and proc.session != session):
+        if proc.key in LEFT:
             continue
         if not proc.alive and proc.parent == me:
             if pid in STARTED:
@@ -436,8 +404,8 @@ SUBREAPER = False
 def become_subreaper():
     """Makes this process a subreaper (once; not where the kernel refuses):
     a process below it whose parent ends becomes its child, not init's,
-    so that every program of a session it started stays below it, also a
-    build tool's job left by its starter."""
+    so that every program it started stays below it, also a build tool's
+    job left by its starter."""
     global SUBREAPER
     if not SUBREAPER:
         SUBREAPER = early_stop.prctl(PR_SET_CHILD_SUBREAPER, 1)

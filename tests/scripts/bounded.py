@@ -9,16 +9,16 @@ it has used CPU_SECONDS of processor time or not moved for IDLE_SECONDS on
 end, ends every process of it and exits with 125 after a line on stderr
 that says which.
 
-The command runs in a session of its own, ended as the scripts end a
+The command runs in bounded.py's process group, where a terminal's Ctrl-C,
+Ctrl-\\, Ctrl-Z, fg and bg reach it, and is ended as the scripts end a
 program (scripts/stop_signals.py): stopped by SIGHUP, SIGINT, SIGQUIT or
 SIGTERM (the end of its starter counts as SIGHUP), bounded.py asks every
 process of the command to end, gives them their grace to clean up, kills
-what is left, also what they left behind in sessions of their own, and ends
-with 128 + the signal's number (no core file). Paused (SIGTSTP: Ctrl-Z), it
-first stops every process of the command outside its own process group
-(which the terminal's pause reaches), and goes on with them (SIGCONT). The
-command's TMPDIR is a folder of its own in TMPDIR, removed whole at the
-end, also where a command killed could not remove what it made there."""
+what is left, also what they left behind (bounded.py is a subreaper), and
+ends with 128 + the signal's number (no core file). Its bounds leave out
+the time it was paused. The command's TMPDIR is a folder of its own in
+TMPDIR, removed whole at the end, also where a command killed could not
+remove what it made there."""
 
 import _signal
 STOP_SIGNALS = (_signal.SIGHUP, _signal.SIGINT, _signal.SIGQUIT, _signal.SIGTERM)

@@ -1,20 +1,19 @@
 #!/usr/bin/env python3
-"""A session's stop (scripts/stop_signals.py, end with group) asks every
-program of the session to end and gives them their grace before it kills
+"""The scripts' stop (scripts/stop_signals.py, end with group) asks every
+program below the script to end and gives them their grace before it kills
 one: a program that starts a child every 2 ms, each child keeping a file
-that it removes when asked to end (SIGTERM), is started in a session of its
-own and ended ENDS times, each time once it has started a few children. No
-file and no process of it may be left. A program that waits for others of
-its session to work out their ending (less processor time in all than the
-grace) is asked once, and ends with its own status. Programs that never end
+that it removes when asked to end (SIGTERM), is started as the scripts
+start a program and ended ENDS times, each time once it has started a few
+children. No file and no process of it may be left. A program that waits
+for its children to work out their ending (less processor time in all than
+the grace) is asked once, and ends with its own status. Programs that never end
 when asked, or that are hard to read or to end (STUBBORN: a TERM trap of
 short commands, work that moves, that another reaps or that lives under a
 tick, a chain, a main thread that has ended, a clean-up in a thread or
 asleep, with short sleeps or after an exec, a stopped program, a new title,
 a child or a crowd left, a child left that ignores SIGTERM, children forked
 as the ask comes, more children than descriptors), are ended all the same,
-each in a session of its own, started and ended as the scripts do, each
-process asked once (killed where it ignores SIGTERM) and the work counted
+each started and ended as the scripts do, each process asked once (killed where it ignores SIGTERM) and the work counted
 once (against a control group's charge, where the test may make one).
 Last, script stops on the stop's own clock (HELD), each taken from a stop
 signal sent to this process: one held in the kernel for a moment is
@@ -22,7 +21,7 @@ ended, and what the kill cannot end, a job in a session of its own too, is
 named by its held thread's state at the one bound of the whole stop, also
 where the stop comes as a program that ended by itself is ended, and
 left, not waited for; a child that makes a session of its own as it is
-asked is not asked again by the script's last act.
+asked is not asked again.
 
     test_session_end.py SCRIPTS_DIR"""
 
@@ -87,7 +86,7 @@ os._exit(143)
 """
 
 
-# A program that waits for three others of its session, started before the
+# A program that waits for three children of its own, started before the
 # stop, to work out their ending (0.4 s of processor time each, less than
 # the grace in all): asked once it ends with 143, asked again with
 # 100 plus the times it was asked. Its argument is the file it makes once
@@ -173,9 +172,9 @@ threading.Thread(target=other).start()
 ctypes.CDLL(None).pthread_exit(None)
 """
 
-# Work reaped outside the session: a worker of the session (1.5 s of work
-# before the stop) is reaped by a parent that moved to a session of its
-# own, as the ask ends it. The program takes the ask and goes on: it
+# Work reaped in another session: a worker (1.5 s of work before the stop)
+# is reaped by a parent that moved to a session of its own, as the ask
+# ends it. The program takes the ask and goes on: it
 # starts a worker that notes when it outlasts the stop (3 s of work, past
 # the grace however the worker before it is counted).
 OUTSIDE = NOTES_ASK + r"""def busy(seconds):
@@ -284,22 +283,11 @@ os._exit(0)
 """
 
 # A clean-up in a worker thread (0.05 s of processor time) while the main
-# thread waits for it, on a processor shared with a busy loop of another
-# session (the program's own loop, which ends with it) and at the least
-# share of it: the worker waits for the processor far longer than it runs.
+# thread waits for it, on a processor shared with a busy loop (BUSY, no
+# program of it) and at the least share of it: the worker waits for the
+# processor far longer than it runs.
 THREAD_CLEANUP = NOTES_ASK + r"""import threading
-cpu = min(os.sched_getaffinity(0))
-os.sched_setaffinity(0, {cpu})
-me = os.getpid()
-r, w = os.pipe()
-if os.fork() == 0:
-    os.setsid()
-    os.close(w)
-    while os.getppid() == me:
-        pass
-    os._exit(0)
-os.close(w)
-os.read(r, 1)  # nothing: the loop's end closes once it has its session
+os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
 os.nice(19)
 try:
     with open("/proc/self/autogroup", "w") as f:
@@ -426,7 +414,7 @@ STUBBORN = (
      False),
     ("work in workers the kernel reaps", [sys.executable, "-c", MOVER, "kernel"], -signal.SIGKILL, True, False,
      False),
-    ("work reaped outside the session", [sys.executable, "-c", OUTSIDE], -signal.SIGKILL, True, False, False),
+    ("work reaped in another session", [sys.executable, "-c", OUTSIDE], -signal.SIGKILL, True, False, False),
     ("work under a tick, in children reaped one after another", [sys.executable, "-c", UNDER_A_TICK, "short"],
      -signal.SIGKILL, True, False, True),
     ("work under a tick, in a pool born before the ask", [sys.executable, "-c", UNDER_A_TICK, "pool"],
@@ -460,13 +448,32 @@ STUBBORN = (
 )
 
 
+# The busy loop of THREAD_CLEANUP's row, on the first processor this test
+# may run on; the stop leaves it alone, as a child the test had as it
+# started (stop_signals.INHERITED).
+BUSY = "import os\nos.sched_setaffinity(0, {min(os.sched_getaffinity(0))})\nwhile True:\n    pass\n"
+
+
+@contextlib.contextmanager
+def busy_loop(stop_signals):
+    import subprocess
+    with subprocess.Popen([sys.executable, "-c", BUSY]) as loop:
+        key = (loop.pid, stop_signals.stat_fields(loop.pid)[19])
+        stop_signals.INHERITED.add(key)
+        try:
+            yield
+        finally:
+            loop.kill()
+            loop.wait()
+            stop_signals.INHERITED.discard(key)
+
+
 def stubborn_wrong(workdir):
     """The STUBBORN programs' stops, with no more than 64 descriptors for
     the stop and no bound by the clock (a busy machine may keep a clean-up
     waiting past it): what went wrong (a program not ended by its stop or
     outlasting it, a process asked more than once, one that ignores SIGTERM
-    asked or not killed at once, a kill sent one process at a time after
-    the first pause, a clean-up cut short, a process left, work counted
+    asked or not killed at once, a clean-up cut short, a process left, work counted
     more than its control group charged it, or, for one whose work all
     shows, less)."""
     import resource
@@ -479,9 +486,10 @@ def stubborn_wrong(workdir):
         with control_group() as group:
             for k, (what, command, status, asked, at_once, whole) in enumerate(STUBBORN):
                 ready = os.path.join(workdir, "stubborn%d" % k)
-                with stopped(group.enter + command[:3] + [ready] + command[3:], ready, group) as (proc, sent, count):
+                with busy_loop(stop_signals) if command[2:3] == [THREAD_CLEANUP] else contextlib.nullcontext(), \
+                        stopped(group.enter + command[:3] + [ready] + command[3:], ready, group) as (proc, sent, count):
                     pass
-                left = session_left(proc.pid)
+                left = left_below()
                 for pid in left:
                     os.kill(pid, 9)
                 with open(ready) as f:
@@ -491,26 +499,18 @@ def stubborn_wrong(workdir):
                 terms = collections.Counter(to for to, signum in sent if signum == signal.SIGTERM)
                 term = sum(n for to, n in terms.items() if to[0] == proc.pid)
                 killed_at_once = any(to[0] == proc.pid and signum == signal.SIGKILL for to, signum in sent[:first_pause])
-                # A kill to one process, after the first pause, that was sent
-                # a signal before (one left that ignores SIGTERM is killed as
-                # it is asked).
-                signalled, one_at_a_time = set(), False
-                for n, (to, signum) in enumerate(sent):
-                    one_at_a_time |= n > first_pause and signum == signal.SIGKILL and to in signalled and to[0] > 0
-                    signalled.add(to)
                 lost = sum(signum == "lost" for _, signum in sent)
                 counted, charged = count
                 miscounted = charged is not None and (counted > 1.1 * charged[1] + 0.02 or
                                                       whole and counted < 0.9 * charged[0] - 0.02)
                 if proc.returncode != status or noted or left or kept or term > asked or max(terms.values(), default=0) > 1 \
-                        or lost or (at_once and not killed_at_once) or one_at_a_time or miscounted:
+                        or lost or (at_once and not killed_at_once) or miscounted:
                     wrong.append("%s: status %s, %s, asked %d time(s), a process of it asked %d time(s), %d process(es) "
-                                 "asked that ignore SIGTERM%s%s%s, %d process(es) left, %s s of work counted%s"
+                                 "asked that ignore SIGTERM%s%s, %d process(es) left, %s s of work counted%s"
                                  % (what, proc.returncode, noted or "ended by its stop", term,
                                     max(terms.values(), default=0), lost,
                                     ", not killed before the stop's first pause" if at_once and not killed_at_once
-                                    else "", ", killed one process at a time" if one_at_a_time else "",
-                                    ", its clean-up cut short" if kept else "", len(left), "%.2f" % counted,
+                                    else "", ", its clean-up cut short" if kept else "", len(left), "%.2f" % counted,
                                     "" if charged is None else " (%.2f-%.2f s charged)" % charged))
     finally:
         resource.setrlimit(resource.RLIMIT_NOFILE, limits)
@@ -562,12 +562,11 @@ def control_group():
 
 @contextlib.contextmanager
 def stopped(command, ready, group=None, clock=None, stop_at=None):
-    """Starts a command in a session of its own, as the scripts start a
-    program, and ends it as they end one once it has made the file ready:
-    (the child, the signals the stop sent as (key, signal), a process
-    group's as ((-group,), signal), with ("pause", 0) for each of its
-    pauses and (key, "lost") after a SIGTERM sent to one that ignores it
-    then, and once it has ended, the work it counted by the grace's end
+    """Starts a command as the scripts start a program, and ends it as they
+    end one once it has made the file ready: (the child, the signals the
+    stop sent as (key, signal), with ("pause", 0) for each of its pauses
+    and (key, "lost") after a SIGTERM sent to one that ignores it then,
+    and once it has ended, the work it counted by the grace's end
     and what its control group (group, if any) had charged from the end
     of the first read to the start of the read before it, less what the
     last read moved from processes reaped to their parents, and from the
@@ -583,11 +582,11 @@ def stopped(command, ready, group=None, clock=None, stop_at=None):
     deliver, sleep, measure, stop_clock = stop_signals.deliver, stop_signals.time.sleep, stop_signals.Measure, \
         early_stop.clock
 
-    def deliver_seen(proc, signum, as_group=False):
-        sent.append(((-proc.group,) if as_group else proc.key, signum))
+    def deliver_seen(proc, signum):
+        sent.append((proc.key, signum))
         if signum == signal.SIGTERM and ignores_term(proc.pid):
             sent.append((proc.key, "lost"))
-        return deliver(proc, signum, as_group)
+        return deliver(proc, signum)
 
     def sleep_seen(seconds):
         sent.append(("pause", 0))
@@ -701,7 +700,7 @@ def held_wrong(workdir, stop_signals):
     kernel (its threads that have not ended) and its signals lost
     meanwhile: the stop is taken; the grace runs to its share of the stop's
     bound (what is held is not asleep); held for a moment past it, a
-    program is ended and not named; what is held for good is named, each in
+    program is ended and not named; what is held for good is named, all in
     one line, once the bound has passed, and left; each process is asked
     once. What went wrong."""
     from stop_selftest import signal_to_send, stop_taken
@@ -729,10 +728,10 @@ def held_wrong(workdir, stop_signals):
                 program.append(got[0].pid)
                 deliver = stop_signals.deliver
 
-                def lost_while_held(p, signum, as_group=False):
+                def lost_while_held(p, signum):
                     if p.pid in program and signum == signal.SIGKILL:
                         kills.append(clock[0] / 100)
-                    return not held(p.pid) and deliver(p, signum, as_group)
+                    return not held(p.pid) and deliver(p, signum)
 
                 stop_signals.deliver = lost_while_held
                 if stop_at is None:
@@ -763,7 +762,7 @@ def held_wrong(workdir, stop_signals):
             wrong.append("%s: the grace ended at %s s, not at %g s" % (what, grace_end, limit / 2))
         names = sorted(name for at, line in told for name in re.findall(r"\d+ \(state \w\)", line)
                        if limit < at <= limit + 0.05)
-        if len(told) != len(named) or names != sorted("%d (state D)" % pids[which] for which in named):
+        if len(told) != bool(named) or names != sorted("%d (state D)" % pids[which] for which in named):
             wrong.append("%s: named %r, not %s at %d s" % (what, told, " and ".join(named) or "none", limit))
         terms = collections.Counter(to for to, signum in sent if signum == signal.SIGTERM)
         if proc.returncode != status or max(terms.values(), default=0) > 1:
@@ -781,17 +780,16 @@ def ignores_term(pid):
     return False
 
 
-def session_left(session):
-    """The processes of a session that have not ended (one of their threads
-    has not)."""
-    from progress import process_stats
+def left_below():
+    """The processes below this test, a subreaper, that have not ended (one
+    of their threads has not)."""
+    from progress import tree
     from stop_signals import Proc
     left = []
-    for pid, fields in process_stats().items():
-        if len(fields) > 3 and int(fields[3]) == session:
-            with contextlib.suppress(OSError):  # ended meanwhile
-                if Proc(pid).alive:
-                    left.append(pid)
+    for pid in tree(os.getpid()):
+        with contextlib.suppress(OSError):  # ended meanwhile
+            if pid != os.getpid() and Proc(pid).alive:
+                left.append(pid)
     return left
 
 
@@ -802,15 +800,13 @@ def main():
     with tempfile.TemporaryDirectory(prefix="session end ") as workdir:
         for n in range(ENDS):
             files = os.path.join(workdir, "kept%d" % n)
-            # Started as the scripts start a program, in a session of its
-            # own, and ended as they end one (end with group) once the first
-            # 1 to 5 children have made their files: the parent is then
-            # forking.
+            # Started as the scripts start a program, and ended as they end
+            # one (end with group) once the first 1 to 5 children have made
+            # their files: the parent is then forking.
             with child([sys.executable, "-c", FORKER, files], (), group=True) as proc:
                 while len(glob.glob(glob.escape(files) + ".*")) < 1 + n % 5 and proc.poll() is None:
                     time.sleep(0.001)
-            session = proc.pid
-            left = session_left(session)
+            left = left_below()
             for pid in left:
                 os.kill(pid, 9)
             kept = glob.glob(glob.escape(files) + ".*")
@@ -821,7 +817,7 @@ def main():
         with child([sys.executable, "-c", WAITER, ready], (), group=True) as proc:
             while not os.path.exists(ready) and proc.poll() is None:
                 time.sleep(0.001)
-        left = session_left(proc.pid)
+        left = left_below()
         for pid in left:
             os.kill(pid, 9)
         if left or proc.returncode != 143:

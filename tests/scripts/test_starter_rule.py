@@ -146,7 +146,7 @@ def typed_after_echo(run, released):
     master, terminal = pty.openpty()
     env = dict(run.env, PS1="$ ", TERM="dumb", HISTFILE="")  # no history kept
     with child(["bash", "--norc", "--noprofile", "--noediting", "-i"], STOP_SIGNALS, True, env=env,
-               stdin=terminal, stdout=terminal, stderr=terminal, cwd=run.folder,
+               stdin=terminal, stdout=terminal, stderr=terminal, cwd=run.folder, start_new_session=True,
                preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)) as shell:
         os.close(terminal)
         os.write(master, b'echo | %s; echo "status $?"; exit\n' % shlex.join(run.command).encode())
@@ -172,7 +172,8 @@ def ended_at_start(out):
         from stop_signals import child
         pid = os.path.join(run.folder, "program.pid")
         with child(["sh", "-c", ENDED_AT_START, "sh", pid, out.replace("{out}", shlex.quote(run.out))] + run.command,
-                   STOP_SIGNALS, True, env=run.env, stdin=subprocess.DEVNULL, cwd=run.folder) as starter:
+                   STOP_SIGNALS, True, env=run.env, stdin=subprocess.DEVNULL, cwd=run.folder,
+                   start_new_session=True) as starter:
             reaped(starter)
             import progress
             watch = progress.Watch(os.getpid(), *BOUNDS)
@@ -187,7 +188,7 @@ def ended_at_start(out):
 def killed(run, released):
     from stop_signals import child
     with child(["sh", "-c", KILLED, "sh", run.out] + run.command, STOP_SIGNALS, True, env=run.env,
-               stdin=subprocess.DEVNULL, cwd=run.folder) as starter:
+               stdin=subprocess.DEVNULL, cwd=run.folder, start_new_session=True) as starter:
         import progress
         watch = progress.Watch(starter.pid, *BOUNDS)
         while not SIGN.search(read(run.out)):
@@ -203,7 +204,7 @@ def own_session(run, released):
     """Started by this test, which lives on, in a session of its own."""
     from stop_signals import child
     with open(run.out, "w") as out, child(run.command, STOP_SIGNALS, True, env=run.env, stdin=subprocess.DEVNULL,
-                                          stdout=out, cwd=run.folder) as program:
+                                          stdout=out, cwd=run.folder, start_new_session=True) as program:
         program.returncode = run.finish(program.pid, released)
         return program.returncode
 

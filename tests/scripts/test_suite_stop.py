@@ -8,10 +8,18 @@ runs a child and leaves a job in a session of its own. The ways: SIGINT to
 bounded.py's process group (a terminal's Ctrl-C), SIGQUIT to it (Ctrl-\\),
 SIGTERM or SIGHUP to it alone, and the end of its starter (counted as
 SIGHUP), once the suite runs and as bounded.py starts; and SIGTERM to it
-where the suite ignores it. Before one SIGINT the run is paused as Ctrl-Z
-pauses it (SIGTSTP to bounded.py's group): every process of it, the job in
-a session of its own too, must be stopped, and go on as the group gets
-SIGCONT (fg).
+where the suite ignores it. bounded.py runs in a process group of its own,
+as a terminal's job. Before one SIGINT the run is paused as Ctrl-Z pauses
+it (SIGTSTP to bounded.py's group): every process of it in its session (the
+job in a session of its own is out of a terminal's reach) must be stopped,
+and go on as the group gets SIGCONT (fg).
+
+A pause at bounded.py's start (PAUSES): SIGTSTP to its group as its
+command appears, before the command's exec, and SIGCONT a moment after, as
+a quick Ctrl-Z and fg give them; or SIGCONT once every process of the run
+has stopped and a moment has passed, in which the command's count must not
+grow. Either way nothing stays stopped, and the command ends by itself
+with 0.
 
     test_suite_stop.py SCRIPTS_DIR"""
 
@@ -104,38 +112,98 @@ def left_of(mark):
 
 
 def states(pids, run):
-    """{pid: state} of the processes of a run: those the suite noted, and
-    those whose environment holds its mark (bounded.py and all below it)."""
+    """{pid: state} of the processes of a run in this test's session (a
+    terminal's reach): those the suite noted, and those whose environment
+    holds its mark (bounded.py and all below it)."""
     import progress
-    with open(pids) as f:
-        found = {int(pid) for pid in f.read().split()} | set(left_of("SUITE_STOP_RUN=" + run))
+    found = set(left_of("SUITE_STOP_RUN=" + run))
+    if pids:
+        with open(pids) as f:
+            found |= {int(pid) for pid in f.read().split()}
     return {pid: fields[0].decode() for pid, fields in ((pid, progress.stat_fields(pid)) for pid in found)
-            if fields is not None and fields[0] not in (b"Z", b"X")}
+            if fields is not None and fields[0] not in (b"Z", b"X") and int(fields[3]) == os.getsid(0)}
+
+
+def changed_wrong(group, signum, pids, run, watched, what):
+    """Sends bounded.py's group (a terminal's job) the signal, SIGTSTP or
+    SIGCONT, and waits for every process of the run to be stopped, or to
+    have gone on: what went wrong. A process signalled stops, or goes on,
+    as it next runs: the wait is bounded by the movement of the watched
+    process and all below it, not by time."""
+    import progress
+    os.killpg(group, signum)
+    watch = progress.Watch(watched, *BOUNDS)
+    while True:
+        wrong_state = {pid: state for pid, state in states(pids, run).items()
+                       if (state == "T") != (signum == signal.SIGTSTP)}
+        if not wrong_state or watch.spent():
+            break
+        time.sleep(0.01)
+    return [what % (len(wrong_state), wrong_state)] if wrong_state else []
 
 
 def paused_wrong(group, pids, run):
-    """Pauses the run as a terminal's Ctrl-Z does (SIGTSTP to the group of
-    bounded.py) and has it go on (SIGCONT): what went wrong. A process
-    signalled stops, or goes on, as it next runs: each wait is bounded by
-    the movement of the suite's program (the first pid it noted, and all
-    below it), not by time."""
-    import progress
+    """Pauses the run as a terminal's Ctrl-Z does and has it go on as fg
+    does: what went wrong."""
     with open(pids) as f:
         program = int(f.read().split()[0])
+    return changed_wrong(group, signal.SIGTSTP, pids, run, program, "paused, %d process(es) not stopped: %s") + \
+        changed_wrong(group, signal.SIGCONT, pids, run, program, "gone on, %d process(es) still stopped: %s")
+
+
+# The command of a pause at bounded.py's start: it counts (a line to its
+# file at a time) until the file named ".done" is there, and ends with 0.
+COUNTER = 'until [ -e "$0.done" ]; do echo >>"$0"; done'
+# (a quick continue, or one once the run has stopped, the seconds after the
+# pause or after the run was seen stopped).
+PAUSES = tuple((quick, delay) for delay in (0.05, 0.1, 0.2, 0.3) for quick in (True, False))
+
+
+def paused_at_start_wrong(workdir, k, quick, delay):
+    """A pause at bounded.py's start (PAUSES): what went wrong."""
+    import progress
+    from stop_signals import child
+    count, run = os.path.join(workdir, "count %d" % k), "%d-start-%d" % (os.getpid(), k)
+    env = dict(os.environ, SUITE_STOP_RUN=run)
+    command = [sys.executable, BOUNDED] + [str(b) for b in BOUNDS] + ["/bin/sh", "-c", COUNTER, count]
     wrong = []
-    for signum, what in ((signal.SIGTSTP, "paused, %d process(es) not stopped: %s"),
-                         (signal.SIGCONT, "gone on, %d process(es) still stopped: %s")):
-        os.killpg(group, signum)
-        watch = progress.Watch(program, *BOUNDS)
-        while True:
-            wrong_state = {pid: state for pid, state in states(pids, run).items()
-                           if (state == "T") != (signum == signal.SIGTSTP)}
-            if not wrong_state or watch.spent():
-                break
-            time.sleep(0.01)
-        if wrong_state:
-            wrong.append(what % (len(wrong_state), wrong_state))
-    return wrong
+    with child(command, STOP_SIGNALS, True, env=env, stdin=subprocess.DEVNULL, process_group=0) as proc:
+        try:
+            started = progress.Watch(proc.pid, *BOUNDS)
+            # As its command appears, before the command's exec.
+            while not progress.children(proc.pid) and proc.poll() is None and not started.spent():
+                pass
+            if quick:
+                os.killpg(proc.pid, signal.SIGTSTP)
+                time.sleep(delay)
+                os.killpg(proc.pid, signal.SIGCONT)
+            else:
+                wrong += changed_wrong(proc.pid, signal.SIGTSTP, None, run, proc.pid,
+                                       "paused, %d process(es) not stopped: %s")
+                size = os.path.getsize(count) if os.path.exists(count) else 0
+                time.sleep(delay)
+                if os.path.exists(count) and os.path.getsize(count) != size:
+                    wrong.append("the command counted while paused")
+                os.killpg(proc.pid, signal.SIGCONT)
+            # Once it counts, it is told to end.
+            counting = progress.Watch(proc.pid, *BOUNDS)
+            while not (os.path.exists(count) and os.path.getsize(count)) and not counting.spent():
+                time.sleep(0.01)
+            open(count + ".done", "w").close()
+            ending = progress.Watch(proc.pid, *BOUNDS)
+            while proc.poll() is None and not ending.spent():
+                time.sleep(0.01)
+            if proc.returncode != 0:
+                wrong.append("status %s, not 0; stopped: %s" % (proc.returncode, {
+                    pid: state for pid, state in states(None, run).items() if state == "T"}))
+        finally:
+            left = left_of("SUITE_STOP_RUN=" + run)
+            for pid in left:
+                os.kill(pid, signal.SIGKILL)
+            if left:
+                wrong.append("%d process(es) left" % len(left))
+    return ["a pause at its start, %s %g s after: %s" % (
+        "a continue" if quick else "the run seen stopped, a continue", delay, problem) for problem in wrong]
 
 
 def stopped_wrong(workdir, k, signum, how):
@@ -152,7 +220,11 @@ def stopped_wrong(workdir, k, signum, how):
         [sys.executable, os.path.abspath(__file__), "--suite", os.path.dirname(BOUNDED) + "/../../scripts", pids]
     wrong = []
     command = bounded if signum else [sys.executable, "-c", STARTER, how] + bounded
-    with child(command, STOP_SIGNALS, True, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE) as proc:
+    # bounded.py in a process group of its own, as a terminal's job; its
+    # starter in a session of its own, as test.sh runs ctest (a starter in
+    # bounded.py's session that ends as it starts goes unseen).
+    with child(command, STOP_SIGNALS, True, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+               **({"process_group": 0} if signum else {"start_new_session": True})) as proc:
         line = progress.first_line(proc, *BOUNDS)
         if signum:
             if line != "ready":
@@ -188,9 +260,12 @@ def main():
     with tempfile.TemporaryDirectory(prefix="suite stop ") as workdir:
         for k, (what, signum, how) in enumerate(CASES):
             wrong += ["%s: %s" % (what, problem) for problem in stopped_wrong(workdir, k, signum, how)]
+        for k, (quick, delay) in enumerate(PAUSES):
+            wrong += paused_at_start_wrong(workdir, k, quick, delay)
     for line in wrong:
         print("FAILED: " + line)
-    print("%d wrong" % len(wrong) if wrong else "%d stops, nothing left" % len(CASES))
+    print("%d wrong" % len(wrong) if wrong else "%d stops, nothing left; %d pauses at the start, nothing stopped" % (
+        len(CASES), len(PAUSES)))
     return 1 if wrong else 0
 
 

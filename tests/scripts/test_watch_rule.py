@@ -254,6 +254,7 @@ def parts_wrong():
     """The scripts' watch on a clock of the test's own, with its reads of
     /proc stood in for: what went wrong."""
     import progress
+    import stop_signals
     wrong = []
     # A Watch reads the processes every quarter second, not more often.
     clock, reads = Clock(), []
@@ -285,26 +286,37 @@ def parts_wrong():
                 if given != spent:
                     wrong.append("%s: a process in state %s for 4 s, no processor time: %s" % (
                         who, state, "given up" if given else "moving"))
-        # The time its process was paused by a pause it passed on
-        # (progress.PAUSED, as pass_pauses_on counts it) is none of the idle
-        # time of a Watch on the scripts' clock: asleep 2 s, paused 8 s, then
-        # asleep on, given up at the first read past 3 s asleep, at 11.25 s.
+        # The time its process was paused is none of the idle time of a
+        # Watch on the scripts' clock: asleep 2 s, paused 8 s, gone on (a
+        # SIGCONT to this process), then asleep on. The clock leaves out the
+        # time from its last reading before the continue (2 s) to its first
+        # after it (10.25 s): given up at the first read past 3 s asleep, at
+        # 11.5 s. A stop's clock (stop_signals.clock) is the same: it reads
+        # 2 s on either side of the pause.
         progress.tree = lambda pid, known=(): {pid: (1, "S", 0)}
         real_time, progress.time = progress.time, types.SimpleNamespace(monotonic=clock)
+        kept = {name: getattr(progress, name) for name in ("_continues", "_counted", "_read_at", "_left_out")}
         try:
-            clock.now, paused = 0.0, progress.PAUSED
-            watch, given_up = progress.Watch(1, 60, 3), []
+            clock.now = 0.0
+            watch, given_up, stop_clock = progress.Watch(1, 60, 3), [], []
             for step in range(1, 4 * 14):
                 clock.now = step / 4 + (8 if step > 8 else 0)
-                progress.PAUSED += 8 if step == 9 else 0
+                if step == 9:
+                    os.kill(os.getpid(), signal.SIGCONT)
+                if step in (8, 9):
+                    stop_clock.append(stop_signals.clock())
                 if watch.spent():
                     given_up.append(clock.now)
                     break
         finally:
-            progress.time, progress.PAUSED = real_time, paused
-        if given_up != [11.25]:
-            wrong.append("a Watch paused 8 s after 2 s asleep, idle time 3 s: given up at %s s, not at 11.25 s" %
+            progress.time = real_time
+            for name, value in kept.items():
+                setattr(progress, name, value)
+        if given_up != [11.5]:
+            wrong.append("a Watch paused 8 s after 2 s asleep, idle time 3 s: given up at %s s, not at 11.5 s" %
                          given_up)
+        if stop_clock != [2.0, 2.0]:
+            wrong.append("a stop's clock read %s s on either side of a pause of 8 s, not 2 s" % stop_clock)
     finally:
         progress.tree = real_tree
     return wrong
