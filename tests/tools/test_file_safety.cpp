@@ -352,6 +352,7 @@ struct WriteRow {
     // name ("other\n", 0666) grants the user 65533 rw by its ACL, and which the shim may swap in
     // (HOLD_SWAP_FOLDER).
     std::string report = "r.json";
+    bool no_proc = false;  // run where /proc is not mounted (tests/support/hide_proc.c)
 };
 
 // True when the folders a and b were exchanged, as the shim exchanges them
@@ -367,7 +368,7 @@ bool exchanged(const std::string& a, const std::string& b) {
 // in the file, nor after one. No temporary file is left. The number of rows that cannot run
 // here (an ACL on a file system without them, a folder swapped where folders
 // cannot be exchanged; another owner, or a file of 0440, as a user who is
-// not root).
+// not root; no /proc hidden where no namespace can be made).
 int run_write_rows(const std::vector<WriteRow>& rows) {
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     const mode_t umask_was = umask(022);
@@ -427,9 +428,17 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
             args.insert(args.begin(), {"--bounding-set=-dac_override,-dac_read_search", "--", program});
             program = "/usr/bin/setpriv";
         }
+        if (c.no_proc) {
+            args.insert(args.begin(), program);
+            program = TOVRIK_HIDE_PROC_PATH;
+        }
         umask(c.umask);
         const auto r = testsupport::run_process(program, args, dir.path(), env);
         umask(022);
+        if (c.no_proc && r.status == 77) {
+            unchecked += 1;
+            continue;
+        }
         const bool written = c.err.empty() || c.err.rfind("[Smoke] Saved with", 0) == 0;
         EXPECT_EQ(r.status, written ? 0 : 1) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
@@ -544,6 +553,11 @@ const std::string no_xattrs = "HOLD_NO_XATTRS=1 HOLD_FUSE=1";
 // than the old file's, and one line says so; an ACL taken without being
 // kept fails the write. Rows any user runs.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
+    const std::string own_group_acl = acl_xattr({{ACL_USER_OBJ, 6},
+                                                 {ACL_GROUP_OBJ, 0},
+                                                 {ACL_GROUP, 4, static_cast<uint32_t>(getegid())},
+                                                 {ACL_MASK, 4},
+                                                 {ACL_OTHER, 0}});
     const std::vector<WriteRow> rows = {
         {.what = "no space for the create",
          .knob = create_fails(ENOSPC),
@@ -853,9 +867,46 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .report = "r\n.json"},
         {.what = "the close", .knob = fails("CLOSE", EIO), .err = write_failed("Input/output error")},
         {.what = "the rename", .knob = "HOLD_FAIL_RENAME=1", .err = write_failed("Input/output error")},
+        // An old ACL that cannot be read is never taken for none, which
+        // would give the file's group what the ACL keeps from it.
+        {.what = "the read of the old file's ACL",
+         .knob = fails("ACL_READ", EIO),
+         .err = cannot_open("Input/output error"),
+         .mode = 0640,
+         .acl = group_emptied,
+         .acl_after = group_emptied},
+        {.what = "the read of the old file's ACL refused",
+         .knob = fails("ACL_READ", EACCES),
+         .err = cannot_open("Permission denied"),
+         .mode = 0640,
+         .acl = group_emptied,
+         .acl_after = group_emptied},
+        // Where /proc is not mounted (a chroot, a container), the old
+        // file's ACL is read by the path while it leads to the file the
+        // write holds: kept, and never the ACL of the file of a folder
+        // swapped in on the way. Its entry names the user's own group,
+        // which a namespace made by a user maps.
+        {.what = "no /proc", .knob = "", .err = "", .mode = 0640, .no_proc = true},
+        {.what = "no /proc, over an ACL",
+         .knob = "",
+         .err = "",
+         .mode = 0640,
+         .acl = own_group_acl,
+         .acl_after = own_group_acl,
+         .no_proc = true},
+        {.what = "no /proc, a folder swapped as the write opens it",
+         .knob = "HOLD_SWAP_FOLDER=in",
+         .err = "[Smoke] Cannot open for write (Stale file handle): in/r.json\n",
+         .mode = 0640,
+         .acl = own_group_acl,
+         .acl_after = own_group_acl,
+         .report = "in/r.json",
+         .no_proc = true},
     };
     const int unchecked = run_write_rows(rows);
-    if (unchecked > 0) GTEST_SKIP() << unchecked << " rows unchecked: no ACLs, or no exchange, in the test folder";
+    if (unchecked > 0)
+        GTEST_SKIP() << unchecked
+                     << " rows unchecked: no ACLs, or no exchange, in the test folder, or no namespace to hide /proc in";
 }
 
 // As root, over a file of another user: the file gets the old one's owner
