@@ -69,7 +69,9 @@
  * is 1, the next 2), its group, its mode as shown
  * (octal, HOLD_SHOW_BITS in it), its size, 1 where it is in the working
  * folder (0 in another), and its access ACL's bytes in hex (none for no
- * ACL), each after a space. Every other call goes straight through. */
+ * ACL), each after a space; with it, a last temporary file still open as
+ * the program ends gets a line on stderr. Every other call goes straight
+ * through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -253,8 +255,11 @@ static void swap_folder(void) {
     snprintf(other, sizeof other, "%s.other", swapped_folder);
     syscall(SYS_renameat2, AT_FDCWD, swapped_folder, AT_FDCWD, other, 2 /* RENAME_EXCHANGE */);
 }
-__attribute__((destructor)) static void swap_back(void) {
+/* As the program ends: the folder swapped back, and a line where the last
+ * temporary file made is still open, which no write leaves so. */
+__attribute__((destructor)) static void at_end(void) {
     if (swapped == 1) swap_folder();
+    if (temp_fd >= 0 && getenv("HOLD_STATES")) fputs("The temporary file is left open\n", stderr);
 }
 static void swap_if_named(int dir, const char* path, int flags) {
     const char* name = getenv("HOLD_SWAP_FOLDER");

@@ -82,6 +82,13 @@ std::string acl_xattr(std::initializer_list<AclEntry> entries) {
     return bytes;
 }
 
+// The descriptors open in this process.
+int open_descriptors() {
+    int open = 0;
+    for (int fd = 0; fd < 1024; ++fd) open += fcntl(fd, F_GETFD) != -1;
+    return open;
+}
+
 // The access ACL of the file at path; "" for none.
 std::string acl_of(const std::string& path) {
     char bytes[1024];
@@ -187,7 +194,9 @@ TEST(OutputFiles, FailedWritesNameTheFileAndLeaveNothing) {
         const std::set<std::string> before = listing();
         testsupport::capture_stdout();
         testsupport::capture_stderr();
+        const int descriptors = open_descriptors();
         EXPECT_EQ(w.write(), 0) << w.what;
+        EXPECT_EQ(open_descriptors(), descriptors) << w.what;
         testsupport::captured_stdout();
         EXPECT_EQ(testsupport::captured_stderr(), w.failure + w.targets[0] + "\n") << w.what;
         EXPECT_EQ(listing(), before) << w.what;
@@ -2232,6 +2241,9 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
         // A umask that leaves the owner's read bit alone to the file made.
         {0640, 0277, 0640, 0640, NO_ACL, true},
         {NONE, 022, REFUSED, 0644, NO_ACL, false, false, 0555},
+        // A drop folder the user may write and enter but not list.
+        {NONE, 022, 0644, 0644, NO_ACL, false, false, 0333}, {0640, 022, 0640, 0640, NO_ACL, true, false, 0333},
+        {0640, 022, 0640, 0640, NO_ACL, false, true, 0333},
     };
     const bool root = geteuid() == 0;
     int unchecked = 0;  // rows with an ACL on a file system without ACLs
@@ -2283,19 +2295,27 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
                 if (drop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
                 umask(c.umask);
                 run_failures = 0;
-                if (c.stream) {
-                    FILE* f = open_output_stream("out.txt", "T", GUARD_ALL);
-                    if (!f) return 10 + run_failures;
-                    const bool ok = std::fputs("new", f) >= 0;
-                    return std::fclose(f) == 0 && ok ? 0 : 1;
-                }
+                const int descriptors = open_descriptors();
                 const auto write = [&](FILE* f) {
                     struct stat st;
                     if (fstat(fileno(f), &st) == 0 && (st.st_mode & 07777) != static_cast<mode_t>(want))
                         std::fprintf(stderr, "mode while written: %o\n", st.st_mode & 07777);
                     return std::fputs("new", f) >= 0;
                 };
-                if (write_file_replacing("out.txt", "T", write, GUARD_ALL) != 1) return 10 + run_failures;
+                bool written = false;
+                if (c.stream) {
+                    FILE* f = open_output_stream("out.txt", "T", GUARD_ALL);
+                    const bool put = f && std::fputs("new", f) >= 0;
+                    written = f && std::fclose(f) == 0 && put;
+                } else {
+                    written = write_file_replacing("out.txt", "T", write, GUARD_ALL) == 1;
+                }
+                // Written or refused, the write leaves no descriptor open.
+                if (open_descriptors() != descriptors) {
+                    std::fprintf(stderr, "%d descriptors left open\n", open_descriptors() - descriptors);
+                    return 4;
+                }
+                if (!written) return 10 + run_failures;
                 // What a create there gives, beside it.
                 const int ref = open("ref.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
                 return ref >= 0 && close(ref) == 0 ? 0 : 3;
