@@ -438,7 +438,14 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
             program = "/usr/bin/setpriv";
         }
         if (c.no_proc) {
-            args.insert(args.begin(), program);
+            // The sanitizers' runtime reads the process's own folder there:
+            // then only its descriptors' folder is hidden, which is what the
+            // writer would ask of /proc.
+#ifdef TOVRIK_ADDRESS_SANITIZER
+            args.insert(args.begin(), {"/proc/self/fd", program});
+#else
+            args.insert(args.begin(), {"/proc", program});
+#endif
             program = TOVRIK_HIDE_PROC_PATH;
         }
         umask(c.umask);
