@@ -166,8 +166,8 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     // Makes the file the verdict v (Replace) asks for, in its folder, which it takes: one that replaces v's old
-    // file with the access it is to have, or a new one. Its descriptor, or -1 with
-    // errno set (0 when no slot is free), what was made removed as this goes.
+    // file with the access it is to have, or a new one. Its descriptor, or -1 with errno set (0 when no slot is
+    // free), what was made removed as this goes.
     int create(const OutputVerdict& v);
     // True once create made the file: the write goes through it.
     bool in_use() const { return in_use_; }
@@ -278,9 +278,8 @@ int TempFile::make(mode_t mode, struct stat* st) {
 }
 
 // The folder the verdict opened is kept for every later step, with what it read of the old file there. The
-// name is "<name>.tmp" and six letters, with <name> cut short (never
-// inside a UTF-8 character) where that would pass the longest name the folder takes, so a temporary file fits
-// wherever the final name does. A file that a check refuses, with no byte in it, is removed as the write ends.
+// name is "<name>.tmp" and six letters, with <name> cut short (never inside a UTF-8 character) where that
+// would pass the longest name the folder takes, so a temporary file fits wherever the final name does. A file that a check refuses, with no byte in it, is removed as the write ends.
 int TempFile::create(const OutputVerdict& v) {
     dir_ = v.fd;
     final_ = v.name;

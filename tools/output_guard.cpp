@@ -356,8 +356,8 @@ bool sticky_folder_keeps(int dir, const struct stat& old) {
 bool read_old_acl(int old, const struct stat& held, const char* path, std::vector<unsigned char>* acl) {
     if (read_acl(-1, ("/proc/self/fd/" + std::to_string(old)).c_str(), acl)) return true;
     if (!error_means_no_file(errno)) return false;
-    struct stat st;
     const auto same = [&] {
+        struct stat st;
         if (stat(path, &st) != 0) return false;
         errno = ESTALE;
         return st.st_dev == held.st_dev && st.st_ino == held.st_ino;
@@ -398,7 +398,7 @@ OutputVerdict file_verdict(const char* path, int which) {
     // rename over its owner's entry: refused before anything is written.
     else if (present && sticky_folder_keeps(v.fd, own))
         why = "The folder lets only the file's owner replace it";
-    // An ACL that cannot be read is no ACL of none.
+    // An ACL that cannot be read is never taken for none.
     else if (file && !read_old_acl(old, own, path, &v.old_acl))
         why = cannot_open_for_write(errno);
     if (old >= 0) close(old);
