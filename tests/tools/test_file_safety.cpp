@@ -185,7 +185,8 @@ TEST(OutputFiles, TemporaryFilesNeverFollowLinksOrStayBehind) {
 }
 
 TEST(OutputFiles, FailedWritesNameTheFileAndLeaveNothing) {
-    // The target is a directory: never replaced.
+    // The target is a directory: never replaced, and no descriptor is left
+    // open.
     for (const Writer& w : writers()) {
         if (!*w.failure) continue;
         TempDir dir;
@@ -567,7 +568,9 @@ const std::string no_xattrs = "HOLD_NO_XATTRS=1 HOLD_FUSE=1";
 // bits (as "sed -i" gives them) or, where no ACL is kept, an fchmod. Where
 // neither gives them, the file is written with the bits it shows, no wider
 // than the old file's, and one line says so; an ACL taken without being
-// kept fails the write. Rows any user runs.
+// kept fails the write. The old file's ACL is read where /proc is not
+// mounted too, and one that cannot be read refuses the write with the read's
+// cause. No temporary file is left open. Rows any user runs.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
     const std::string own_group_acl = acl_xattr({{ACL_USER_OBJ, 6},
                                                  {ACL_GROUP_OBJ, 0},
@@ -2213,7 +2216,9 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
 // writes any file, as ">" lets it; a user who is not root does not (as
 // root, the child runs as "nobody"). A link at the path is replaced,
 // whatever it leads to. While it is written, the file has the mode it ends
-// with: its access is given before its first byte. The file writer and the
+// with: its access is given before its first byte. A folder the user may
+// write and enter but not list takes a file as any other. Written or
+// refused, the write leaves no descriptor open. The file writer and the
 // recording's stream alike.
 TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
     constexpr int NONE = -1, LINK = -2, REFUSED = -1;
