@@ -279,7 +279,8 @@ int TempFile::make(mode_t mode, struct stat* st) {
 
 // The folder the verdict opened is kept for every later step, with what it read of the old file there. The
 // name is "<name>.tmp" and six letters, with <name> cut short (never inside a UTF-8 character) where that
-// would pass the longest name the folder takes, so a temporary file fits wherever the final name does. A file that a check refuses, with no byte in it, is removed as the write ends.
+// would pass the longest name the folder takes, so a temporary file fits wherever the final name does. A file
+// that a check refuses, with no byte in it, is removed as the write ends.
 int TempFile::create(const OutputVerdict& v) {
     dir_ = v.fd;
     final_ = v.name;
