@@ -44,8 +44,6 @@ constexpr size_t TEMP_SUFFIX = 4 + 6;
 constexpr mode_t OWNER_BITS = S_IRWXU;
 // The bits a create asks for a new file, as ">" does.
 constexpr mode_t CREATE_BITS = 0666;
-// The extended attribute that holds a file's access ACL.
-constexpr const char* ACCESS_ACL = "system.posix_acl_access";
 
 // The temporary files of the writes under way, which a run given up at a stop removes as it ends. A write
 // takes a slot before its file exists and gives it back only once the file was renamed over its path or
@@ -95,28 +93,6 @@ bool keep_owner(int fd, const struct stat& old, struct stat* now) {
         change(static_cast<uid_t>(-1), old.st_gid);
     }
     return fstat(fd, now) == 0;
-}
-
-// An ACL of a file, read by get (getxattr's value and size), in acl: empty
-// where it has none or the file system keeps none. False, with errno set,
-// when it cannot be read.
-template <typename Get>
-bool read_acl_by(const Get& get, std::vector<unsigned char>* acl) {
-    for (;;) {
-        ssize_t size = get(nullptr, 0);
-        if (size > 0) {
-            acl->resize(static_cast<size_t>(size));
-            size = get(acl->data(), acl->size());
-        }
-        if (size >= 0) {
-            acl->resize(static_cast<size_t>(size));
-            return true;
-        }
-        acl->clear();
-        if (errno == ENODATA || errno == EOPNOTSUPP) return true;
-        // ERANGE: it grew between the two reads.
-        if (errno != ERANGE) return false;
-    }
 }
 
 // An ACL as its extended attribute holds it: a version, then entries of 8
@@ -190,8 +166,8 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     // Makes the file the verdict v (Replace) asks for, in its folder, which it takes: one that replaces v's old
-    // file (whose descriptor it closes) with the access it is to have, or a new one. Its descriptor, or -1 with
-    // errno set (0 when no slot is free), what was made removed as this goes.
+    // file with the access it is to have, or a new one. Its descriptor, or -1 with errno set (0 when no slot is
+    // free), what was made removed as this goes.
     int create(const OutputVerdict& v);
     // True once create made the file: the write goes through it.
     bool in_use() const { return in_use_; }
@@ -301,28 +277,15 @@ int TempFile::make(mode_t mode, struct stat* st) {
     return -1;
 }
 
-// The folder the verdict opened is kept for every later step, and the old file's ACL read through the
-// descriptor of the entry whose owner, group and bits it read: the ACL of the path's name in another folder,
-// swapped in on the way, is never read. The descriptor is one of O_PATH (which needs no right to read the file),
-// which fgetxattr refuses; its ACL is read through the process file system's link to it, which leads to that
-// file whatever happens to the path. The name is "<name>.tmp" and six letters, with <name> cut short (never
-// inside a UTF-8 character) where that would pass the longest name the folder takes, so a temporary file fits
-// wherever the final name does. A file that a check refuses, with no byte in it, is removed as the write ends.
+// The folder the verdict opened is kept for every later step, with what it read of the old file there. The
+// name is "<name>.tmp" and six letters, with <name> cut short (never inside a UTF-8 character) where that
+// would pass the longest name the folder takes, so a temporary file fits wherever the final name does. A file
+// that a check refuses, with no byte in it, is removed as the write ends.
 int TempFile::create(const OutputVerdict& v) {
     dir_ = v.fd;
     final_ = v.name;
-    if (v.old_fd >= 0) {
-        old_ = v.old;
-        const std::string entry = "/proc/self/fd/" + std::to_string(v.old_fd);
-        const auto get = [&entry](void* value, size_t size) {
-            return getxattr(entry.c_str(), ACCESS_ACL, value, size);
-        };
-        const bool read = read_acl_by(get, &old_acl_);
-        const int error = errno;
-        close(v.old_fd);
-        errno = error;
-        if (!read) return -1;
-    }
+    old_ = v.old;
+    old_acl_ = v.old_acl;
     for (int at = 0; slot_ < 0 && at < static_cast<int>(std::size(temp_slots)); ++at) {
         int free = TEMP_FREE;
         if (temp_slots[at].state.compare_exchange_strong(free, TEMP_TAKEN)) slot_ = at;
@@ -338,7 +301,7 @@ int TempFile::create(const OutputVerdict& v) {
         while (keep_ > 0 && (static_cast<unsigned char>(final_[keep_]) & 0xC0) == 0x80) --keep_;
     }
     struct stat made, now;
-    if (v.old_fd < 0) {
+    if (!v.replaces) {
         const int fd = make(CREATE_BITS, &made);
         in_use_ = fd >= 0;
         return fd;
@@ -370,9 +333,7 @@ int TempFile::create(const OutputVerdict& v) {
 bool TempFile::give_access(int fd) {
     std::vector<unsigned char> has;
     struct stat st;
-    if (!read_acl_by([fd](void* value, size_t size) { return fgetxattr(fd, ACCESS_ACL, value, size); }, &has) ||
-        fstat(fd, &st) != 0)
-        return false;
+    if (!read_acl(fd, nullptr, &has) || fstat(fd, &st) != 0) return false;
     if (has != acl_ || (acl_.empty() && (st.st_mode & 07777) != bits_)) {
         const std::vector<unsigned char> acl = acl_.empty() ? acl_of_bits(bits_) : acl_;
         if ((fsetxattr(fd, ACCESS_ACL, acl.data(), acl.size(), 0) != 0 && errno != EPERM && errno != EOPNOTSUPP) ||
@@ -425,8 +386,7 @@ bool TempFile::no_wider(int fd, const struct stat& shown) const {
     mode_t bits = 0;
     std::vector<unsigned char> grant, has;
     const bool by_acl = old_grants(shown.st_gid, &bits, &grant);
-    if (!read_acl_by([fd](void* value, size_t size) { return fgetxattr(fd, ACCESS_ACL, value, size); }, &has))
-        return false;
+    if (!read_acl(fd, nullptr, &has)) return false;
     if (has.empty() && by_acl) bits = acl_bits(grant, true);
     if (owner && (others & ~bits) == 0 && (has == grant || has.empty())) return true;
     errno = EPERM;

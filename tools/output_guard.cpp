@@ -9,6 +9,7 @@
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -347,6 +348,23 @@ bool sticky_folder_keeps(int dir, const struct stat& old) {
     return fstat(dir, &folder) == 0 && (folder.st_mode & S_ISVTX) && folder.st_uid != me;
 }
 
+// The access ACL of the old file held (old, O_PATH, which needs no right to read it, and its fstat held), in
+// acl. fgetxattr refuses such a descriptor: the ACL is read through the process file system's link to it,
+// which leads to that file whatever happens to the path, or where that is not mounted (a chroot, a container),
+// through the path while it leads to that file (its device and inode) before the read and after, never
+// another's (ESTALE where it leads to another).
+bool read_old_acl(int old, const struct stat& held, const char* path, std::vector<unsigned char>* acl) {
+    if (read_acl(-1, ("/proc/self/fd/" + std::to_string(old)).c_str(), acl)) return true;
+    if (!error_means_no_file(errno)) return false;
+    const auto same = [&] {
+        struct stat st;
+        if (stat(path, &st) != 0) return false;
+        errno = ESTALE;
+        return st.st_dev == held.st_dev && st.st_ino == held.st_ino;
+    };
+    return same() && read_acl(-1, path, acl) && same();
+}
+
 // A path that is a file to write: replaced when nothing refuses it. Its
 // folder is opened once: a folder on the way swapped meanwhile leaves the
 // write where it was opened, and the old file the entry of the path's name
@@ -359,7 +377,7 @@ OutputVerdict file_verdict(const char* path, int which) {
     const std::string p = path;
     v.name = p.substr(p.rfind('/') + 1);
     const int old = openat(v.fd, v.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st, own;
+    struct stat st, &own = v.old;
     const bool present = old >= 0 && fstat(old, &own) == 0, file = present && S_ISREG(own.st_mode);
     std::string why;
     // A failure to look but the entry's absence leaves the old file unknown.
@@ -380,16 +398,15 @@ OutputVerdict file_verdict(const char* path, int which) {
     // rename over its owner's entry: refused before anything is written.
     else if (present && sticky_folder_keeps(v.fd, own))
         why = "The folder lets only the file's owner replace it";
-    if (file && why.empty()) {
-        v.old_fd = old;
-        v.old = own;
-    } else if (old >= 0) {
-        close(old);
-    }
+    // An ACL that cannot be read is never taken for none.
+    else if (file && !read_old_acl(old, own, path, &v.old_acl))
+        why = cannot_open_for_write(errno);
+    if (old >= 0) close(old);
     if (!why.empty()) {
         close(v.fd);
         return refused(why);
     }
+    v.replaces = file;
     v.action = OutputVerdict::Action::Replace;
     return v;
 }
@@ -411,6 +428,27 @@ OutputVerdict output_verdict(const char* path, int guard) {
             break;
     }
     return file_verdict(path, guard);
+}
+
+bool read_acl(int fd, const char* path, std::vector<unsigned char>* acl) {
+    const auto get = [&](void* value, size_t size) {
+        return fd >= 0 ? fgetxattr(fd, ACCESS_ACL, value, size) : getxattr(path, ACCESS_ACL, value, size);
+    };
+    for (;;) {
+        ssize_t size = get(nullptr, 0);
+        if (size > 0) {
+            acl->resize(static_cast<size_t>(size));
+            size = get(acl->data(), acl->size());
+        }
+        if (size >= 0) {
+            acl->resize(static_cast<size_t>(size));
+            return true;
+        }
+        acl->clear();
+        if (errno == ENODATA || errno == EOPNOTSUPP) return true;
+        // ERANGE: it grew between the two reads.
+        if (errno != ERANGE) return false;
+    }
 }
 
 std::string kept_file_refusal(const char* path, int guard) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Files that no other output of a run may replace: every file the run reads
 // or may write as its own. An output of the program's own is written with
@@ -99,26 +100,32 @@ struct OutputVerdict {
     // before anything is asked of the old file, where the new file is made
     // and renamed over name. Whoever acts on the verdict closes it.
     int fd = -1;
-    // Replace: the path's name in that folder, and the old file there the
-    // new file replaces, a regular file (a link at the name is replaced as a
-    // new file): an O_PATH descriptor of that entry, whoever acts on the
-    // verdict closes it, and its fstat; -1 for none.
+    // Replace: the path's name in that folder and, where it replaces an old
+    // file there, a regular file (a link at the name is replaced as a new
+    // file), that entry's fstat and access ACL (empty for none).
     std::string name;
-    int old_fd = -1;
+    bool replaces = false;
     struct stat old{};
+    std::vector<unsigned char> old_acl;
 };
 // The verdict on writing path, for an output that may not replace the kept
 // files of guard. A device or a pipe is opened at its end without waiting
 // for a reader, a descriptor of the process copied, and what either is open
 // on is checked on the descriptor itself. A file's folder is opened once,
-// and every question of the old file (its kind, owner, group, bits, whether
-// the user may write it) is asked of its entry there, never of the path
-// again. Refused: a kept file (by path or by
-// device and inode, through a link or a descriptor), a descriptor that is not
-// open or that the caller did not hand over, a pipe without a reader,
-// anything else that is no regular file, a file the user may not write (as
-// ">" refuses it) and one in a sticky folder that only its owner may replace.
+// and every question of the old file (its kind, owner, group, bits, ACL,
+// whether the user may write it) is asked of its entry there. Refused: a
+// kept file (by path or by device and inode, through a link or a
+// descriptor), a descriptor that is not open or that the caller did not hand
+// over, a pipe without a reader, anything else that is no regular file, a
+// file the user may not write (as ">" refuses it), one in a sticky folder
+// that only its owner may replace, and one whose ACL cannot be read.
 OutputVerdict output_verdict(const char* path, int guard);
+// The extended attribute that holds a file's access ACL.
+inline constexpr const char* ACCESS_ACL = "system.posix_acl_access";
+// The access ACL of the open file fd or, where fd is -1, of the file at path
+// (links followed), in acl: empty where it has none or its file system keeps
+// none. False, with errno set, when it cannot be read: never taken for none.
+bool read_acl(int fd, const char* path, std::vector<unsigned char>* acl);
 // The words of a refusal for path as a kept file of guard alone
 // ("Refusing to write over <file>"); empty when it names none: the check
 // made before a run for the outputs it will write then.

@@ -47,6 +47,8 @@
  * bit gives a new file the folder's group. HOLD_IGNORE_ACL set makes every change
  * of that file's access ACL succeed without a change.
  * HOLD_FUSE set makes the fstatfs of that file tell a FUSE file system.
+ * HOLD_FAIL_ACL_READ set to an error's number makes every read of an access
+ * ACL by path (getxattr, lgetxattr: the old file's) fail with it.
  * HOLD_NO_ACLS set makes every read or change of an ACL, of any file, fail
  * as on a file system that keeps none (EOPNOTSUPP); HOLD_NO_XATTRS set, every
  * call on any extended attribute, as sshfs and bindfs --xattr-none.
@@ -55,7 +57,8 @@
  * (EINVAL) refuse such names.
  * HOLD_SWAP_FOLDER set to a folder's name exchanges that folder with
  * "<name>.other" beside it just after the first open of it as a folder,
- * and back just before the rename of a temporary file, as a member of a
+ * and back just before the rename of a temporary file (or as the program
+ * ends, where none comes), as a member of a
  * shared folder may swap folders on the way while a write holds one.
  * HOLD_TEMP_MODES set to a path appends the mode each temporary file's
  * create asked for (an octal number, a line) to that file. HOLD_STATES set
@@ -66,7 +69,9 @@
  * is 1, the next 2), its group, its mode as shown
  * (octal, HOLD_SHOW_BITS in it), its size, 1 where it is in the working
  * folder (0 in another), and its access ACL's bytes in hex (none for no
- * ACL), each after a space. Every other call goes straight through. */
+ * ACL), each after a space; with it, a last temporary file still open as
+ * the program ends gets a line on stderr. Every other call goes straight
+ * through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -110,8 +115,10 @@ static pid_t remover = 0;
 static char removed[NAME_MAX + 1];
 static int planted_once = 0;
 static int create_failed_once = 0;
-/* The last temporary file made, its number, and the fstats of it so far. */
+/* The last temporary file made, its name, its number, and the fstats of it
+ * so far. */
 static int temp_fd = -1;
+static char temp_name[NAME_MAX + 1];
 static int temp_number = 0;
 static int temp_fstats = 0;
 /* Whether the last temporary file made still shows HOLD_MADE_GROUP. */
@@ -216,13 +223,9 @@ static void note_state(void) {
     if (!path || temp_fd < 0 || ((fstat_fn)dlsym(RTLD_NEXT, "fstat"))(temp_fd, &st) != 0 || st.st_nlink == 0) return;
     unsigned char acl[1024];
     ssize_t size = ((fgetxattr_fn)dlsym(RTLD_NEXT, "fgetxattr"))(temp_fd, "system.posix_acl_access", acl, sizeof acl);
-    char proc[32], file[PATH_MAX + 1], here[PATH_MAX + 1];
-    snprintf(proc, sizeof proc, "/proc/self/fd/%d", temp_fd);
-    const ssize_t length = readlink(proc, file, PATH_MAX);
-    file[length > 0 ? length : 0] = 0;
-    char* slash = strrchr(file, '/');
-    if (slash) *slash = 0;
-    const int beside = getcwd(here, sizeof here) && strcmp(file, here) == 0;
+    struct stat here;
+    const int found = ((fstatat_fn)dlsym(RTLD_NEXT, "fstatat"))(AT_FDCWD, temp_name, &here, AT_SYMLINK_NOFOLLOW) == 0;
+    const int beside = found && here.st_dev == st.st_dev && here.st_ino == st.st_ino;
     const int fd = ((open_fn)dlsym(RTLD_NEXT, "open"))(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return;
     char line[96 + 2 * sizeof acl];
@@ -252,6 +255,12 @@ static void swap_folder(void) {
     snprintf(other, sizeof other, "%s.other", swapped_folder);
     syscall(SYS_renameat2, AT_FDCWD, swapped_folder, AT_FDCWD, other, 2 /* RENAME_EXCHANGE */);
 }
+/* As the program ends: the folder swapped back, and a line where the last
+ * temporary file made is still open, which no write leaves so. */
+__attribute__((destructor)) static void at_end(void) {
+    if (swapped == 1) swap_folder();
+    if (temp_fd >= 0 && getenv("HOLD_STATES")) fputs("The temporary file is left open\n", stderr);
+}
 static void swap_if_named(int dir, const char* path, int flags) {
     const char* name = getenv("HOLD_SWAP_FOLDER");
     size_t size = strlen(path);
@@ -278,6 +287,7 @@ static int opened(int dir, const char* path, int flags, mode_t mode, const char*
                        : ((openat_fn)dlsym(RTLD_NEXT, symbol))(dir, path, flags, mode);
     const int error = errno;
     if (fd >= 0 && is_temp(flags, path)) {
+        snprintf(temp_name, sizeof temp_name, "%s", last_component(path));
         temp_fd = fd;
         temp_number += 1;
         temp_fstats = 0;
@@ -495,12 +505,21 @@ int fsetxattr(int fd, const char* name, const void* value, size_t size, int flag
     return changed(fd, ((fsetxattr_fn)dlsym(RTLD_NEXT, "fsetxattr"))(fd, name, value, size, flags));
 }
 
+/* Whether HOLD_FAIL_ACL_READ fails a read of the attribute name by path. */
+static int acl_read_fails(const char* name) {
+    const int error = strcmp(name, "system.posix_acl_access") == 0 ? knob("HOLD_FAIL_ACL_READ") : 0;
+    if (error) errno = error;
+    return error;
+}
+
 ssize_t getxattr(const char* path, const char* name, void* value, size_t size) {
-    return no_acls(name) ? -1 : ((getxattr_fn)dlsym(RTLD_NEXT, "getxattr"))(path, name, value, size);
+    return no_acls(name) || acl_read_fails(name) ? -1
+                                                 : ((getxattr_fn)dlsym(RTLD_NEXT, "getxattr"))(path, name, value, size);
 }
 
 ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) {
-    return no_acls(name) ? -1 : ((getxattr_fn)dlsym(RTLD_NEXT, "lgetxattr"))(path, name, value, size);
+    return no_acls(name) || acl_read_fails(name) ? -1
+                                                 : ((getxattr_fn)dlsym(RTLD_NEXT, "lgetxattr"))(path, name, value, size);
 }
 
 ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) {

@@ -82,6 +82,13 @@ std::string acl_xattr(std::initializer_list<AclEntry> entries) {
     return bytes;
 }
 
+// The descriptors open in this process.
+int open_descriptors() {
+    int open = 0;
+    for (int fd = 0; fd < 1024; ++fd) open += fcntl(fd, F_GETFD) != -1;
+    return open;
+}
+
 // The access ACL of the file at path; "" for none.
 std::string acl_of(const std::string& path) {
     char bytes[1024];
@@ -178,7 +185,8 @@ TEST(OutputFiles, TemporaryFilesNeverFollowLinksOrStayBehind) {
 }
 
 TEST(OutputFiles, FailedWritesNameTheFileAndLeaveNothing) {
-    // The target is a directory: never replaced.
+    // The target is a directory: never replaced, and no descriptor is left
+    // open.
     for (const Writer& w : writers()) {
         if (!*w.failure) continue;
         TempDir dir;
@@ -187,7 +195,9 @@ TEST(OutputFiles, FailedWritesNameTheFileAndLeaveNothing) {
         const std::set<std::string> before = listing();
         testsupport::capture_stdout();
         testsupport::capture_stderr();
+        const int descriptors = open_descriptors();
         EXPECT_EQ(w.write(), 0) << w.what;
+        EXPECT_EQ(open_descriptors(), descriptors) << w.what;
         testsupport::captured_stdout();
         EXPECT_EQ(testsupport::captured_stderr(), w.failure + w.targets[0] + "\n") << w.what;
         EXPECT_EQ(listing(), before) << w.what;
@@ -352,6 +362,7 @@ struct WriteRow {
     // name ("other\n", 0666) grants the user 65533 rw by its ACL, and which the shim may swap in
     // (HOLD_SWAP_FOLDER).
     std::string report = "r.json";
+    bool no_proc = false;  // run where /proc is not mounted (tests/support/hide_proc.c)
 };
 
 // True when the folders a and b were exchanged, as the shim exchanges them
@@ -367,7 +378,7 @@ bool exchanged(const std::string& a, const std::string& b) {
 // in the file, nor after one. No temporary file is left. The number of rows that cannot run
 // here (an ACL on a file system without them, a folder swapped where folders
 // cannot be exchanged; another owner, or a file of 0440, as a user who is
-// not root).
+// not root; no /proc hidden where no namespace can be made).
 int run_write_rows(const std::vector<WriteRow>& rows) {
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     const mode_t umask_was = umask(022);
@@ -427,9 +438,24 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
             args.insert(args.begin(), {"--bounding-set=-dac_override,-dac_read_search", "--", program});
             program = "/usr/bin/setpriv";
         }
+        if (c.no_proc) {
+            // The sanitizers' runtime reads the process's own folder there:
+            // then only its descriptors' folder is hidden, which is what the
+            // writer would ask of /proc.
+#ifdef TOVRIK_ADDRESS_SANITIZER
+            args.insert(args.begin(), {"/proc/self/fd", program});
+#else
+            args.insert(args.begin(), {"/proc", program});
+#endif
+            program = TOVRIK_HIDE_PROC_PATH;
+        }
         umask(c.umask);
         const auto r = testsupport::run_process(program, args, dir.path(), env);
         umask(022);
+        if (c.no_proc && r.status == 77) {
+            unchecked += 1;
+            continue;
+        }
         const bool written = c.err.empty() || c.err.rfind("[Smoke] Saved with", 0) == 0;
         EXPECT_EQ(r.status, written ? 0 : 1) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
@@ -542,8 +568,15 @@ const std::string no_xattrs = "HOLD_NO_XATTRS=1 HOLD_FUSE=1";
 // bits (as "sed -i" gives them) or, where no ACL is kept, an fchmod. Where
 // neither gives them, the file is written with the bits it shows, no wider
 // than the old file's, and one line says so; an ACL taken without being
-// kept fails the write. Rows any user runs.
+// kept fails the write. The old file's ACL is read where /proc is not
+// mounted too, and one that cannot be read refuses the write with the read's
+// cause. No temporary file is left open. Rows any user runs.
 TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
+    const std::string own_group_acl = acl_xattr({{ACL_USER_OBJ, 6},
+                                                 {ACL_GROUP_OBJ, 0},
+                                                 {ACL_GROUP, 4, static_cast<uint32_t>(getegid())},
+                                                 {ACL_MASK, 4},
+                                                 {ACL_OTHER, 0}});
     const std::vector<WriteRow> rows = {
         {.what = "no space for the create",
          .knob = create_fails(ENOSPC),
@@ -853,9 +886,46 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .report = "r\n.json"},
         {.what = "the close", .knob = fails("CLOSE", EIO), .err = write_failed("Input/output error")},
         {.what = "the rename", .knob = "HOLD_FAIL_RENAME=1", .err = write_failed("Input/output error")},
+        // An old ACL that cannot be read is never taken for none, which
+        // would give the file's group what the ACL keeps from it.
+        {.what = "the read of the old file's ACL",
+         .knob = fails("ACL_READ", EIO),
+         .err = cannot_open("Input/output error"),
+         .mode = 0640,
+         .acl = group_emptied,
+         .acl_after = group_emptied},
+        {.what = "the read of the old file's ACL refused",
+         .knob = fails("ACL_READ", EACCES),
+         .err = cannot_open("Permission denied"),
+         .mode = 0640,
+         .acl = group_emptied,
+         .acl_after = group_emptied},
+        // Where /proc is not mounted (a chroot, a container), the old
+        // file's ACL is read by the path while it leads to the file the
+        // write holds: kept, and never the ACL of the file of a folder
+        // swapped in on the way. Its entry names the user's own group,
+        // which a namespace made by a user maps.
+        {.what = "no /proc", .knob = "", .err = "", .mode = 0640, .no_proc = true},
+        {.what = "no /proc, over an ACL",
+         .knob = "",
+         .err = "",
+         .mode = 0640,
+         .acl = own_group_acl,
+         .acl_after = own_group_acl,
+         .no_proc = true},
+        {.what = "no /proc, a folder swapped as the write opens it",
+         .knob = "HOLD_SWAP_FOLDER=in",
+         .err = "[Smoke] Cannot open for write (Stale file handle): in/r.json\n",
+         .mode = 0640,
+         .acl = own_group_acl,
+         .acl_after = own_group_acl,
+         .report = "in/r.json",
+         .no_proc = true},
     };
     const int unchecked = run_write_rows(rows);
-    if (unchecked > 0) GTEST_SKIP() << unchecked << " rows unchecked: no ACLs, or no exchange, in the test folder";
+    if (unchecked > 0)
+        GTEST_SKIP() << unchecked
+                     << " rows unchecked: no ACLs, or no exchange, in the test folder, or no namespace to hide /proc in";
 }
 
 // As root, over a file of another user: the file gets the old one's owner
@@ -2146,7 +2216,9 @@ TEST(SideDoors, StandardStreamsOnKeptFilesEndTheRun) {
 // writes any file, as ">" lets it; a user who is not root does not (as
 // root, the child runs as "nobody"). A link at the path is replaced,
 // whatever it leads to. While it is written, the file has the mode it ends
-// with: its access is given before its first byte. The file writer and the
+// with: its access is given before its first byte. A folder the user may
+// write and enter but not list takes a file as any other. Written or
+// refused, the write leaves no descriptor open. The file writer and the
 // recording's stream alike.
 TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
     constexpr int NONE = -1, LINK = -2, REFUSED = -1;
@@ -2181,6 +2253,9 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
         // A umask that leaves the owner's read bit alone to the file made.
         {0640, 0277, 0640, 0640, NO_ACL, true},
         {NONE, 022, REFUSED, 0644, NO_ACL, false, false, 0555},
+        // A drop folder the user may write and enter but not list.
+        {NONE, 022, 0644, 0644, NO_ACL, false, false, 0333}, {0640, 022, 0640, 0640, NO_ACL, true, false, 0333},
+        {0640, 022, 0640, 0640, NO_ACL, false, true, 0333},
     };
     const bool root = geteuid() == 0;
     int unchecked = 0;  // rows with an ACL on a file system without ACLs
@@ -2232,19 +2307,27 @@ TEST(OutputFiles, ReplacedFilesKeepTheirModes) {
                 if (drop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 2;
                 umask(c.umask);
                 run_failures = 0;
-                if (c.stream) {
-                    FILE* f = open_output_stream("out.txt", "T", GUARD_ALL);
-                    if (!f) return 10 + run_failures;
-                    const bool ok = std::fputs("new", f) >= 0;
-                    return std::fclose(f) == 0 && ok ? 0 : 1;
-                }
+                const int descriptors = open_descriptors();
                 const auto write = [&](FILE* f) {
                     struct stat st;
                     if (fstat(fileno(f), &st) == 0 && (st.st_mode & 07777) != static_cast<mode_t>(want))
                         std::fprintf(stderr, "mode while written: %o\n", st.st_mode & 07777);
                     return std::fputs("new", f) >= 0;
                 };
-                if (write_file_replacing("out.txt", "T", write, GUARD_ALL) != 1) return 10 + run_failures;
+                bool written = false;
+                if (c.stream) {
+                    FILE* f = open_output_stream("out.txt", "T", GUARD_ALL);
+                    const bool put = f && std::fputs("new", f) >= 0;
+                    written = f && std::fclose(f) == 0 && put;
+                } else {
+                    written = write_file_replacing("out.txt", "T", write, GUARD_ALL) == 1;
+                }
+                // Written or refused, the write leaves no descriptor open.
+                if (open_descriptors() != descriptors) {
+                    std::fprintf(stderr, "%d descriptors left open\n", open_descriptors() - descriptors);
+                    return 4;
+                }
+                if (!written) return 10 + run_failures;
                 // What a create there gives, beside it.
                 const int ref = open("ref.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
                 return ref >= 0 && close(ref) == 0 ? 0 : 3;
