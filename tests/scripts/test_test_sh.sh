@@ -232,7 +232,8 @@ rm -f "$work/log.session"
 # process of its group (STEP cmake): by SIGNAL sent TO "alone" (test.sh),
 # "step" (the step alone, or cmake's leftover) or "group" (its process group,
 # as a terminal sends it), or by its output closed (TO "output", SIGNAL
-# PIPE); SIGNAL "INT,QUIT" sends SIGQUIT too once GOT is said. The copy must
+# PIPE); SIGNAL "INT,QUIT" and TO "alone,group" send the second signal to
+# the second once GOT is said (the script has taken the first). The copy must
 # end with STATUS after GOT ("ctest got INT", ...), no later step started, no
 # process left with the run's TMPDIR in its environment and nothing left in
 # that TMPDIR. HOW "paused" pauses the copy first as Ctrl-Z
@@ -269,13 +270,13 @@ stopped() {
     [ "$(state "$pid")" = T ] || why+=" $step not paused;"
     kill -s CONT -- "-$run"
   fi
-  local one
-  for one in ${signal/,/ }; do
-    [ "$one" = "${signal%%,*}" ] || until grep -qxF "$got" "$work/log" || ! kill -0 "$run"; do sleep 0.05; done
-    case $to in
-      alone) kill -s "$one" "$run" ;;
-      step) kill -s "$one" "$pid" ;;
-      group) kill -s "$one" -- "-$run" ;;
+  local signals=(${signal/,/ }) tos=(${to/,/ }) k
+  for k in "${!signals[@]}"; do
+    [ "$k" = 0 ] || until grep -qxF "$got" "$work/log" || ! kill -0 "$run"; do sleep 0.05; done
+    case ${tos[k]} in
+      alone) kill -s "${signals[k]}" "$run" ;;
+      step) kill -s "${signals[k]}" "$pid" ;;
+      group) kill -s "${signals[k]}" -- "-$run" ;;
       output) exec 4<&- ;;
     esac
   done
@@ -304,7 +305,7 @@ stopped ctest HUP group 129 "ctest got HUP"
 stopped ctest PIPE output 141 "ctest core limit 0"
 stopped ctest INT group 130 "ctest got INT" paused
 stopped ctest INT group 130 "ctest got INT" listed
-stopped ctest INT,QUIT group 130 "ctest got INT"
+stopped ctest INT,QUIT alone,group 130 "ctest got INT"
 stopped ninja INT group 130 "ninja got INT"
 stopped ninja QUIT group 131 "ninja got TERM"
 stopped ninja TERM alone 143 "ninja got TERM"
