@@ -33,20 +33,20 @@ fi
 # Each step of a suite (configure, build, tests) runs as a terminal runs a
 # program: in the script's process group, so that Ctrl-C, Ctrl-\, Ctrl-Z,
 # fg and bg reach every process of the group from the terminal itself. What
-# a terminal does not give, the script adds: a stop signal sent to it alone
-# (SIGINT, SIGTERM or SIGHUP as it came, SIGQUIT as SIGTERM: see the build
-# below) is passed on to its step, and a step ends only once every process
-# below it has ended (scripts/step.py). Then that stop, or a signal that
-# ended the step (ctest's output closed is SIGPIPE), ends the script as the
-# signal ends a program. Its core limit is 0 (the soft one, so that a test
-# may raise it): Ctrl-\ kills ctest and cmake, which would write core files.
+# a terminal does not give, the script adds: the first stop signal sent to
+# it alone (SIGINT, SIGTERM or SIGHUP as it came, SIGQUIT as SIGTERM: see the
+# build below) is passed on to its step, which ends once all of its run has
+# (scripts/step.py). Then that first stop, or a signal that ended the step
+# (ctest's output closed is SIGPIPE), ends the script as the signal ends a
+# program. Its core limit is 0 (the soft one, so that a test may raise it):
+# Ctrl-\ kills ctest and cmake, which would write core files.
 ulimit -S -c 0
 step= stop=
 pass_on() { [ -z "$step" ] || [ -z "$stop" ] || kill -s "${stop/QUIT/TERM}" "$step" 2>/dev/null || true; }
 for signal in INT QUIT TERM HUP; do
-  trap "stop=$signal; pass_on" "$signal"
+  trap "[ -n \"\$stop\" ] || { stop=$signal; pass_on; }" "$signal"
 done
-# Ends the script by the stop that came, if one has.
+# Ends the script by the first stop that came, if one has.
 end_if_stopped() {
   [ -n "$stop" ] || return 0
   trap - "$stop"
@@ -54,8 +54,8 @@ end_if_stopped() {
   # Bash ignores SIGQUIT whatever its trap, and a signal ignored as it started.
   exit $((128 + $(kill -l "$stop")))
 }
-# step COMMAND...: runs COMMAND (SIGINT and SIGQUIT as they are by default,
-# stdin /dev/null) until all below it have ended; its status is COMMAND's.
+# step COMMAND...: runs COMMAND (its stop signals as the script got them,
+# stdin /dev/null) until all of its run has ended; its status is COMMAND's.
 step() {
   end_if_stopped
   ( trap - INT QUIT; exec python3 -I -S "$here/scripts/step.py" "$@" ) </dev/null &

@@ -3,11 +3,13 @@
 # thing it runs after that check, is a stand-in that ends it: a value taken
 # reaches the installer, a value refused ends it before with one line. Then
 # the copy's suites with stand-ins of the build and of ctest: what each
-# ctest is given. Last, the copy paused and stopped while its first suite
-# builds or tests: paused, its step pauses with it; stopped, the step gets
-# the stop, the copy ends as the signal ends a program once the step and
-# all below it have ended, no later suite starts, and nothing of it is left
-# running or on disk.
+# ctest is given, the stop signals a step's command starts with ignored, and
+# a process a step leaves in a session of its own, not waited for. Last, the
+# copy paused and stopped while its first suite builds or tests, or waits
+# for what its configure left: paused, its step pauses with it; stopped
+# (twice: by the first), the step gets the stop, the copy ends as the signal
+# ends a program once the step and all of its run have ended, no later step
+# starts, and nothing of it is left running or on disk.
 set -euo pipefail
 source="$(cd "$(dirname "$0")/../.." && pwd)"
 work=$(mktemp -d)
@@ -58,7 +60,13 @@ check 0 2 "" "" closed
 
 # The stand-ins: cmake configures nothing, clang++ fails (the sanitizer tree
 # is GCC's), ctest names the display and TMPDIR it was given and writes a
-# result file of one test. Each adds its words to $STAND_IN_LOG.
+# result file of one test. Each adds its words to $STAND_IN_LOG, and cmake
+# and ctest first the stop signals they started with ignored. With
+# STAND_IN_CMAKE=session cmake leaves a process in a session of its own
+# (setsid), unless $STAND_IN_LOG.session holds the pid of one already; with
+# =group, one in its process group that, half a second after cmake has
+# ended (a step that does not wait for it has started the build by then),
+# writes its pid to descriptor 3 and waits for SIGINT.
 # STAND_IN_NINJA=hold makes ninja start a compile in a process group of its
 # own, as ninja does, and then work until a stop comes: it passes SIGINT,
 # SIGTERM and SIGHUP on to the compile and ends by it; a SIGQUIT or SIGPIPE
@@ -72,7 +80,24 @@ check 0 2 "" "" closed
 # core limit; where it holds or writes, it first writes its pid to
 # descriptor 3.
 mkdir "$work/bin" "$tree/build-test" "$tree/build-asan"
-printf '#!/bin/sh\necho "cmake $*" >>"$STAND_IN_LOG"\n' >"$work/bin/cmake"
+ignores='ignores() {
+  mask=$(sed -n "s/^SigIgn:[[:space:]]*//p" /proc/$$/status) ignored=
+  for s in HUP:1 INT:2 QUIT:3 PIPE:13 TERM:15 XFSZ:25; do
+    [ $((0x$mask >> (${s#*:} - 1) & 1)) = 0 ] || ignored="$ignored ${s%:*}"
+  done
+  echo "$1 ignores:$ignored" >>"$STAND_IN_LOG"
+}'
+printf '#!/bin/sh\n%s\nignores cmake\n' "$ignores" >"$work/bin/cmake"
+cat >>"$work/bin/cmake" <<'STAND_IN'
+echo "cmake $*" >>"$STAND_IN_LOG"
+case ${STAND_IN_CMAKE-} in
+  session) [ -s "$STAND_IN_LOG.session" ] || setsid sh -c 'echo $$ >"$0"; exec sleep 1000' "$STAND_IN_LOG.session" &
+    until [ -s "$STAND_IN_LOG.session" ]; do sleep 0.01; done ;;
+  group) perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' sh -c 'while kill -0 "$0" 2>/dev/null; do sleep 0.01; done; sleep 0.5
+      trap "echo \"leftover got INT\" >>\"\$STAND_IN_LOG\"; exit 130" INT; echo $$ >&3
+      while :; do sleep 0.05; done' $$ & ;;
+esac
+STAND_IN
 printf '#!/bin/sh\necho "clang++ $*" >>"$STAND_IN_LOG"\nexit 1\n' >"$work/bin/clang++"
 # work N: a loop of N rounds (a million take a core a second or two).
 rounds='work() { i=0; while [ $i -lt $1 ]; do i=$((i + 1)); done; }'
@@ -95,7 +120,7 @@ case $STAND_IN_NINJA in
 esac
 kill -- -$compile
 STAND_IN
-printf '#!/bin/sh\n%s\n' "$rounds" >"$work/bin/ctest"
+printf '#!/bin/sh\n%s\n%s\nignores ctest\n' "$rounds" "$ignores" >"$work/bin/ctest"
 cat >>"$work/bin/ctest" <<'STAND_IN'
 echo "ctest $*" >>"$STAND_IN_LOG"
 echo "ctest core limit $(ulimit -c)" >>"$STAND_IN_LOG"
@@ -158,6 +183,23 @@ for tmpdir in "$spaced" unset; do
   fi
 done
 
+# A step's command starts with the stop signals the script started with
+# ignored (nohup's SIGHUP, SIGINT and SIGQUIT of a job a non-interactive
+# shell started) ignored, and with the others, SIGPIPE and SIGXFSZ at their
+# default.
+for ignored in "" "INT QUIT" HUP; do
+  : >"$work/log"
+  status=0
+  perl -e '$SIG{$_} = "DEFAULT" for qw(HUP INT QUIT PIPE TERM XFSZ); $SIG{$_} = "IGNORE" for split " ", shift;
+           exec @ARGV or die' "$ignored" bash "$tree/test.sh" >"$work/out" 2>&1 </dev/null || status=$?
+  got=$(grep ' ignores:' "$work/log" | sort -u)
+  want="cmake ignores:${ignored:+ $ignored}"$'\n'"ctest ignores:${ignored:+ $ignored}"
+  if [ "$status" != 0 ] || [ "$got" != "$want" ]; then
+    printf "FAILED: started ignoring '%s': status %s, stand-ins:\n%s\n" "$ignored" "$status" "$got"
+    failures=$((failures + 1))
+  fi
+done
+
 # The state of process $1 (R, S, T, ...), "gone" once it has ended.
 state() {
   local line
@@ -170,14 +212,31 @@ until_state() {
   while [[ "$(state "$1")" != @("$2"|Z|gone) ]]; do sleep 0.05; done
 }
 
+# A process that a step's command leaves in a session of its own has left
+# the run, as in a shell: the copy ends without waiting for it, and it is
+# not ended.
+: >"$work/log"
+status=0
+env TMPDIR="$spaced" STAND_IN_CMAKE=session bash "$tree/test.sh" >"$work/out" 2>&1 </dev/null || status=$?
+session=$(<"$work/log.session")
+if [ "$status" != 0 ] || [[ "$(state "$session")" == @(Z|gone) ]]; then
+  printf "FAILED: a process left in a session of its own: status %s, the process %s\n" "$status" "$(state "$session")"
+  failures=$((failures + 1))
+fi
+kill "$session" 2>/dev/null || true
+rm -f "$work/log.session"
+
 # stopped STEP SIGNAL TO STATUS GOT [HOW]: stops the copy, in a process
 # group of its own in this session, as a shell's job is, once its first
-# suite's STEP (ninja or ctest) holds: by SIGNAL sent TO "alone" (test.sh),
-# "step" (the step alone) or "group" (its process group, as a terminal sends
-# it), or by its output closed (TO "output", SIGNAL PIPE). The copy must end
-# with STATUS after the step has said GOT ("ctest got INT", ...), no later
-# step started, no process left with the run's TMPDIR in its environment and
-# nothing left in that TMPDIR. HOW "paused" pauses the copy first as Ctrl-Z
+# suite's STEP (ninja or ctest) holds, or its cmake has ended leaving a
+# process of its group (STEP cmake): by SIGNAL sent TO "alone" (test.sh),
+# "step" (the step alone, or cmake's leftover) or "group" (its process group,
+# as a terminal sends it), or by its output closed (TO "output", SIGNAL
+# PIPE); SIGNAL "INT,QUIT" and TO "alone,group" send the second signal to
+# the second once GOT is said (the script has taken the first). The copy must
+# end with STATUS after GOT ("ctest got INT", ...), no later step started, no
+# process left with the run's TMPDIR in its environment and nothing left in
+# that TMPDIR. HOW "paused" pauses the copy first as Ctrl-Z
 # does (SIGTSTP to its group): the step must pause too, and go on with
 # SIGCONT. HOW "core" raises the limit on core files as far as it goes: the
 # step's must be 0, and no core file made. HOW "listed" runs the copy as
@@ -187,14 +246,18 @@ mkfifo "$work/ready" "$work/pipe"
 stopped() {
   local step=$1 signal=$2 to=$3 want=$4 got=$5 how=${6:-} out="$work/out" mode=hold pid status=0 why=""
   [ "$to" = output ] && mode=write out="$work/pipe"
-  local ninja="" ctest="" command=(bash "$tree/test.sh")
+  local ninja="" ctest="" cmake="" later="^ctest " command=(bash "$tree/test.sh")
   [ "$how" != listed ] || command=(bash -c 'bash "$0"; echo AFTER' "$tree/test.sh")
-  if [ "$step" = ninja ]; then ninja=$mode; else ctest=$mode; fi
+  case $step in
+    cmake) cmake=group later="^ninja" ;;
+    ninja) ninja=$mode ;;
+    ctest) ctest=$mode later="^clang++" ;;
+  esac
   : >"$work/log"
   (
     trap - INT QUIT
     [ "$how" != core ] || ulimit -S -c "$(ulimit -H -c)"
-    exec env TMPDIR="$spaced" STAND_IN_NINJA=$ninja STAND_IN_CTEST=$ctest \
+    exec env TMPDIR="$spaced" STAND_IN_CMAKE=$cmake STAND_IN_NINJA=$ninja STAND_IN_CTEST=$ctest \
       perl -e 'setpgrp(0, 0); exec @ARGV or die' "${command[@]}" >"$out" 2>"$work/err" </dev/null 3>"$work/ready"
   ) &
   local run=$!
@@ -207,12 +270,16 @@ stopped() {
     [ "$(state "$pid")" = T ] || why+=" $step not paused;"
     kill -s CONT -- "-$run"
   fi
-  case $to in
-    alone) kill -s "$signal" "$run" ;;
-    step) kill -s "$signal" "$pid" ;;
-    group) kill -s "$signal" -- "-$run" ;;
-    output) exec 4<&- ;;
-  esac
+  local signals=(${signal/,/ }) tos=(${to/,/ }) k
+  for k in "${!signals[@]}"; do
+    [ "$k" = 0 ] || until grep -qxF "$got" "$work/log" || ! kill -0 "$run"; do sleep 0.05; done
+    case ${tos[k]} in
+      alone) kill -s "${signals[k]}" "$run" ;;
+      step) kill -s "${signals[k]}" "$pid" ;;
+      group) kill -s "${signals[k]}" -- "-$run" ;;
+      output) exec 4<&- ;;
+    esac
+  done
   { wait "$run" || status=$?; } 2>/dev/null
   left_running || true
   [ -z "$(ls -A "$spaced")" ] || left+=" in TMPDIR: $(ls -A "$spaced"; rm -rf -- "${spaced:?}"/*)"
@@ -222,7 +289,8 @@ stopped() {
     grep -qx 'ctest core limit 0' "$work/log" || why+=" a core limit;"
     [ -z "$(find "$tree" -name 'core*')" ] || why+=" a core file: $(find "$tree" -name 'core*' -delete -print);"
   fi
-  if [ "$status" != "$want" ] || grep -q '^clang++\|build-asan' "$work/log" || [ -n "$left$why" ]; then
+  ! grep -q "$later\\|build-asan" "$work/log" || why+=" a later step ran;"
+  if [ "$status" != "$want" ] || [ -n "$left$why" ]; then
     printf "FAILED: %s to %s during %s %s: status %s (want %s),%s left:%s; ran:\n%s\nstderr:\n%s\n" "$signal" "$to" \
       "$step" "$how" "$status" "$want" "$why" "${left:- nothing}" "$(<"$work/log")" "$(<"$work/err")"
     failures=$((failures + 1))
@@ -237,11 +305,13 @@ stopped ctest HUP group 129 "ctest got HUP"
 stopped ctest PIPE output 141 "ctest core limit 0"
 stopped ctest INT group 130 "ctest got INT" paused
 stopped ctest INT group 130 "ctest got INT" listed
+stopped ctest INT,QUIT alone,group 130 "ctest got INT"
 stopped ninja INT group 130 "ninja got INT"
 stopped ninja QUIT group 131 "ninja got TERM"
 stopped ninja TERM alone 143 "ninja got TERM"
 stopped ninja PIPE output 141 "compile ended"
 stopped ninja INT group 130 "ninja got INT" paused
+stopped cmake INT group 130 "leftover got INT"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"
