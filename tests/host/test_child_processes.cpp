@@ -380,6 +380,36 @@ TEST(TestPrograms, LeaveNothingInTmpdirWhetherTheirTestsPassOrFail) {
     EXPECT_EQ(left_in(tmpdir), "");
 }
 
+// The run of this program that the test below starts with this variable
+// set says a line on stderr, leaves a child holding its stderr, and passes.
+const char* const LEAVE_A_CHILD_ON_STDERR = "TOVRIK_TESTS_LEAVE_A_CHILD_ON_STDERR";
+
+// A test program whose stderr is a death test's capture (a death test that
+// runs one) leaves that capture's file to the death test as it ends, though
+// a process it kills then holds the file too: the death test reads what
+// the program said.
+TEST(TestPrograms, LeaveTheCaptureTheyWereStartedInToItsOwner) {
+    if (std::getenv(LEAVE_A_CHILD_ON_STDERR)) {
+        std::cerr << "said on stderr" << std::endl;
+        if (fork() == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (;;) pause();
+        }
+        return;
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    EXPECT_EXIT(
+        {
+            setenv(LEAVE_A_CHILD_ON_STDERR, "1", 1);
+            if (!std::freopen("/dev/null", "w", stdout)) _exit(96);
+            execl(self.c_str(), self.c_str(), "--gtest_filter=TestPrograms.LeaveTheCaptureTheyWereStartedInToItsOwner",
+                  nullptr);
+            _exit(97);
+        },
+        ::testing::ExitedWithCode(0), "^said on stderr\n$");
+}
+
 // A process of a run: its state, its session and its command.
 struct RunProcess {
     char state;
