@@ -390,19 +390,29 @@ void proc_path(char* path, pid_t pid, const char* leaf) {
     std::strcpy(at, leaf);
 }
 
-// The state /proc/<pid>/stat gives (R running, S asleep, T stopped, Z
-// ended...), 0 where the process is gone.
-char process_state(pid_t pid) {
-    char path[64], text[512];
-    proc_path(path, pid, "stat");
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    const ssize_t size = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (size <= 0) return 0;
-    text[size] = 0;
-    const char* name_end = std::strrchr(text, ')');
-    return name_end && name_end[1] == ' ' ? name_end[2] : 0;
+// Whether a thread of the process may run on (R running, S asleep): false
+// once each is stopped, ended, or in a wait only SIGKILL ends (D), or the
+// process is gone.
+bool runs(pid_t pid) {
+    char path[64];
+    proc_path(path, pid, "task");
+    const int tasks = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasks < 0) return false;
+    bool running = false;
+    each_entry(tasks, [tasks, &running](const char* task) {
+        char stat[64], text[512];
+        if (std::strlen(task) > 32) return true;
+        const int fd = openat(tasks, std::strcat(std::strcpy(stat, task), "/stat"), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return true;
+        const ssize_t size = read(fd, text, sizeof text - 1);
+        close(fd);
+        text[std::max<ssize_t>(size, 0)] = 0;
+        const char* name_end = std::strrchr(text, ')');
+        running = name_end && (std::strncmp(name_end, ") R", 3) == 0 || std::strncmp(name_end, ") S", 3) == 0);
+        return !running;
+    });
+    close(tasks);
+    return running;
 }
 
 // Kills every child of the process. A child inside a capture of its own
@@ -413,10 +423,7 @@ char process_state(pid_t pid) {
 void kill_children() {
     each_child("/proc/self/task", [](pid_t pid) {
         if (kill(pid, SIGSTOP) == 0) {
-            for (char state; (state = process_state(pid)) == 'R' || state == 'S';) {
-                const timespec moment{0, 1000000};
-                nanosleep(&moment, nullptr);
-            }
+            for (const timespec moment{0, 1000000}; runs(pid);) nanosleep(&moment, nullptr);
             char fds[64];
             proc_path(fds, pid, "fd");
             each_captured_stream(fds, [](const char* path) {
