@@ -313,7 +313,7 @@ void fail_in_captures(const std::string& noted) {
 }
 
 // The files of the captures a run said it made ("capturing in <path>") that
-// are still there, one a line; "none said" where it said none.
+// are still there, one a line, removed here; "none said" where it said none.
 std::string captures_left(const std::string& said) {
     const std::string sign = "capturing in ";
     std::string left = "none said";
@@ -321,7 +321,8 @@ std::string captures_left(const std::string& said) {
         if (left == "none said") left.clear();
         at += sign.size();
         const std::string path = said.substr(at, said.find('\n', at) - at);
-        if (std::filesystem::exists(path)) left += path + "\n";
+        std::error_code gone;
+        if (std::filesystem::remove(path, gone)) left += path + "\n";
     }
     return left;
 }
@@ -377,6 +378,36 @@ TEST(TestPrograms, LeaveNothingInTmpdirWhetherTheirTestsPassOrFail) {
     EXPECT_EQ(count_of(captured.err, "said on stderr\n"), 2) << captured.err;
     EXPECT_EQ(captures_left(testsupport::read_file(noted)), "") << testsupport::read_file(noted);
     EXPECT_EQ(left_in(tmpdir), "");
+}
+
+// The run of this program that the test below starts with this variable
+// set says a line on stderr, leaves a child holding its stderr, and passes.
+const char* const LEAVE_A_CHILD_ON_STDERR = "TOVRIK_TESTS_LEAVE_A_CHILD_ON_STDERR";
+
+// A test program whose stderr is a death test's capture (a death test that
+// runs one) leaves that capture's file to the death test as it ends, though
+// a process it kills then holds the file too: the death test reads what
+// the program said.
+TEST(TestPrograms, LeaveTheCaptureTheyWereStartedInToItsOwner) {
+    if (std::getenv(LEAVE_A_CHILD_ON_STDERR)) {
+        std::cerr << "said on stderr" << std::endl;
+        if (fork() == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (;;) pause();
+        }
+        return;
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    EXPECT_EXIT(
+        {
+            setenv(LEAVE_A_CHILD_ON_STDERR, "1", 1);
+            if (!std::freopen("/dev/null", "w", stdout)) _exit(96);
+            execl(self.c_str(), self.c_str(), "--gtest_filter=TestPrograms.LeaveTheCaptureTheyWereStartedInToItsOwner",
+                  nullptr);
+            _exit(97);
+        },
+        ::testing::ExitedWithCode(0), "^said on stderr\n$");
 }
 
 // A process of a run: its state, its session and its command.
@@ -478,11 +509,13 @@ std::string pause_not_as_wanted(const std::string& tmpdir, int pid, bool wanted)
 // file there over and over with a command in its group and one in a session
 // of its own, and one that ends leaving a command in a session of its own;
 // it forks a child as a death test does (in its process group, sharing its
-// folder), ignores SIGPIPE (as the writers tests run do), captures its
-// stderr (saying "capturing in <path>" for each capture's file), says
-// "waiting to be stopped as <pid>" and waits in the folder it was started
-// in: for good, or, where the variable names a named pipe, until the pipe's
-// last writer closes it, to end then as a test that passed.
+// folder), and one in a session of its own that takes GoogleTest's capture
+// of its stderr and waits; it ignores SIGPIPE (as the writers tests run
+// do), captures its stderr (saying "capturing in <path>" for each capture's
+// file, its child's too), says "waiting to be stopped as <pid>" and waits
+// in the folder it was started in: for good, or, where the variable names a
+// named pipe, until the pipe's last writer closes it, to end then as a test
+// that passed.
 const char* const WAIT_TO_BE_STOPPED = "TOVRIK_TESTS_WAIT_TO_BE_STOPPED";
 
 void wait_to_be_stopped() {
@@ -522,6 +555,23 @@ void wait_to_be_stopped() {
         for (;;) pause();
     }
     const testsupport::OwnedProcess child(forked);
+    // One in a session of its own, which no signal to the group reaches,
+    // inside a GoogleTest capture of its own: the program's end kills it.
+    int said[2];
+    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+    std::fflush(stdout);
+    if (fork() == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        setsid();
+        testing::internal::CaptureStderr();
+        std::cout << "capturing in " << std::filesystem::read_symlink("/proc/self/fd/2").string() << std::endl;
+        close(said[1]);
+        for (;;) pause();
+    }
+    close(said[1]);
+    for (char c; read(said[0], &c, 1) != 0;) {
+    }
+    close(said[0]);
     signal(SIGPIPE, SIG_IGN);
     // Back in the folder it was started in, where a core file would go.
     std::filesystem::current_path(started_in);
@@ -617,20 +667,21 @@ struct WaitingRun {
     }
 };
 
-// A test program stopped by a signal while a test runs, a signal sent to
-// it or to its process group, or its stdout's reader gone, ends every
-// process it and its test started (those in groups and sessions of their
-// own, and those left by a program that ended, too), removes its folder
-// with all that they made there, however deep, read-only or unreadable,
-// and the files of the captures under way, and ends as that signal ends a
-// program, without a core file though a core limit is set. One started
-// with SIGHUP ignored (nohup) goes on. Paused as Ctrl-Z pauses it (SIGTSTP
-// to its group), every process of its group is stopped (the programs its
-// test starts are in it), also where the pause comes as its test starts
-// its first program, and all go on as its group gets SIGCONT (fg), however
-// soon, its test to pass; one started with SIGTSTP ignored is not paused,
-// nor any process of it. Each run, in a process group of its own as a
-// terminal's job is, inherits the test's TEST_TMPDIR, as any program a
+// A test program stopped by a signal while a test runs, a signal sent to it
+// or to its process group, or its stdout's reader gone, ends every process
+// it and its test started (those in groups and sessions of their own, and
+// those left by a program that ended, too), removes its folder with all that
+// they made there, however deep, read-only or unreadable, and the files of
+// the captures under way, its own and those of the processes it ends, and
+// ends as that signal ends a program, without a core file though a core
+// limit is set. One started with SIGHUP ignored (nohup) goes on, and its end
+// too ends its processes and their captures. Paused as Ctrl-Z pauses it
+// (SIGTSTP to its group), every process of its group is stopped (the
+// programs its test starts are in it), also where the pause comes as its
+// test starts its first program, and all go on as its group gets SIGCONT
+// (fg), however soon, its test to pass; one started with SIGTSTP ignored is
+// not paused, nor any process of it. Each run, in a process group of its own
+// as a terminal's job is, inherits the test's TEST_TMPDIR, as any program a
 // test starts does. A process forked from a test program that is stopped
 // ends the same way and leaves the folder to the program.
 TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {

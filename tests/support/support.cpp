@@ -341,9 +341,98 @@ void each_child(const char* tasks, Each each) {
     close(dir);
 }
 
-// Kills every child of the process.
+// GoogleTest captures a stream (a death test's stderr) in a file of /tmp
+// whatever TMPDIR says, and removes it only as the capture ends. Calls
+// each(path) for every such file that the process whose descriptors'
+// folder (/proc/<pid>/fd) is fds_folder holds open and that is still there (a
+// removed one reads " (deleted)" after its name), while each returns true.
+template <typename Each>
+void each_captured_stream(const char* fds_folder, Each each) {
+    static constexpr char prefix[] = "/tmp/gtest_captured_stream.";
+    const int fds = open(fds_folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fds < 0) return;
+    each_entry(fds, [fds, &each](const char* fd) {
+        char path[PATH_MAX];
+        const ssize_t size = readlinkat(fds, fd, path, sizeof path - 1);
+        if (size <= 0) return true;
+        path[size] = 0;
+        return std::strncmp(path, prefix, sizeof prefix - 1) != 0 || std::strchr(path + sizeof prefix - 1, ' ') ||
+               each(path);
+    });
+    close(fds);
+}
+
+// A stop during a capture removes the files of captures the process holds
+// open.
+void remove_captured_streams() {
+    each_captured_stream("/proc/self/fd", [](const char* path) {
+        unlink(path);
+        return true;
+    });
+}
+
+// Whether the process holds the capture file path open itself.
+bool holds_captured_stream(const char* path) {
+    bool held = false;
+    each_captured_stream("/proc/self/fd", [&](const char* own) { return !(held = std::strcmp(own, path) == 0); });
+    return held;
+}
+
+// path (64 bytes): /proc/<pid>/<leaf>, where leaf is a short name.
+void proc_path(char* path, pid_t pid, const char* leaf) {
+    char digits[16];
+    int count = 0;
+    do digits[count++] = static_cast<char>('0' + pid % 10);
+    while ((pid /= 10) > 0 && count < 10);
+    char* at = std::strcpy(path, "/proc/") + 6;
+    while (count > 0) *at++ = digits[--count];
+    *at++ = '/';
+    std::strcpy(at, leaf);
+}
+
+// Whether a thread of the process may run on (R running, S asleep): false
+// once each is stopped, ended, or in a wait only SIGKILL ends (D), or the
+// process is gone.
+bool runs(pid_t pid) {
+    char path[64];
+    proc_path(path, pid, "task");
+    const int tasks = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasks < 0) return false;
+    bool running = false;
+    each_entry(tasks, [tasks, &running](const char* task) {
+        char stat[64], text[512];
+        if (std::strlen(task) > 32) return true;
+        const int fd = openat(tasks, std::strcat(std::strcpy(stat, task), "/stat"), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return true;
+        const ssize_t size = read(fd, text, sizeof text - 1);
+        close(fd);
+        text[std::max<ssize_t>(size, 0)] = 0;
+        const char* name_end = std::strrchr(text, ')');
+        running = name_end && (std::strncmp(name_end, ") R", 3) == 0 || std::strncmp(name_end, ") S", 3) == 0);
+        return !running;
+    });
+    close(tasks);
+    return running;
+}
+
+// Kills every child of the process. A child inside a capture of its own
+// would leave its file: one the process may signal is stopped first, and
+// once it runs no more (stopped, ended, or in a wait no signal but SIGKILL
+// ends) the files of captures it holds open go, but for those the process
+// holds itself (its own, removed at a stop, or its starter's).
 void kill_children() {
-    each_child("/proc/self/task", [](pid_t pid) { kill(pid, SIGKILL); });
+    each_child("/proc/self/task", [](pid_t pid) {
+        if (kill(pid, SIGSTOP) == 0) {
+            for (const timespec moment{0, 1000000}; runs(pid);) nanosleep(&moment, nullptr);
+            char fds[64];
+            proc_path(fds, pid, "fd");
+            each_captured_stream(fds, [](const char* path) {
+                if (!holds_captured_stream(path)) unlink(path);
+                return true;
+            });
+        }
+        kill(pid, SIGKILL);
+    });
 }
 
 // The continues (SIGCONT: fg, bg) the process has had: a watch takes one
@@ -423,25 +512,6 @@ void remove_folder() {
     if (dir < 0) return;
     empty_folder(dir);
     rmdir(folder);
-}
-
-// GoogleTest's death tests capture the child's stderr in a file of /tmp
-// whatever TMPDIR says, and remove it only as the capture ends: a stop
-// during one removes the files of that name the process holds open.
-void remove_captured_streams() {
-    static constexpr char prefix[] = "/tmp/gtest_captured_stream.";
-    const int fds = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fds < 0) return;
-    each_entry(fds, [fds](const char* fd) {
-        char path[PATH_MAX];
-        const ssize_t size = readlinkat(fds, fd, path, sizeof path - 1);
-        if (size <= 0) return true;
-        path[size] = 0;
-        if (std::strncmp(path, prefix, sizeof prefix - 1) == 0 && !std::strchr(path + sizeof prefix - 1, ' '))
-            unlink(path);
-        return true;
-    });
-    close(fds);
 }
 
 // A stop signal, unless it was ignored as the process started: the process

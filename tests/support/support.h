@@ -137,16 +137,17 @@ struct RamSnapshot {
 // status 1. The process is the subreaper of all it starts: as main returns,
 // and before a stop signal (SIGHUP, SIGINT, SIGPIPE, SIGQUIT or SIGTERM;
 // SIGHUP also when the program that started the process ends, also as it
-// starts, by the starter rule of docs/testing.md) ends it as the signal
-// ends a program (without a core file), every process it started and every
-// process below them is killed, then the folder removed. A stop signal
-// ignored as the process started (nohup) stays ignored. A process forked
-// from it (a death test's) that takes one leaves the folder alone. A
-// process killed (SIGKILL, CTest's timeout) leaves its folder. The
-// programs its tests start are in its process group, where a terminal's
-// pause (Ctrl-Z) and continue (fg, bg) reach them as they reach it; its
-// watches take a continue (SIGCONT) as movement of the program they watch,
-// so that the time paused is none of its idle time.
+// starts, by the starter rule of docs/testing.md) ends it as the signal ends
+// a program (without a core file), every process it started and every process
+// below them is killed, the files of GoogleTest's captures each holds removed
+// first (but one the process holds too, its starter's), then the folder
+// removed. A stop signal ignored as the process started (nohup) stays
+// ignored. A process forked from it (a death test's) that takes one leaves
+// the folder alone. A process killed (SIGKILL, CTest's timeout) leaves its
+// folder. The programs its tests start are in its process group, where a
+// terminal's pause (Ctrl-Z) and continue (fg, bg) reach them as they reach
+// it; its watches take a continue (SIGCONT) as movement of the program they
+// watch, so that the time paused is none of its idle time.
 class ProcessFolder {
 public:
     ProcessFolder();
