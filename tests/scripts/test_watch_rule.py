@@ -107,6 +107,22 @@ def stand_in(name):
                                    args=([sys.executable, os.path.abspath(__file__), "--stand-in", "spin 1000"],))
         started.start()
         started.join()
+    elif name == "watch paused":
+        # Asleep 8 s, its watch paused for 6 s of them (as a terminal's
+        # Ctrl-Z and fg do) by a process that is no part of the program
+        # (its parent has left): asleep 2 s outside the pause. The pause
+        # comes a second in, once the watch has read its start's work.
+        watch, pid = os.getppid(), os.fork()
+        if pid == 0:
+            if os.fork() == 0:
+                record()
+                time.sleep(1)
+                os.kill(watch, signal.SIGSTOP)
+                time.sleep(6)
+                os.kill(watch, signal.SIGCONT)
+            os._exit(0)
+        os.waitpid(pid, 0)
+        time.sleep(8)
     elif name == "pipe":
         r, _ = os.pipe()
         os.read(r, 1)  # nothing ever comes
@@ -142,6 +158,7 @@ def table(tool, here):
         ("a child left a zombie, the parent blocked", "exec " + python + "zombie", 5, 3, "idle"),
         ("asleep past the idle time", RECORD + "exec sleep 1000", 5, 3, "idle"),
         ("asleep past its processor time, not past the idle time", RECORD + "exec sleep 2", 1, 5, "ended 0"),
+        ("asleep 8 s, its watch paused 6 s of them", "exec " + python + "'watch paused'", 5, 5, "ended 0"),
     ]
     return [row + (False,) for row in rows] + [
         ("work in a child's own session, listed once",
