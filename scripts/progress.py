@@ -22,9 +22,8 @@ import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
-# The continues this process took (SIGCONT), those the clock has counted,
-# its last reading and the time it left out (seconds).
-_continues, _counted, _read_at, _left_out = 0, 0, time.monotonic(), 0.0
+# The continues (SIGCONT: fg, bg) this process took.
+_continues = 0
 
 
 def _went_on(signum, frame):
@@ -32,24 +31,44 @@ def _went_on(signum, frame):
     _continues += 1
 
 
-def monotonic():
-    """The scripts' clock (seconds): time.monotonic less the time this
-    process was paused (a terminal's Ctrl-Z stops it with the command it
-    runs), which is none of a program's idle time, nor any part of a stop's
-    bounds: the watches' and the stops' (early_stop.clock). A pause ends
-    with a continue (SIGCONT: fg, bg); the time from the clock's last
-    reading before a continue to its first after it is left out."""
-    global _counted, _read_at, _left_out
-    now = time.monotonic()
-    if _counted != _continues:
-        _counted = _continues
-        _left_out += now - _read_at
-    _read_at = now
-    return now - _left_out
-
-
 with contextlib.suppress(ValueError):  # not the main thread: no handler to be had
     signal.signal(signal.SIGCONT, _went_on)
+
+
+class Clock:
+    """A clock (seconds) that leaves out the time this process was paused
+    (a terminal's Ctrl-Z stops it with the command it runs), which is none
+    of a program's idle time, nor any part of a stop's bounds, by the rule
+    of docs/testing.md, "Giving up a program". seconds is the time it
+    reads, continues the count of continues (SIGCONT: fg, bg) that end the
+    pauses: a test may give both of its own."""
+
+    def __init__(self, seconds=time.monotonic, continues=lambda: _continues):
+        self.seconds, self.continues = seconds, continues
+        self.counted, self.read_at = self._read()
+        self.left_out = 0.0
+
+    def _read(self):
+        """(continues, seconds) as they stood together: a continue while
+        the time is read (the time maybe from before the pause) has it read
+        again."""
+        while True:
+            continues = self.continues()
+            now = self.seconds()
+            if self.continues() == continues:
+                return continues, now
+
+    def __call__(self):
+        continues, now = self._read()
+        if continues != self.counted:
+            self.counted = continues
+            self.left_out += now - self.read_at
+        self.read_at = now
+        return now - self.left_out
+
+
+# The scripts' clock: the watches' and the stops' (early_stop.clock).
+monotonic = Clock()
 
 
 class Movement:

@@ -208,12 +208,13 @@ TEST(ChildProcesses, TheWatchReadsEveryQuarterSecond) {
 }
 
 // A pause of the test process (Ctrl-Z, which stops the programs of its
-// group with it) is none of a program's idle time: the watch takes the
-// continue (SIGCONT: fg, bg) as movement, as its clock reads after it. On a
-// clock of the test's own, a pause is 5 s on it and a continue of the
-// process, just before or just after a read (or the watch's making) reads
-// the clock; a watch allowed 1 s idle is given up only 1 s after the last
-// continue it saw, not for one that came before it was made.
+// group with it) is none of a program's idle time: the watch leaves out the
+// time from its clock's last reading before a continue (SIGCONT: fg, bg) to
+// its first after it, and the idle time on either side counts. On a clock
+// of the test's own, a pause is 5 s on it and a continue of the process,
+// just before or just after a read (or the watch's making) reads the clock;
+// a watch allowed 1 s idle is given up once it has been idle 1 s outside
+// the pauses, none counted for a continue that came before it was made.
 TEST(ChildProcesses, TheWatchTakesAPauseForNoIdleTime) {
     enum Pause { NONE, BEFORE, AFTER };
     struct Asked {
@@ -226,14 +227,15 @@ TEST(ChildProcesses, TheWatchTakesAPauseForNoIdleTime) {
         Pause made;  // a pause as the watch is made; BEFORE: a continue before it is made
         std::vector<Asked> asked;
     } rows[] = {
-        {"paused in a read, after its clock, then before it",
+        {"idle 0.5 s, paused in a read after its clock, idle 0.25 s, paused before it, idle 0.26 s",
          NONE,
          {{250, NONE, false},
-          {500, AFTER, false},
-          {5600, NONE, false},
+          {500, NONE, false},
+          {600, AFTER, false},
+          {5850, NONE, false},
           {6000, BEFORE, false},
-          {11800, NONE, false},
-          {12100, NONE, true}}},
+          {11200, NONE, false},
+          {11260, NONE, true}}},
         {"a continue before the watch was made", BEFORE, {{250, NONE, false}, {1100, NONE, true}}},
         {"paused as the watch was made, after its clock",
          AFTER,

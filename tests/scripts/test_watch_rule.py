@@ -23,7 +23,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import types
 
 # The test's stop signals, as a script's.
 STOP_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM)
@@ -108,6 +107,22 @@ def stand_in(name):
                                    args=([sys.executable, os.path.abspath(__file__), "--stand-in", "spin 1000"],))
         started.start()
         started.join()
+    elif name == "watch paused":
+        # Asleep 8 s, its watch paused for 6 s of them (as a terminal's
+        # Ctrl-Z and fg do) by a process that is no part of the program
+        # (its parent has left): asleep 2 s outside the pause. The pause
+        # comes a second in, once the watch has read its start's work.
+        watch, pid = os.getppid(), os.fork()
+        if pid == 0:
+            if os.fork() == 0:
+                record()
+                time.sleep(1)
+                os.kill(watch, signal.SIGSTOP)
+                time.sleep(6)
+                os.kill(watch, signal.SIGCONT)
+            os._exit(0)
+        os.waitpid(pid, 0)
+        time.sleep(8)
     elif name == "pipe":
         r, _ = os.pipe()
         os.read(r, 1)  # nothing ever comes
@@ -143,6 +158,7 @@ def table(tool, here):
         ("a child left a zombie, the parent blocked", "exec " + python + "zombie", 5, 3, "idle"),
         ("asleep past the idle time", RECORD + "exec sleep 1000", 5, 3, "idle"),
         ("asleep past its processor time, not past the idle time", RECORD + "exec sleep 2", 1, 5, "ended 0"),
+        ("asleep 8 s, its watch paused 6 s of them", "exec " + python + "'watch paused'", 5, 5, "ended 0"),
     ]
     return [row + (False,) for row in rows] + [
         ("work in a child's own session, listed once",
@@ -241,13 +257,34 @@ def check(tool, scripts, here, workdir):
 
 
 class Clock:
-    """A clock of the test's own: seconds, set by the test."""
+    """A clock of the test's own: seconds, set by the test, and the
+    continues of a progress.Clock on it (its continues()). A pause set
+    (before or after, its seconds) ends as the clock reads next: its
+    continue comes before the time is read, or after, the time read then
+    being from before the pause."""
 
     def __init__(self):
-        self.now = 0.0
+        self.now, self.went_on, self.pause = 0.0, 0, None
 
     def __call__(self):
-        return self.now
+        read = self.now
+        if self.pause:
+            when, seconds = self.pause
+            self.pause = None
+            if when == "after":
+                read -= seconds
+            self.went_on += 1
+        return read
+
+    def continues(self):
+        return self.went_on
+
+
+def pause_here():
+    """Pauses this process as a terminal's Ctrl-Z and fg do: a child stops
+    it (SIGSTOP) and continues it (SIGCONT) a moment later."""
+    subprocess.run(["/bin/sh", "-c", "kill -STOP %d; sleep 0.2; exec kill -CONT %d" % ((os.getpid(),) * 2)],
+                   check=True)
 
 
 def parts_wrong():
@@ -287,36 +324,37 @@ def parts_wrong():
                     wrong.append("%s: a process in state %s for 4 s, no processor time: %s" % (
                         who, state, "given up" if given else "moving"))
         # The time its process was paused is none of the idle time of a
-        # Watch on the scripts' clock: asleep 2 s, paused 8 s, gone on (a
-        # SIGCONT to this process), then asleep on. The clock leaves out the
-        # time from its last reading before the continue (2 s) to its first
-        # after it (10.25 s): given up at the first read past 3 s asleep, at
-        # 11.5 s. A stop's clock (stop_signals.clock) is the same: it reads
-        # 2 s on either side of the pause.
+        # Watch on a progress.Clock: asleep 2 s, paused 8 s, gone on, then
+        # asleep on. The clock leaves out the time from its last reading
+        # before the continue (2 s) to its first after it (10.25 s), the
+        # continue come before that reading's time or after it: given up at
+        # the first read past 3 s asleep, at 11.5 s. The time and the
+        # continues are the test's own: this process paused for real, before
+        # the rows and in them, changes nothing.
         progress.tree = lambda pid, known=(): {pid: (1, "S", 0)}
-        real_time, progress.time = progress.time, types.SimpleNamespace(monotonic=clock)
-        kept = {name: getattr(progress, name) for name in ("_continues", "_counted", "_read_at", "_left_out")}
-        try:
-            clock.now = 0.0
-            watch, given_up, stop_clock = progress.Watch(1, 60, 3), [], []
+        pause_here()
+        for when in ("before", "after"):
+            clock = Clock()
+            watch, given_up = progress.Watch(1, 60, 3, progress.Clock(clock, clock.continues)), []
             for step in range(1, 4 * 14):
                 clock.now = step / 4 + (8 if step > 8 else 0)
+                if step == 4:
+                    pause_here()
                 if step == 9:
-                    os.kill(os.getpid(), signal.SIGCONT)
-                if step in (8, 9):
-                    stop_clock.append(stop_signals.clock())
+                    clock.pause = (when, 8)
                 if watch.spent():
                     given_up.append(clock.now)
                     break
-        finally:
-            progress.time = real_time
-            for name, value in kept.items():
-                setattr(progress, name, value)
-        if given_up != [11.5]:
-            wrong.append("a Watch paused 8 s after 2 s asleep, idle time 3 s: given up at %s s, not at 11.5 s" %
-                         given_up)
-        if stop_clock != [2.0, 2.0]:
-            wrong.append("a stop's clock read %s s on either side of a pause of 8 s, not 2 s" % stop_clock)
+            if given_up != [11.5]:
+                wrong.append("a Watch paused 8 s after 2 s asleep (the continue %s its clock read), idle time 3 s: "
+                             "given up at %s s, not at 11.5 s" % (when, given_up))
+        # A stop's clock (stop_signals.clock) is the scripts' clock: it
+        # reads the same on either side of a pause of this process.
+        before = stop_signals.clock()
+        pause_here()
+        after = stop_signals.clock()
+        if abs(after - before) > 1e-6:
+            wrong.append("a stop's clock read %.3f s before a pause, %.3f s after it" % (before, after))
     finally:
         progress.tree = real_tree
     return wrong

@@ -28,6 +28,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 #include "host/host.h"
 #include "host/keybinds.h"
@@ -435,8 +436,8 @@ void kill_children() {
     });
 }
 
-// The continues (SIGCONT: fg, bg) the process has had: a watch takes one
-// as movement of the program it watches, which was paused with it.
+// The continues (SIGCONT: fg, bg) the process has had: a watch leaves the
+// time paused before each out of its clock.
 std::atomic<unsigned> continues{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "taken in a signal handler");
 
@@ -957,13 +958,32 @@ bool any_running(const std::map<int, ProcessCount>& procs) {
 ProgressWatch::ProgressWatch(int pid, Budget budget, std::function<int64_t()> clock)
     : pid_(pid), budget_(budget), clock_(clock ? std::move(clock) : now_ns), procs_(process_tree(pid)) {
     if (budget_.waits_on > 0) waited_on_ = process_tree(budget_.waits_on);
-    // Before the clock: a continue between the two is taken at the first read.
-    continues_seen_ = stop::continues;
-    last_read_ns_ = last_moved_ns_ = clock_();
+    std::tie(continues_seen_, clock_read_ns_) = read_clock();
+    last_read_ns_ = last_moved_ns_ = clock_read_ns_;
+}
+
+std::pair<unsigned, int64_t> ProgressWatch::read_clock() const {
+    // A continue while the clock is read (its time maybe from before the
+    // pause) has it read again.
+    for (;;) {
+        const unsigned continues = stop::continues;
+        const int64_t now = clock_();
+        if (stop::continues == continues) return {continues, now};
+    }
+}
+
+int64_t ProgressWatch::time_ns() {
+    const auto [continues, now] = read_clock();
+    if (continues != continues_seen_) {
+        continues_seen_ = continues;
+        left_out_ns_ += now - clock_read_ns_;
+    }
+    clock_read_ns_ = now;
+    return now - left_out_ns_;
 }
 
 bool ProgressWatch::spent() {
-    const int64_t now = clock_();
+    const int64_t now = time_ns();
     if (spent_ || now - last_read_ns_ < kReadIntervalNs) return spent_;
     last_read_ns_ = now;
     ++reads_;
@@ -978,12 +998,6 @@ bool ProgressWatch::spent() {
         waited_on_ = std::move(waited_on);
     }
     if (moved) last_moved_ns_ = now;
-    // After the clock: now may be from before a pause that a continue since
-    // the last read ended, so the program moved as the clock reads again.
-    if (const unsigned continues = stop::continues; continues != continues_seen_) {
-        continues_seen_ = continues;
-        last_moved_ns_ = clock_();
-    }
     spent_ = static_cast<int64_t>(used_ticks_) * TICK_NS > int64_t{budget_.cpu_seconds} * 1000000000 ||
              now - last_moved_ns_ > int64_t{budget_.idle_seconds} * 1000000000;
     return spent_;

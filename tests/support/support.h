@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/cpu.h"
@@ -146,8 +147,8 @@ struct RamSnapshot {
 // the folder alone. A process killed (SIGKILL, CTest's timeout) leaves its
 // folder. The programs its tests start are in its process group, where a
 // terminal's pause (Ctrl-Z) and continue (fg, bg) reach them as they reach
-// it; its watches take a continue (SIGCONT) as movement of the program they
-// watch, so that the time paused is none of its idle time.
+// it; its watches leave the time paused out of a program's idle time
+// (ProgressWatch).
 class ProcessFolder {
 public:
     ProcessFolder();
@@ -273,9 +274,9 @@ void list_children_once();
 class ProgressWatch {
 public:
     // clock gives the time in nanoseconds (when empty, a steady clock): a
-    // test of the watch itself may give one of its own. A continue of this
-    // process (SIGCONT, ProcessFolder) is movement of the program, as the
-    // clock reads after it.
+    // test of the watch itself may give one of its own. The watch leaves out
+    // of it the time this process was paused (continues: SIGCONT,
+    // ProcessFolder), by the rule of docs/testing.md, "Giving up a program".
     explicit ProgressWatch(int pid, Budget budget, std::function<int64_t()> clock = {});
     // True once the budget is spent (read at most every 250 ms, as the
     // scripts' watch reads).
@@ -292,6 +293,10 @@ public:
 
 private:
     static constexpr int64_t kReadIntervalNs = 250000000;
+    // The clock's reading, less the time left out for pauses.
+    int64_t time_ns();
+    // The count of continues and the clock, read as they stood together.
+    std::pair<unsigned, int64_t> read_clock() const;
     int pid_;
     Budget budget_;
     std::function<int64_t()> clock_;
@@ -301,6 +306,7 @@ private:
     uint64_t used_ticks_ = 0;
     int64_t last_read_ns_ = 0, last_moved_ns_ = 0;
     unsigned continues_seen_ = 0;
+    int64_t clock_read_ns_ = 0, left_out_ns_ = 0;
     bool spent_ = false;
 };
 

@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s CPU_SECONDS IDLE_SECONDS PROGRAM [ARGS...]\n", argv[0]);
         return 2;
     }
+    // As a test program: the watch takes the continues (SIGCONT) that end a
+    // pause by the folder's handler.
+    const testsupport::ProcessFolder folder;
     // The watch test's stand-in of a list of children that misses a process.
     if (std::getenv("WATCH_LISTED_ONCE")) testsupport::list_children_once();
     const testsupport::Budget budget{.cpu_seconds = std::atoi(argv[1]), .idle_seconds = std::atoi(argv[2])};
