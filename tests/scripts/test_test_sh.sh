@@ -99,7 +99,9 @@ case ${STAND_IN_CMAKE-} in
 esac
 STAND_IN
 printf '#!/bin/sh\necho "clang++ $*" >>"$STAND_IN_LOG"\nexit 1\n' >"$work/bin/clang++"
-# work N: a loop of N rounds (a million take a core a second or two).
+# work N: a loop of N rounds (a million take a core a second or two). A
+# hold works until a stop ends it, however long this test is paused (the
+# copy it stops runs in a group of its own, which the pause does not reach).
 rounds='work() { i=0; while [ $i -lt $1 ]; do i=$((i + 1)); done; }'
 printf '#!/bin/sh\n%s\n' "$rounds" >"$work/bin/ninja"
 cat >>"$work/bin/ninja" <<'STAND_IN'
@@ -115,7 +117,7 @@ for signal in INT TERM HUP; do
 done
 echo $$ >&3
 case $STAND_IN_NINJA in
-  hold) work 1000000 ;;
+  hold) while :; do work 100000; done ;;
   write) while echo building; do :; done 2>/dev/null ;;
 esac
 kill -- -$compile
@@ -143,7 +145,7 @@ for signal in INT TERM HUP; do
   trap "echo 'ctest got $signal' >>\"\$STAND_IN_LOG\"; work 100000; trap - $signal; kill -s $signal \$\$" $signal
 done
 case "${STAND_IN_CTEST-}" in
-  hold) echo $$ >&3; work 1000000; echo "ctest ended" >>"$STAND_IN_LOG" ;;
+  hold) echo $$ >&3; while :; do work 100000; done ;;
   write) echo $$ >&3; exec yes ;;
 esac
 STAND_IN
