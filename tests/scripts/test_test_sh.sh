@@ -99,10 +99,12 @@ case ${STAND_IN_CMAKE-} in
 esac
 STAND_IN
 printf '#!/bin/sh\necho "clang++ $*" >>"$STAND_IN_LOG"\nexit 1\n' >"$work/bin/clang++"
-# work N: a loop of N rounds (a million take a core a second or two). A
-# hold works until a stop ends it, however long this test is paused (the
-# copy it stops runs in a group of its own, which the pause does not reach).
-rounds='work() { i=0; while [ $i -lt $1 ]; do i=$((i + 1)); done; }'
+# work N: a loop of N rounds (a million take a core a second or two). hold:
+# waits, asleep, until a stop ends it, however long this test is paused (the
+# copy it stops runs in a group of its own, which the pause does not reach):
+# the open of a pipe none writes, which a signal cuts short.
+rounds='work() { i=0; while [ $i -lt $1 ]; do i=$((i + 1)); done; }
+hold() { while :; do read _ <"$STAND_IN_LOG.hold"; done 2>/dev/null; }'
 printf '#!/bin/sh\n%s\n' "$rounds" >"$work/bin/ninja"
 cat >>"$work/bin/ninja" <<'STAND_IN'
 echo "ninja $*" >>"$STAND_IN_LOG"
@@ -117,7 +119,7 @@ for signal in INT TERM HUP; do
 done
 echo $$ >&3
 case $STAND_IN_NINJA in
-  hold) while :; do work 100000; done ;;
+  hold) hold ;;
   write) while echo building; do :; done 2>/dev/null ;;
 esac
 kill -- -$compile
@@ -145,7 +147,7 @@ for signal in INT TERM HUP; do
   trap "echo 'ctest got $signal' >>\"\$STAND_IN_LOG\"; work 100000; trap - $signal; kill -s $signal \$\$" $signal
 done
 case "${STAND_IN_CTEST-}" in
-  hold) echo $$ >&3; while :; do work 100000; done ;;
+  hold) echo $$ >&3; hold ;;
   write) echo $$ >&3; exec yes ;;
 esac
 STAND_IN
@@ -153,6 +155,7 @@ chmod +x "$work/bin/cmake" "$work/bin/clang++" "$work/bin/ninja" "$work/bin/ctes
 spaced="$work/tmp dir"
 mkdir "$spaced"
 export INSTALLER_STATUS=0 PATH="$work/bin:$PATH" STAND_IN_LOG="$work/log"
+mkfifo "$STAND_IN_LOG.hold"
 
 # Whether a process whose environment holds the run's TMPDIR is left; those
 # left are named in $left, then ended.
@@ -229,7 +232,8 @@ kill "$session" 2>/dev/null || true
 rm -f "$work/log.session"
 
 # stopped STEP SIGNAL TO STATUS GOT [HOW]: stops the copy, in a process
-# group of its own in this session, as a shell's job is, once its first
+# group of its own in this session, as a shell's job is, its stop signals
+# at their defaults whatever this test started with, once its first
 # suite's STEP (ninja or ctest) holds, or its cmake has ended leaving a
 # process of its group (STEP cmake): by SIGNAL sent TO "alone" (test.sh),
 # "step" (the step alone, or cmake's leftover) or "group" (its process group,
@@ -257,10 +261,10 @@ stopped() {
   esac
   : >"$work/log"
   (
-    trap - INT QUIT
     [ "$how" != core ] || ulimit -S -c "$(ulimit -H -c)"
     exec env TMPDIR="$spaced" STAND_IN_CMAKE=$cmake STAND_IN_NINJA=$ninja STAND_IN_CTEST=$ctest \
-      perl -e 'setpgrp(0, 0); exec @ARGV or die' "${command[@]}" >"$out" 2>"$work/err" </dev/null 3>"$work/ready"
+      perl -e '$SIG{$_} = "DEFAULT" for qw(HUP INT QUIT TERM); setpgrp(0, 0); exec @ARGV or die' \
+      "${command[@]}" >"$out" 2>"$work/err" </dev/null 3>"$work/ready"
   ) &
   local run=$!
   [ "$to" != output ] || exec 4<"$work/pipe"
