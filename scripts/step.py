@@ -4,8 +4,8 @@ in this one's session. As a subreaper it takes in and reaps what COMMAND's
 processes leave (ninja's compiles, test runners); one in a session of its
 own (a compile server) has left the run, as in a shell: it is neither waited
 for nor ended. It stays in test.sh's process group (Ctrl-Z pauses it with
-the rest), passes SIGINT, SIGTERM and SIGHUP on to COMMAND, ignores SIGQUIT
-(the terminal's reaches COMMAND) and kills what is left 30 s after the first
+the rest), passes SIGINT, SIGTERM and SIGHUP on to COMMAND, not SIGQUIT (the
+terminal's reaches COMMAND), and kills what is left 30 s after the first
 stop. COMMAND starts with this process's signals and environment (Python
 adds LC_CTYPE to its own in the C locale)."""
 import _signal as signal
@@ -17,10 +17,9 @@ import ctypes, glob, os, sys, time  # noqa: E401,E402
 ctypes.CDLL(None).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
 # Those test.sh began with ignored stay so; Python ignores SIGPIPE and SIGXFSZ.
 untouched = {s for s in STOPS | {signal.SIGQUIT} if signal.getsignal(s) != signal.SIG_IGN}
-signal.signal(signal.SIGQUIT, signal.SIG_IGN)
 stops, rounds = [], 0  # rounds: of 50 ms since the first stop; a pause takes one
-for s in untouched - {signal.SIGQUIT}:
-    signal.signal(s, lambda s, _: (stops.append(s), command and os.kill(command, s)))  # until reaped
+for s in untouched:  # the terminal's SIGQUIT reaches the command: it counts as a stop alone
+    signal.signal(s, lambda s, _: (stops.append(s), s != signal.SIGQUIT and command and os.kill(command, s)))
 with open("/proc/self/environ", "rb") as f:
     env = dict(v.split(b"=", 1) for v in f.read().split(b"\0") if b"=" in v)
 try:
