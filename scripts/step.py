@@ -15,7 +15,8 @@ held = signal.pthread_sigmask(signal.SIG_BLOCK, STOPS)  # until the command runs
 import ctypes, glob, os, sys, time  # noqa: E401,E402
 
 ctypes.CDLL(None).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
-# Those test.sh began with ignored stay so; Python ignores SIGPIPE and SIGXFSZ.
+# Those test.sh began with ignored stay so, the others are caught (as an exec
+# gives them, at their default); Python ignores SIGPIPE and SIGXFSZ.
 untouched = {s for s in STOPS | {signal.SIGQUIT} if signal.getsignal(s) != signal.SIG_IGN}
 stops, rounds = [], 0  # rounds: of 50 ms since the first stop; a pause takes one
 for s in untouched:  # the terminal's SIGQUIT reaches the command: it counts as a stop alone
@@ -24,7 +25,7 @@ with open("/proc/self/environ", "rb") as f:
     env = dict(v.split(b"=", 1) for v in f.read().split(b"\0") if b"=" in v)
 try:
     command = os.posix_spawnp(sys.argv[1], sys.argv[1:], env, setsigmask=held,
-                              setsigdef=untouched | {signal.SIGPIPE, signal.SIGXFSZ})
+                              setsigdef={signal.SIGPIPE, signal.SIGXFSZ})
 except OSError as e:
     print("%s: %s" % (sys.argv[1], e.strerror), file=sys.stderr)
     sys.exit(127)
