@@ -9,7 +9,9 @@ Each stand-in appends the pids of its processes to the file $WATCH_PIDS.
 The two watches watch two copies of a stand-in side by side. A row may have
 the watches read lists of children that show each process only the first
 time (as a list can miss one while a sibling ends): they find it from then
-on by their last read, and end it by it.
+on by their last read, and end it by it. A row may run each watcher in a
+process group of its own, a shell's job, that gets Ctrl-Z and fg while its
+program holds it paused: the fg must not end that pause early.
 
 The scripts' watch's parts on a clock of the test's own follow: how often it
 reads, and which processes move."""
@@ -111,14 +113,19 @@ def stand_in(name):
         # Asleep 8 s, its watch paused for 6 s of them (as a terminal's
         # Ctrl-Z and fg do) by a process that is no part of the program
         # (its parent has left): asleep 2 s outside the pause. The pause
-        # comes a second in, once the watch has read its start's work.
+        # comes a second in, once the watch has read its start's work. A
+        # continue from elsewhere (the terminal's fg continues the whole
+        # group, the watch with it) does not end it: the watch is stopped
+        # again and again until the 6 s have passed.
         watch, pid = os.getppid(), os.fork()
         if pid == 0:
             if os.fork() == 0:
                 record()
                 time.sleep(1)
-                os.kill(watch, signal.SIGSTOP)
-                time.sleep(6)
+                pause_ends = time.monotonic() + 6
+                while time.monotonic() < pause_ends:
+                    os.kill(watch, signal.SIGSTOP)
+                    time.sleep(0.01)
                 os.kill(watch, signal.SIGCONT)
             os._exit(0)
         os.waitpid(pid, 0)
@@ -138,9 +145,15 @@ def stand_in(name):
         os.read(r, 1)
 
 
+# How a row runs besides: with lists of children that show each process
+# only the first time, or with each watcher in a process group of its own
+# (a shell's job) that gets Ctrl-Z and fg as its watch is paused.
+LISTED_ONCE, CTRL_Z_AND_FG = "listed once", "Ctrl-Z and fg"
+
+
 def table(tool, here):
-    """(what, command, cpu_seconds, idle_seconds, verdict, whether each
-    process is listed only once)."""
+    """(what, command, cpu_seconds, idle_seconds, verdict, how it runs
+    besides: None, LISTED_ONCE or CTRL_Z_AND_FG)."""
     python = "%s %s --stand-in " % (shlex.quote(sys.executable), shlex.quote(here))
     rows = [
         ("work in the process group", RECORD + "while :; do :; done", 1, 3, "cpu"),
@@ -160,9 +173,11 @@ def table(tool, here):
         ("asleep past its processor time, not past the idle time", RECORD + "exec sleep 2", 1, 5, "ended 0"),
         ("asleep 8 s, its watch paused 6 s of them", "exec " + python + "'watch paused'", 5, 5, "ended 0"),
     ]
-    return [row + (False,) for row in rows] + [
+    return [row + (None,) for row in rows] + [
         ("work in a child's own session, listed once",
-         RECORD + "setsid -w sh -c '" + RECORD + "while :; do :; done'", 1, 3, "cpu", True),
+         RECORD + "setsid -w sh -c '" + RECORD + "while :; do :; done'", 1, 3, "cpu", LISTED_ONCE),
+        ("asleep 8 s, its watch paused 6 s of them, Ctrl-Z and fg to the watch's group meanwhile",
+         "exec " + python + "'watch paused'", 5, 5, "ended 0", CTRL_Z_AND_FG),
     ]
 
 
@@ -219,18 +234,22 @@ def check(tool, scripts, here, workdir):
     from stop_signals import child
 
     wrong = []
-    for k, (what, command, cpu, idle, verdict, once) in enumerate(table(os.path.abspath(tool), here)):
+    for k, (what, command, cpu, idle, verdict, how) in enumerate(table(os.path.abspath(tool), here)):
         watchers = {"tests": [tool, str(cpu), str(idle)],
                     "scripts": [sys.executable, here, "--scripts", scripts, "--scripts-watch", str(cpu), str(idle)]}
         pid_files, started = {}, {}
+        listed_once = {"WATCH_LISTED_ONCE": "1"} if how == LISTED_ONCE else {}
+        own_group = {"process_group": 0} if how == CTRL_Z_AND_FG else {}
         with contextlib.ExitStack() as stack:
             for who, watcher in watchers.items():
                 pid_files[who] = os.path.join(workdir, "%d-%s.pids" % (k, who))
                 open(pid_files[who], "w").close()
                 started[who] = stack.enter_context(child(
                     watcher + ["/bin/sh", "-c", command], STOP_SIGNALS, True,
-                    env=dict(os.environ, WATCH_PIDS=pid_files[who], **({"WATCH_LISTED_ONCE": "1"} if once else {})),
-                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True))
+                    env=dict(os.environ, WATCH_PIDS=pid_files[who], **listed_once),
+                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True, **own_group))
+            if how == CTRL_Z_AND_FG:
+                ctrl_z_and_fg(started.values())
             verdicts = {}
             for who, watcher in started.items():
                 try:
@@ -254,6 +273,19 @@ def check(tool, scripts, here, workdir):
                     wrong.append("%s: %d process(es) of it still run after the %s' watch" % (what, len(left), who))
         print("%s: %s" % (what, verdicts))
     return wrong
+
+
+def ctrl_z_and_fg(watchers):
+    """Ctrl-Z, and fg a moment later, as a terminal gives them to a job:
+    SIGTSTP to a watcher's process group, then SIGCONT to it; to each
+    watcher in turn, once its program has paused it (or it has ended)."""
+    import progress
+    for watcher in watchers:
+        while progress.stat_fields(watcher.pid)[0] not in (b"T", b"Z"):
+            time.sleep(0.01)
+        os.killpg(watcher.pid, signal.SIGTSTP)
+        time.sleep(0.2)
+        os.killpg(watcher.pid, signal.SIGCONT)
 
 
 class Clock:
