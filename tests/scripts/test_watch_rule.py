@@ -254,8 +254,10 @@ def check(tool, scripts, here, workdir):
             for who, watcher in started.items():
                 try:
                     # A bound on the watcher's work, with its program's: a
-                    # watcher that never gives its verdict spends it.
-                    verdicts[who] = progress.communicate(watcher, cpu + 3, 30)[0][0].strip()
+                    # watcher that never gives its verdict spends it. The
+                    # watcher's own start and end took up to 3.5 s of it on
+                    # a busy machine given two processors.
+                    verdicts[who] = progress.communicate(watcher, cpu + 30, 30)[0][0].strip()
                 except subprocess.TimeoutExpired:  # every process of it killed
                     verdicts[who] = "no verdict"
             # Read before the watchers' sessions are ended here.
