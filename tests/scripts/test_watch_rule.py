@@ -77,10 +77,19 @@ def stand_in(name):
         # A worker that waits for a processor throughout: pinned, at the
         # lowest priority (SCHED_IDLE), to the processor of a busy process
         # that is no part of the program (its parent has left), it runs
-        # some milliseconds a second, less than a clock tick in all. The
-        # program asleep, it moves only as the worker waits; it ends both
-        # after 6 s.
+        # some milliseconds a second once that one runs, less than a clock
+        # tick in all. The program asleep, it moves only by the worker,
+        # which starts first: a busy machine can take seconds to run the
+        # busy process on its processor. It ends both 6 s after the busy
+        # process has started.
         cpu = {min(os.sched_getaffinity(0))}
+        worker = os.fork()
+        if worker == 0:
+            os.sched_setaffinity(0, cpu)
+            os.sched_setscheduler(0, os.SCHED_IDLE, os.sched_param(0))
+            record()
+            spin(30)
+            os._exit(0)
         r, w = os.pipe()
         if os.fork() == 0:
             if os.fork() == 0:
@@ -90,13 +99,6 @@ def stand_in(name):
                 spin(30)
             os._exit(0)
         busy = int(os.read(r, 32))
-        worker = os.fork()
-        if worker == 0:
-            os.sched_setaffinity(0, cpu)
-            os.sched_setscheduler(0, os.SCHED_IDLE, os.sched_param(0))
-            record()
-            spin(30)
-            os._exit(0)
         time.sleep(6)
         for pid in (worker, busy):
             os.kill(pid, 9)
