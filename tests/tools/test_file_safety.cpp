@@ -931,7 +931,8 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
         // file's ACL is read from its entry in the folder the write holds,
         // while that entry is the file held: kept, and never the ACL of the
         // file of a folder swapped in on the way, for the whole write or
-        // around the read alone. On a kernel without that read
+        // around the read alone, nor that of a file put at its name once the
+        // write holds it (refused). On a kernel without that read
         // (HOLD_OLD_KERNEL) it is read by the path while that leads to the
         // file held, else nothing is written; a link at the path is
         // replaced there too, not followed. Its entry names the user's own
@@ -960,6 +961,14 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .acl_after = own_group_acl,
          .report = "in/r.json",
          .no_proc = true},
+        {.what = "no /proc, the name swapped for another file once the write holds it",
+         .knob = "HOLD_SWAP=r.json",
+         .err = cannot_open("Stale file handle"),
+         .mode = 0640,
+         .acl = own_group_acl,
+         .acl_after = own_group_acl,
+         .no_proc = true,
+         .double_mode = 0640},
         {.what = "no /proc, an older kernel, over an ACL",
          .knob = "HOLD_OLD_KERNEL=1",
          .err = "",
