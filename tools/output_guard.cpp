@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -30,6 +31,19 @@
 #include "tools/output_guard.h"
 
 GuardedPaths guarded_paths;
+
+namespace {
+
+// getxattrat (Linux 6.13), which the C library does not wrap: its number, the same on every architecture,
+// and its arguments (struct xattr_args), which older kernel headers lack.
+constexpr long GETXATTRAT = 464;
+struct XattrArgs {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+
+}  // namespace
 
 bool error_means_no_file(int error) {
     return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP;
@@ -348,21 +362,53 @@ bool sticky_folder_keeps(int dir, const struct stat& old) {
     return fstat(dir, &folder) == 0 && (folder.st_mode & S_ISVTX) && folder.st_uid != me;
 }
 
-// The access ACL of the old file held (old, O_PATH, which needs no right to read it, and its fstat held), in
-// acl. fgetxattr refuses such a descriptor: the ACL is read through the process file system's link to it,
-// which leads to that file whatever happens to the path, or where that is not mounted (a chroot, a container),
-// through the path while it leads to that file (its device and inode) before the read and after, never
-// another's (ESTALE where it leads to another).
-bool read_old_acl(int old, const struct stat& held, const char* path, std::vector<unsigned char>* acl) {
+// 0 where the entry (name in the folder dir, not followed; for dir -1, the path, followed) is the old file
+// held (held: its device and inode), else ESTALE, or the cause of the stat that fails (ENOENT: nothing there).
+int not_held(int dir, const char* name, const struct stat& held) {
+    struct stat st;
+    const int status = dir >= 0 ? fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) : stat(name, &st);
+    if (status != 0) return errno;
+    return st.st_dev == held.st_dev && st.st_ino == held.st_ino ? 0 : ESTALE;
+}
+
+// The access ACL of that entry, read while it is the old file held: so before the read and after, else false
+// with errno set by not_held. A file put at the name meanwhile (another program's save) never gives its ACL
+// to the old file's owner and bits. A swap of the name for another file and back between the two goes
+// unseen: in the folder held, only one who may write that folder can make it, who may as well put that
+// file at the name before the write opens it, to be replaced and its ACL kept; by the path, also one who may
+// rename a folder above it.
+bool read_acl_while_held(int dir, const char* name, const struct stat& held, std::vector<unsigned char>* acl) {
+    errno = not_held(dir, name, held);
+    if (errno != 0) return false;
+    if (!read_acl(dir, name, acl)) return false;
+    errno = not_held(dir, name, held);
+    return errno == 0;
+}
+
+// The access ACL of the old file held (old, O_PATH, which needs no right to read it, and its fstat held), the
+// entry name in the folder held (dir), in acl. fgetxattr refuses such a descriptor: the ACL is read through
+// the process file system's link to it, which leads to that file whatever happens to its name. Where that is
+// not mounted (a chroot, a container), it is read from the entry in the folder held (getxattrat, Linux 6.13),
+// and only where the kernel has no such call (ENOSYS), by the path.
+bool read_old_acl(int dir, const std::string& name, int old, const struct stat& held, const char* path,
+                  std::vector<unsigned char>* acl) {
     if (read_acl(-1, ("/proc/self/fd/" + std::to_string(old)).c_str(), acl)) return true;
     if (!error_means_no_file(errno)) return false;
-    const auto same = [&] {
-        struct stat st;
-        if (stat(path, &st) != 0) return false;
-        errno = ESTALE;
-        return st.st_dev == held.st_dev && st.st_ino == held.st_ino;
-    };
-    return same() && read_acl(-1, path, acl) && same();
+    if (read_acl_while_held(dir, name.c_str(), held, acl)) return true;
+    if (errno != ENOSYS) return false;
+    return read_acl_while_held(-1, path, held, acl);
+}
+
+// The cause that keeps the user from writing the old file held (old, O_PATH) as it keeps ">" from it (with the
+// effective ids, so root writes any); 0 for none, and where it cannot be asked. Asked of that file
+// (faccessat2, Linux 5.8); where the kernel has no such call (glibc then refuses AT_EMPTY_PATH: EINVAL), of
+// the entry of its name in the folder held (dir).
+int write_refusal(int dir, const std::string& name, int old) {
+    int status = faccessat(old, "", W_OK, AT_EACCESS | AT_EMPTY_PATH);
+    if (status != 0 && (errno == EINVAL || errno == ENOSYS))
+        status = faccessat(dir, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW);
+    if (status != 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) return errno;
+    return 0;
 }
 
 // A path that is a file to write: replaced when nothing refuses it. Its
@@ -379,27 +425,27 @@ OutputVerdict file_verdict(const char* path, int which) {
     const int old = openat(v.fd, v.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st, &own = v.old;
     const bool present = old >= 0 && fstat(old, &own) == 0, file = present && S_ISREG(own.st_mode);
+    const int look_error = present ? 0 : errno;
+    const int write_refused = file ? write_refusal(v.fd, v.name, old) : 0;
     std::string why;
     // A failure to look but the entry's absence leaves the old file unknown.
-    if (old >= 0 ? !present : !error_means_no_file(errno)) why = cannot_open_for_write(errno);
+    if (old >= 0 ? !present : !error_means_no_file(look_error)) why = cannot_open_for_write(look_error);
     // Anything else that is no regular file is never replaced, nor a link to
     // it; a link to a regular file (or to nothing) is. An empty name (a path
     // that ends in "/") is the folder's.
     else if ((fstatat(v.fd, v.name.c_str(), &st, AT_EMPTY_PATH) == 0 && !S_ISREG(st.st_mode)) ||
              (present && !file && !S_ISLNK(own.st_mode)))
         why = "Not a regular file";
-    // A file the user may not write is refused as ">" refuses it (with the
-    // effective ids, so root writes any); a link at the path is replaced,
-    // whatever it leads to.
-    else if (file && faccessat(v.fd, v.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
-             (errno == EACCES || errno == EPERM || errno == EROFS))
-        why = cannot_open_for_write(errno);
+    // A file the user may not write is refused as ">" refuses it; a link at
+    // the path is replaced, whatever it leads to.
+    else if (write_refused != 0)
+        why = cannot_open_for_write(write_refused);
     // A folder with the sticky bit (/tmp, a shared folder) lets no one else
     // rename over its owner's entry: refused before anything is written.
     else if (present && sticky_folder_keeps(v.fd, own))
         why = "The folder lets only the file's owner replace it";
     // An ACL that cannot be read is never taken for none.
-    else if (file && !read_old_acl(old, own, path, &v.old_acl))
+    else if (file && !read_old_acl(v.fd, v.name, old, own, path, &v.old_acl))
         why = cannot_open_for_write(errno);
     if (old >= 0) close(old);
     if (!why.empty()) {
@@ -431,7 +477,11 @@ OutputVerdict output_verdict(const char* path, int guard) {
 }
 
 bool read_acl(int fd, const char* path, std::vector<unsigned char>* acl) {
-    const auto get = [&](void* value, size_t size) {
+    const auto get = [&](void* value, size_t size) -> ssize_t {
+        if (fd >= 0 && path) {
+            XattrArgs args{reinterpret_cast<uintptr_t>(value), static_cast<uint32_t>(size), 0};
+            return syscall(GETXATTRAT, fd, path, AT_SYMLINK_NOFOLLOW, ACCESS_ACL, &args, sizeof args);
+        }
         return fd >= 0 ? fgetxattr(fd, ACCESS_ACL, value, size) : getxattr(path, ACCESS_ACL, value, size);
     };
     for (;;) {

@@ -122,9 +122,11 @@ struct OutputVerdict {
 OutputVerdict output_verdict(const char* path, int guard);
 // The extended attribute that holds a file's access ACL.
 inline constexpr const char* ACCESS_ACL = "system.posix_acl_access";
-// The access ACL of the open file fd or, where fd is -1, of the file at path
-// (links followed), in acl: empty where it has none or its file system keeps
-// none. False, with errno set, when it cannot be read: never taken for none.
+// The access ACL of the open file fd; with path too, of the entry path in
+// the folder fd, not followed (ENOSYS before Linux 6.13); where fd is -1, of
+// the file at path (links followed); in acl: empty where it has none or its
+// file system keeps none. False, with errno set, when it cannot be read:
+// never taken for none.
 bool read_acl(int fd, const char* path, std::vector<unsigned char>* acl);
 // The words of a refusal for path as a kept file of guard alone
 // ("Refusing to write over <file>"); empty when it names none: the check

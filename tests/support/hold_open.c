@@ -55,11 +55,16 @@
  * HOLD_REFUSE_COLON set makes every mkdir of a name holding ':' fail with
  * that error's number, as exFAT (ENOENT) and NTFS with windows_names
  * (EINVAL) refuse such names.
- * HOLD_SWAP_FOLDER set to a folder's name exchanges that folder with
- * "<name>.other" beside it just after the first open of it as a folder,
- * and back just before the rename of a temporary file (or as the program
- * ends, where none comes), as a member of a
- * shared folder may swap folders on the way while a write holds one.
+ * HOLD_SWAP set to a name exchanges the entry of that name with
+ * "<name>.other" beside it just after the first open of it as a folder or
+ * O_PATH, and back just before the rename of a temporary file (or as the
+ * program ends, where none comes), as a member of a shared folder may swap
+ * folders on the way, or files, while a write holds one. With
+ * HOLD_SWAP_AT_READ set, a folder is exchanged instead around each read of
+ * an access ACL by a path through it (getxattr): just before it, and back
+ * just after. HOLD_OLD_KERNEL set makes the program run as on a kernel
+ * before 5.8 (and glibc there): getxattrat (syscall) fails with ENOSYS,
+ * faccessat with AT_EMPTY_PATH with EINVAL.
  * HOLD_TEMP_MODES set to a path appends the mode each temporary file's
  * create asked for (an octal number, a line) to that file. HOLD_STATES set
  * to a path appends to that file, each time the last temporary file made
@@ -246,31 +251,43 @@ static mode_t mode_of(int flags, va_list args) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
 }
 
-/* The folder HOLD_SWAP_FOLDER names, as opened (from the working folder),
- * and whether it is swapped now (1) or was and is back (2). */
+/* The entry HOLD_SWAP names, as opened (a copy of the descriptor of the
+ * folder it was opened in, or AT_FDCWD, and its path there), and whether it
+ * is swapped now (1) or was and is back (2). */
 static int swapped = 0;
-static char swapped_folder[PATH_MAX + 1];
-static void swap_folder(void) {
+static int swap_dir = AT_FDCWD;
+static char swap_path[PATH_MAX + 1];
+static void swap_entry(void) {
     char other[PATH_MAX + 8];
-    snprintf(other, sizeof other, "%s.other", swapped_folder);
-    syscall(SYS_renameat2, AT_FDCWD, swapped_folder, AT_FDCWD, other, 2 /* RENAME_EXCHANGE */);
+    snprintf(other, sizeof other, "%s.other", swap_path);
+    syscall(SYS_renameat2, swap_dir, swap_path, swap_dir, other, 2 /* RENAME_EXCHANGE */);
 }
-/* As the program ends: the folder swapped back, and a line where the last
+/* As the program ends: the entry swapped back, and a line where the last
  * temporary file made is still open, which no write leaves so. */
 __attribute__((destructor)) static void at_end(void) {
-    if (swapped == 1) swap_folder();
+    if (swapped == 1) swap_entry();
     if (temp_fd >= 0 && getenv("HOLD_STATES")) fputs("The temporary file is left open\n", stderr);
 }
 static void swap_if_named(int dir, const char* path, int flags) {
-    const char* name = getenv("HOLD_SWAP_FOLDER");
+    const char* name = getenv("HOLD_SWAP");
     size_t size = strlen(path);
-    if (swapped || !name || dir != AT_FDCWD || !(flags & O_DIRECTORY) || size >= sizeof swapped_folder) return;
+    if (swap_path[0] || !name || !(flags & (O_DIRECTORY | O_PATH)) || size >= sizeof swap_path) return;
     while (size > 1 && path[size - 1] == '/') --size;
-    memcpy(swapped_folder, path, size);
-    swapped_folder[size] = 0;
-    if (strcmp(last_component(swapped_folder), name) != 0) return;
+    char opened_path[PATH_MAX + 1];
+    memcpy(opened_path, path, size);
+    opened_path[size] = 0;
+    if (strcmp(last_component(opened_path), name) != 0) return;
+    memcpy(swap_path, opened_path, size + 1);
+    swap_dir = dir == AT_FDCWD ? AT_FDCWD : fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (getenv("HOLD_SWAP_AT_READ")) return;
     swapped = 1;
-    swap_folder();
+    swap_entry();
+}
+/* Whether a read of name by path is one HOLD_SWAP_AT_READ swaps around. */
+static int swapped_around(const char* path, const char* name) {
+    const size_t size = strlen(swap_path);
+    return getenv("HOLD_SWAP_AT_READ") && size > 0 && swap_dir == AT_FDCWD &&
+           strcmp(name, "system.posix_acl_access") == 0 && strncmp(path, swap_path, size) == 0 && path[size] == '/';
 }
 
 static int opened(int dir, const char* path, int flags, mode_t mode, const char* symbol) {
@@ -342,7 +359,7 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
     }
     if (swapped == 1 && strstr(last_component(from), ".tmp")) {
         swapped = 2;
-        swap_folder();
+        swap_entry();
     }
     const int status = ((renameat_fn)dlsym(RTLD_NEXT, "renameat"))(from_dir, from, to_dir, to);
     const int error = errno;
@@ -513,8 +530,14 @@ static int acl_read_fails(const char* name) {
 }
 
 ssize_t getxattr(const char* path, const char* name, void* value, size_t size) {
-    return no_acls(name) || acl_read_fails(name) ? -1
-                                                 : ((getxattr_fn)dlsym(RTLD_NEXT, "getxattr"))(path, name, value, size);
+    if (no_acls(name) || acl_read_fails(name)) return -1;
+    const int around = swapped_around(path, name);
+    if (around) swap_entry();
+    const ssize_t read = ((getxattr_fn)dlsym(RTLD_NEXT, "getxattr"))(path, name, value, size);
+    const int error = errno;
+    if (around) swap_entry();
+    errno = error;
+    return read;
 }
 
 ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) {
@@ -529,6 +552,32 @@ ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) {
 ssize_t flistxattr(int fd, char* list, size_t size) {
     typedef ssize_t (*flistxattr_fn)(int, char*, size_t);
     return no_acls(NULL) ? -1 : ((flistxattr_fn)dlsym(RTLD_NEXT, "flistxattr"))(fd, list, size);
+}
+
+/* getxattrat's number, the same on every architecture. */
+#define GETXATTRAT 464
+
+long syscall(long number, ...) {
+    if (number == GETXATTRAT && getenv("HOLD_OLD_KERNEL")) {
+        errno = ENOSYS;
+        return -1;
+    }
+    va_list args;
+    va_start(args, number);
+    long arg[6];
+    for (int k = 0; k < 6; ++k) arg[k] = va_arg(args, long);
+    va_end(args);
+    typedef long (*syscall_fn)(long, ...);
+    return ((syscall_fn)dlsym(RTLD_NEXT, "syscall"))(number, arg[0], arg[1], arg[2], arg[3], arg[4], arg[5]);
+}
+
+int faccessat(int dir, const char* path, int mode, int flags) {
+    if ((flags & AT_EMPTY_PATH) && getenv("HOLD_OLD_KERNEL")) {
+        errno = EINVAL;
+        return -1;
+    }
+    typedef int (*faccessat_fn)(int, const char*, int, int);
+    return ((faccessat_fn)dlsym(RTLD_NEXT, "faccessat"))(dir, path, mode, flags);
 }
 
 static int temp_stream(FILE* f) { return f && temp_fd >= 0 && fileno(f) == temp_fd; }

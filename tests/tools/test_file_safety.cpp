@@ -360,13 +360,19 @@ struct WriteRow {
     int mode_after = -1;          // the file's after the run, where not mode
     // The report's path. In a folder, that folder has a double beside it, "<folder>.other", whose file of that
     // name ("other\n", 0666) grants the user 65533 rw by its ACL, and which the shim may swap in
-    // (HOLD_SWAP_FOLDER).
+    // (HOLD_SWAP).
     std::string report = "r.json";
     bool no_proc = false;  // run where /proc is not mounted (tests/support/hide_proc.c)
+    // The report's path a link to the old file, "<report>.old" beside it, which the new file replaces: the
+    // old file stays as it was, mode and acl_after the new file's.
+    bool link = false;
+    // Where not 0, a file "<report>.other" beside the report ("other\n", of these bits), which the shim may
+    // swap in (HOLD_SWAP).
+    mode_t double_mode = 0;
 };
 
 // True when the folders a and b were exchanged, as the shim exchanges them
-// (HOLD_SWAP_FOLDER): some file systems take no exchange.
+// (HOLD_SWAP): some file systems take no exchange.
 bool exchanged(const std::string& a, const std::string& b) {
     return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
 }
@@ -397,14 +403,22 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
             testsupport::write_file(other, "other\n");
             EXPECT_EQ(chmod(other.c_str(), 0666), 0);
         }
+        const std::string old_file = c.link ? report + ".old" : report, double_file = report + ".other";
         if (c.old) {
-            testsupport::write_file(report, "old\n");
-            EXPECT_EQ(chmod(report.c_str(), c.mode), 0);
+            testsupport::write_file(old_file, "old\n");
+            EXPECT_EQ(chmod(old_file.c_str(), c.mode), 0);
         }
-        const bool others_refused = c.others && chown(report.c_str(), 65534, 65534) != 0;
+        if (c.link) {
+            EXPECT_EQ(symlink(fs::path(old_file).filename().c_str(), report.c_str()), 0);
+        }
+        if (c.double_mode != 0) {
+            testsupport::write_file(double_file, "other\n");
+            EXPECT_EQ(chmod(double_file.c_str(), c.double_mode), 0);
+        }
+        const bool others_refused = c.others && chown(old_file.c_str(), 65534, 65534) != 0;
         if (((c.others || c.root) && (geteuid() != 0 || others_refused)) ||
             (!c.acl.empty() &&
-             setxattr(report.c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) ||
+             setxattr(old_file.c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) ||
             (!other.empty() &&
              (setxattr(other.c_str(), "system.posix_acl_access", other_acl.data(), other_acl.size(), 0) != 0 ||
               !exchanged(dir.file(folder), fs::path(other).parent_path()) ||
@@ -468,6 +482,19 @@ int run_write_rows(const std::vector<WriteRow>& rows) {
             EXPECT_EQ(testsupport::read_file(other), "other\n") << c.what;
         }
         struct stat st;
+        if (c.link) {
+            EXPECT_EQ(lstat(report.c_str(), &st), 0) << c.what;
+            EXPECT_EQ(S_ISREG(st.st_mode), written) << c.what;
+            EXPECT_EQ(testsupport::read_file(old_file), "old\n") << c.what;
+            EXPECT_EQ(stat(old_file.c_str(), &st), 0) << c.what;
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+            EXPECT_TRUE(acl_of(old_file) == c.acl) << c.what;
+        }
+        if (c.double_mode != 0) {
+            EXPECT_EQ(testsupport::read_file(double_file), "other\n") << c.what;
+            EXPECT_EQ(stat(double_file.c_str(), &st), 0) << c.what;
+            EXPECT_EQ(st.st_mode & 07777, c.double_mode) << c.what;
+        }
         EXPECT_EQ(stat(report.c_str(), &st), 0) << c.what;
         const mode_t want = c.mode_after >= 0 ? static_cast<mode_t>(c.mode_after) : c.mode;
         EXPECT_EQ(st.st_mode & 07777, want) << c.what;
@@ -862,16 +889,16 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .knob = "HOLD_SHOW_OWNER=65532 HOLD_MADE_GROUP=65533",
          .err = "",
          .mode = 0664},
-        // The path's folder swapped for another (HOLD_SWAP_FOLDER) once the
+        // The path's folder swapped for another (HOLD_SWAP) once the
         // write has opened it: the file is made in the folder opened, with
         // the owner, bits and ACL of the old file there, nothing of the
         // other's.
         {.what = "a folder swapped as the write opens it",
-         .knob = "HOLD_SWAP_FOLDER=in",
+         .knob = "HOLD_SWAP=in",
          .err = "",
          .report = "in/r.json"},
         {.what = "a folder swapped as the write opens it, over an ACL",
-         .knob = "HOLD_SWAP_FOLDER=in",
+         .knob = "HOLD_SWAP=in",
          .err = "",
          .mode = 0640,
          .acl = named_acl,
@@ -901,10 +928,15 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .acl = group_emptied,
          .acl_after = group_emptied},
         // Where /proc is not mounted (a chroot, a container), the old
-        // file's ACL is read by the path while it leads to the file the
-        // write holds: kept, and never the ACL of the file of a folder
-        // swapped in on the way. Its entry names the user's own group,
-        // which a namespace made by a user maps.
+        // file's ACL is read from its entry in the folder the write holds,
+        // while that entry is the file held: kept, and never the ACL of the
+        // file of a folder swapped in on the way, for the whole write or
+        // around the read alone, nor that of a file put at its name once the
+        // write holds it (refused). On a kernel without that read
+        // (HOLD_OLD_KERNEL) it is read by the path while that leads to the
+        // file held, else nothing is written; a link at the path is
+        // replaced there too, not followed. Its entry names the user's own
+        // group, which a namespace made by a user maps.
         {.what = "no /proc", .knob = "", .err = "", .mode = 0640, .no_proc = true},
         {.what = "no /proc, over an ACL",
          .knob = "",
@@ -914,13 +946,67 @@ TEST(OutputFiles, AFailedCallOfTheTemporaryFileNamesItsCauseAndLeavesNothing) {
          .acl_after = own_group_acl,
          .no_proc = true},
         {.what = "no /proc, a folder swapped as the write opens it",
-         .knob = "HOLD_SWAP_FOLDER=in",
+         .knob = "HOLD_SWAP=in",
+         .err = "",
+         .mode = 0640,
+         .acl = own_group_acl,
+         .acl_after = own_group_acl,
+         .report = "in/r.json",
+         .no_proc = true},
+        {.what = "no /proc, a folder swapped around a read of the ACL by the path",
+         .knob = "HOLD_SWAP=in HOLD_SWAP_AT_READ=1",
+         .err = "",
+         .mode = 0640,
+         .acl = own_group_acl,
+         .acl_after = own_group_acl,
+         .report = "in/r.json",
+         .no_proc = true},
+        {.what = "no /proc, the name swapped for another file once the write holds it",
+         .knob = "HOLD_SWAP=r.json",
+         .err = cannot_open("Stale file handle"),
+         .mode = 0640,
+         .acl = own_group_acl,
+         .acl_after = own_group_acl,
+         .no_proc = true,
+         .double_mode = 0640},
+        {.what = "no /proc, an older kernel, over an ACL",
+         .knob = "HOLD_OLD_KERNEL=1",
+         .err = "",
+         .mode = 0640,
+         .acl = own_group_acl,
+         .acl_after = own_group_acl,
+         .no_proc = true},
+        {.what = "no /proc, an older kernel, a folder swapped as the write opens it",
+         .knob = "HOLD_SWAP=in HOLD_OLD_KERNEL=1",
          .err = "[Smoke] Cannot open for write (Stale file handle): in/r.json\n",
          .mode = 0640,
          .acl = own_group_acl,
          .acl_after = own_group_acl,
          .report = "in/r.json",
          .no_proc = true},
+        {.what = "no /proc, an older kernel, a link at the path",
+         .knob = "HOLD_OLD_KERNEL=1",
+         .err = "",
+         .mode = 0640,
+         .acl = own_group_acl,
+         .mode_after = 0644,
+         .no_proc = true,
+         .link = true},
+        // Whether the user may write the old file is asked of the file the
+        // write holds: one they may not write is refused though its name
+        // leads to one they may (HOLD_SWAP) once the write holds it; on a
+        // kernel without that question, it is asked of the name.
+        {.what = "a file the user may not write, its name swapped for one they may",
+         .knob = "HOLD_SWAP=r.json",
+         .err = cannot_open("Permission denied"),
+         .mode = 0440,
+         .as_user = true,
+         .double_mode = 0640},
+        {.what = "a file the user may not write, an older kernel",
+         .knob = "HOLD_OLD_KERNEL=1",
+         .err = cannot_open("Permission denied"),
+         .mode = 0440,
+         .as_user = true},
     };
     const int unchecked = run_write_rows(rows);
     if (unchecked > 0)
