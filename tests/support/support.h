@@ -140,9 +140,11 @@ struct RamSnapshot {
 // SIGHUP also when the program that started the process ends, also as it
 // starts, by the starter rule of docs/testing.md) ends it as the signal ends
 // a program (without a core file), every process it started and every process
-// below them is killed, the files of GoogleTest's captures each holds removed
-// first (but one the process holds too, its starter's), then the folder
-// removed. A stop signal ignored as the process started (nohup) stays
+// below them is killed, each stopped and its children ended before it, the
+// files of GoogleTest's captures each holds removed first (but one the
+// process holds too, its starter's), then the folder removed. A process
+// that a continue sets running again each time it is stopped is killed
+// after some 5 s all the same, so that the end comes whatever reaches them. A stop signal ignored as the process started (nohup) stays
 // ignored. A process forked from it (a death test's) that takes one leaves
 // the folder alone. A process killed (SIGKILL, CTest's timeout) leaves its
 // folder. The programs its tests start are in its process group, where a
