@@ -144,13 +144,13 @@ struct RamSnapshot {
 // files of GoogleTest's captures each holds removed first (but one the
 // process holds too, its starter's), then the folder removed. A process
 // that a continue sets running again each time it is stopped is killed
-// after some 5 s all the same, so that the end comes whatever reaches them. A stop signal ignored as the process started (nohup) stays
-// ignored. A process forked from it (a death test's) that takes one leaves
-// the folder alone. A process killed (SIGKILL, CTest's timeout) leaves its
-// folder. The programs its tests start are in its process group, where a
-// terminal's pause (Ctrl-Z) and continue (fg, bg) reach them as they reach
-// it; its watches leave the time paused out of a program's idle time
-// (ProgressWatch).
+// after some 5 s of it all the same. A stop signal ignored as the process
+// started (nohup) stays ignored. A process forked from it (a death test's)
+// that takes one leaves the folder alone. A process killed (SIGKILL,
+// CTest's timeout) leaves its folder. The programs its tests start are in
+// its process group, where a terminal's pause (Ctrl-Z) and continue (fg,
+// bg) reach them as they reach it; its watches leave the time paused out of
+// a program's idle time (ProgressWatch).
 class ProcessFolder {
 public:
     ProcessFolder();
