@@ -801,9 +801,9 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
             case Stop::CONTINUED_AS_IT_ENDS: {
                 // Each stop its end sends a process of the group is taken
                 // away, mostly before it is taken, until the run has ended,
-                // or worked past a budget of its own (ended here).
+                // or worked past its budget (ended here).
                 kill(p.pid, row.signal);
-                testsupport::ProgressWatch watch(p.pid, {.cpu_seconds = 20});
+                testsupport::ProgressWatch watch(p.pid, {});
                 while (p.running() && !watch.spent()) kill(-p.pid, SIGCONT);
                 EXPECT_FALSE(watch.spent()) << row.what << ": no end: " << watch.why();
                 watch.end();

@@ -417,12 +417,12 @@ bool runs(pid_t pid) {
 }
 
 // How many times, 1 ms apart, the end looks whether a process it stopped
-// still runs before it goes on all the same: at least 5 s, far above what a
+// still runs before it goes on all the same: at least 2 s, far above what a
 // stop needs on a busy machine (a process takes it as it is next
 // scheduled), and a bound on a process that never takes it (one in a
 // frozen cgroup) or that a continue (SIGCONT: fg, bg, any process's) sets
 // running again each time.
-constexpr int kStopLooks = 5000;
+constexpr int kStopLooks = 2000;
 
 // Stops the process, where the process may signal it, and waits until none
 // of its threads runs, or kStopLooks looks; the stop goes again with each

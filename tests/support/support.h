@@ -144,7 +144,7 @@ struct RamSnapshot {
 // files of GoogleTest's captures each holds removed first (but one the
 // process holds too, its starter's), then the folder removed. A process
 // that a continue sets running again each time it is stopped is killed
-// after some 5 s of it all the same. A stop signal ignored as the process
+// after some 2 s of it all the same. A stop signal ignored as the process
 // started (nohup) stays ignored. A process forked from it (a death test's)
 // that takes one leaves the folder alone. A process killed (SIGKILL,
 // CTest's timeout) leaves its folder. The programs its tests start are in
