@@ -683,8 +683,8 @@ struct WaitingRun {
 // they made there, however deep, read-only or unreadable, and the files of
 // the captures under way, its own and those of the processes it ends, and
 // ends as that signal ends a program, without a core file though a core
-// limit is set, also while its group is continued (SIGCONT) again and
-// again meanwhile. One started with SIGHUP ignored (nohup) goes on, and its
+// limit is set, also while the groups its processes made are continued
+// (SIGCONT) again and again meanwhile. One started with SIGHUP ignored (nohup) goes on, and its
 // end too ends its processes and their captures. Paused as Ctrl-Z pauses it
 // (SIGTSTP to its group), every process of its group is stopped (the
 // programs its test starts are in it), also where the pause comes as its
@@ -730,7 +730,8 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
         {"SIGTSTP, ignored as it started, then SIGINT to its group", SIGINT, Stop::PAUSE_IGNORED},
         {"its stdout's reader gone", SIGPIPE, Stop::READER_GONE},
         {"SIGHUP, ignored as it started (nohup)", 0, Stop::HANG_UP_IGNORED},
-        {"SIGTERM, its group continued (SIGCONT) again and again as it ends", SIGTERM, Stop::CONTINUED_AS_IT_ENDS},
+        {"SIGTERM, the groups its processes made continued (SIGCONT) again and again as it ends", SIGTERM,
+         Stop::CONTINUED_AS_IT_ENDS},
     };
     WaitingRun run;
     for (const auto& row : rows) {
@@ -799,12 +800,17 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
                 status = testsupport::wait_process(p);
                 break;
             case Stop::CONTINUED_AS_IT_ENDS: {
-                // Each stop its end sends a process of the group is taken
-                // away, mostly before it is taken, until the run has ended,
-                // or worked past its budget (ended here).
+                // The groups its processes made, whose processes wait: each
+                // stop its end sends one is taken away, mostly before it is
+                // taken, until the run has ended, or worked past a budget
+                // far above the work of its end's looks (ended here).
+                std::vector<int> groups;
+                for (const auto& [each, count] : testsupport::process_tree(p.pid))
+                    if (each != p.pid && getpgid(each) == each) groups.push_back(each);
                 kill(p.pid, row.signal);
-                testsupport::ProgressWatch watch(p.pid, {});
-                while (p.running() && !watch.spent()) kill(-p.pid, SIGCONT);
+                testsupport::ProgressWatch watch(p.pid, {.cpu_seconds = 10});
+                while (p.running() && !watch.spent())
+                    for (const int group : groups) kill(-group, SIGCONT);
                 EXPECT_FALSE(watch.spent()) << row.what << ": no end: " << watch.why();
                 watch.end();
                 status = testsupport::wait_process(p);
