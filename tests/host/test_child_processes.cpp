@@ -511,13 +511,13 @@ std::string pause_not_as_wanted(const std::string& tmpdir, int pid, bool wanted)
 // file there over and over with a command in its group and one in a session
 // of its own, and one that ends leaving a command in a session of its own;
 // it forks a child as a death test does (in its process group, sharing its
-// folder), and one in a session of its own that takes GoogleTest's capture
-// of its stderr and waits; it ignores SIGPIPE (as the writers tests run
-// do), captures its stderr (saying "capturing in <path>" for each capture's
-// file, its child's too), says "waiting to be stopped as <pid>" and waits
-// in the folder it was started in: for good, or, where the variable names a
-// named pipe, until the pipe's last writer closes it, to end then as a test
-// that passed.
+// folder), and one in a session of its own whose child takes GoogleTest's
+// capture of its stderr and waits, each to end with its parent; it ignores
+// SIGPIPE (as the writers tests run do), captures its stderr (saying
+// "capturing in <path>" for each capture's file, its grandchild's too), says
+// "waiting to be stopped as <pid>" and waits in the folder it was started
+// in: for good, or, where the variable names a named pipe, until the pipe's
+// last writer closes it, to end then as a test that passed.
 const char* const WAIT_TO_BE_STOPPED = "TOVRIK_TESTS_WAIT_TO_BE_STOPPED";
 
 void wait_to_be_stopped() {
@@ -558,15 +558,22 @@ void wait_to_be_stopped() {
     }
     const testsupport::OwnedProcess child(forked);
     // One in a session of its own, which no signal to the group reaches,
-    // inside a GoogleTest capture of its own: the program's end kills it.
+    // with a child inside a GoogleTest capture of its own: the program's end
+    // kills both, and the child ends with its parent too (its parent-death
+    // signal), as the children of a test's processes may.
     int said[2];
     ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
     std::fflush(stdout);
     if (fork() == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         setsid();
-        testing::internal::CaptureStderr();
-        std::cout << "capturing in " << std::filesystem::read_symlink("/proc/self/fd/2").string() << std::endl;
+        if (fork() == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            testing::internal::CaptureStderr();
+            std::cout << "capturing in " << std::filesystem::read_symlink("/proc/self/fd/2").string() << std::endl;
+            close(said[1]);
+            for (;;) pause();
+        }
         close(said[1]);
         for (;;) pause();
     }
@@ -676,8 +683,9 @@ struct WaitingRun {
 // they made there, however deep, read-only or unreadable, and the files of
 // the captures under way, its own and those of the processes it ends, and
 // ends as that signal ends a program, without a core file though a core
-// limit is set. One started with SIGHUP ignored (nohup) goes on, and its end
-// too ends its processes and their captures. Paused as Ctrl-Z pauses it
+// limit is set, also while the groups its processes made are continued
+// (SIGCONT) again and again meanwhile. One started with SIGHUP ignored (nohup) goes on, and its
+// end too ends its processes and their captures. Paused as Ctrl-Z pauses it
 // (SIGTSTP to its group), every process of its group is stopped (the
 // programs its test starts are in it), also where the pause comes as its
 // test starts its first program, and all go on as its group gets SIGCONT
@@ -696,6 +704,7 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
         PAUSE_IGNORED,
         READER_GONE,
         HANG_UP_IGNORED,
+        CONTINUED_AS_IT_ENDS,
     };
     const struct {
         const char* what;
@@ -721,6 +730,8 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
         {"SIGTSTP, ignored as it started, then SIGINT to its group", SIGINT, Stop::PAUSE_IGNORED},
         {"its stdout's reader gone", SIGPIPE, Stop::READER_GONE},
         {"SIGHUP, ignored as it started (nohup)", 0, Stop::HANG_UP_IGNORED},
+        {"SIGTERM, the groups its processes made continued (SIGCONT) again and again as it ends", SIGTERM,
+         Stop::CONTINUED_AS_IT_ENDS},
     };
     WaitingRun run;
     for (const auto& row : rows) {
@@ -788,6 +799,23 @@ TEST(TestPrograms, StoppedBySignalsRemoveTheirFolderAndEndByThem) {
                 run.release();
                 status = testsupport::wait_process(p);
                 break;
+            case Stop::CONTINUED_AS_IT_ENDS: {
+                // The groups its processes made, whose processes wait: each
+                // stop its end sends one is taken away, mostly before it is
+                // taken, until the run has ended, or worked past a budget
+                // far above the work of its end's looks (ended here).
+                std::vector<int> groups;
+                for (const auto& [each, count] : testsupport::process_tree(p.pid))
+                    if (each != p.pid && getpgid(each) == each) groups.push_back(each);
+                kill(p.pid, row.signal);
+                testsupport::ProgressWatch watch(p.pid, {.cpu_seconds = 10});
+                while (p.running() && !watch.spent())
+                    for (const int group : groups) kill(-group, SIGCONT);
+                EXPECT_FALSE(watch.spent()) << row.what << ": no end: " << watch.why();
+                watch.end();
+                status = testsupport::wait_process(p);
+                break;
+            }
         }
         EXPECT_EQ(status, row.signal ? 128 + row.signal : 0)
             << row.what << ": " << said << testsupport::read_file(run.dir.file("err.txt"));

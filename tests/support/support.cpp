@@ -325,7 +325,7 @@ void each_child(const char* tasks, Each each) {
         std::strcat(std::strcpy(path, task), "/children");
         const int list = openat(dir, path, O_RDONLY | O_CLOEXEC);
         if (list < 0) return true;
-        char pids[4096];
+        char pids[512];
         long pid = 0;
         for (ssize_t size; (size = read(list, pids, sizeof pids)) > 0;)
             for (ssize_t at = 0; at < size; ++at) {
@@ -416,24 +416,52 @@ bool runs(pid_t pid) {
     return running;
 }
 
-// Kills every child of the process. A child inside a capture of its own
-// would leave its file: one the process may signal is stopped first, and
-// once it runs no more (stopped, ended, or in a wait no signal but SIGKILL
-// ends) the files of captures it holds open go, but for those the process
-// holds itself (its own, removed at a stop, or its starter's).
-void kill_children() {
-    each_child("/proc/self/task", [](pid_t pid) {
-        if (kill(pid, SIGSTOP) == 0) {
-            for (const timespec moment{0, 1000000}; runs(pid);) nanosleep(&moment, nullptr);
-            char fds[64];
-            proc_path(fds, pid, "fd");
-            each_captured_stream(fds, [](const char* path) {
-                if (!holds_captured_stream(path)) unlink(path);
-                return true;
-            });
+// How many times, 1 ms apart, the end looks whether a process it stopped
+// still runs before it goes on all the same: at least 2 s, far above what a
+// stop needs on a busy machine (a process takes it as it is next
+// scheduled), and a bound on a process that never takes it (one in a
+// frozen cgroup) or that a continue (SIGCONT: fg, bg, any process's) sets
+// running again each time.
+constexpr int kStopLooks = 2000;
+
+// Stops the process, where the process may signal it, and waits until none
+// of its threads runs, or kStopLooks looks; the stop goes again with each
+// look, for one a continue took away. Whether it was sent one.
+bool stop_process(pid_t pid) {
+    if (kill(pid, SIGSTOP) != 0) return false;
+    for (int looks = 0; runs(pid) && looks < kStopLooks; ++looks) {
+        timespec left{0, 1000000};
+        while (nanosleep(&left, &left) != 0 && errno == EINTR) {
         }
-        kill(pid, SIGKILL);
-    });
+        kill(pid, SIGSTOP);
+    }
+    return true;
+}
+
+// Kills the process and every process below it, each one's children
+// before it: a child that ends with its parent (its parent-death signal)
+// would leave the file of a capture of its own. Each is stopped first, so
+// that it starts no process and makes no file meanwhile; the files of
+// captures it holds open go, but for those the process holds itself (its
+// own, removed at a stop, or its starter's).
+void end_process(pid_t pid) {
+    const bool stopped = stop_process(pid);
+    char path[64];
+    proc_path(path, pid, "task");
+    each_child(path, [](pid_t child) { end_process(child); });
+    if (stopped) {
+        proc_path(path, pid, "fd");
+        each_captured_stream(path, [](const char* file) {
+            if (!holds_captured_stream(file)) unlink(file);
+            return true;
+        });
+    }
+    kill(pid, SIGKILL);
+}
+
+// Kills every child of the process and every process below them.
+void kill_children() {
+    each_child("/proc/self/task", [](pid_t pid) { end_process(pid); });
 }
 
 // The continues (SIGCONT: fg, bg) the process has had: a watch leaves the

@@ -140,15 +140,17 @@ struct RamSnapshot {
 // SIGHUP also when the program that started the process ends, also as it
 // starts, by the starter rule of docs/testing.md) ends it as the signal ends
 // a program (without a core file), every process it started and every process
-// below them is killed, the files of GoogleTest's captures each holds removed
-// first (but one the process holds too, its starter's), then the folder
-// removed. A stop signal ignored as the process started (nohup) stays
-// ignored. A process forked from it (a death test's) that takes one leaves
-// the folder alone. A process killed (SIGKILL, CTest's timeout) leaves its
-// folder. The programs its tests start are in its process group, where a
-// terminal's pause (Ctrl-Z) and continue (fg, bg) reach them as they reach
-// it; its watches leave the time paused out of a program's idle time
-// (ProgressWatch).
+// below them is killed, each stopped and its children ended before it, the
+// files of GoogleTest's captures each holds removed first (but one the
+// process holds too, its starter's), then the folder removed. A process
+// that a continue sets running again each time it is stopped is killed
+// after some 2 s of it all the same. A stop signal ignored as the process
+// started (nohup) stays ignored. A process forked from it (a death test's)
+// that takes one leaves the folder alone. A process killed (SIGKILL,
+// CTest's timeout) leaves its folder. The programs its tests start are in
+// its process group, where a terminal's pause (Ctrl-Z) and continue (fg,
+// bg) reach them as they reach it; its watches leave the time paused out of
+// a program's idle time (ProgressWatch).
 class ProcessFolder {
 public:
     ProcessFolder();
