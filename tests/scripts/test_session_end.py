@@ -470,8 +470,7 @@ def busy_loop(stop_signals):
 
 def stubborn_wrong(workdir):
     """The STUBBORN programs' stops, with no more than 64 descriptors for
-    the stop and no bound by the clock (a busy machine may keep a clean-up
-    waiting past it): what went wrong (a program not ended by its stop or
+    the stop: what went wrong (a program not ended by its stop or
     outlasting it, a process asked more than once, one that ignores SIGTERM
     asked or not killed at once, a clean-up cut short, a process left, work counted
     more than its control group charged it, or, for one whose work all
@@ -479,9 +478,8 @@ def stubborn_wrong(workdir):
     import resource
     import stop_signals
     wrong = []
-    limits, clock_bound = resource.getrlimit(resource.RLIMIT_NOFILE), stop_signals.LIMIT
+    limits = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (min(64, limits[1]), limits[1]))
-    stop_signals.LIMIT = float("inf")
     try:
         with control_group() as group:
             for k, (what, command, status, asked, at_once, whole) in enumerate(STUBBORN):
@@ -514,8 +512,7 @@ def stubborn_wrong(workdir):
                                     "" if charged is None else " (%.2f-%.2f s charged)" % charged))
     finally:
         resource.setrlimit(resource.RLIMIT_NOFILE, limits)
-        stop_signals.LIMIT = clock_bound
-    return wrong + held_wrong(workdir, stop_signals)
+    return wrong
 
 
 @contextlib.contextmanager
@@ -574,7 +571,9 @@ def stopped(command, ready, group=None, clock=None, stop_at=None):
     seconds). With clock (a list of one number), its pauses do not wait,
     its clock moves 10 ms at each, and the script's last act (end_below)
     follows the end; with stop_at too, a stop signal comes to this process
-    as the clock reads stop_at seconds."""
+    as the clock reads stop_at seconds. A kill takes none of that clock:
+    it moves once each process the stop killed has ended, however long
+    that one waits for a processor on a busy machine."""
     import early_stop
     import stop_signals
     from stop_selftest import signal_to_send
@@ -593,6 +592,9 @@ def stopped(command, ready, group=None, clock=None, stop_at=None):
         if clock is None:
             sleep(seconds)
             return
+        killed = {key for key, signum in sent if signum == signal.SIGKILL}
+        while not all(ended(key) for key in killed):
+            sleep(0.001)
         clock[0] += 1
         if stop_at is not None and clock[0] == round(stop_at * 100):
             os.kill(os.getpid(), signal_to_send(STOP_SIGNALS))
@@ -771,6 +773,16 @@ def held_wrong(workdir, stop_signals):
     return wrong
 
 
+def ended(key):
+    """Whether the process (pid, start time) has ended: gone, its number
+    taken by another, or each of its threads ended."""
+    from stop_signals import Proc
+    with contextlib.suppress(ProcessLookupError):
+        proc = Proc(key[0])
+        return proc.key != key or not proc.alive
+    return True
+
+
 def ignores_term(pid):
     """Whether a process ignores SIGTERM (its status's SigIgn)."""
     with contextlib.suppress(OSError, StopIteration):
@@ -794,35 +806,43 @@ def left_below():
 
 
 def main():
-    from stop_signals import child
+    import stop_signals
 
-    wrong = []
+    wrong, clock_bound = [], stop_signals.LIMIT
     with tempfile.TemporaryDirectory(prefix="session end ") as workdir:
-        for n in range(ENDS):
-            files = os.path.join(workdir, "kept%d" % n)
-            # Started as the scripts start a program, and ended as they end
-            # one (end with group) once the first 1 to 5 children have made
-            # their files: the parent is then forking.
-            with child([sys.executable, "-c", FORKER, files], (), group=True) as proc:
-                while len(glob.glob(glob.escape(files) + ".*")) < 1 + n % 5 and proc.poll() is None:
+        # Up to HELD, the stops have no bound by the clock: a busy machine
+        # may keep an ending waiting past any. HELD's stops keep the bound,
+        # on a clock of their own.
+        stop_signals.LIMIT = float("inf")
+        try:
+            for n in range(ENDS):
+                files = os.path.join(workdir, "kept%d" % n)
+                # Started as the scripts start a program, and ended as they end
+                # one (end with group) once the first 1 to 5 children have made
+                # their files: the parent is then forking.
+                with stop_signals.child([sys.executable, "-c", FORKER, files], (), group=True) as proc:
+                    while len(glob.glob(glob.escape(files) + ".*")) < 1 + n % 5 and proc.poll() is None:
+                        time.sleep(0.001)
+                left = left_below()
+                for pid in left:
+                    os.kill(pid, 9)
+                kept = glob.glob(glob.escape(files) + ".*")
+                if left or kept or proc.returncode != 143:
+                    wrong.append("end %d: status %s, %d process(es) left, %d file(s) left"
+                                 % (n + 1, proc.returncode, len(left), len(kept)))
+            ready = os.path.join(workdir, "ready")
+            with stop_signals.child([sys.executable, "-c", WAITER, ready], (), group=True) as proc:
+                while not os.path.exists(ready) and proc.poll() is None:
                     time.sleep(0.001)
             left = left_below()
             for pid in left:
                 os.kill(pid, 9)
-            kept = glob.glob(glob.escape(files) + ".*")
-            if left or kept or proc.returncode != 143:
-                wrong.append("end %d: status %s, %d process(es) left, %d file(s) left"
-                             % (n + 1, proc.returncode, len(left), len(kept)))
-        ready = os.path.join(workdir, "ready")
-        with child([sys.executable, "-c", WAITER, ready], (), group=True) as proc:
-            while not os.path.exists(ready) and proc.poll() is None:
-                time.sleep(0.001)
-        left = left_below()
-        for pid in left:
-            os.kill(pid, 9)
-        if left or proc.returncode != 143:
-            wrong.append("the waiter: status %s, %d process(es) left" % (proc.returncode, len(left)))
-        wrong += stubborn_wrong(workdir)
+            if left or proc.returncode != 143:
+                wrong.append("the waiter: status %s, %d process(es) left" % (proc.returncode, len(left)))
+            wrong += stubborn_wrong(workdir)
+        finally:
+            stop_signals.LIMIT = clock_bound
+        wrong += held_wrong(workdir, stop_signals)
     for line in wrong:
         print(line)
     print("%d of %d ends wrong" % (len(wrong), ENDS + 1 + len(STUBBORN) + len(HELD)) if wrong else
