@@ -58,7 +58,7 @@ end_if_stopped() {
 # stdin /dev/null) until all of its run has ended; its status is COMMAND's.
 step() {
   end_if_stopped
-  ( trap - INT QUIT; exec python3 -I -S "$here/scripts/step.py" "$@" ) </dev/null &
+  ( trap - INT QUIT; exec env --block-signal=HUP,INT,QUIT,TERM python3 -I -S "$here/scripts/step.py" "$@" ) </dev/null &
   step=$!
   pass_on # a stop that came as it started
   local status
