@@ -316,6 +316,26 @@ for tmpdir in "$spaced" unset; do
   fi
 done
 
+# TOVRIK_JOBS=N gives the build N jobs and ctest N tests at a time; unset,
+# Ninja picks its own and ctest runs one more than there are cores.
+for jobs in unset 2; do
+  : >"$work/log"
+  status=0
+  if [ "$jobs" = unset ]; then
+    env -u TOVRIK_JOBS bash "$tree/test.sh" >"$work/out" 2>&1 </dev/null || status=$?
+    ninja_jobs="" ctest_jobs=$(($(nproc) + 1))
+  else
+    env TOVRIK_JOBS="$jobs" bash "$tree/test.sh" >"$work/out" 2>&1 </dev/null || status=$?
+    ninja_jobs=" -j $jobs" ctest_jobs=$jobs
+  fi
+  got=$(grep "^ninja\|^ctest --" "$work/log" | head -n 2)
+  want="ninja -C $tree/build-test$ninja_jobs"$'\n'"ctest --output-on-failure -j $ctest_jobs --output-junit $tree/build-test/ctest-results.xml"
+  if [ "$status" != 0 ] || [ "$got" != "$want" ]; then
+    printf "FAILED: TOVRIK_JOBS %s: status %s, ran:\n%s\n" "$jobs" "$status" "$got"
+    failures=$((failures + 1))
+  fi
+done
+
 # A step's command starts with the stop signals the script started with
 # ignored (nohup's SIGHUP, SIGINT and SIGQUIT of a job a non-interactive
 # shell started) ignored, and with the others, SIGPIPE and SIGXFSZ at their
