@@ -7,7 +7,8 @@ left the run, as in a shell: it is neither waited for nor ended. This one
 stays in test.sh's process group (Ctrl-Z pauses it with the rest), passes
 SIGINT, SIGTERM and SIGHUP on to COMMAND, not SIGQUIT (the terminal's
 reaches COMMAND), and kills what is left of the run once 30 s have gone by
-since the first stop, the time it was paused left out. COMMAND starts with
+since the first stop, the time it was paused left out (and up to a second
+before each pause: it reads the time once a second). COMMAND starts with
 this process's signals and environment (Python adds LC_CTYPE to its own in
 the C locale), the stops not blocked."""
 import _signal as signal
