@@ -71,7 +71,7 @@ until_state() {
 }
 
 # A step (scripts/step.py, run as test.sh runs it) on commands of its own,
-# each with STEP_ROW=<its name> in its environment, which the run's
+# each with STEP_ROW=$work/<its name> in its environment, which the run's
 # processes keep: how long a step waits for its run, and the kill of what
 # is left of it 30 s after the first stop. The rows that take that long run
 # side by side, in the background, while the rest of this test runs; each
@@ -80,12 +80,12 @@ until_state() {
 # and long before 60 s more.
 step_py=(env --default-signal=HUP,INT,QUIT,TERM python3 -I -S "$tree/scripts/step.py")
 microseconds() { echo "${EPOCHREALTIME/./}"; }
-# The processes with STEP_ROW=$1 in their environment, killed and named in
-# $left.
+# The processes with STEP_ROW=$work/$1 in their environment, killed and
+# named in $left.
 row_left() {
   local environ pid
   left=""
-  for environ in $(grep -lzxF "STEP_ROW=$1" /proc/[0-9]*/environ 2>/dev/null); do
+  for environ in $(grep -lzxF "STEP_ROW=$work/$1" /proc/[0-9]*/environ 2>/dev/null); do
     pid=${environ#/proc/} pid=${pid%/environ}
     left+=" $({ tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null || true)"
     kill -9 "$pid" 2>/dev/null || true
@@ -105,7 +105,7 @@ until_there() {
 stop_row() {
   local name=$1 want=$2 ready=$3 pause=$4 status=0 why="" step paused=0 stopped_at ended_at
   shift 4
-  STEP_ROW=$name "${step_py[@]}" "$@" </dev/null >/dev/null 2>"$work/$name.err" &
+  STEP_ROW="$work/$name" "${step_py[@]}" "$@" </dev/null >/dev/null 2>"$work/$name.err" &
   step=$!
   until_there "$ready"
   stopped_at=$(microseconds)
@@ -137,7 +137,7 @@ stop_row() {
 # A step of more than 30 s that has no stop runs to its end.
 (
   status=0
-  STEP_ROW=long "${step_py[@]}" sh -c 'sleep 33; exit 3' </dev/null >/dev/null 2>"$work/long.err" || status=$?
+  STEP_ROW="$work/long" "${step_py[@]}" sh -c 'sleep 33; exit 3' </dev/null >/dev/null 2>"$work/long.err" || status=$?
   if [ "$status" != 3 ] || [ -s "$work/long.err" ]; then
     echo "FAILED: a step of 33 s without a stop: status $status (want 3), stderr: $(<"$work/long.err")" >"$work/long.row"
   fi
@@ -166,7 +166,7 @@ timed_rows+=" $!"
 # made a session of its own after starting it; that one, which left the
 # run, it leaves running.
 status=0
-STEP_ROW=waited "${step_py[@]}" sh -c '(sh -c "sleep 2; echo >\"\$0\"" "$0" & exec setsid sleep 1000) & exit 4' \
+STEP_ROW="$work/waited" "${step_py[@]}" sh -c '(sh -c "sleep 2; echo >\"\$0\"" "$0" & exec setsid sleep 1000) & exit 4' \
   "$work/waited.ended" </dev/null >/dev/null 2>&1 || status=$?
 ended=no
 [ ! -s "$work/waited.ended" ] || ended=yes
