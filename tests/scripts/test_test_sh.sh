@@ -91,10 +91,13 @@ row_left() {
     kill -9 "$pid" 2>/dev/null || true
   done
 }
-# Waits, up to 60 s, until file $1 is there.
+# Waits until file $1 is there, or process $2 (if given) has ended, for up
+# to 600 s (a busy machine can take long to start a program).
 until_there() {
-  local deadline=$(($(microseconds) + 60000000))
-  until [ -s "$1" ] || [ "$(microseconds)" -gt "$deadline" ]; do sleep 0.05; done
+  local deadline=$(($(microseconds) + 600000000))
+  until [ -s "$1" ] || [[ -n "${2-}" && "$(state "$2")" == @(Z|gone) ]] || [ "$(microseconds)" -gt "$deadline" ]; do
+    sleep 0.05
+  done
 }
 # stop_row NAME WANT READY PAUSE COMMAND: runs COMMAND as a step whose run
 # ignores every stop, waits until it has written file READY, stops the step
@@ -107,7 +110,7 @@ stop_row() {
   shift 4
   STEP_ROW="$work/$name" "${step_py[@]}" "$@" </dev/null >/dev/null 2>"$work/$name.err" &
   step=$!
-  until_there "$ready"
+  until_there "$ready" "$step"
   stopped_at=$(microseconds)
   kill -INT "$step"
   if [ "$pause" != 0 ]; then
