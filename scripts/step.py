@@ -7,8 +7,8 @@ left the run, as in a shell: it is neither waited for nor ended. This one
 stays in test.sh's process group (Ctrl-Z pauses it with the rest), passes
 SIGINT, SIGTERM and SIGHUP on to COMMAND, not SIGQUIT (the terminal's
 reaches COMMAND), and kills what is left of the run once 30 s have gone by
-since the first stop, the time it was paused left out (and up to a second
-before each pause: it reads the time once a second). COMMAND starts with
+since the first stop, the time it was paused left out (and up to two
+seconds around each pause: it reads the time once a second). COMMAND starts with
 this process's signals and environment (Python adds LC_CTYPE to its own in
 the C locale), the stops not blocked."""
 import _signal as signal
@@ -45,6 +45,7 @@ def main():
     stopped = False  # a stop has come
     counted = 0.0  # seconds gone by since the first stop, the time paused left out
     read_at = 0.0  # when that time was last read
+    last_span = 0.0  # what the last read added to counted
     run, grew_at = set(), time.monotonic()  # the run as last read, when it last had a new process
     while True:
         status = reap(command)
@@ -69,11 +70,17 @@ def main():
             timeout = min(timeout, 1.0, BOUND - counted)
         signals = wait(run, woken_by, timeout)
 
-        # A SIGCONT means this one was paused since the last read of the
-        # time: that time is left out (at most a second more than the pause).
+        # A SIGCONT means this one was paused since one of the last two
+        # reads of the time (the wake of the poll that the pause outlasted
+        # can come just before it): both spans are left out, up to two
+        # seconds more than the pause.
         now = time.monotonic()
-        if stopped and signal.SIGCONT not in signals:
-            counted += now - read_at
+        if stopped and signal.SIGCONT in signals:
+            counted -= last_span
+            last_span = 0.0
+        elif stopped:
+            last_span = now - read_at
+            counted += last_span
         read_at = now
         for signum in signals:
             if signum in STOPS:
