@@ -180,10 +180,12 @@ if [ "$status" != 4 ] || [ "$ended" != yes ] || [ "$left" != " sleep 1000 " ]; t
   failures=$((failures + 1))
 fi
 # A stop that came before the step took it (held as it started) ends it as
-# the signal ends a program, before its command starts.
+# the signal ends a program, before its command starts. (The interpreter
+# itself: a python3 that is a script would take the stop first.)
 status=0
-env --default-signal=INT --block-signal=INT sh -c 'kill -INT $$; exec "$@"' sh python3 -I -S "$tree/scripts/step.py" \
-  echo started >"$work/out" 2>&1 </dev/null || status=$?
+interpreter=$(python3 -c 'import sys; print(sys.executable)')
+env --default-signal=INT --block-signal=INT sh -c 'kill -INT $$; exec "$@"' sh "$interpreter" -I -S "$tree/scripts/step.py" \
+  sh -c 'trap "" INT; echo started' >"$work/out" 2>&1 </dev/null || status=$?
 if [ "$status" != 130 ] || [ -s "$work/out" ]; then
   printf "FAILED: a stop as the step starts: status %s (want 130), output:\n%s\n" "$status" "$(<"$work/out")"
   failures=$((failures + 1))
