@@ -180,14 +180,18 @@ if [ "$status" != 4 ] || [ "$ended" != yes ] || [ "$left" != " sleep 1000 " ]; t
   failures=$((failures + 1))
 fi
 # A stop that came before the step took it (held as it started) ends it as
-# the signal ends a program, before its command starts. (The interpreter
-# itself: a python3 that is a script would take the stop first.)
+# the signal ends a program (SIGQUIT: 131, no core file), before its command
+# starts. (The interpreter itself: a python3 that is a script would take
+# the stop first.)
 status=0
 interpreter=$(python3 -c 'import sys; print(sys.executable)')
-env --default-signal=INT --block-signal=INT sh -c 'kill -INT $$; exec "$@"' sh "$interpreter" -I -S "$tree/scripts/step.py" \
-  sh -c 'trap "" INT; echo started' >"$work/out" 2>&1 </dev/null || status=$?
-if [ "$status" != 130 ] || [ -s "$work/out" ]; then
-  printf "FAILED: a stop as the step starts: status %s (want 130), output:\n%s\n" "$status" "$(<"$work/out")"
+(
+  ulimit -S -c 0
+  exec env --default-signal=QUIT --block-signal=QUIT sh -c 'kill -QUIT $$; exec "$@"' sh \
+    "$interpreter" -I -S "$tree/scripts/step.py" echo started
+) >"$work/out" 2>&1 </dev/null || status=$?
+if [ "$status" != 131 ] || [ -s "$work/out" ]; then
+  printf "FAILED: a stop as the step starts: status %s (want 131), output:\n%s\n" "$status" "$(<"$work/out")"
   failures=$((failures + 1))
 fi
 
