@@ -155,7 +155,7 @@ timed_rows=$!
 # session's leader, which left the run, is not.
 stop_row killed 137 "$work/killed.chain" 5 sh -c 'trap "" INT TERM HUP QUIT
   (exec sleep 1000 &)
-  (exec sleep 1000 & exec setsid env -u STEP_ROW perl -e "wait; open(my \$f, q(>), shift); print \$f \$? & 127" "$0.child")
+  (exec sleep 1000 & exec setsid env -u STEP_ROW perl -e "wait; open(my \$f, q(>), shift); print \$f \$? & 127" "$0.child") &
   sh -c "$1" 100 "$1" "$0.chain" & wait' "$work/killed" 'trap "echo \$0 >>\"\$2.orphaned\"" USR1
   if [ "$0" -gt 0 ]; then setpriv --pdeathsig USR1 sh -c "$1" $(($0 - 1)) "$1" "$2" & wait; else echo >"$2"; exec sleep 1000; fi' &
 timed_rows+=" $!"
