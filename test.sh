@@ -56,9 +56,11 @@ end_if_stopped() {
 }
 # step COMMAND...: runs COMMAND (its stop signals as the script got them,
 # stdin /dev/null) until all of its run has ended; its status is COMMAND's.
+# step.py starts with the stops blocked: one that comes as it starts waits
+# until it takes them.
 step() {
   end_if_stopped
-  ( trap - INT QUIT; exec python3 -I -S "$here/scripts/step.py" "$@" ) </dev/null &
+  ( trap - INT QUIT; exec env --block-signal=HUP,INT,QUIT,TERM python3 -I -S "$here/scripts/step.py" "$@" ) </dev/null &
   step=$!
   pass_on # a stop that came as it started
   local status

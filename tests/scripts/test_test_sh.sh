@@ -58,6 +58,143 @@ check 4x 2 "" "$(refused 4x)"
 check "" 2 "" "$(refused "")"
 check 0 2 "" "" closed
 
+# The state of process $1 (R, S, T, ...), "gone" once it has ended.
+state() {
+  local line
+  { read -r line <"/proc/$1/stat"; } 2>/dev/null || { echo gone; return; }
+  line=${line##*) }
+  echo "${line%% *}"
+}
+# Waits until process $1 is in state $2 or has ended (a zombie, or gone).
+until_state() {
+  while [[ "$(state "$1")" != @("$2"|Z|gone) ]]; do sleep 0.05; done
+}
+
+# A step (scripts/step.py, run as test.sh runs it) on commands of its own,
+# each with STEP_ROW=$work/<its name> in its environment, which the run's
+# processes keep: how long a step waits for its run, and the kill of what
+# is left of it 30 s after the first stop. The rows that take that long run
+# side by side, in the background, while the rest of this test runs; each
+# says what went wrong in $work/<its name>.row. Their bounds rest on no
+# machine's speed: the kill must come no earlier than 30 s after the stop
+# and long before 60 s more.
+step_py=(env --default-signal=HUP,INT,QUIT,TERM python3 -I -S "$tree/scripts/step.py")
+microseconds() { echo "${EPOCHREALTIME/./}"; }
+# The processes with STEP_ROW=$work/$1 in their environment, killed and
+# named in $left.
+row_left() {
+  local environ pid
+  left=""
+  for environ in $(grep -lzxF "STEP_ROW=$work/$1" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${environ#/proc/} pid=${pid%/environ}
+    left+=" $({ tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null || true)"
+    kill -9 "$pid" 2>/dev/null || true
+  done
+}
+# Waits until file $1 is there, or process $2 (if given) has ended, for up
+# to 600 s (a busy machine can take long to start a program).
+until_there() {
+  local deadline=$(($(microseconds) + 600000000))
+  until [ -s "$1" ] || [[ -n "${2-}" && "$(state "$2")" == @(Z|gone) ]] || [ "$(microseconds)" -gt "$deadline" ]; do
+    sleep 0.05
+  done
+}
+# stop_row NAME WANT READY PAUSE COMMAND: runs COMMAND as a step whose run
+# ignores every stop, waits until it has written file READY, stops the step
+# (SIGINT to it alone) and pauses it (SIGSTOP) for PAUSE seconds right after
+# the stop: the step must end with status WANT (the command's), nothing on
+# stderr, no earlier than 30 s plus the pause after the stop and no later
+# than 60 s after that, with nothing of its run left.
+stop_row() {
+  local name=$1 want=$2 ready=$3 pause=$4 status=0 why="" step paused=0 stopped_at ended_at
+  shift 4
+  STEP_ROW="$work/$name" "${step_py[@]}" "$@" </dev/null >/dev/null 2>"$work/$name.err" &
+  step=$!
+  until_there "$ready" "$step"
+  stopped_at=$(microseconds)
+  kill -INT "$step"
+  if [ "$pause" != 0 ]; then
+    kill -STOP "$step"
+    until_state "$step" T
+    paused=$(microseconds)
+    sleep "$pause"
+    paused=$(($(microseconds) - paused))
+    kill -CONT "$step"
+  fi
+  local deadline=$((stopped_at + paused + 90000000))
+  {  # where the shell would say that the step was killed
+    while [[ "$(state "$step")" != @(Z|gone) ]] && [ "$(microseconds)" -lt "$deadline" ]; do sleep 0.2; done
+    ended_at=$(microseconds)
+    [[ "$(state "$step")" == @(Z|gone) ]] || why+=" still running 90 s after the stop (and the pause);"
+    kill -9 "$step" || true
+    wait "$step" || status=$?
+  } 2>/dev/null
+  local after=$(((ended_at - stopped_at - paused) / 1000))
+  [ "$after" -ge 30000 ] || why+=" ended $after ms after the stop (the pause left out);"
+  [ "$status" = "$want" ] || why+=" status $status (want $want);"
+  [ ! -s "$work/$name.err" ] || why+=" stderr: $(<"$work/$name.err");"
+  row_left "$name"
+  [ -z "$left$why" ] || echo "FAILED: the step $name:$why left:${left:- nothing}" >"$work/$name.row"
+}
+
+# A step of more than 30 s that has no stop runs to its end.
+(
+  status=0
+  STEP_ROW="$work/long" "${step_py[@]}" sh -c 'sleep 33; exit 3' </dev/null >/dev/null 2>"$work/long.err" || status=$?
+  if [ "$status" != 3 ] || [ -s "$work/long.err" ]; then
+    echo "FAILED: a step of 33 s without a stop: status $status (want 3), stderr: $(<"$work/long.err")" >"$work/long.row"
+  fi
+) &
+timed_rows=$!
+# A run that ignores every stop: the command, which waits; an orphan; a
+# chain of 100 processes, each below the one before, each of which says so
+# where its parent ends before it (SIGUSR1 as its parent-death signal); and
+# a process below one that made a session of its own after starting it (the
+# session's leader waits for it and writes how it ended). All of the run is
+# killed (SIGKILL) at once 30 s after the stop, the pause left out; the
+# session's leader, which left the run, is not.
+stop_row killed 137 "$work/killed.chain" 5 sh -c 'trap "" INT TERM HUP QUIT
+  (exec sleep 1000 &)
+  (exec sleep 1000 & exec setsid env -u STEP_ROW perl -e "wait; open(my \$f, q(>), shift); print \$f \$? & 127" "$0.child") &
+  sh -c "$1" 100 "$1" "$0.chain" & wait' "$work/killed" 'trap "echo \$0 >>\"\$2.orphaned\"" USR1
+  if [ "$0" -gt 0 ]; then setpriv --pdeathsig USR1 sh -c "$1" $(($0 - 1)) "$1" "$2" & wait; else echo >"$2"; exec sleep 1000; fi' &
+timed_rows+=" $!"
+# A stop after the command has ended: what it left is killed 30 s later.
+stop_row after 5 "$work/after.ready" 0 sh -c 'trap "" INT TERM HUP QUIT
+  sh -c "while kill -0 $$ 2>/dev/null; do sleep 0.05; done; echo >\"\$0\"; exec sleep 1000" "$0" &
+  exit 5' "$work/after.ready" &
+timed_rows+=" $!"
+
+# A step waits for every process of its run, also one below a process that
+# made a session of its own after starting it; that one, which left the
+# run, it leaves running.
+status=0
+STEP_ROW="$work/waited" "${step_py[@]}" sh -c '(sh -c "sleep 2; echo >\"\$0\"" "$0" & exec setsid sleep 1000) & exit 4' \
+  "$work/waited.ended" </dev/null >/dev/null 2>&1 || status=$?
+ended=no
+[ ! -s "$work/waited.ended" ] || ended=yes
+row_left waited
+if [ "$status" != 4 ] || [ "$ended" != yes ] || [ "$left" != " sleep 1000 " ]; then
+  printf "FAILED: a step over a session's leader: status %s, its child ended first: %s, left:%s\n" \
+    "$status" "$ended" "${left:- nothing}"
+  failures=$((failures + 1))
+fi
+# A stop that came before the step took it (held as it started) ends it as
+# the signal ends a program (SIGQUIT: 131, no core file), before its command
+# starts. (The interpreter itself: a python3 that is a script would take
+# the stop first.)
+status=0
+interpreter=$(python3 -c 'import sys; print(sys.executable)')
+(
+  ulimit -S -c 0
+  exec env --default-signal=QUIT --block-signal=QUIT sh -c 'kill -QUIT $$; exec "$@"' sh \
+    "$interpreter" -I -S "$tree/scripts/step.py" echo started
+) >"$work/out" 2>&1 </dev/null || status=$?
+if [ "$status" != 131 ] || [ -s "$work/out" ]; then
+  printf "FAILED: a stop as the step starts: status %s (want 131), output:\n%s\n" "$status" "$(<"$work/out")"
+  failures=$((failures + 1))
+fi
+
 # The stand-ins: cmake configures nothing, clang++ fails (the sanitizer tree
 # is GCC's), ctest names the display and TMPDIR it was given and writes a
 # result file of one test. Each adds its words to $STAND_IN_LOG, and cmake
@@ -225,18 +362,6 @@ for ignored in "" "INT QUIT" HUP; do
   fi
 done
 
-# The state of process $1 (R, S, T, ...), "gone" once it has ended.
-state() {
-  local line
-  { read -r line <"/proc/$1/stat"; } 2>/dev/null || { echo gone; return; }
-  line=${line##*) }
-  echo "${line%% *}"
-}
-# Waits until process $1 is in state $2 or has ended (a zombie, or gone).
-until_state() {
-  while [[ "$(state "$1")" != @("$2"|Z|gone) ]]; do sleep 0.05; done
-}
-
 # A process that a step's command leaves in a session of its own has left
 # the run, as in a shell: the copy ends without waiting for it, and it is
 # not ended.
@@ -338,6 +463,22 @@ stopped ninja TERM alone 143 "ninja got TERM"
 stopped ninja PIPE output 141 "compile ended"
 stopped ninja INT group 130 "ninja got INT" paused
 stopped cmake INT group 130 "leftover got INT"
+
+# The rows of a step's bound.
+for row in $timed_rows; do
+  wait "$row" || { echo "FAILED: a row of the bound ended with status $?"; failures=$((failures + 1)); }
+done
+until_there "$work/killed.child"
+[ "$(cat "$work/killed.child" 2>/dev/null)" = 9 ] ||
+  echo "FAILED: the step killed: its process below another session ended by signal '$(cat "$work/killed.child")'" >>"$work/killed.row"
+[ ! -e "$work/killed.chain.orphaned" ] ||
+  echo "FAILED: the step killed: levels of its chain went on after their parent ended:" $(<"$work/killed.chain.orphaned") \
+  >>"$work/killed.row"
+for row in long killed after; do
+  [ -s "$work/$row.row" ] || continue
+  cat "$work/$row.row"
+  failures=$((failures + 1))
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"
