@@ -185,11 +185,13 @@ fi
 # the stop first.)
 status=0
 interpreter=$(python3 -c 'import sys; print(sys.executable)')
-(
-  ulimit -S -c 0
-  exec env --default-signal=QUIT --block-signal=QUIT sh -c 'kill -QUIT $$; exec "$@"' sh \
-    "$interpreter" -I -S "$tree/scripts/step.py" echo started
-) >"$work/out" 2>&1 </dev/null || status=$?
+{  # where the shell would say that the step quit
+  (
+    ulimit -S -c 0
+    exec env --default-signal=QUIT --block-signal=QUIT sh -c 'kill -QUIT $$; exec "$@"' sh \
+      "$interpreter" -I -S "$tree/scripts/step.py" echo started
+  ) >"$work/out" 2>&1 </dev/null || status=$?
+} 2>/dev/null
 if [ "$status" != 131 ] || [ -s "$work/out" ]; then
   printf "FAILED: a stop as the step starts: status %s (want 131), output:\n%s\n" "$status" "$(<"$work/out")"
   failures=$((failures + 1))
