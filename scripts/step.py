@@ -3,14 +3,19 @@ ended (by the same signal, or with its status) once no process of the run
 is left. The run is COMMAND and every process below this one (a subreaper:
 what a process leaves comes up here) that is in this one's session,
 whoever its parent is; one in a session of its own (a compile server) has
-left the run, as in a shell: it is neither waited for nor ended. This one
-stays in test.sh's process group (Ctrl-Z pauses it with the rest), passes
-SIGINT, SIGTERM and SIGHUP on to COMMAND, not SIGQUIT (the terminal's
-reaches COMMAND), and kills what is left of the run once 30 s have gone by
-since the first stop, the time it was paused left out (and up to two
-seconds around each pause: it reads the time once a second). COMMAND starts with
-this process's signals and environment (Python adds LC_CTYPE to its own in
-the C locale), the stops not blocked."""
+left the run, as in a shell: it is neither waited for nor ended, nor is
+what it starts after, while what it started before stays in the run. The
+run is read again as a child of this one ends, as a signal comes, and a
+second after the last read at the latest (nothing tells of a process
+leaving the session). This one stays in test.sh's process group (Ctrl-Z
+pauses it with the rest), passes SIGINT, SIGTERM and SIGHUP on to COMMAND,
+not SIGQUIT (the terminal's reaches COMMAND), and kills what is left of the
+run once 30 s of its running time have gone by since the first stop: a
+round of its wait in which it was paused is not counted, so each pause
+makes the kill later by up to a round (a second and a read of the run). A
+stop it started with ignored stays ignored, also one already pending.
+COMMAND starts with this process's signals and environment (Python adds
+LC_CTYPE to its own in the C locale), the stops not blocked."""
 import _signal as signal
 
 # test.sh starts this one with the stops blocked (env --block-signal), so
@@ -21,72 +26,61 @@ mask_at_start = signal.pthread_sigmask(signal.SIG_BLOCK, STOPS)
 import ctypes, os, select, sys, time  # noqa: E401,E402
 
 PASSED_ON = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}  # the terminal's SIGQUIT reaches the command
-BOUND = 30.0  # seconds from the first stop to the kill of what is left of the run
+BOUND = 30.0  # seconds of running time from the first stop to the kill of what is left of the run
+READ_EVERY = 1.0  # seconds at most from one read of the run to the next
 PR_SET_CHILD_SUBREAPER = 36
 
 
 def main():
     ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
-    came = STOPS & signal.sigpending()
-    if came:  # before the command started
-        end_as_signal(min(came))
-    # The stops test.sh began with ignored stay so; the others, and SIGCONT
-    # (the end of a pause), wake the wait below.
-    for signum in STOPS | {signal.SIGCONT}:
-        if signal.getsignal(signum) != signal.SIG_IGN:
-            signal.signal(signum, wake)
-    command = start(sys.argv[1:])
+    # The stops it started with ignored stay so, pending or not.
+    taken = {signum for signum in STOPS if signal.getsignal(signum) != signal.SIG_IGN}
+    pending = taken & signal.sigpending()
+    if pending:  # came before the command started
+        end_as_signal(min(pending))
+    # Each signal taken is written to the wakeup pipe, which wakes the
+    # wait below: the stops, a child's end (SIGCHLD) and the end of a pause
+    # (SIGCONT).
     woken_by, wakeup = os.pipe()
+    os.set_blocking(woken_by, False)
     os.set_blocking(wakeup, False)
     signal.set_wakeup_fd(wakeup)
+    for signum in taken | {signal.SIGCHLD, signal.SIGCONT}:
+        signal.signal(signum, wake)
+    command = start(sys.argv[1:])
     signal.pthread_sigmask(signal.SIG_UNBLOCK, STOPS)
 
     ended = None  # the command's end once it is reaped: its status, or -N for signal N
     stopped = False  # a stop has come
-    counted = 0.0  # seconds gone by since the first stop, the time paused left out
-    read_at = 0.0  # when that time was last read
-    last_span = 0.0  # what the last read added to counted
-    run, grew_at = set(), time.monotonic()  # the run as last read, when it last had a new process
+    counted = 0.0  # seconds of running time since the first stop
+    read_at = time.monotonic()  # when the time was last read
     while True:
         status = reap(command)
         if status is not None:
             ended, command = status, None
-        last_run, run = run, processes_of_run(command)
+        run = processes_of_run(command)
         if not run:  # one may have been missed as its parent's end moved it up here
             run = processes_of_run(command)
         if not run:
             break
-        if run - last_run:
-            grew_at = time.monotonic()
         if stopped and counted >= BOUND:
             kill(run)
-        # The run is read again as one of it ends, as a signal comes, and
-        # after as long as it has had no new process (at least 0.1 s): a
-        # process on its way to a session of its own has left by then, and
-        # a run that stays as it is is read ever more seldom. After the
-        # first stop the time is read at least once a second.
-        timeout = max(0.1, time.monotonic() - grew_at)
+        timeout = READ_EVERY
         if stopped and counted < BOUND:
-            timeout = min(timeout, 1.0, BOUND - counted)
-        signals = wait(run, woken_by, timeout)
-
-        # A SIGCONT means this one was paused since one of the last two
-        # reads of the time (the wake of the poll that the pause outlasted
-        # can come just before it): both spans are left out, up to two
-        # seconds more than the pause.
-        now = time.monotonic()
-        if stopped and signal.SIGCONT in signals:
-            counted -= last_span
-            last_span = 0.0
-        elif stopped:
-            last_span = now - read_at
-            counted += last_span
+            timeout = min(timeout, BOUND - counted)
+        select.select([woken_by], [], [], timeout)
+        now, signals = time_and_signals(woken_by)
+        # A round in which this one was paused (its SIGCONT came) is not
+        # counted, so a pause of any length is not: the kill comes later by
+        # the part of the round it ran.
+        if stopped and signal.SIGCONT not in signals:
+            counted += now - read_at
         read_at = now
         for signum in signals:
             if signum in STOPS:
                 stopped = True
             if signum in PASSED_ON and command is not None:
-                os.kill(command, signum)
+                send(command, signum)
     if ended < 0:
         end_as_signal(-ended)
     sys.exit(ended)
@@ -109,6 +103,21 @@ def start(argv):
     except OSError as e:
         print("%s: %s" % (argv[0], e.strerror), file=sys.stderr)
         sys.exit(127)
+
+
+def time_and_signals(woken_by):
+    """The time now and the signals that came before it (read from the
+    wakeup pipe, woken_by): while the pipe held one, the time is read again
+    and the pipe after it, so the SIGCONT of a pause that ended before the
+    time was read is among them, whenever the pause came."""
+    signals = set()
+    while True:
+        now = time.monotonic()
+        try:
+            came = os.read(woken_by, 4096)
+        except BlockingIOError:
+            return now, signals
+        signals.update(came)
 
 
 def processes_of_run(command):
@@ -148,38 +157,22 @@ def children(pid):
     return found
 
 
-def wait(run, woken_by, timeout):
-    """Waits until a process of run ends, a signal comes (woken_by, the
-    wakeup pipe) or timeout seconds have gone by; the signals that came."""
-    polled = select.poll()
-    polled.register(woken_by, select.POLLIN)
-    pidfds = []
-    try:
-        for pid in run:
-            try:
-                pidfds.append(os.pidfd_open(pid))  # readable once it has ended
-            except ProcessLookupError:
-                timeout = 0  # it has ended, and its parent reaped it
-                continue
-            polled.register(pidfds[-1], select.POLLIN)
-        woken = polled.poll(timeout * 1000)
-    finally:
-        for fd in pidfds:
-            os.close(fd)
-    if woken_by in dict(woken):
-        return os.read(woken_by, 256)
-    return b""
-
-
 def kill(run):
     """Kills every process of run, each stopped first: none of them goes on
     while the others are killed (to see another end, start another)."""
     for signum in (signal.SIGSTOP, signal.SIGKILL):
         for pid in run:
-            try:
-                os.kill(pid, signum)
-            except ProcessLookupError:
-                pass  # ended and reaped meanwhile
+            send(pid, signum)
+
+
+def send(pid, signum):
+    """Sends signum to pid, unless it has ended meanwhile or may not be
+    signalled (a program that took another user's rights): the run is read
+    again, and such a one waited for."""
+    try:
+        os.kill(pid, signum)
+    except (ProcessLookupError, PermissionError):
+        pass
 
 
 def reap(command):

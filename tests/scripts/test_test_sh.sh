@@ -3,13 +3,15 @@
 # thing it runs after that check, is a stand-in that ends it: a value taken
 # reaches the installer, a value refused ends it before with one line. Then
 # the copy's suites with stand-ins of the build and of ctest: what each
-# ctest is given, the stop signals a step's command starts with ignored, and
-# a process a step leaves in a session of its own, not waited for. Last, the
-# copy paused and stopped while its first suite builds or tests, or waits
-# for what its configure left: paused, its step pauses with it; stopped
-# (twice: by the first), the step gets the stop, the copy ends as the signal
-# ends a program once the step and all of its run have ended, no later step
-# starts, and nothing of it is left running or on disk.
+# ctest is given, the stop signals a step's command starts with ignored, a
+# stop pending as a step starts, and a process a step leaves in a session of
+# its own, not waited for. Before them, steps run as test.sh runs them, on
+# commands of their own; last, the copy paused and stopped while its first
+# suite builds or tests, or waits for what its configure left: paused, its
+# step pauses with it; stopped (twice: by the first), the step gets the
+# stop, the copy ends as the signal ends a program once the step and all of
+# its run have ended, no later step starts, and nothing of it is left
+# running or on disk.
 set -euo pipefail
 source="$(cd "$(dirname "$0")/../.." && pwd)"
 work=$(mktemp -d)
@@ -58,6 +60,12 @@ check 4x 2 "" "$(refused 4x)"
 check "" 2 "" "$(refused "")"
 check 0 2 "" "" closed
 
+# nap SECONDS: sleeps in this shell, on a pipe none writes: a loop that
+# waits starts no program (a busy machine takes several times the
+# processor time to start one).
+mkfifo "$work/nap"
+exec {nap_fd}<>"$work/nap"
+nap() { read -rt "$1" -u "$nap_fd" _ || true; }
 # The state of process $1 (R, S, T, ...), "gone" once it has ended.
 state() {
   local line
@@ -67,17 +75,19 @@ state() {
 }
 # Waits until process $1 is in state $2 or has ended (a zombie, or gone).
 until_state() {
-  while [[ "$(state "$1")" != @("$2"|Z|gone) ]]; do sleep 0.05; done
+  while [[ "$(state "$1")" != @("$2"|Z|gone) ]]; do nap 0.05; done
 }
 
 # A step (scripts/step.py, run as test.sh runs it) on commands of its own,
 # each with STEP_ROW=$work/<its name> in its environment, which the run's
-# processes keep: how long a step waits for its run, and the kill of what
-# is left of it 30 s after the first stop. The rows that take that long run
-# side by side, in the background, while the rest of this test runs; each
-# says what went wrong in $work/<its name>.row. Their bounds rest on no
-# machine's speed: the kill must come no earlier than 30 s after the stop
-# and long before 60 s more.
+# processes keep: how long a step waits for its run, how soon it ends after
+# it, and the kill of what is left of it 30 s after the first stop. The rows
+# that take that long run side by side, in the background, while the rest
+# of this test runs; each says what went wrong in $work/<its name>.row.
+# Their bounds rest on no machine's speed: the kill must come no earlier
+# than 30 s of the step's running time after the first stop, and long before
+# 60 s more; an end must be seen within 2 s, twice the longest time between
+# two reads of the run.
 step_py=(env --default-signal=HUP,INT,QUIT,TERM python3 -I -S "$tree/scripts/step.py")
 microseconds() { echo "${EPOCHREALTIME/./}"; }
 # The processes with STEP_ROW=$work/$1 in their environment, killed and
@@ -96,34 +106,44 @@ row_left() {
 until_there() {
   local deadline=$(($(microseconds) + 600000000))
   until [ -s "$1" ] || [[ -n "${2-}" && "$(state "$2")" == @(Z|gone) ]] || [ "$(microseconds)" -gt "$deadline" ]; do
-    sleep 0.05
+    nap 0.05
   done
 }
-# stop_row NAME WANT READY PAUSE COMMAND: runs COMMAND as a step whose run
-# ignores every stop, waits until it has written file READY, stops the step
-# (SIGINT to it alone) and pauses it (SIGSTOP) for PAUSE seconds right after
-# the stop: the step must end with status WANT (the command's), nothing on
-# stderr, no earlier than 30 s plus the pause after the stop and no later
-# than 60 s after that, with nothing of its run left.
+# stop_row NAME WANT READY PAUSE AGAIN COMMAND: runs COMMAND as a step whose
+# run ignores every stop, waits until it has written file READY and stops
+# the step (SIGINT to it alone). PAUSE AT:FOR pauses it AT seconds after
+# the stop (SIGSTOP, as Ctrl-Z) for FOR seconds (SIGCONT, as fg); AGAIN N
+# stops it again N seconds after that ("-": neither). The step must end
+# with status WANT (the command's), nothing on stderr, after 30 s of its
+# running time since the first stop (the pause left out), sooner than 30 s
+# after the second stop (the count not started again) and no later than
+# 90 s after the first (and the pause), with nothing of its run left.
 stop_row() {
-  local name=$1 want=$2 ready=$3 pause=$4 status=0 why="" step paused=0 stopped_at ended_at
-  shift 4
+  local name=$1 want=$2 ready=$3 pause=$4 again=$5 status=0 why="" step paused=0 stopped_at again_at="" ended_at
+  shift 5
   STEP_ROW="$work/$name" "${step_py[@]}" "$@" </dev/null >/dev/null 2>"$work/$name.err" &
   step=$!
   until_there "$ready" "$step"
+  # A step that ended early is named below.
   stopped_at=$(microseconds)
-  kill -INT "$step"
-  if [ "$pause" != 0 ]; then
-    kill -STOP "$step"
+  kill -INT "$step" 2>/dev/null || true
+  if [ "$pause" != - ]; then
+    sleep "${pause%:*}"
+    kill -STOP "$step" 2>/dev/null || true
     until_state "$step" T
     paused=$(microseconds)
-    sleep "$pause"
+    sleep "${pause#*:}"
     paused=$(($(microseconds) - paused))
-    kill -CONT "$step"
+    kill -CONT "$step" 2>/dev/null || true
+  fi
+  if [ "$again" != - ]; then
+    sleep "$again"
+    again_at=$(microseconds)
+    kill -INT "$step" 2>/dev/null || true
   fi
   local deadline=$((stopped_at + paused + 90000000))
   {  # where the shell would say that the step was killed
-    while [[ "$(state "$step")" != @(Z|gone) ]] && [ "$(microseconds)" -lt "$deadline" ]; do sleep 0.2; done
+    while [[ "$(state "$step")" != @(Z|gone) ]] && [ "$(microseconds)" -lt "$deadline" ]; do nap 0.2; done
     ended_at=$(microseconds)
     [[ "$(state "$step")" == @(Z|gone) ]] || why+=" still running 90 s after the stop (and the pause);"
     kill -9 "$step" || true
@@ -131,38 +151,70 @@ stop_row() {
   } 2>/dev/null
   local after=$(((ended_at - stopped_at - paused) / 1000))
   [ "$after" -ge 30000 ] || why+=" ended $after ms after the stop (the pause left out);"
+  [ -z "$again_at" ] || [ $((ended_at - again_at)) -lt 30000000 ] ||
+    why+=" ended $(((ended_at - again_at) / 1000)) ms after the second stop;"
   [ "$status" = "$want" ] || why+=" status $status (want $want);"
   [ ! -s "$work/$name.err" ] || why+=" stderr: $(<"$work/$name.err");"
   row_left "$name"
   [ -z "$left$why" ] || echo "FAILED: the step $name:$why left:${left:- nothing}" >"$work/$name.row"
 }
 
-# A step of more than 30 s that has no stop runs to its end.
+# A step of 40 s that has no stop runs to its end, and ends with its
+# command.
 (
-  status=0
-  STEP_ROW="$work/long" "${step_py[@]}" sh -c 'sleep 33; exit 3' </dev/null >/dev/null 2>"$work/long.err" || status=$?
-  if [ "$status" != 3 ] || [ -s "$work/long.err" ]; then
-    echo "FAILED: a step of 33 s without a stop: status $status (want 3), stderr: $(<"$work/long.err")" >"$work/long.row"
+  status=0 late=""
+  STEP_ROW="$work/long" "${step_py[@]}" bash -c 'sleep 40; echo "${EPOCHREALTIME/./}" >"$0"; exit 3' "$work/long.end" \
+    </dev/null >/dev/null 2>"$work/long.err" || status=$?
+  [ ! -s "$work/long.end" ] || late=$((($(microseconds) - $(<"$work/long.end")) / 1000))
+  if [ "$status" != 3 ] || [ -s "$work/long.err" ] || [ "${late:-2001}" -gt 2000 ]; then
+    echo "FAILED: a step of 40 s without a stop: status $status (want 3), ended ${late:-?} ms after its command," \
+      "stderr: $(<"$work/long.err")" >"$work/long.row"
   fi
 ) &
 timed_rows=$!
+# A run quiet for 20 s whose last process then makes a session of its own:
+# the step ends within 2 s of it, and leaves it running.
+(
+  status=0 late=""
+  STEP_ROW="$work/quiet" "${step_py[@]}" sh -c '(sleep 20; exec bash -c "echo \${EPOCHREALTIME/./} >\"\$0\"
+    exec setsid sleep 1000" "$0") & exit 6' "$work/quiet.left" </dev/null >/dev/null 2>"$work/quiet.err" || status=$?
+  [ ! -s "$work/quiet.left" ] || late=$((($(microseconds) - $(<"$work/quiet.left")) / 1000))
+  row_left quiet
+  if [ "$status" != 6 ] || [ -s "$work/quiet.err" ] || [ "${late:-2001}" -gt 2000 ] || [ "$left" != " sleep 1000 " ]; then
+    echo "FAILED: a quiet run whose last process left the session: status $status (want 6), ended ${late:-?} ms" \
+      "after it left, left:${left:- nothing}, stderr: $(<"$work/quiet.err")" >"$work/quiet.row"
+  fi
+) &
+timed_rows+=" $!"
 # A run that ignores every stop: the command, which waits; an orphan; a
 # chain of 100 processes, each below the one before, each of which says so
 # where its parent ends before it (SIGUSR1 as its parent-death signal); and
 # a process below one that made a session of its own after starting it (the
-# session's leader waits for it and writes how it ended). All of the run is
-# killed (SIGKILL) at once 30 s after the stop, the pause left out; the
-# session's leader, which left the run, is not.
-stop_row killed 137 "$work/killed.chain" 5 sh -c 'trap "" INT TERM HUP QUIT
+# session's leader waits for it and writes how it ended). The step paused
+# (Ctrl-Z) a second after the stop for 35 s, all of the run is killed
+# (SIGKILL) at once after 30 s of the step's running time since the stop;
+# the session's leader, which left the run, is not.
+stop_row killed 137 "$work/killed.chain" 1:35 - sh -c 'trap "" INT TERM HUP QUIT
   (exec sleep 1000 &)
   (exec sleep 1000 & exec setsid env -u STEP_ROW perl -e "wait; open(my \$f, q(>), shift); print \$f \$? & 127" "$0.child") &
   sh -c "$1" 100 "$1" "$0.chain" & wait' "$work/killed" 'trap "echo \$0 >>\"\$2.orphaned\"" USR1
   if [ "$0" -gt 0 ]; then setpriv --pdeathsig USR1 sh -c "$1" $(($0 - 1)) "$1" "$2" & wait; else echo >"$2"; exec sleep 1000; fi' &
 timed_rows+=" $!"
-# A stop after the command has ended: what it left is killed 30 s later.
-stop_row after 5 "$work/after.ready" 0 sh -c 'trap "" INT TERM HUP QUIT
+# A stop after the command has ended, and another 20 s later: what it left
+# is killed 30 s after the first.
+stop_row after 5 "$work/after.ready" - 20 sh -c 'trap "" INT TERM HUP QUIT
   sh -c "while kill -0 $$ 2>/dev/null; do sleep 0.05; done; echo >\"\$0\"; exec sleep 1000" "$0" &
   exit 5' "$work/after.ready" &
+timed_rows+=" $!"
+# A run of 1,300 processes, more than the step may open files (1,024): it
+# is waited for, and killed at the bound like any other. (Each waits in a
+# shell of its own, opening a pipe none writes: a process that starts a
+# program takes a machine several times the processor time.)
+(
+  ulimit -n 1024
+  stop_row many 137 "$work/many.ready" - - sh -c 'trap "" INT TERM HUP QUIT; mkfifo "$0.pipe"
+    i=0; while [ $i -lt 1300 ]; do { read _ <"$0.pipe"; } & i=$((i + 1)); done; echo >"$0.ready"; wait' "$work/many"
+) &
 timed_rows+=" $!"
 
 # A step waits for every process of its run, also one below a process that
@@ -339,7 +391,7 @@ for jobs in unset 2; do
     env TOVRIK_JOBS="$jobs" bash "$tree/test.sh" >"$work/out" 2>&1 </dev/null || status=$?
     ninja_jobs=" -j $jobs" ctest_jobs=$jobs
   fi
-  got=$(grep "^ninja\|^ctest --" "$work/log" | head -n 2)
+  got=$(grep "^ninja\|^ctest --" "$work/log" | head -n 2 || true)
   want="ninja -C $tree/build-test$ninja_jobs"$'\n'"ctest --output-on-failure -j $ctest_jobs --output-junit $tree/build-test/ctest-results.xml"
   if [ "$status" != 0 ] || [ "$got" != "$want" ]; then
     printf "FAILED: TOVRIK_JOBS %s: status %s, ran:\n%s\n" "$jobs" "$status" "$got"
@@ -347,22 +399,53 @@ for jobs in unset 2; do
   fi
 done
 
+# python3 as test.sh runs it (python3 -I -S step.py COMMAND...), that
+# first sends itself the signals $STAND_IN_PENDING names: stops that come
+# as a step starts, which test.sh holds (env --block-signal) until step.py
+# takes them.
+mkdir "$work/pybin"
+printf '#!/usr/bin/env bash\nexec %q -I -S -c %q "${STAND_IN_PENDING-}" "$@"\n' "$(command -v python3)" \
+  'import os, runpy, signal, sys
+for name in sys.argv[1].split():
+    os.kill(os.getpid(), getattr(signal, "SIG" + name))
+sys.argv = sys.argv[4:]  # after -I -S
+runpy.run_path(sys.argv[0], run_name="__main__")' >"$work/pybin/python3"
+chmod +x "$work/pybin/python3"
+# started PENDING IGNORED: runs the copy with the stop signals IGNORED
+# ignored and the others, SIGPIPE and SIGXFSZ at their default, each step
+# getting the stops PENDING as it starts; its status in $status, what its
+# stand-ins ran in $work/log.
+started() {
+  : >"$work/log"
+  status=0
+  env PATH="$work/pybin:$PATH" STAND_IN_PENDING="$1" perl -e '$SIG{$_} = "DEFAULT" for qw(HUP INT QUIT PIPE TERM XFSZ);
+      $SIG{$_} = "IGNORE" for split " ", shift; exec @ARGV or die' "$2" bash "$tree/test.sh" \
+    >"$work/out" 2>"$work/err" </dev/null || status=$?
+}
 # A step's command starts with the stop signals the script started with
 # ignored (nohup's SIGHUP, SIGINT and SIGQUIT of a job a non-interactive
 # shell started) ignored, and with the others, SIGPIPE and SIGXFSZ at their
-# default.
+# default; those ignored, pending as each step starts, change nothing.
 for ignored in "" "INT QUIT" HUP; do
-  : >"$work/log"
-  status=0
-  perl -e '$SIG{$_} = "DEFAULT" for qw(HUP INT QUIT PIPE TERM XFSZ); $SIG{$_} = "IGNORE" for split " ", shift;
-           exec @ARGV or die' "$ignored" bash "$tree/test.sh" >"$work/out" 2>&1 </dev/null || status=$?
-  got=$(grep ' ignores:' "$work/log" | sort -u)
+  started "$ignored" "$ignored"
+  got=$(grep ' ignores:' "$work/log" | sort -u || true)
   want="cmake ignores:${ignored:+ $ignored}"$'\n'"ctest ignores:${ignored:+ $ignored}"
   if [ "$status" != 0 ] || [ "$got" != "$want" ]; then
-    printf "FAILED: started ignoring '%s': status %s, stand-ins:\n%s\n" "$ignored" "$status" "$got"
+    printf "FAILED: started ignoring '%s': status %s, stand-ins:\n%s\nstderr:\n%s\n" "$ignored" "$status" "$got" \
+      "$(<"$work/err")"
     failures=$((failures + 1))
   fi
 done
+# A stop the script takes, pending as its first step starts, ends the step
+# as the signal ends a program, before its command starts and with nothing
+# on stderr (no traceback), and the script with it.
+started INT ""
+want="installer reached"$'\n'"build-test:"
+if [ "$status" != 130 ] || [ -s "$work/log" ] || [ -s "$work/err" ] || [ "$(<"$work/out")" != "$want" ]; then
+  printf "FAILED: a stop pending as a step starts: status %s (want 130), ran:\n%s\nstdout:\n%s\nstderr:\n%s\n" \
+    "$status" "$(<"$work/log")" "$(<"$work/out")" "$(<"$work/err")"
+  failures=$((failures + 1))
+fi
 
 # A process that a step's command leaves in a session of its own has left
 # the run, as in a shell: the copy ends without waiting for it, and it is
@@ -425,7 +508,7 @@ stopped() {
   fi
   local signals=(${signal/,/ }) tos=(${to/,/ }) k
   for k in "${!signals[@]}"; do
-    [ "$k" = 0 ] || until grep -qxF "$got" "$work/log" || ! kill -0 "$run"; do sleep 0.05; done
+    [ "$k" = 0 ] || until grep -qxF "$got" "$work/log" || ! kill -0 "$run"; do nap 0.05; done
     case ${tos[k]} in
       alone) kill -s "${signals[k]}" "$run" ;;
       step) kill -s "${signals[k]}" "$pid" ;;
@@ -476,7 +559,7 @@ until_there "$work/killed.child"
 [ ! -e "$work/killed.chain.orphaned" ] ||
   echo "FAILED: the step killed: levels of its chain went on after their parent ended:" $(<"$work/killed.chain.orphaned") \
   >>"$work/killed.row"
-for row in long killed after; do
+for row in long quiet killed after many; do
   [ -s "$work/$row.row" ] || continue
   cat "$work/$row.row"
   failures=$((failures + 1))
