@@ -47,6 +47,8 @@ def main():
     signal.set_wakeup_fd(wakeup)
     for signum in taken | {signal.SIGCHLD, signal.SIGCONT}:
         signal.signal(signum, wake)
+    wakeup_poll = select.poll()
+    wakeup_poll.register(woken_by, select.POLLIN)
     command = start(sys.argv[1:])
     signal.pthread_sigmask(signal.SIG_UNBLOCK, STOPS)
 
@@ -68,7 +70,7 @@ def main():
         timeout = READ_EVERY
         if stopped and counted < BOUND:
             timeout = min(timeout, BOUND - counted)
-        select.select([woken_by], [], [], timeout)
+        wakeup_poll.poll(timeout * 1000)
         now, signals = time_and_signals(woken_by)
         # A round in which this one was paused (its SIGCONT came) is not
         # counted, so a pause of any length is not: the kill comes later by
