@@ -60,12 +60,6 @@ check 4x 2 "" "$(refused 4x)"
 check "" 2 "" "$(refused "")"
 check 0 2 "" "" closed
 
-# nap SECONDS: sleeps in this shell, on a pipe none writes: a loop that
-# waits starts no program (a busy machine takes several times the
-# processor time to start one).
-mkfifo "$work/nap"
-exec {nap_fd}<>"$work/nap"
-nap() { read -rt "$1" -u "$nap_fd" _ || true; }
 # The state of process $1 (R, S, T, ...), "gone" once it has ended.
 state() {
   local line
@@ -75,7 +69,7 @@ state() {
 }
 # Waits until process $1 is in state $2 or has ended (a zombie, or gone).
 until_state() {
-  while [[ "$(state "$1")" != @("$2"|Z|gone) ]]; do nap 0.05; done
+  while [[ "$(state "$1")" != @("$2"|Z|gone) ]]; do sleep 0.05; done
 }
 
 # A step (scripts/step.py, run as test.sh runs it) on commands of its own,
@@ -106,7 +100,7 @@ row_left() {
 until_there() {
   local deadline=$(($(microseconds) + 600000000))
   until [ -s "$1" ] || [[ -n "${2-}" && "$(state "$2")" == @(Z|gone) ]] || [ "$(microseconds)" -gt "$deadline" ]; do
-    nap 0.05
+    sleep 0.05
   done
 }
 # stop_row NAME WANT READY PAUSE AGAIN COMMAND: runs COMMAND as a step whose
@@ -143,7 +137,7 @@ stop_row() {
   fi
   local deadline=$((stopped_at + paused + 90000000))
   {  # where the shell would say that the step was killed
-    while [[ "$(state "$step")" != @(Z|gone) ]] && [ "$(microseconds)" -lt "$deadline" ]; do nap 0.2; done
+    while [[ "$(state "$step")" != @(Z|gone) ]] && [ "$(microseconds)" -lt "$deadline" ]; do sleep 0.2; done
     ended_at=$(microseconds)
     [[ "$(state "$step")" == @(Z|gone) ]] || why+=" still running 90 s after the stop (and the pause);"
     kill -9 "$step" || true
@@ -508,7 +502,7 @@ stopped() {
   fi
   local signals=(${signal/,/ }) tos=(${to/,/ }) k
   for k in "${!signals[@]}"; do
-    [ "$k" = 0 ] || until grep -qxF "$got" "$work/log" || ! kill -0 "$run"; do nap 0.05; done
+    [ "$k" = 0 ] || until grep -qxF "$got" "$work/log" || ! kill -0 "$run"; do sleep 0.05; done
     case ${tos[k]} in
       alone) kill -s "${signals[k]}" "$run" ;;
       step) kill -s "${signals[k]}" "$pid" ;;
