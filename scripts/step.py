@@ -41,7 +41,10 @@ def main():
     # Each signal taken is written to the wakeup pipe, which wakes the
     # wait below: the stops, a child's end (SIGCHLD) and the end of a pause
     # (SIGCONT).
-    woken_by, wakeup = os.pipe()
+    try:
+        woken_by, wakeup = os.pipe()
+    except OSError as e:  # no descriptor left
+        cannot_start(sys.argv[1], e)
     os.set_blocking(woken_by, False)
     os.set_blocking(wakeup, False)
     signal.set_wakeup_fd(wakeup)
@@ -97,14 +100,20 @@ def start(argv):
     """Starts the command: with this process's signals, the stops not
     blocked, and its environment as it came (/proc/self/environ); where it
     cannot start, ends with 127."""
-    with open("/proc/self/environ", "rb") as f:
-        env = dict(v.split(b"=", 1) for v in f.read().split(b"\0") if b"=" in v)
     try:
+        with open("/proc/self/environ", "rb") as f:
+            env = dict(v.split(b"=", 1) for v in f.read().split(b"\0") if b"=" in v)
         return os.posix_spawnp(argv[0], argv, env, setsigmask=mask_at_start - STOPS,
                                setsigdef={signal.SIGPIPE, signal.SIGXFSZ})  # Python ignores these
     except OSError as e:
-        print("%s: %s" % (argv[0], e.strerror), file=sys.stderr)
-        sys.exit(127)
+        cannot_start(argv[0], e)
+
+
+def cannot_start(name, error):
+    """Ends with 127 and a line naming the command and why it did not start
+    (this one could not open what it needs, or start it)."""
+    print("%s: %s" % (name, error.strerror), file=sys.stderr)
+    sys.exit(127)
 
 
 def time_and_signals(woken_by):

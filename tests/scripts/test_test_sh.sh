@@ -80,8 +80,9 @@ until_state() {
 # of this test runs; each says what went wrong in $work/<its name>.row.
 # Their bounds rest on no machine's speed: the kill must come no earlier
 # than 30 s of the step's running time after the first stop, and long before
-# 60 s more; an end must be seen within 2 s, twice the longest time between
-# two reads of the run.
+# 60 s more; an end must be seen long before a step that read its run ever
+# more seldom would see it (a busy machine made a read a second come 6 s
+# late).
 step_py=(env --default-signal=HUP,INT,QUIT,TERM python3 -I -S "$tree/scripts/step.py")
 microseconds() { echo "${EPOCHREALTIME/./}"; }
 # The processes with STEP_ROW=$work/$1 in their environment, killed and
@@ -153,28 +154,25 @@ stop_row() {
   [ -z "$left$why" ] || echo "FAILED: the step $name:$why left:${left:- nothing}" >"$work/$name.row"
 }
 
-# A step of 40 s that has no stop runs to its end, and ends with its
-# command.
+# A step of 40 s, longer than the bound, that has no stop runs to its end.
 (
-  status=0 late=""
-  STEP_ROW="$work/long" "${step_py[@]}" bash -c 'sleep 40; echo "${EPOCHREALTIME/./}" >"$0"; exit 3' "$work/long.end" \
-    </dev/null >/dev/null 2>"$work/long.err" || status=$?
-  [ ! -s "$work/long.end" ] || late=$((($(microseconds) - $(<"$work/long.end")) / 1000))
-  if [ "$status" != 3 ] || [ -s "$work/long.err" ] || [ "${late:-2001}" -gt 2000 ]; then
-    echo "FAILED: a step of 40 s without a stop: status $status (want 3), ended ${late:-?} ms after its command," \
-      "stderr: $(<"$work/long.err")" >"$work/long.row"
+  status=0
+  STEP_ROW="$work/long" "${step_py[@]}" sh -c 'sleep 40; exit 3' </dev/null >/dev/null 2>"$work/long.err" || status=$?
+  if [ "$status" != 3 ] || [ -s "$work/long.err" ]; then
+    echo "FAILED: a step of 40 s without a stop: status $status (want 3), stderr: $(<"$work/long.err")" >"$work/long.row"
   fi
 ) &
 timed_rows=$!
-# A run quiet for 20 s whose last process then makes a session of its own:
-# the step ends within 2 s of it, and leaves it running.
+# A run quiet for 60 s whose last process then makes a session of its own:
+# the step ends well within the 60 s (a step that reads its run as seldom
+# as the run was quiet sees it 40 s later), and leaves that one running.
 (
   status=0 late=""
-  STEP_ROW="$work/quiet" "${step_py[@]}" sh -c '(sleep 20; exec bash -c "echo \${EPOCHREALTIME/./} >\"\$0\"
+  STEP_ROW="$work/quiet" "${step_py[@]}" sh -c '(sleep 60; exec bash -c "echo \${EPOCHREALTIME/./} >\"\$0\"
     exec setsid sleep 1000" "$0") & exit 6' "$work/quiet.left" </dev/null >/dev/null 2>"$work/quiet.err" || status=$?
   [ ! -s "$work/quiet.left" ] || late=$((($(microseconds) - $(<"$work/quiet.left")) / 1000))
   row_left quiet
-  if [ "$status" != 6 ] || [ -s "$work/quiet.err" ] || [ "${late:-2001}" -gt 2000 ] || [ "$left" != " sleep 1000 " ]; then
+  if [ "$status" != 6 ] || [ -s "$work/quiet.err" ] || [ "${late:-30001}" -gt 30000 ] || [ "$left" != " sleep 1000 " ]; then
     echo "FAILED: a quiet run whose last process left the session: status $status (want 6), ended ${late:-?} ms" \
       "after it left, left:${left:- nothing}, stderr: $(<"$work/quiet.err")" >"$work/quiet.row"
   fi
@@ -240,6 +238,17 @@ interpreter=$(python3 -c 'import sys; print(sys.executable)')
 } 2>/dev/null
 if [ "$status" != 131 ] || [ -s "$work/out" ]; then
   printf "FAILED: a stop as the step starts: status %s (want 131), output:\n%s\n" "$status" "$(<"$work/out")"
+  failures=$((failures + 1))
+fi
+
+# A step left no descriptor for its own (stdin closed, ulimit -n 3) starts
+# nothing and says why in one line: 127, as for a command not found. (The
+# interpreter itself: a python3 that is a script needs descriptors first.)
+status=0
+( ulimit -n 3; exec "$interpreter" -I -S "$tree/scripts/step.py" sh -c 'echo started' ) <&- >"$work/out" 2>"$work/err" || status=$?
+if [ "$status" != 127 ] || [ -s "$work/out" ] || [ "$(<"$work/err")" != "sh: Too many open files" ]; then
+  printf "FAILED: a step with no descriptor left: status %s (want 127), stdout: %q, stderr:\n%s\n" "$status" \
+    "$(<"$work/out")" "$(<"$work/err")"
   failures=$((failures + 1))
 fi
 
